@@ -1,0 +1,51 @@
+#include "core/Dialogs.h"
+
+#include <QCoreApplication>
+
+namespace {
+Dialogs* installedDialogs = nullptr;
+QString& title()
+{
+    static QString value = QStringLiteral("DuvArezi Client");
+    return value;
+}
+
+// Answers nothing and shows nothing: used only when no implementation was installed, which
+// happens in tools that never show a window.
+class SilentDialogs final : public Dialogs {
+public:
+    void showMsg(const QString& text) override { qWarning("%s", qUtf8Printable(text)); }
+    DlgButton messageBox(DlgIcon, const QString& caption, const QString& text, const QList<DlgButton>&) override
+    {
+        qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+        return DlgButton::None;
+    }
+    std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override { return std::nullopt; }
+};
+} // namespace
+
+Dialogs& dialogs()
+{
+    static SilentDialogs fallback;
+    return installedDialogs ? *installedDialogs : fallback;
+}
+
+void installDialogs(Dialogs* implementation)
+{
+    installedDialogs = implementation;
+}
+
+void showMsg(const QString& text)
+{
+    dialogs().showMsg(text);
+}
+
+QString appTitle()
+{
+    return title();
+}
+
+void setAppTitle(const QString& value)
+{
+    title() = value;
+}
