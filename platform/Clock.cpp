@@ -4,6 +4,21 @@
 
 namespace platform {
 
+namespace {
+Clock* installedClock = nullptr;
+}
+
+Clock& clock()
+{
+    static SystemClock system;
+    return installedClock ? *installedClock : system;
+}
+
+void installClock(Clock* implementation)
+{
+    installedClock = implementation;
+}
+
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTime();

@@ -11,6 +11,10 @@ public:
     virtual void sleepMs(int ms) = 0;
 };
 
+// The installed clock (the system clock unless a test installed its own).
+[[nodiscard]] Clock& clock();
+void installClock(Clock* implementation); // nullptr restores the system clock
+
 class SystemClock final : public Clock {
 public:
     [[nodiscard]] QDateTime now() const override;

@@ -1,0 +1,28 @@
+#include "core/ClientApplication.h"
+#include "core/QtDialogs.h"
+#include "core/StayOnTop.h"
+#include "core/TForm1.h"
+#include "platform/AppControl.h"
+#include "tools/TcaptureFrm.h"
+
+int main(int argc, char* argv[])
+{
+    ClientApplication app(argc, argv);
+    QtDialogs dialogs;
+    installDialogs(&dialogs);
+
+    TForm1 form1;
+    const StartupResult started = form1.FormCreate();
+    if (started == StartupResult::Aborted)
+        return 1;
+    TcaptureFrm capture;
+    TstayOnTop message(&form1);
+    if (started != StartupResult::Ok || platform::AppControl::terminateRequested())
+        return 1;
+
+    QObject::connect(&form1, &TForm1::closeGranted, &app, &QCoreApplication::quit);
+    form1.show();
+    const int exitCode = app.exec();
+    form1.FormDestroy();
+    return exitCode;
+}

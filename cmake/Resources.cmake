@@ -1,0 +1,18 @@
+# The install folder: the executable with the files it reads beside it, and an empty data folder.
+install(TARGETS duvarezi RUNTIME DESTINATION .)
+install(FILES
+  resources/duvarezi.html
+  resources/defaultOffice.html
+  resources/error.html
+  resources/prepushscript.txt
+  resources/defaultGitIgnore.txt
+  resources/defaultGitAttributes.txt
+  DESTINATION .)
+install(DIRECTORY resources/translations/ DESTINATION translations)
+# A member's own settings survive a reinstall.
+install(CODE "
+  if(NOT EXISTS \"\${CMAKE_INSTALL_PREFIX}/duvarezi.ini\")
+    file(INSTALL \"${CMAKE_SOURCE_DIR}/resources/duvarezi.ini\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+  endif()
+  file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/data\")
+")
