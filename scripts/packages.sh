@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages the build and the tests need, when any is missing.
+# Usage: scripts/packages.sh [extra packages...]
+set -eu
+
+packages="cmake g++ make git openssh-client curl libssl-dev libgl-dev \
+qt6-base-dev qt6-httpserver-dev qt6-websockets-dev $*"
+
+missing=
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=sudo
+else
+    echo "These Debian packages are missing and this user cannot install them:$missing" >&2
+    exit 1
+fi
+$as_root apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing

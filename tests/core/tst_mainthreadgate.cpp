@@ -1,0 +1,82 @@
+// Work that arrives while a synchronous wait runs is deferred and runs, in order, after it.
+#include "core/MainThreadGate.h"
+
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+
+class TestMainThreadGate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void runsAtOnceWhenIdle();
+    void defersDuringAWaitAndKeepsOrder();
+    void nestedWaitsReleaseAfterTheOutermost();
+    void workStartingAWaitDoesNotOvertakeLaterWork();
+};
+
+void TestMainThreadGate::runsAtOnceWhenIdle()
+{
+    int ran = 0;
+    MainThreadGate::run([&] { ++ran; });
+    QCOMPARE(ran, 1);
+    QVERIFY(!MainThreadGate::busy());
+}
+
+void TestMainThreadGate::defersDuringAWaitAndKeepsOrder()
+{
+    QStringList order;
+    {
+        MainThreadGate::Wait wait;
+        QVERIFY(MainThreadGate::busy());
+        // A timer firing inside the wait's local loop hands its work to the gate.
+        QEventLoop loop;
+        QTimer::singleShot(0, [&] { MainThreadGate::run([&] { order << QStringLiteral("first"); }); });
+        QTimer::singleShot(0, [&] { MainThreadGate::run([&] { order << QStringLiteral("second"); }); });
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+        order << QStringLiteral("call returned");
+    }
+    QVERIFY(order == QStringList{QStringLiteral("call returned")}); // not run inside the wait's frame either
+    QTRY_COMPARE(order, (QStringList{QStringLiteral("call returned"), QStringLiteral("first"), QStringLiteral("second")}));
+}
+
+void TestMainThreadGate::nestedWaitsReleaseAfterTheOutermost()
+{
+    int ran = 0;
+    {
+        MainThreadGate::Wait outer;
+        {
+            MainThreadGate::Wait inner;
+            MainThreadGate::run([&] { ++ran; });
+        }
+        QTest::qWait(10);
+        QCOMPARE(ran, 0);
+    }
+    QTRY_COMPARE(ran, 1);
+}
+
+void TestMainThreadGate::workStartingAWaitDoesNotOvertakeLaterWork()
+{
+    QStringList order;
+    {
+        MainThreadGate::Wait wait;
+        MainThreadGate::run([&] {
+            order << QStringLiteral("a starts");
+            MainThreadGate::Wait inner; // e.g. a service call made by the deferred work
+            MainThreadGate::run([&] { order << QStringLiteral("c"); });
+            order << QStringLiteral("a ends");
+        });
+        MainThreadGate::run([&] { order << QStringLiteral("b"); });
+    }
+    QTRY_COMPARE(order.size(), 4);
+    QCOMPARE(order, (QStringList{QStringLiteral("a starts"), QStringLiteral("a ends"), QStringLiteral("b"),
+                                 QStringLiteral("c")}));
+    // Work arriving while idle runs at once again.
+    bool ran = false;
+    MainThreadGate::run([&] { ran = true; });
+    QVERIFY(ran);
+}
+
+QTEST_GUILESS_MAIN(TestMainThreadGate)
+#include "tst_mainthreadgate.moc"

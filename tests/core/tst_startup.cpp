@@ -1,0 +1,427 @@
+// The main window coming up and going down: creation steps, close query, destruction and the
+// application-wide exception handler.
+#include "core/AppErrors.h"
+#include "core/AppException.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "platform/AppControl.h"
+#include "platform/Clock.h"
+#include "platform/VersionInfo.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+#include "tools/TcaptureFrm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+
+class RecordingClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleepMs(int ms) override { sleeps.append(ms); }
+    QList<int> sleeps;
+};
+
+// A minimal language so that the default language code "ml" loads.
+const QByteArray mlTranslations = "msg000d=Data folder missing\n"
+                                  "msg000e=No folder %s\n"
+                                  "msg0000=Press F1\n"
+                                  "msg001=Failure: %s\n"
+                                  "msg011=Unpushed\n"
+                                  "msg011a=Repositories:\\n%s\n"
+                                  "msg017=Captures\n"
+                                  "msg017a=Many captures\n";
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+const char* const sessionFiles[] = {".zav-sshpriv-key", ".zav-git-token", ".zav-pb-token"};
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstStartWithoutIniUsesDefaults();
+    void settingsReachTheWindow_data();
+    void settingsReachTheWindow();
+    void missingDataFolderAbortsAndTouchesNothing();
+    void missingTranslationEndsButFinishesStartup();
+    void captionWithoutVersionNumbers();
+    void copyrightText();
+    void closeQuery_data();
+    void closeQuery();
+    void destructionRemovesSessionFiles();
+    void exceptionHandler_data();
+    void exceptionHandler();
+    void exceptionHandlerSurvivesABrokenTranslation();
+
+private:
+    std::unique_ptr<TempInstall> install(const QString& ini = QString());
+
+    RecordingClock clock_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<Translations> table_;
+};
+
+void TestStartup::init()
+{
+    platform::AppControl::reset();
+    platform::installClock(&clock_);
+    clock_.sleeps.clear();
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    table_ = std::make_unique<Translations>();
+    Translations::install(table_.get());
+}
+
+void TestStartup::cleanup()
+{
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    platform::installClock(nullptr);
+    platform::VersionInfo::setOverride(std::nullopt);
+    platform::AppControl::reset();
+    setShutdownReportSink(nullptr);
+}
+
+std::unique_ptr<TempInstall> TestStartup::install(const QString& ini)
+{
+    TempInstallOptions options;
+    options.languages = QStringList{};
+    options.extraFiles.insert(QStringLiteral("translations/ml.translations.txt"), mlTranslations);
+    options.dataName = QStringLiteral("app/data"); // the default data folder lies beside the executable
+    if (!ini.isNull())
+        options.ini = ini;
+    auto result = std::make_unique<TempInstall>(options);
+    return result;
+}
+
+void TestStartup::firstStartWithoutIniUsesDefaults()
+{
+    auto inst = install();
+    QVERIFY2(inst->isValid(), qPrintable(inst->errorString()));
+    QVERIFY(!QFile::exists(inst->exeFile(QStringLiteral("duvarezi.ini"))));
+
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+
+    QCOMPARE(form.trLanguage, QStringLiteral("ml"));
+    QCOMPARE(form.workFolderRoot, inst->exeDir() + QStringLiteral("data/"));
+    QVERIFY(form.systemApiUrl.endsWith(QLatin1String("/v1/api/")));
+    QVERIFY(form.dashboardUrl.endsWith(QLatin1String("/dashboard.html")));
+    QCOMPARE(form.infoHtml, inst->exeDir() + QStringLiteral("defaultOffice.html"));
+    QCOMPARE(form.gitSys, QStringLiteral("Gitlab"));
+    QVERIFY(form.workFolderWarn);
+    QVERIFY(form.greeting);
+    QVERIFY(form.greetMessage.startsWith(QLatin1String("Do not forget to do a \"Git Pull\"")));
+    QCOMPARE(form.currentFolder, form.workFolderRoot);
+    QCOMPARE(form.helpTopic, QStringLiteral("start"));
+    QVERIFY(form.skipHistoryPush);
+    QVERIFY(form.doAutoLoadNotes->isChecked());
+
+    // The Info page in front, showing the local start page, and no page tab before login.
+    QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
+    for (int i = 0; i < form.PageControl1->count(); ++i)
+        QVERIFY2(!form.PageControl1->isTabVisible(i), qPrintable(form.PageControl1->tabText(i)));
+    QCOMPARE(form.start->source(), QUrl::fromLocalFile(inst->exeFile(QStringLiteral("duvarezi.html"))));
+    QVERIFY(form.currFolder->isHidden());
+    QVERIFY(form.dataFolderBtn->isHidden());
+    QVERIFY(form.search->isHidden());
+    QVERIFY(form.StatusBar1->isHidden());
+
+    // Menu captions are the built-in texts when no menu key is translated.
+    QCOMPARE(form.gitaddSend->text(), QStringLiteral("Add n' Push"));
+    QCOMPARE(form.actDeleteFile->text(), QStringLiteral("Delete selected files(s)"));
+    QCOMPARE(form.doAutoLoadNotes->text(), QStringLiteral("Auto Load Notes?"));
+    QCOMPARE(form.setunsetmanager->text(), QStringLiteral("Set/Unset Manager..."));
+
+    // Caption and title from the version block.
+    QVERIFY2(form.windowTitle().contains(QStringLiteral(" Version: 1.0.0.1      Press F1")),
+             qPrintable(form.windowTitle()));
+    QCOMPARE(appTitle(), QStringLiteral("Git Brolt - Version: 1.0.0.1"));
+    QVERIFY(dialogs_->calls().isEmpty());
+    form.FormDestroy();
+}
+
+void TestStartup::settingsReachTheWindow_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<bool>("statusBarVisible");
+    QTest::addColumn<QString>("managerHelp");
+
+    const QString base = QStringLiteral("[system]\nTRLANGUAGE=ml\n[Work]\nWorkFolderRoot=${DATA}\n");
+    QTest::newRow("hints off") << base << false << QStringLiteral("Ask Gitlab; Gitlab keys; gitlab");
+    QTest::newRow("hints only") << base + QStringLiteral("[System]\nShowHints=1\n") << false
+                                << QStringLiteral("Ask Gitlab; Gitlab keys; gitlab");
+    QTest::newRow("status hints only") << base + QStringLiteral("[System]\nShowStatusHints=1\n") << false
+                                       << QStringLiteral("Ask Gitlab; Gitlab keys; gitlab");
+    QTest::newRow("both, true is not 1") << base + QStringLiteral("[System]\nShowHints=1\nShowStatusHints=true\n")
+                                         << false << QStringLiteral("Ask Gitlab; Gitlab keys; gitlab");
+    QTest::newRow("both") << base + QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\nGitSys=Gitea\n")
+                          << true << QStringLiteral("Ask Gitea; Gitea keys; gitlab");
+}
+
+void TestStartup::settingsReachTheWindow()
+{
+    QFETCH(QString, ini);
+    QFETCH(bool, statusBarVisible);
+    QFETCH(QString, managerHelp);
+
+    TempInstallOptions options;
+    options.languages = QStringList{};
+    options.extraFiles.insert(QStringLiteral("translations/ml.translations.txt"), mlTranslations);
+    options.extraFiles.insert(QStringLiteral("translations/ml.labels.txt"),
+                              "ManagerHelp1=Ask Gitlab; Gitlab keys; gitlab\n");
+    options.ini = ini;
+    TempInstall inst(options);
+    QVERIFY2(inst.isValid(), qPrintable(inst.errorString()));
+
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    QCOMPARE(form.workFolderRoot, inst.dataDir());
+    QCOMPARE(!form.StatusBar1->isHidden(), statusBarVisible);
+    QCOMPARE(form.ManagerHelp1->text(), managerHelp);
+    form.FormDestroy();
+}
+
+void TestStartup::missingDataFolderAbortsAndTouchesNothing()
+{
+    auto inst = install(QStringLiteral("[System]\nTrLanguage=ml\n[Work]\nWorkFolderRoot=${ROOT}nowhere\n")
+                            .replace(QStringLiteral("${ROOT}"), QStringLiteral("${DATA}../")));
+    QVERIFY2(inst->isValid(), qPrintable(inst->errorString()));
+    for (const char* name : sessionFiles)
+        QVERIFY(inst->writeProfileFile(QString::fromLatin1(name), "session of the running instance"));
+    const QString missing = QDir::cleanPath(inst->dataDir() + QStringLiteral("../nowhere")) + QLatin1Char('/');
+    dialogs_->expectBox(TextMatch::exact(QStringLiteral("Data folder missing")), DlgButton::Ok)
+        .caption(TextMatch::exact(QStringLiteral("No folder ") + missing))
+        .icon(DlgIcon::Error);
+
+    {
+        TForm1 form;
+        QCOMPARE(form.FormCreate(), StartupResult::Aborted);
+        QCOMPARE(clock_.sleeps, QList<int>{10000});
+        QVERIFY(form.watcherStopped); // the watcher was never started
+        form.FormDestroy();
+    }
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    for (const char* name : sessionFiles)
+        QVERIFY2(QFile::exists(inst->profileDir() + QString::fromLatin1(name)), name);
+    QCOMPARE(clock_.sleeps, QList<int>{10000}); // no wait for a browser that was never started
+}
+
+void TestStartup::missingTranslationEndsButFinishesStartup()
+{
+    auto inst = install(QStringLiteral("[System]\nTrLanguage=xx\n[Work]\nWorkFolderRoot=${DATA}\n"));
+    QVERIFY2(inst->isValid(), qPrintable(inst->errorString()));
+    QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "token of another instance"));
+    dialogs_->expectBox(TextMatch::contains(QStringLiteral("xx.translations.txt")), DlgButton::Ok)
+        .caption(TextMatch::exact(QStringLiteral("Fatal Error")));
+
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::TerminateRequested);
+    QVERIFY(platform::AppControl::terminateRequested());
+    // The remaining steps still ran.
+    QCOMPARE(form.helpTopic, QStringLiteral("start"));
+    QCOMPARE(form.GitPull->text(), QStringLiteral("Git Pull"));
+    QCOMPARE(form.workFolderRoot, inst->dataDir());
+    form.FormDestroy();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(readAll(inst->profileDir() + QStringLiteral(".zav-git-token")), QByteArray("token of another instance"));
+}
+
+void TestStartup::captionWithoutVersionNumbers()
+{
+    platform::VersionBlock block;
+    block.values.insert(QStringLiteral("ProductName"), QStringLiteral("Product"));
+    block.values.insert(QStringLiteral("LegalCopyright"), QStringLiteral("(c) Someone"));
+    platform::VersionInfo::setOverride(block);
+    auto inst = install(QStringLiteral("[Work]\nWorkFolderRoot=${DATA}\n"));
+
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    QCOMPARE(form.windowTitle(), QStringLiteral("Product\u2122  - \u00A9 Someone"));
+    QCOMPARE(form.versionText, QString());
+    QCOMPARE(appTitle(), QStringLiteral("Git Brolt - Version: "));
+    form.FormDestroy();
+}
+
+void TestStartup::copyrightText()
+{
+    QCOMPARE(TForm1::buildCopyrightText(QStringLiteral("(c) 2026 Org")), QStringLiteral("\u2122  - \u00A9 2026 Org"));
+    QCOMPARE(TForm1::buildCopyrightText(QStringLiteral("Org (c)")), QStringLiteral("\u2122  - Org (c)"));
+    QCOMPARE(TForm1::buildCopyrightText(QString()), QStringLiteral("\u2122  - "));
+}
+
+void TestStartup::closeQuery_data()
+{
+    QTest::addColumn<QStringList>("modified");
+    QTest::addColumn<int>("captures");
+    QTest::addColumn<QList<DlgButton>>("answers"); // msg011 first when asked, then msg017
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<QByteArray>("earlierWork"); // the file afterwards
+
+    const QStringList two{QStringLiteral("/data/zeta"), QStringLiteral("/data/Alpha")};
+    const QByteArray old("old list\r\n");
+    const QByteArray written("/data/Alpha\r\n/data/zeta\r\n");
+    using B = DlgButton;
+    QTest::newRow("nothing to ask") << QStringList{} << 15 << QList<B>{} << true << old;
+    QTest::newRow("modified, yes") << two << 15 << QList<B>{B::Yes} << true << written;
+    QTest::newRow("modified, no") << two << 15 << QList<B>{B::No} << true << old;
+    QTest::newRow("modified, cancel") << two << 15 << QList<B>{B::Cancel} << false << old;
+    QTest::newRow("16 captures, yes") << QStringList{} << 16 << QList<B>{B::Yes} << true << old;
+    QTest::newRow("16 captures, cancel") << QStringList{} << 16 << QList<B>{B::Cancel} << false << old;
+    QTest::newRow("both, yes then yes") << two << 16 << QList<B>{B::Yes, B::Yes} << true << written;
+    QTest::newRow("both, yes then cancel") << two << 16 << QList<B>{B::Yes, B::Cancel} << false << old;
+    QTest::newRow("both, no then yes") << two << 16 << QList<B>{B::No, B::Yes} << true << old;
+    QTest::newRow("both, cancel asks no more") << two << 16 << QList<B>{B::Cancel} << false << old;
+}
+
+void TestStartup::closeQuery()
+{
+    QFETCH(QStringList, modified);
+    QFETCH(int, captures);
+    QFETCH(QList<DlgButton>, answers);
+    QFETCH(bool, granted);
+    QFETCH(QByteArray, earlierWork);
+
+    auto inst = install(QStringLiteral("[System]\nTrLanguage=ml\n[Work]\nWorkFolderRoot=${DATA}\n"));
+    QVERIFY(inst->writeExeFile(QStringLiteral("earlierwork.txt"), "old list\r\n"));
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TcaptureFrm capture;
+    for (int i = 0; i < captures; ++i)
+        capture.capListBox->addItem(QStringLiteral("clip %1").arg(i));
+    for (const QString& folder : modified)
+        form.modifiedRepos.add(folder);
+
+    int next = 0;
+    if (!modified.isEmpty()) {
+        dialogs_->expectBox(TextMatch::exact(QStringLiteral("Repositories:\r\n/data/Alpha\n/data/zeta")), answers[next++])
+            .caption(TextMatch::exact(QStringLiteral("Unpushed")))
+            .buttons({DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
+    }
+    if (next < answers.size()) {
+        dialogs_->expectBox(TextMatch::exact(QStringLiteral("Many captures")), answers[next++])
+            .caption(TextMatch::exact(QStringLiteral("Captures")))
+            .buttons({DlgButton::Yes, DlgButton::Cancel});
+    }
+
+    QCOMPARE(form.FormCloseQuery(), granted);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->questions().size(), answers.size());
+    QCOMPARE(readAll(inst->exeFile(QStringLiteral("earlierwork.txt"))), earlierWork);
+    form.FormDestroy();
+}
+
+void TestStartup::destructionRemovesSessionFiles()
+{
+    auto inst = install(QStringLiteral("[System]\nTrLanguage=ml\n[Work]\nWorkFolderRoot=${DATA}\n"));
+    QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "t"));
+    QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-pb-token"), "p"));
+    QVERIFY(inst->writeProfileFile(QStringLiteral("keep.txt"), "k"));
+
+    auto form = std::make_unique<TForm1>();
+    QCOMPARE(form->FormCreate(), StartupResult::Ok);
+    QVERIFY(!form->loggedIn());
+    form->FormDestroy();
+    QVERIFY(form->closing);
+    for (const char* name : sessionFiles)
+        QVERIFY2(!QFile::exists(inst->profileDir() + QString::fromLatin1(name)), name);
+    QVERIFY(QFile::exists(inst->profileDir() + QStringLiteral("keep.txt")));
+
+    // A second destruction (the destructor) changes nothing and asks nothing.
+    QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "new"));
+    form.reset();
+    QVERIFY(QFile::exists(inst->profileDir() + QStringLiteral(".zav-git-token")));
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
+namespace {
+struct DerivedListError : ListIndexError {
+    using ListIndexError::ListIndexError;
+};
+struct DerivedDivError : DivByZeroError {
+    using DivByZeroError::DivByZeroError;
+};
+} // namespace
+
+void TestStartup::exceptionHandler_data()
+{
+    QTest::addColumn<std::function<void()>>("raise");
+    QTest::addColumn<QString>("shown"); // empty: nothing shown
+
+    QTest::newRow("list index") << std::function<void()>([] { throw ListIndexError(QStringLiteral("index 3")); })
+                                << QString();
+    QTest::newRow("other list error") << std::function<void()>([] { throw ListError(QStringLiteral("sorted")); })
+                                      << QString();
+    QTest::newRow("derived list") << std::function<void()>([] { throw DerivedListError(QStringLiteral("x")); })
+                                  << QString();
+    QTest::newRow("division") << std::function<void()>([] { throw DivByZeroError(QStringLiteral("div")); })
+                              << QString();
+    QTest::newRow("derived division") << std::function<void()>([] { throw DerivedDivError(QStringLiteral("d")); })
+                                      << QString();
+    QTest::newRow("std out of range") << std::function<void()>([] { (void)std::vector<int>().at(2); })
+                                      << QString();
+    QTest::newRow("runtime error") << std::function<void()>([] { throw std::runtime_error("boom"); })
+                                   << QStringLiteral("Failure: boom");
+    QTest::newRow("format error") << std::function<void()>([] { throw FormatError(QStringLiteral("bad %d")); })
+                                  << QStringLiteral("Failure: bad %d");
+    QTest::newRow("not an exception class") << std::function<void()>([] { throw 42; })
+                                            << QStringLiteral("Failure: Unknown error");
+}
+
+void TestStartup::exceptionHandler()
+{
+    QFETCH(std::function<void()>, raise);
+    QFETCH(QString, shown);
+    QVERIFY(table_->loadFile(QStringLiteral(":/missing")) == false);
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("msg001=Failure: %s\n");
+    file.close();
+    QVERIFY(table_->loadFile(file.fileName()));
+    if (!shown.isEmpty())
+        dialogs_->expectBox(TextMatch::exact(shown), DlgButton::Ok).icon(DlgIcon::Error);
+
+    guarded(raise);
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), shown.isEmpty() ? 0 : 1);
+}
+
+void TestStartup::exceptionHandlerSurvivesABrokenTranslation()
+{
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    file.write("msg001=Failure number %d\n");
+    file.close();
+    QVERIFY(table_->loadFile(file.fileName()));
+    dialogs_->expectBox(TextMatch::exact(QStringLiteral("disk full")), DlgButton::Ok);
+
+    guarded([] { throw AppError(QStringLiteral("disk full")); });
+    VERIFY_DIALOGS_DONE(*dialogs_);
+}
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
