@@ -15,3 +15,5 @@ bool TForm1::localServerRunning() const
 {
     return false;
 }
+
+void TForm1::wireLocalServer() {}

@@ -77,6 +77,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildActions();
     buildMenus();
     buildTimers();
+
+    // Each area connects its own handlers; actions left without one are hidden at start.
+    wireSessionHandlers();
+    wireLocalServer();
+    wireWorkPage();
+    wireGitActions();
+    wireLocksAndEngagements();
+    wireFileOperations();
 }
 
 TForm1::~TForm1()

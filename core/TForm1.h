@@ -257,29 +257,54 @@ public:
     QAction* gotoWatch = nullptr;
     QAction* setunsetmanager = nullptr;
 
-    // ==== handlers and helpers of the core area ==================================================
+    // ==== handlers and helpers, by area =========================================================
+    // Each block is kept by the area named in its heading; add new members inside your block.
+
+    // ---- core: start-up pieces --------------------------------------------------------------------
     void setWindowCaptionFromVersion(bool withVersion);
     [[nodiscard]] static QString buildCopyrightText(const QString& legalCopyright);
     void writeEarlierWork() const;
     void deleteSessionFiles();
 
-    // Session start and end (login area).
-    void postLogout();
 
-    // The local server.
+    // ---- core: service client, login and logout, usage events, credits, organisation list ----------
+    void wireSessionHandlers();
+    void postLogout();
+    void setOrgName();
+
+
+    // ---- core: local server and app-mode browser -----------------------------------------------------
+    void wireLocalServer();
     [[nodiscard]] bool startStopLocalHostServer();
     [[nodiscard]] bool localServerRunning() const;
 
-    // The organisation codes.
-    void setOrgName();
 
-    // ==== handlers and helpers of the Git area ===================================================
+    // ---- Git: repository model, ignore lists, shared lists, name checks -----------------------------
 
-    // ==== handlers and helpers of the working-folder area ========================================
+
+    // ---- Git: process runners, shell openers, guards and clone -------------------------------------
+
+
+    // ---- Git: add, commit, push, pull, completion and judging, add-commit-push dialog ----------------
+    void wireGitActions();
+
+
+    // ---- working folder: folder tree and file list -------------------------------------------------
+    void wireWorkPage();
+
+
+    // ---- working folder: change handler, locks, engagement checks ------------------------------------
+    void wireLocksAndEngagements();
     void startDirectoryWatcher();
     void stopDirectoryWatcher();
 
-    // ==== handlers and helpers of the administration area ========================================
+
+    // ---- working folder: file operations ------------------------------------------------------------
+    void wireFileOperations();
+
+
+    // ---- administration -------------------------------------------------------------------------------
+
 
 signals:
     // The close was granted: the program ends.

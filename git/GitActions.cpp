@@ -1,0 +1,4 @@
+#include "core/TForm1.h"
+
+// The Git commands of the folder menu.
+void TForm1::wireGitActions() {}

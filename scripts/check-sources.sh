@@ -1,0 +1,15 @@
+#!/bin/sh
+# House rules the compiler cannot check. Run by CTest.
+#  - The translation lookup is called as ::tr(...): inside a QObject subclass a bare tr() silently
+#    resolves to QObject::tr, which returns the key untranslated.
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top" || exit 2
+hits=$(grep -nE '(^|[^:A-Za-z0-9_.>])tr\(' --include='*.cpp' --include='*.h' -r \
+    app core git workfolder admin watcher tools platform | grep -v '^core/Translations\.')
+if [ -n "$hits" ]; then
+    echo "Call the translation lookup as ::tr(...):"
+    echo "$hits"
+    exit 1
+fi
+exit 0
