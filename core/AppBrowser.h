@@ -1,6 +1,15 @@
 #pragma once
+#include <QString>
 
 class QProcess;
+
+// The web application's hand-off URL: the dashboard URL, "#", then the identity, a fresh random
+// string and the password, each in Base64, separated by ",".
+[[nodiscard]] QString buildHandoffUrl(const QString& dashboardUrl, const QString& identity, const QString& password);
+
+// Opens the URL in the app-mode browser (or the default browser) and keeps the browser's process
+// in `process`. False when the login must go no further (no browser: the program is ending).
+bool launchAppBrowser(const QString& url, QProcess*& process);
 
 // Ends the app-mode browser started by this program, if it still runs, and forgets it.
 void terminateBrowser(QProcess*& process);
