@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QUrl>
+
+namespace platform {
+
+// What the desktop opens for the client: URLs and files in their default programs, a program
+// chooser for a file, a terminal in a folder. Each returns false when nothing could be started.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual bool openUrl(const QUrl& url) = 0;
+    virtual bool openFile(const QString& path) = 0;
+    virtual bool openWithChooser(const QString& path) = 0;
+    virtual bool openTerminal(const QString& folder) = 0;
+};
+
+// The installed implementation (the system's unless a test installed its own).
+[[nodiscard]] Desktop& desktop();
+void installDesktop(Desktop* implementation); // nullptr restores the system's
+
+} // namespace platform
