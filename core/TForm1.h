@@ -280,6 +280,8 @@ public:
 
 
     // ---- Git: repository model, ignore lists, shared lists, name checks -----------------------------
+    [[nodiscard]] bool isRepoModified(const QString& folder) const;
+    void setCurrentFolderCaption(const QString& folder);
 
 
     // ---- Git: process runners, shell openers, guards and clone -------------------------------------
