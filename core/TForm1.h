@@ -70,6 +70,9 @@ public:
     // the handler returns true to stop the event there.
     void onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler);
 
+    // The page tabs, hidden until a login shows them.
+    void showPageTabs();
+
     // Popup-menu captions from the menu keys (built-in texts when a key is not translated).
     void translateMenuCaptions();
 

@@ -30,6 +30,7 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -216,12 +217,23 @@ StartupResult TForm1::FormCreate()
 
 void TForm1::hidePageTabsBeforeLogin()
 {
-    // Hiding the current tab would move the current page and report a page change.
+    // Hiding a page's tab hides the page itself and reports a page change, so the Info page keeps
+    // its tab and the tab bar goes instead: no tab shows before the login.
     const QSignalBlocker blocker(PageControl1);
     PageControl1->setCurrentWidget(tsStart);
-    for (QWidget* page : {tsData, tsManage2, tsLog, tsStart})
+    for (QWidget* page : {tsData, tsManage2, tsLog})
         PageControl1->setTabVisible(PageControl1->indexOf(page), false);
-    PageControl1->setCurrentWidget(tsStart);
+    PageControl1->tabBar()->hide();
+}
+
+void TForm1::showPageTabs()
+{
+    const QSignalBlocker blocker(PageControl1);
+    QWidget* current = PageControl1->currentWidget();
+    for (QWidget* page : {tsData, tsManage2, tsLog, tsStart})
+        PageControl1->setTabVisible(PageControl1->indexOf(page), true);
+    PageControl1->setCurrentWidget(current);
+    PageControl1->tabBar()->show();
 }
 
 void TForm1::translateMenuCaptions()

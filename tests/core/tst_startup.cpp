@@ -142,8 +142,13 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
 
     // The Info page in front, showing the local start page, and no page tab before login.
     QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
+    QVERIFY(form.PageControl1->tabBar()->isHidden());
+    QVERIFY(!form.tsStart->isHidden());
+    form.showPageTabs(); // as the login does
     for (int i = 0; i < form.PageControl1->count(); ++i)
-        QVERIFY2(!form.PageControl1->isTabVisible(i), qPrintable(form.PageControl1->tabText(i)));
+        QVERIFY2(form.PageControl1->isTabVisible(i), qPrintable(form.PageControl1->tabText(i)));
+    QVERIFY(!form.PageControl1->tabBar()->isHidden());
+    QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
     QCOMPARE(form.start->source(), QUrl::fromLocalFile(inst->exeFile(QStringLiteral("duvarezi.html"))));
     QVERIFY(form.currFolder->isHidden());
     QVERIFY(form.dataFolderBtn->isHidden());
