@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Settings.h"
 #include "core/SortedStringList.h"
+#include "git/RepoLists.h"
 
 #include <QEvent>
 #include <QHash>
@@ -124,7 +125,7 @@ public:
 
     // ---- repositories and Git ------------------------------------------------------------------
     SortedStringList modifiedRepos;
-    QString pulledRepos;
+    PulledRepos pulledRepos;
     QStringList ignoreLines;
     QString lastRepoRoot;
     QString lastHookOrg;
@@ -280,7 +281,10 @@ public:
 
 
     // ---- Git: repository model, ignore lists, shared lists, name checks -----------------------------
+    void addModifiedRepo(const QString& folder);
+    void removeModifiedRepo(const QString& folder);
     [[nodiscard]] bool isRepoModified(const QString& folder) const;
+    void pruneModifiedRepos();
     void setCurrentFolderCaption(const QString& folder);
 
 
