@@ -1,11 +1,13 @@
 #pragma once
 #include "core/Settings.h"
 #include "core/SortedStringList.h"
+#include "git/RepoLists.h"
 
 #include <QEvent>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QSet>
 #include <QStringList>
 
 #include <array>
@@ -127,7 +129,7 @@ public:
 
     // ---- repositories and Git ------------------------------------------------------------------
     SortedStringList modifiedRepos;
-    QString pulledRepos;
+    PulledRepos pulledRepos;
     QStringList ignoreLines;
     QString lastRepoRoot;
     QString lastHookOrg;
@@ -283,8 +285,23 @@ public:
 
 
     // ---- Git: repository model, ignore lists, shared lists, name checks -----------------------------
+    // Fills name, below and folder for the repository of the path and sets lastRepoRoot; logs a
+    // warning when its working folder looks renamed. Without a repository, name and below become
+    // empty while folder and lastRepoRoot keep their values. True when a repository was found.
+    bool findRepoOfPath(const QString& path, QString& name, QString& below, QString& folder);
+    // The pre-push hook of lastRepoRoot names orgName; `tell` explains a mismatch with "msg018b".
+    [[nodiscard]] bool checkPrePushHook(bool tell);
+    void checkRepoFolderRenamed(const QString& gitFolder, const QString& name);
+    // Keeps the organisation a hook confirmed in the organisation list.
+    void rememberHookOrg();
+    // The file name matches a pattern line of the ignore file; ignoreLines gets the file's lines.
+    [[nodiscard]] bool matchesIgnoreFile(const QString& name, const QString& ignoreFile);
+    void addModifiedRepo(const QString& folder);
+    void removeModifiedRepo(const QString& folder);
     [[nodiscard]] bool isRepoModified(const QString& folder) const;
+    void pruneModifiedRepos();
     void setCurrentFolderCaption(const QString& folder);
+    QSet<QString> reportedIgnorePatterns; // "file\nline" of refused ignore patterns already logged
 
 
     // ---- Git: process runners, shell openers, guards and clone -------------------------------------

@@ -2,9 +2,26 @@
 
 #include <QLabel>
 
+void TForm1::addModifiedRepo(const QString& folder)
+{
+    if (!folder.isEmpty())
+        modifiedRepos.add(folder);
+}
+
+void TForm1::removeModifiedRepo(const QString& folder)
+{
+    if (!folder.isEmpty())
+        modifiedRepos.remove(folder);
+}
+
 bool TForm1::isRepoModified(const QString& folder) const
 {
     return !folder.isEmpty() && modifiedRepos.contains(folder);
+}
+
+void TForm1::pruneModifiedRepos()
+{
+    pruneMissingFolders(modifiedRepos);
 }
 
 void TForm1::setCurrentFolderCaption(const QString& folder)

@@ -1,0 +1,190 @@
+// The main window's repository methods: what they keep in the window (lastRepoRoot, lastHookOrg,
+// ignoreLines, the modified folders, the caption) and what they log and show.
+#include "core/TForm1.h"
+#include "tests/git/RepoTree.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+const QByteArray texts = "msg018a=[a:%s]\n"
+                         "msg018b=[b:%s|%s|%s]\n";
+
+const QString renamedWarning = QStringLiteral("WARNING: The Repository working folder was renamed. This can cause errors!");
+
+int countLines(const TForm1& form, const QString& part)
+{
+    return int(form.MemoLog->toPlainText().split(QLatin1Char('\n')).filter(part).size());
+}
+
+} // namespace
+
+class TestRepoWrappers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void lookupFillsOutputsAndLastRoot();
+    void failedLookupKeepsFolderAndLastRoot();
+    void renamedFolderWarnsAtEveryLookup();
+    void hookCheckFollowsTheLastLookup();
+    void ignoreFileFillsIgnoreLines();
+    void refusedIgnoreLineIsLoggedOncePerFile();
+    void modifiedFoldersAndCaption();
+
+private:
+    std::unique_ptr<OwnTranslations> texts_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<RepoTree> tree_;
+};
+
+void TestRepoWrappers::init()
+{
+    texts_ = std::make_unique<OwnTranslations>(texts);
+    QVERIFY(texts_->loaded());
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installDialogs(dialogs_.get());
+    form_ = std::make_unique<TForm1>();
+    tree_ = std::make_unique<RepoTree>();
+    QVERIFY(tree_->isValid());
+}
+
+void TestRepoWrappers::cleanup()
+{
+    form_.reset();
+    installDialogs(nullptr);
+    dialogs_.reset();
+    texts_.reset();
+    tree_.reset();
+}
+
+void TestRepoWrappers::lookupFillsOutputsAndLastRoot()
+{
+    QVERIFY(tree_->write(QStringLiteral("data/shop/.git/config"), "[remote \"origin\"]\n\turl = git@h:g/shop.git\n"));
+    QString name, below, folder;
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/docs/dummy.txt")), name, below, folder));
+    QCOMPARE(name, QStringLiteral("shop"));
+    QCOMPARE(below, QStringLiteral("docs/dummy.txt"));
+    QCOMPARE(folder, tree_->path(QStringLiteral("data/shop/")));
+    QCOMPARE(form_->lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
+    QCOMPARE(countLines(*form_, renamedWarning), 0);
+}
+
+void TestRepoWrappers::failedLookupKeepsFolderAndLastRoot()
+{
+    QVERIFY(tree_->mkdir(QStringLiteral("data/shop/.git")));
+    QVERIFY(tree_->mkdir(QStringLiteral("data/plain")));
+    QString name, below, folder;
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/a.txt")), name, below, folder));
+
+    folder = QStringLiteral("caller's value");
+    QVERIFY(!form_->findRepoOfPath(tree_->path(QStringLiteral("data/plain/a.txt")), name, below, folder));
+    QCOMPARE(name, QString());
+    QCOMPARE(below, QString());
+    QCOMPARE(folder, QStringLiteral("caller's value"));
+    QCOMPARE(form_->lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
+}
+
+void TestRepoWrappers::renamedFolderWarnsAtEveryLookup()
+{
+    QVERIFY(tree_->write(QStringLiteral("data/copy/.git/config"), "[remote \"origin\"]\n\turl = git@h:g/shop.git\n"));
+    QVERIFY(tree_->mkdir(QStringLiteral("data/sync/.stfolder")));
+    QString name, below, folder;
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/a.txt")), name, below, folder));
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/b.txt")), name, below, folder));
+    QCOMPARE(countLines(*form_, renamedWarning), 2);
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/sync/a.txt")), name, below, folder));
+    QCOMPARE(name, QStringLiteral("sync"));
+    QCOMPARE(countLines(*form_, renamedWarning), 2);
+}
+
+void TestRepoWrappers::hookCheckFollowsTheLastLookup()
+{
+    QVERIFY(tree_->write(QStringLiteral("data/theirs/.git/hooks/pre-push"), "x/handlePrePush/acme2/theirs/ann\n"));
+    QVERIFY(tree_->write(QStringLiteral("data/ours/.git/hooks/pre-push"), "x/handlePrePush/acme/ours/ann\n"));
+    form_->orgName = QStringLiteral("acme");
+    form_->lastHookOrg = QStringLiteral("other");
+    QString name, below, folder;
+
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/theirs/dummy.txt")), name, below, folder));
+    QVERIFY(!form_->checkPrePushHook(false));
+    QVERIFY(dialogs_->messages().isEmpty());
+    QVERIFY(!form_->checkPrePushHook(true));
+    QCOMPARE(dialogs_->messages(),
+             QStringList{QStringLiteral("[b:%1|acme|[a:acme2]]").arg(tree_->path(QStringLiteral("data/theirs")))});
+    QCOMPARE(form_->lastHookOrg, QStringLiteral("other"));
+
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/ours/dummy.txt")), name, below, folder));
+    QVERIFY(form_->checkPrePushHook(true));
+    QCOMPARE(form_->lastHookOrg, QStringLiteral("acme"));
+    QCOMPARE(dialogs_->messages().size(), 1);
+}
+
+void TestRepoWrappers::ignoreFileFillsIgnoreLines()
+{
+    QVERIFY(tree_->write(QStringLiteral("shop/.gitignore"), "# build output\r\n*.o\r\n"));
+    const QString ignoreFile = tree_->path(QStringLiteral("shop/.gitignore"));
+    QVERIFY(form_->matchesIgnoreFile(QStringLiteral("main.o"), ignoreFile));
+    QCOMPARE(form_->ignoreLines, (QStringList{"# build output", "*.o"}));
+    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("main.c"), ignoreFile));
+
+    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("main.o"), tree_->path(QStringLiteral("other/.gitignore"))));
+    QCOMPARE(form_->ignoreLines, (QStringList{"# build output", "*.o"}));
+}
+
+void TestRepoWrappers::refusedIgnoreLineIsLoggedOncePerFile()
+{
+    QVERIFY(tree_->write(QStringLiteral("a/.gitignore"), "a{2,1}\n*.log\n"));
+    QVERIFY(tree_->write(QStringLiteral("b/.gitignore"), "a{2,1}\n"));
+    const QString first = tree_->path(QStringLiteral("a/.gitignore"));
+    const QString second = tree_->path(QStringLiteral("b/.gitignore"));
+
+    QVERIFY(form_->matchesIgnoreFile(QStringLiteral("x.log"), first));
+    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("x.txt"), first));
+    QCOMPARE(countLines(*form_, QStringLiteral("a{2,1}")), 1);
+    QCOMPARE(countLines(*form_, first), 1);
+    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("aa"), second));
+    QCOMPARE(countLines(*form_, second), 1);
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
+void TestRepoWrappers::modifiedFoldersAndCaption()
+{
+    QVERIFY(tree_->make({"data/shop/docs", "data/gone"}));
+    const QString shop = tree_->path(QStringLiteral("data/shop/"));
+    const QString gone = tree_->path(QStringLiteral("data/gone/"));
+
+    form_->addModifiedRepo(QString());
+    QVERIFY(form_->modifiedRepos.isEmpty());
+    QVERIFY(!form_->isRepoModified(QString()));
+    form_->addModifiedRepo(shop);
+    form_->addModifiedRepo(shop.toUpper());
+    form_->addModifiedRepo(gone);
+    QCOMPARE(form_->modifiedRepos.count(), 2);
+
+    form_->setCurrentFolderCaption(shop);
+    QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + shop);
+    form_->setCurrentFolderCaption(shop + QStringLiteral("docs/"));
+    QCOMPARE(form_->currFolder->text(), shop + QStringLiteral("docs/"));
+    form_->setCurrentFolderCaption(tree_->path(QStringLiteral("data/shop")));
+    QCOMPARE(form_->currFolder->text(), tree_->path(QStringLiteral("data/shop")));
+
+    QVERIFY(QDir(gone).removeRecursively());
+    form_->pruneModifiedRepos();
+    QCOMPARE(form_->modifiedRepos.entries(), QStringList{shop});
+
+    form_->removeModifiedRepo(QString());
+    form_->removeModifiedRepo(shop.toUpper());
+    QVERIFY(!form_->isRepoModified(shop));
+    form_->setCurrentFolderCaption(shop);
+    QCOMPARE(form_->currFolder->text(), shop);
+}
+
+QTEST_MAIN(TestRepoWrappers)
+#include "tst_repowrappers.moc"
