@@ -90,6 +90,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     FormDestroy();
+    // The children outlive this object's members: their destruction must not reach the handler table.
+    for (auto it = eventHandlers_.cbegin(); it != eventHandlers_.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    eventHandlers_.clear();
     if (Form1 == this)
         Form1 = nullptr;
 }

@@ -167,6 +167,9 @@ StartupResult TForm1::FormCreate()
     // 23.
     const bool serverOk = startStopLocalHostServer();
     localServerStarted_ = localServerRunning();
+    // The port is ours, so no other instance runs: session files still there were left by a crash.
+    if (serverOk && localServerStarted_)
+        deleteSessionFiles();
     // 24.
     systemApiUrl = withFinalSlash(systemApiUrl);
     // 25.
