@@ -460,8 +460,6 @@ void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEv
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip && !(showHints_ && showFloatingHints_))
-        return true;
     const auto forObject = eventHandlers_.constFind(watched);
     if (forObject != eventHandlers_.constEnd()) {
         const auto handler = forObject->constFind(static_cast<int>(event->type()));
