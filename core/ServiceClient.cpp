@@ -200,6 +200,14 @@ ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, c
             QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
         }
+        if (!reply->isFinished()) {
+            // The application is ending (its quit ends every event loop): the request is dropped.
+            reply->abort();
+            ServiceReply cancelled;
+            cancelled.failure = RequestFailure::Other;
+            cancelled.errorText = QStringLiteral("The request was cancelled because the program is ending: ") + url;
+            return cancelled;
+        }
 
         const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusValue.isValid() ? statusValue.toInt() : 0;

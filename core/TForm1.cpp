@@ -1,6 +1,7 @@
 #include "core/TForm1.h"
 
 #include "core/AppException.h"
+#include "core/MainThreadGate.h"
 #include "core/StayOnTop.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -487,6 +489,15 @@ bool TForm1::loggedIn() const
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (MainThreadGate::busy()) {
+        // A service call is waiting: the close is asked again once it has returned.
+        event->ignore();
+        MainThreadGate::run([self = QPointer<TForm1>(this)] {
+            if (self)
+                self->close();
+        });
+        return;
+    }
     bool granted = false;
     guarded([&] { granted = FormCloseQuery(); });
     if (!granted) {

@@ -24,7 +24,9 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -91,6 +93,7 @@ private slots:
     void noLogoutWithoutLogin();
     void passwordField();
     void creditLabelClick();
+    void closeWaitsForTheCall();
 
 private:
     std::unique_ptr<TForm1> startForm();
@@ -320,6 +323,7 @@ void TestLogin::refusedLogin_data()
     QTest::newRow("blank before TRUE") << FakeReply::text(QStringLiteral("success= TRUE")) << true << false;
     QTest::newRow("error page") << FakeReply::text(QStringLiteral("<html>Internal error</html>"), 500) << false << true;
     QTest::newRow("empty reply") << FakeReply::text(QString()) << false << false;
+    QTest::newRow("refused connection") << FakeReply() << false << true;
 }
 
 void TestLogin::refusedLogin()
@@ -330,6 +334,11 @@ void TestLogin::refusedLogin()
     api_->setDefault(QStringLiteral("silentLogin"), reply);
     auto form = startForm();
     QVERIFY(form);
+    if (QByteArray(QTest::currentDataTag()) == "refused connection") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        form->systemApiUrl = QStringLiteral("http://127.0.0.1:%1/v1/api/").arg(closed.serverPort());
+    }
     const QString logBefore = form->MemoLog->toPlainText();
     if (asks)
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Cancel)
@@ -357,7 +366,8 @@ void TestLogin::refusedLogin()
     const QString logAfter = form->MemoLog->toPlainText();
     QCOMPARE(logAfter != logBefore, logged);
     if (logged)
-        QVERIFY(logAfter.contains(QLatin1String("<html>Internal error</html>")));
+        QVERIFY(logAfter.contains(QLatin1String("<html>Internal error</html>"))
+                || logAfter.contains(QLatin1String("General Error: ")));
 }
 
 void TestLogin::passwordResetFromTheRefusal()
@@ -556,6 +566,26 @@ void TestLogin::creditLabelClick()
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(form->creditsval->text(), QStringLiteral("77"));
     QCOMPARE(api_->lastRequest(QStringLiteral("getCreditBalance")).authorization(), QStringLiteral("t1"));
+}
+
+void TestLogin::closeWaitsForTheCall()
+{
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply).delayed(200));
+    auto form = startForm();
+    QVERIFY(form);
+    form->greeting = false;
+    QSignalSpy granted(form.get(), &TForm1::closeGranted);
+    bool loggedInAtClose = true;
+    QTimer::singleShot(20, form.get(), [&] {
+        loggedInAtClose = form->loggedIn();
+        form->close();
+    });
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    form->ButtonStartStopClick();
+    QVERIFY(!loggedInAtClose);   // the close came during the call ...
+    QVERIFY(form->loggedIn());   // ... which went on undisturbed
+    QCOMPARE(granted.count(), 0);
+    QTRY_COMPARE(granted.count(), 1);
 }
 
 QTEST_MAIN(TestLogin)

@@ -281,6 +281,13 @@ void TestServiceClient::headersOfPostAndGet()
     QVERIFY(names.indexOf("tzoneminutes") < names.indexOf("Authorization"));
     QCOMPARE(post.headerCount("Cookie"), 0);
 
+    // Escaped and dropped characters, non-ASCII as UTF-8, exactly as they arrive.
+    QCOMPARE(client_->postJson(fake_->url(QStringLiteral("saveUserNotes")),
+                               JsonBody().str(QStringLiteral("note"), QStringLiteral("Grüße\r\n\"x\\y\"")), QString()),
+             QStringLiteral("done"));
+    QCOMPARE(fake_->lastRequest().body, QByteArray("{\"note\":\"Gr\xC3\xBC\xC3\x9F" "e\\n\\\"x\\\\y\\\"\"}"));
+    QVERIFY(!fake_->lastRequest().hasHeader("Authorization"));
+
     QCOMPARE(client_->getJson(fake_->url(QStringLiteral("countOrgRepo"), {QStringLiteral("acme")}), QString()),
              QStringLiteral("owner,3"));
     const RecordedRequest get = fake_->lastRequest(QStringLiteral("countOrgRepo"));
