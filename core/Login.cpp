@@ -88,7 +88,7 @@ void takeBackEarlierWork(TForm1& form)
 // Puts a value back when the scope ends, whatever way it ends.
 class RestoreOnExit {
 public:
-    RestoreOnExit(QString& place) : place_(place), saved_(place) {}
+    explicit RestoreOnExit(QString& place) : place_(place), saved_(place) {}
     ~RestoreOnExit() { place_ = saved_; }
     RestoreOnExit(const RestoreOnExit&) = delete;
     RestoreOnExit& operator=(const RestoreOnExit&) = delete;
