@@ -1,5 +1,117 @@
 #pragma once
-#include <QString>
+#include "core/JsonBody.h"
 
-// UTC minus local time in whole minutes (negative east of Greenwich).
+#include <QByteArray>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QDateTime;
+class QNetworkAccessManager;
+
+// UTC minus local time in whole minutes (negative east of Greenwich), now and at `localNow`.
 [[nodiscard]] int getTimeZoneMinutes();
+[[nodiscard]] int timeZoneMinutes(const QDateTime& localNow);
+
+// A request URL: `base` + `endpoint`, then "/" and each segment, percent-encoded except for the
+// characters a path segment may hold as they are (letters, digits, "-._~!$&'()*+,;=:@"), so plain
+// identifiers and "," lists stay as they are while "/", "?", "#", "%" and blanks cannot split the URL.
+[[nodiscard]] QString apiUrl(const QString& base, const QString& endpoint, const QStringList& segments = {});
+
+// True when the text parses as JSON; otherwise shows "msg015" and returns false.
+[[nodiscard]] bool isValidJson(const QString& text);
+
+// The session values that requests made outside the main window's handlers need.
+struct ClientSession {
+    QString systemApiUrl; // the API base URL, ending in "/"
+    QString pbToken;      // the login token as received; empty before a login
+    QString identity;     // the identity field's text as it stands
+    QString dashboardUrl;
+    QString versionText;
+};
+
+// What the service client needs of the main window.
+class ServiceHost {
+public:
+    virtual ~ServiceHost() = default;
+    virtual void log(const QString& entry) = 0;          // one log entry (may hold line breaks)
+    virtual void beep() = 0;                             // the short warning tone
+    virtual void setCredits(const QString& caption) = 0; // the credit balance label
+    [[nodiscard]] virtual QString tzoneMinutes() const = 0;
+    [[nodiscard]] virtual ClientSession session() const = 0;
+};
+
+// How a request went.
+enum class RequestFailure {
+    None,        // a reply the caller gets
+    HttpLayer,   // an unwanted status, a broken or timed-out reply, a redirect loop
+    Other,       // no connection: name resolution, refused, TLS, connect time-out
+};
+
+// Sorts a finished reply. A GET succeeds only with status 200; a POST with any status received
+// whole. `requestSent` tells a read time-out (HTTP layer) from a connect time-out (other).
+[[nodiscard]] RequestFailure classifyReply(bool isPost, int status, QNetworkReply::NetworkError error,
+                                           bool requestSent);
+
+// One exchange as the network layer saw it.
+struct ServiceReply {
+    RequestFailure failure = RequestFailure::None;
+    int status = 0;     // the final status; 0 when none was received
+    QByteArray body;    // the reply body (empty on failure)
+    QString errorText;  // the network layer's message on failure
+    QString credits;    // the trimmed "X-RUZ-Credits" header of the final reply
+};
+
+// Every request to the coordination service (and the usage events) goes through here. Calls are
+// synchronous for the caller: the request runs on the main thread while a local event loop waits
+// without user input, with the main-thread gate holding back timed and handed-over work. Headers:
+// "Content-Type: application/json", on POST "tzoneminutes", and "Authorization" with the token as
+// it is when one is given; the token is not sent on to another origin by a redirect. Failures are
+// logged (and, for the HTTP layer, shown with "msg016"); the result is then empty.
+class ServiceClient {
+public:
+    static constexpr int defaultTimeoutMs = 15000; // connect, and each read
+    static constexpr int maxRedirects = 10;
+
+    ServiceClient();
+    ~ServiceClient();
+    ServiceClient(const ServiceClient&) = delete;
+    ServiceClient& operator=(const ServiceClient&) = delete;
+
+    // The main window, or nullptr: then entries go to the debug output and nothing else is touched.
+    void setHost(ServiceHost* host) { host_ = host; }
+    [[nodiscard]] ServiceHost& host() const;
+    void setTimeoutMs(int ms) { timeoutMs_ = ms; }
+    [[nodiscard]] int timeoutMs() const { return timeoutMs_; }
+
+    // The reply text on status 200; empty otherwise.
+    QString getJson(const QString& url, const QString& token);
+    // The reply text whatever the status; empty when the request failed.
+    QString postJson(const QString& url, const JsonBody& body, const QString& token);
+    // A POST of a ready JSON text: every LF becomes the two characters "\n" and every CR goes, and
+    // `body` keeps the rewritten text; a text that is not JSON is refused ("msg015", a beep, a log
+    // line) and nothing is sent.
+    QString postJsonText(const QString& url, QString& body, const QString& token);
+
+    // The exchange alone, following redirects, without logging or showing anything.
+    [[nodiscard]] ServiceReply send(const QByteArray& method, const QString& url, const QByteArray& body,
+                                    const QString& token);
+
+private:
+    QNetworkAccessManager& manager();
+
+    ServiceHost* host_ = nullptr;
+    int timeoutMs_ = defaultTimeoutMs;
+    QPointer<QNetworkAccessManager> manager_;
+};
+
+// The program's client.
+[[nodiscard]] ServiceClient& serviceClient();
+
+// The program's client's calls (see ServiceClient).
+QString httpGetJson(const QString& url, const QString& token);
+QString httpPostJson(const QString& url, const JsonBody& body, const QString& token);
+
+// A log entry through the program's client's host.
+void serviceLog(const QString& entry);

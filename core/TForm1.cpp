@@ -1,6 +1,7 @@
 #include "core/TForm1.h"
 
 #include "core/AppException.h"
+#include "core/MainThreadGate.h"
 #include "core/StayOnTop.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -90,6 +92,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     FormDestroy();
+    // The children outlive this object's members: their destruction must not reach the handler table.
+    for (auto it = eventHandlers_.cbegin(); it != eventHandlers_.cend(); ++it)
+        disconnect(it.key(), &QObject::destroyed, this, nullptr);
+    eventHandlers_.clear();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -456,8 +462,6 @@ void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEv
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::ToolTip && !(showHints_ && showFloatingHints_))
-        return true;
     const auto forObject = eventHandlers_.constFind(watched);
     if (forObject != eventHandlers_.constEnd()) {
         const auto handler = forObject->constFind(static_cast<int>(event->type()));
@@ -485,6 +489,15 @@ bool TForm1::loggedIn() const
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (MainThreadGate::busy()) {
+        // A service call is waiting: the close is asked again once it has returned.
+        event->ignore();
+        MainThreadGate::run([self = QPointer<TForm1>(this)] {
+            if (self)
+                self->close();
+        });
+        return;
+    }
     bool granted = false;
     guarded([&] { granted = FormCloseQuery(); });
     if (!granted) {

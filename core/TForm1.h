@@ -1,4 +1,5 @@
 #pragma once
+#include "core/OrgCodeList.h"
 #include "core/Settings.h"
 #include "core/SortedStringList.h"
 #include "git/RepoLists.h"
@@ -276,6 +277,22 @@ public:
     void wireSessionHandlers();
     void postLogout();
     void setOrgName();
+    // Puts a newly confirmed organisation code at the top of the list and writes "orgname.txt".
+    void saveOrgNames(const QString& code);
+    // The API base URL + endpoint, then each segment percent-encoded (see ::apiUrl).
+    [[nodiscard]] QString apiUrl(const QString& endpoint, const QStringList& segments = {}) const;
+    void ButtonStartStopClick();
+    void loadUserMemberships();
+    void requestPasswordResetEmail(const QString& caption, const QString& prompt);
+    void passwordEditDblClick();
+    void passwordEditMouseUp(); // right button
+    void creditsvalClick();
+    // The start page, the organisation-code dialog and the repository count are not part of this
+    // build: the login calls them and they do nothing yet.
+    void loadStartPage();
+    void orgDblClick();
+    void countOrgRepo();
+    OrgCodeList orgCodes; // the organisation codes, current first ("orgname.txt")
 
 
     // ---- core: local server and app-mode browser -----------------------------------------------------

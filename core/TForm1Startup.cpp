@@ -46,6 +46,17 @@ QString versionValue(const platform::VersionBlock& block, const QString& name)
     return block.values.value(name);
 }
 
+// Swallows floating hints application-wide while they are switched off. An object of its own, so
+// the main window's per-widget handlers are not run a second time by the application-level pass.
+class HintFilter final : public QObject {
+public:
+    HintFilter(QObject* parent, std::function<bool()> hintsShown) : QObject(parent), shown_(std::move(hintsShown)) {}
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip && !shown_(); }
+
+private:
+    std::function<bool()> shown_;
+};
+
 } // namespace
 
 QString TForm1::buildCopyrightText(const QString& legalCopyright)
@@ -112,7 +123,7 @@ void TForm1::applyHintSettings()
 {
     // Floating hints show only when both switches allow them; the status tips still reach the
     // status bar. The filter on the application swallows the tool-tip events otherwise.
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(new HintFilter(this, [this] { return showHints_ && showFloatingHints_; }));
 }
 
 StartupResult TForm1::FormCreate()
@@ -168,6 +179,9 @@ StartupResult TForm1::FormCreate()
     // 23.
     const bool serverOk = startStopLocalHostServer();
     localServerStarted_ = localServerRunning();
+    // The port is ours, so no other instance runs: session files still there were left by a crash.
+    if (serverOk && localServerStarted_)
+        deleteSessionFiles();
     // 24.
     systemApiUrl = withFinalSlash(systemApiUrl);
     // 25.
@@ -356,7 +370,8 @@ void TForm1::FormDestroy()
     FileViewTimer->stop();
     if (PushTimer)
         PushTimer->stop();
-    qApp->removeEventFilter(this);
+    for (HintFilter* filter : findChildren<HintFilter*>(Qt::FindDirectChildrenOnly))
+        qApp->removeEventFilter(filter);
 
     // 1. and 2. Nothing to end for COM; the start page has no helper of its own.
     // 3.

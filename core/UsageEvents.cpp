@@ -1,7 +1,134 @@
 #include "core/UsageEvents.h"
 
-// The analytics service is not wired in this build: events are not sent anywhere.
-void sendUsageEvent(const QString&, const QString&) {}
+#include "core/Dialogs.h"
+#include "core/OutsideAddresses.h"
+#include "core/ServiceClient.h"
+#include "core/Translations.h"
+#include "platform/Paths.h"
 
-// No probe is sent in this build.
-void probeConnectivity() {}
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+
+QString usageDistinctId(const QString& identity, const QString& dashboardUrl)
+{
+    QString place = dashboardUrl;
+    place.remove(QStringLiteral("https://"));
+    place.remove(QStringLiteral("/qlogin.html"));
+    return (identity.isEmpty() ? QStringLiteral("beforelogin") : identity) + QLatin1Char('_') + place;
+}
+
+JsonBody usageEventBody(const QString& apiKey, const QString& eventName, const QString& distinctId,
+                        const QString& helpPage, const QString& versionText)
+{
+    return JsonBody()
+        .str(QStringLiteral("api_key"), apiKey)
+        .str(QStringLiteral("event"), eventName)
+        .str(QStringLiteral("distinct_id"), distinctId)
+        .obj(QStringLiteral("properties"), JsonBody()
+                                               .str(QStringLiteral("help_page"), helpPage)
+                                               .str(QStringLiteral("app_version"), versionText)
+                                               .str(QStringLiteral("platform"), QStringLiteral("linux")));
+}
+
+void sendUsageEvent(const QString& helpPage, const QString& eventName)
+{
+    const ClientSession session = serviceClient().host().session();
+    const OutsideAddresses& outside = outsideAddresses();
+    const JsonBody body = usageEventBody(outside.analyticsKey, eventName,
+                                         usageDistinctId(session.identity, session.dashboardUrl), helpPage,
+                                         session.versionText);
+    httpPostJson(outside.analyticsHost + QStringLiteral("/e/"), body, QString());
+}
+
+void probeConnectivity()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+    QNetworkRequest request{QUrl(outsideAddresses().probeUrl)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(5000);
+    QNetworkReply* reply = manager->get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+QList<IntegrityEntry> parseIntegrityList(const QString& text)
+{
+    QList<IntegrityEntry> entries;
+    QString body = text;
+    if (body.startsWith(QChar(0xFEFF)))
+        body.remove(0, 1);
+    const QStringList lines = body.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        IntegrityEntry entry{line.left(eq), line.mid(eq + 1).trimmed()};
+        if (!entry.name.isEmpty() && !entry.sum.isEmpty())
+            entries.append(entry);
+    }
+    return entries;
+}
+
+QString getFileMD5(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    char block[4096];
+    for (;;) {
+        const qint64 n = file.read(block, sizeof block);
+        if (n < 0)
+            return QString();
+        if (n == 0)
+            break;
+        md5.addData(QByteArrayView(block, n));
+    }
+    return QString::fromLatin1(md5.result().toHex());
+}
+
+void verifyIntegrity()
+{
+    const ClientSession session = serviceClient().host().session();
+    const QString list = httpGetJson(outsideAddresses().productSite + QStringLiteral("/gb_checksums")
+                                         + session.versionText + QStringLiteral(".txt"),
+                                     QString());
+    if (list.isEmpty()) {
+        serviceLog(QStringLiteral("Could not load integrity check. If this happens repeatedly, please "
+                                  "contact the support of DuvArezi."));
+        return;
+    }
+    QStringList report;
+    QString failedNames;
+    for (const IntegrityEntry& entry : parseIntegrityList(list)) {
+        const QString path = platform::Paths::besideExe(entry.name);
+        if (!QFileInfo::exists(path)) {
+            showMsg(trFmt(QStringLiteral("msg021"), {entry.name}));
+            serviceLog(entry.name + QStringLiteral(" is MISSING! This is serious. Some functions will NOT work."));
+            failedNames += entry.name + QLatin1Char(',');
+            continue;
+        }
+        // A file that cannot be read (or a folder by that name) counts as changed.
+        if (getFileMD5(path) == entry.sum) {
+            report.append(entry.name + QStringLiteral("'s integrity is ok"));
+        } else {
+            report.append(entry.name + QStringLiteral("'s integrity is NOT ok"));
+            failedNames += entry.name + QLatin1Char(',');
+        }
+    }
+    if (failedNames.isEmpty())
+        return;
+    if (!report.isEmpty())
+        serviceLog(report.join(QLatin1Char('\n')));
+    showMsg(::tr(QStringLiteral("msg023")));
+    httpGetJson(apiUrl(session.systemApiUrl, QStringLiteral("unintg"), {failedNames, session.identity}),
+                session.pbToken);
+}

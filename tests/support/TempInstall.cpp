@@ -16,8 +16,16 @@
 using platform::Paths;
 using platform::withTrailingSlash;
 
-TempInstall::TempInstall(const TempInstallOptions& options)
+TempInstall::TempInstall(const TempInstallOptions& options) : previousOutside_(outsideAddresses())
 {
+    // Nothing a test starts may reach beyond this machine.
+    OutsideAddresses closed = previousOutside_;
+    closed.analyticsHost = QStringLiteral("http://127.0.0.1:1");
+    closed.productSite = QStringLiteral("http://127.0.0.1:1");
+    closed.probeUrl = QStringLiteral("http://127.0.0.1:1/");
+    closed.paymentPage = QStringLiteral("http://127.0.0.1:1/pay");
+    setOutsideAddresses(closed);
+
     if (options.root.isEmpty()) {
         temp_ = std::make_unique<QTemporaryDir>();
         if (!temp_->isValid()) {
@@ -60,6 +68,7 @@ TempInstall::~TempInstall()
 {
     Paths::setExeDirOverride(previousExeDirOverride_.value_or(QString()));
     env_.restore();
+    setOutsideAddresses(previousOutside_);
 }
 
 QString TempInstall::sourceDir()

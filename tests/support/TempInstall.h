@@ -1,4 +1,5 @@
 #pragma once
+#include "core/OutsideAddresses.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QByteArray>
@@ -33,8 +34,9 @@ struct TempInstallOptions {
 
 // A temporary install of the client: an exe folder with the shipped files from resources/ (the
 // translations, the HTML pages, the text templates; whatever exists at the time), a data folder and
-// a profile folder. While it lives, platform::Paths::exeDir() is the exe folder and USERPROFILE is
-// the profile folder; both are put back afterwards.
+// a profile folder. While it lives, platform::Paths::exeDir() is the exe folder, USERPROFILE is
+// the profile folder and the outside parties (analytics, product site, probe, payment page) are a
+// closed port on 127.0.0.1; all are put back afterwards.
 class TempInstall {
 public:
     explicit TempInstall(const TempInstallOptions& options = {});
@@ -82,4 +84,5 @@ private:
     QString error_;
     ScopedEnvironment env_;
     std::optional<QString> previousExeDirOverride_;
+    OutsideAddresses previousOutside_;
 };

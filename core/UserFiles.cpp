@@ -1,0 +1,81 @@
+#include "core/UserFiles.h"
+
+#include "core/AppErrors.h"
+#include "core/Dialogs.h"
+#include "core/ServiceClient.h"
+#include "core/Translations.h"
+#include "platform/AppControl.h"
+#include "platform/Paths.h"
+#include "platform/SecretFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+// The profile folder ending in "/", or empty after telling the member and asking the program to end.
+QString profileFolderOrEnd()
+{
+    const QString folder = platform::Paths::profileDir();
+    if (folder.isEmpty()) {
+        showMsg(::tr(QStringLiteral("msg010")));
+        platform::AppControl::requestTerminate();
+    }
+    return folder;
+}
+
+bool writeUserBytes(const QByteArray& bytes, const QString& name)
+{
+    const QString folder = profileFolderOrEnd();
+    if (folder.isEmpty())
+        return false;
+    QString error;
+    if (platform::writeSecretFile(folder + name, bytes, &error))
+        return true;
+    serviceLog(QStringLiteral("Could not write ") + name + QStringLiteral(": ") + error);
+    return false;
+}
+
+} // namespace
+
+bool writeStringToUserFile(const QString& text, const QString& name)
+{
+    return writeUserBytes(text.toUtf8(), name);
+}
+
+bool copyFileToUserFile(const QString& sourcePath, const QString& name)
+{
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) {
+        serviceLog(QStringLiteral("Could not write ") + name + QStringLiteral(": ") + source.errorString());
+        return false;
+    }
+    return writeUserBytes(source.readAll(), name);
+}
+
+void appendToSessionFile(const QString& text)
+{
+    const QString folder = platform::Paths::profileDir();
+    if (folder.isEmpty())
+        return;
+    QFile file(folder + QStringLiteral(".zav-git-token"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString content = QString::fromUtf8(file.readAll());
+    file.close();
+    const QString firstLine = content.section(QRegularExpression(QStringLiteral("\r\n|\r|\n")), 0, 0);
+    if (firstLine.split(QLatin1Char(',')).size() != 3)
+        return;
+    writeStringToUserFile(firstLine.trimmed() + text.trimmed(), QStringLiteral(".zav-git-token"));
+}
+
+QString readFileToString(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\": ") + file.errorString());
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    return QString::fromUtf8(bytes);
+}

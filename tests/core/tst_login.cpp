@@ -1,0 +1,592 @@
+// Login and logout in the running main window against the fake coordination service.
+#include "core/LoginLogic.h"
+#include "core/OutsideAddresses.h"
+#include "core/ServiceClient.h"
+#include "core/SortedStringList.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "platform/AppControl.h"
+#include "platform/Clock.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+namespace {
+
+class FixedClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 5, 6), time); }
+    void sleepMs(int) override {}
+    QTime time = QTime(9, 15);
+};
+
+const QByteArray okReply = "success=TRUE\r\n"
+                           "pbtoken= t1 \r\n"
+                           "ipaddress= 1.2.3.4\r\n"
+                           "sessionid= s1 \r\n"
+                           "usermagic=m1\r\n"
+                           "username=bob\r\n"
+                           "fullname= Bob Builder \r\n"
+                           "credits= 120 \r\n";
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString helpPageOf(const RecordedRequest& event)
+{
+    return QJsonDocument::fromJson(event.body)
+        .object()
+        .value(QStringLiteral("properties"))
+        .toObject()
+        .value(QStringLiteral("help_page"))
+        .toString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void replyLines();
+    void greeting_data();
+    void greeting();
+    void memberships_data();
+    void memberships();
+
+    void loginEndToEnd();
+    void refusedLogin_data();
+    void refusedLogin();
+    void passwordResetFromTheRefusal();
+    void earlierWork_data();
+    void earlierWork();
+    void noOrganisationCode();
+    void reloginAndLogoutAtExit();
+    void noLogoutWithoutLogin();
+    void passwordField();
+    void creditLabelClick();
+    void closeWaitsForTheCall();
+
+private:
+    std::unique_ptr<TForm1> startForm();
+    void typeCredentials(TForm1& form, const QString& identity, const QString& password);
+    QStringList logLines(const TForm1& form) const;
+
+    FixedClock clock_;
+    std::unique_ptr<TempInstall> install_;
+    std::unique_ptr<FakeService> api_;
+    std::unique_ptr<FakeService> site_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<Translations> table_;
+};
+
+void TestLogin::init()
+{
+    platform::AppControl::reset();
+    clock_.time = QTime(9, 15);
+    platform::installClock(&clock_);
+    api_ = std::make_unique<FakeService>();
+    site_ = std::make_unique<FakeService>(QStringLiteral("/"));
+    QVERIFY(api_->isListening() && site_->isListening());
+
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=%1\nDashboardurl=https://dash.example/qlogin.html\n"
+                                 "HelpSite=http://127.0.0.1:1/help/\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
+                      .arg(api_->baseUrl());
+    options.extraFiles.insert(QStringLiteral("orgname.txt"), "org1,org2\n");
+    install_ = std::make_unique<TempInstall>(options);
+    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    OutsideAddresses outside = outsideAddresses();
+    outside.analyticsHost = QStringLiteral("http://127.0.0.1:%1").arg(site_->port());
+    outside.productSite = outside.analyticsHost;
+    setOutsideAddresses(outside);
+
+    table_ = std::make_unique<Translations>();
+    Translations::install(table_.get());
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    desktop_ = std::make_unique<RecordingDesktop>();
+
+    const QByteArray sum = QCryptographicHash::hash(readAll(install_->exeFile(QStringLiteral("duvarezi.html"))),
+                                                    QCryptographicHash::Md5)
+                               .toHex();
+    site_->setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")));
+    site_->setDefault(QStringLiteral("gb_checksums1.0.0.1.txt"), FakeReply::bytes("duvarezi.html=" + sum + "\n"));
+    api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QStringLiteral("Team A:17,Team B:23")));
+    api_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
+}
+
+void TestLogin::cleanup()
+{
+    desktop_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    install_.reset();
+    site_.reset();
+    api_.reset();
+    platform::installClock(nullptr);
+    platform::AppControl::reset();
+}
+
+std::unique_ptr<TForm1> TestLogin::startForm()
+{
+    auto form = std::make_unique<TForm1>();
+    if (form->FormCreate() != StartupResult::Ok)
+        return nullptr;
+    form->show();
+    form->setOrgName();
+    return form;
+}
+
+void TestLogin::typeCredentials(TForm1& form, const QString& identity, const QString& password)
+{
+    form.usernameEdit->setText(identity);
+    form.passwordEdit->setText(password);
+}
+
+QStringList TestLogin::logLines(const TForm1& form) const
+{
+    return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+void TestLogin::replyLines()
+{
+    const LoginReply reply(QStringLiteral("SUCCESS=TRUE\rpbtoken= t1 \nsessionid= s1 \r\nsessionid=second\r\n"
+                                          "note=a=b\r\n broken=1\nempty="));
+    QVERIFY(reply.succeeded());
+    QCOMPARE(reply.value(QStringLiteral("pbtoken")), QStringLiteral(" t1 "));
+    QCOMPARE(reply.value(QStringLiteral("sessionid")), QStringLiteral(" s1 "));
+    QCOMPARE(reply.value(QStringLiteral("note")), QStringLiteral("a=b"));
+    QVERIFY(!reply.has(QStringLiteral("broken")));
+    QVERIFY(reply.has(QStringLiteral("empty")));
+    QVERIFY(!reply.has(QStringLiteral("credits")));
+    QCOMPARE(reply.value(QStringLiteral("credits")), QString());
+    QVERIFY(!LoginReply(QStringLiteral("success=true")).succeeded());
+    QVERIFY(!LoginReply(QStringLiteral("success= TRUE")).succeeded());
+    QVERIFY(!LoginReply(QStringLiteral("<html>success</html>")).has(QStringLiteral("success")));
+}
+
+void TestLogin::greeting_data()
+{
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("00:30") << QTime(0, 30) << QStringLiteral("Welcome! Good evening");
+    QTest::newRow("01:00") << QTime(1, 0) << QStringLiteral("Welcome! Good morning");
+    QTest::newRow("11:59") << QTime(11, 59) << QStringLiteral("Welcome! Good morning");
+    QTest::newRow("12:00") << QTime(12, 0) << QStringLiteral("Welcome! Good afternoon");
+    QTest::newRow("16:59") << QTime(16, 59) << QStringLiteral("Welcome! Good afternoon");
+    QTest::newRow("17:00") << QTime(17, 0) << QStringLiteral("Welcome! Good evening");
+    QTest::newRow("23:59") << QTime(23, 59) << QStringLiteral("Welcome! Good evening");
+}
+
+void TestLogin::greeting()
+{
+    QFETCH(QTime, time);
+    QFETCH(QString, expected);
+    QCOMPARE(getGreeting(time), expected);
+}
+
+void TestLogin::memberships_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("two groups") << QStringLiteral("Team A:17,Team B:23") << QStringList{QStringLiteral("Team A"), QStringLiteral("Team B")}
+                                << QStringList{QStringLiteral("17"), QStringLiteral("23")};
+    QTest::newRow("empty") << QString() << QStringList() << QStringList();
+    QTest::newRow("untrimmed, colon in the id") << QStringLiteral(" A : 1 ,B:x:y")
+                                                << QStringList{QStringLiteral(" A "), QStringLiteral("B")}
+                                                << QStringList{QStringLiteral(" 1 "), QStringLiteral("x:y")};
+    QTest::newRow("malformed parts left out") << QStringLiteral("x,:5,,Team:9,")
+                                              << QStringList{QStringLiteral("Team")} << QStringList{QStringLiteral("9")};
+}
+
+void TestLogin::memberships()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, ids);
+    QStringList gotNames, gotIds;
+    for (const KanbanGroup& g : parseMemberships(reply)) {
+        gotNames.append(g.name);
+        gotIds.append(g.id);
+    }
+    QCOMPARE(gotNames, names);
+    QCOMPARE(gotIds, ids);
+}
+
+void TestLogin::loginEndToEnd()
+{
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    auto form = startForm();
+    QVERIFY(form);
+    QCOMPARE(form->orgName, QStringLiteral("org1"));
+    const QString infoBefore = form->infoHtml;
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Welcome! Good morning, Bob Builder. \n\n") + form->greetMessage));
+
+    typeCredentials(*form, QStringLiteral("  bob@x.org "), QStringLiteral(" p\"w\\ "));
+    QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    // The request: exact bytes, no token.
+    const RecordedRequest login = api_->lastRequest(QStringLiteral("silentLogin"));
+    QCOMPARE(login.body, QByteArray(R"({"username":"bob@x.org","password":"p\"w\\","orgname":"org1"})"));
+    QVERIFY(!login.hasHeader("Authorization"));
+    // The fields and the session values.
+    QVERIFY(form->loggedIn());
+    QVERIFY(form->passwordEdit->isReadOnly());
+    QCOMPARE(form->usernameEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(form->passwordEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(form->usernameEdit->text(), QStringLiteral("bob"));
+    QCOMPARE(form->passwordEdit->text(), QStringLiteral("p\"w\\"));
+    QCOMPARE(form->pbToken, QStringLiteral(" t1 "));
+    QCOMPARE(form->ipAddress, QStringLiteral("1.2.3.4"));
+    QCOMPARE(form->sessionId, QStringLiteral("s1"));
+    QCOMPARE(form->userMagic, QStringLiteral("m1"));
+    QCOMPARE(form->fullName, QStringLiteral("Bob Builder"));
+    QVERIFY(logLines(*form).contains(QStringLiteral("Login for username:bob was done using the registered email address")));
+    QVERIFY(!form->MemoLog->toPlainText().contains(QLatin1String("p\"w")));
+    QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
+    QVERIFY(form->creditsval->isVisible());
+    const QString tokenFile = install_->profileDir() + QStringLiteral(".zav-git-token");
+    QCOMPARE(readAll(tokenFile), QByteArray("org1,s1,1.2.3.4"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(tokenFile).constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QCOMPARE(form->ButtonStartStop->text(), QStringLiteral("Re-login"));
+    QCOMPARE(form->ButtonStartStop->toolTip(),
+             QStringLiteral("You have already logged in. But you can re-login if the browser was closed"));
+    // Usage events: the start and the login, the latter naming the new identity.
+    const QList<RecordedRequest> events = site_->requests(QStringLiteral("e"));
+    QCOMPARE(events.size(), 2);
+    QCOMPARE(helpPageOf(events.at(0)), QStringLiteral("STARTED"));
+    QCOMPARE(helpPageOf(events.at(1)), QStringLiteral("LOGIN"));
+    QVERIFY(events.at(1).bodyText().contains(QLatin1String("\"distinct_id\":\"bob_dash.example\"")));
+    // The integrity list was fetched and matched.
+    QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 1);
+    QCOMPARE(api_->requestCount(QStringLiteral("unintg")), 0);
+    // The window after login.
+    for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
+        QVERIFY(form->PageControl1->isTabVisible(form->PageControl1->indexOf(page)));
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsStart);
+    for (QWidget* control : std::initializer_list<QWidget*>{form->currFolder, form->dataFolderBtn, form->search, form->onTop})
+        QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
+    QCOMPARE(form->StatusBar1->currentMessage(), QString());
+    QCOMPARE(form->infoHtml, infoBefore);
+    // The memberships, with the token as received.
+    const RecordedRequest groups = api_->lastRequest(QStringLiteral("getUserMemberships"));
+    QCOMPARE(groups.method, QByteArray("GET"));
+    QCOMPARE(groups.authorization(), QStringLiteral("t1"));
+    QVERIFY(desktop_->opened.isEmpty() || desktop_->opened.first().startsWith(QLatin1String("url https://dash.example/")));
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
+}
+
+void TestLogin::refusedLogin_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<bool>("asks");   // the password-reset question; else msg000f
+    QTest::addColumn<bool>("logged"); // the reply (or the failure) in the log
+    QTest::newRow("lower case true") << FakeReply::text(QStringLiteral("success=true\r\npbtoken=x")) << true << false;
+    QTest::newRow("blank before TRUE") << FakeReply::text(QStringLiteral("success= TRUE")) << true << false;
+    QTest::newRow("error page") << FakeReply::text(QStringLiteral("<html>Internal error</html>"), 500) << false << true;
+    QTest::newRow("empty reply") << FakeReply::text(QString()) << false << false;
+    QTest::newRow("refused connection") << FakeReply() << false << true;
+}
+
+void TestLogin::refusedLogin()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(bool, asks);
+    QFETCH(bool, logged);
+    api_->setDefault(QStringLiteral("silentLogin"), reply);
+    auto form = startForm();
+    QVERIFY(form);
+    if (QByteArray(QTest::currentDataTag()) == "refused connection") {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        form->systemApiUrl = QStringLiteral("http://127.0.0.1:%1/v1/api/").arg(closed.serverPort());
+    }
+    const QString logBefore = form->MemoLog->toPlainText();
+    if (asks)
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Cancel)
+            .caption(TextMatch::key(QStringLiteral("msg000")))
+            .buttons({DlgButton::Yes, DlgButton::Cancel});
+    else
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg000f")));
+
+    typeCredentials(*form, QStringLiteral(" bob "), QStringLiteral("pw "));
+    form->ButtonStartStopClick();
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(form->usernameEdit->text(), QStringLiteral("bob"));
+    QCOMPARE(form->passwordEdit->text(), QStringLiteral("pw"));
+    QVERIFY(!form->loggedIn());
+    QVERIFY(!form->passwordEdit->isReadOnly());
+    QCOMPARE(form->usernameEdit->echoMode(), QLineEdit::Normal);
+    QCOMPARE(form->pbToken, QString());
+    QCOMPARE(form->sessionId, QString());
+    QVERIFY(form->creditsval->isHidden());
+    QCOMPARE(form->ButtonStartStop->text(), QStringLiteral("Login"));
+    QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
+    QCOMPARE(site_->requestCount(QStringLiteral("e")), 1); // only the start event
+    QVERIFY(!form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->tsData)));
+    const QString logAfter = form->MemoLog->toPlainText();
+    QCOMPARE(logAfter != logBefore, logged);
+    if (logged)
+        QVERIFY(logAfter.contains(QLatin1String("<html>Internal error</html>"))
+                || logAfter.contains(QLatin1String("General Error: ")));
+}
+
+void TestLogin::passwordResetFromTheRefusal()
+{
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::text(QStringLiteral("success=FALSE")));
+    api_->setDefault(QStringLiteral("gbresetEmail"), FakeReply::text(QStringLiteral("/smsg/77/Mail sent")));
+    auto form = startForm();
+    QVERIFY(form);
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Yes);
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg142a")), QStringLiteral(" a@b "))
+        .caption(TextMatch::key(QStringLiteral("msg142")))
+        .initial(TextMatch::exact(QString()));
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Mail sent")));
+
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("wrong"));
+    form->ButtonStartStopClick();
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    const RecordedRequest reset = api_->lastRequest(QStringLiteral("gbresetEmail"));
+    QCOMPARE(reset.body, QByteArray(R"({"gb_email":" a@b "})"));
+    QVERIFY(!reset.hasHeader("Authorization"));
+
+    // Cancel in the query sends nothing.
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Yes);
+    dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg142a")));
+    form->ButtonStartStopClick();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(api_->requestCount(QStringLiteral("gbresetEmail")), 1);
+}
+
+void TestLogin::earlierWork_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("two kept, one gone") << QStringList{QStringLiteral("repo1"), QStringLiteral("repo 2")}
+                                        << QStringList{QStringLiteral("gone")};
+    QTest::newRow("all gone") << QStringList() << QStringList{QStringLiteral("gone"), QStringLiteral("old")};
+}
+
+void TestLogin::earlierWork()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, missing);
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    QByteArray file;
+    SortedStringList sorted;
+    for (const QString& name : missing)
+        file += (install_->dataDir() + name).toUtf8() + "\r\n";
+    for (const QString& name : existing) {
+        QVERIFY(QDir().mkpath(install_->dataDir() + name));
+        sorted.add(install_->dataDir() + name);
+        file += (install_->dataDir() + name).toUtf8() + "\r\n";
+    }
+    const QStringList kept = sorted.entries();
+    QVERIFY(install_->writeExeFile(QStringLiteral("earlierwork.txt"), file));
+    auto form = startForm();
+    QVERIFY(form);
+    form->greeting = false;
+    if (!kept.isEmpty())
+        dialogs_->expectBox(TextMatch::exact(::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n") + kept.join(QLatin1Char('\n'))),
+                            DlgButton::Ok)
+            .caption(TextMatch::key(QStringLiteral("msg000c")))
+            .icon(DlgIcon::Warning)
+            .buttons({DlgButton::Ok});
+
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    form->ButtonStartStopClick();
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->questions().size(), kept.isEmpty() ? 0 : 1);
+    QCOMPARE(form->modifiedRepos.entries(), kept);
+    QVERIFY(!QFile::exists(install_->exeFile(QStringLiteral("earlierwork.txt"))));
+}
+
+void TestLogin::noOrganisationCode()
+{
+    QVERIFY(QFile::remove(install_->exeFile(QStringLiteral("orgname.txt"))));
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    auto form = startForm();
+    QVERIFY(form);
+    QCOMPARE(form->orgName, QString());
+    form->greeting = false;
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg155a")), DlgButton::Ok)
+        .caption(TextMatch::key(QStringLiteral("msg155c")))
+        .icon(DlgIcon::Warning);
+
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    form->ButtonStartStopClick();
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(api_->lastRequest(QStringLiteral("silentLogin")).body, QByteArray(R"({"username":"bob","password":"pw","orgname":""})"));
+    QVERIFY(desktop_->opened.contains(QStringLiteral("url http://127.0.0.1:1/help/org")));
+    QCOMPARE(readAll(install_->profileDir() + QStringLiteral(".zav-git-token")), QByteArray(",s1,1.2.3.4"));
+}
+
+void TestLogin::reloginAndLogoutAtExit()
+{
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    auto form = startForm();
+    QVERIFY(form);
+    form->greeting = false;
+    typeCredentials(*form, QStringLiteral("bob@x.org"), QStringLiteral("pw"));
+    form->ButtonStartStopClick();
+    QVERIFY(form->loggedIn());
+
+    // A re-login sends the replaced identity and repeats every step.
+    api_->setDefault(QStringLiteral("silentLogin"),
+                     FakeReply::bytes(QByteArray(okReply).replace("sessionid= s1 ", "sessionid=s2")));
+    QTest::keyClick(form->passwordEdit, Qt::Key_Return);
+    QCOMPARE(api_->requestCount(QStringLiteral("silentLogin")), 2);
+    QCOMPARE(api_->lastRequest(QStringLiteral("silentLogin")).body,
+             QByteArray(R"({"username":"bob","password":"pw","orgname":"org1"})"));
+    QCOMPARE(form->sessionId, QStringLiteral("s2"));
+    QCOMPARE(site_->requestCount(QStringLiteral("e")), 3);
+    QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 2);
+    QCOMPARE(api_->requestCount(QStringLiteral("getUserMemberships")), 2);
+
+    // The logout at exit: once, with the replaced identity, the position and the token.
+    form->latitude = QStringLiteral("12.9");
+    QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 0);
+    form.reset();
+    QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 1);
+    const RecordedRequest logout = api_->lastRequest(QStringLiteral("silentLogout"));
+    QCOMPARE(logout.method, QByteArray("POST"));
+    QCOMPARE(logout.body, QByteArray(R"({"orgname":"org1","member":"bob","sessionid":"s2","lat":"12.9","long":""})"));
+    QCOMPARE(logout.authorization(), QStringLiteral("t1"));
+    for (const char* name : {".zav-git-token", ".zav-pb-token", ".zav-sshpriv-key"})
+        QVERIFY2(!QFile::exists(install_->profileDir() + QString::fromLatin1(name)), name);
+}
+
+void TestLogin::noLogoutWithoutLogin()
+{
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::text(QStringLiteral("success=FALSE")));
+    auto form = startForm();
+    QVERIFY(form);
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Cancel);
+    form->ButtonStartStopClick();
+    form.reset();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 0);
+}
+
+void TestLogin::passwordField()
+{
+    api_->setDefault(QStringLiteral("gbresetEmail"), FakeReply::text(QStringLiteral("Mail sent")));
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    auto form = startForm();
+    QVERIFY(form);
+    form->greeting = false;
+    QLineEdit* field = form->passwordEdit;
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QCOMPARE(field->contextMenuPolicy(), Qt::NoContextMenu);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(field->echoMode(), QLineEdit::Normal);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+
+    // A right click offers the reset with its fixed texts, before and after the login.
+    dialogs_->expectInput(TextMatch::exact(QStringLiteral("Registered email address:")), QStringLiteral("a@b"))
+        .caption(TextMatch::exact(QStringLiteral("Get a reset password email")));
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Mail sent")));
+    QTest::mouseClick(field, Qt::RightButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(api_->requestCount(QStringLiteral("gbresetEmail")), 1);
+
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    QTest::keyClick(field, Qt::Key_Enter);
+    QVERIFY(form->loggedIn());
+    dialogs_->expectInputCancel(TextMatch::exact(QStringLiteral("Registered email address:")));
+    QTest::mouseClick(field, Qt::RightButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(api_->requestCount(QStringLiteral("gbresetEmail")), 1);
+
+    // Read-only after login: a double click only masks.
+    field->setEchoMode(QLineEdit::Normal);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+}
+
+void TestLogin::creditLabelClick()
+{
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    api_->setDefault(QStringLiteral("getCreditBalance"), FakeReply::text(QStringLiteral("\"77\"")).withCredits(QStringLiteral("76")));
+    auto form = startForm();
+    QVERIFY(form);
+    form->greeting = false;
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    form->ButtonStartStopClick();
+    QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
+
+    // The test service is no hosted one: the balance is only shown.
+    dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg144b"), {QStringLiteral("77")})));
+    QTest::mouseClick(form->creditsval, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(form->creditsval->text(), QStringLiteral("77"));
+    QCOMPARE(api_->lastRequest(QStringLiteral("getCreditBalance")).authorization(), QStringLiteral("t1"));
+}
+
+void TestLogin::closeWaitsForTheCall()
+{
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply).delayed(200));
+    auto form = startForm();
+    QVERIFY(form);
+    form->greeting = false;
+    QSignalSpy granted(form.get(), &TForm1::closeGranted);
+    bool loggedInAtClose = true;
+    QTimer::singleShot(20, form.get(), [&] {
+        loggedInAtClose = form->loggedIn();
+        form->close();
+    });
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    form->ButtonStartStopClick();
+    QVERIFY(!loggedInAtClose);   // the close came during the call ...
+    QVERIFY(form->loggedIn());   // ... which went on undisturbed
+    QCOMPARE(granted.count(), 0);
+    QTRY_COMPARE(granted.count(), 1);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

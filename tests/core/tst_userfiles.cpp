@@ -1,0 +1,303 @@
+// Session files in the profile folder and the organisation code list beside the executable.
+#include "core/AppErrors.h"
+#include "core/OrgCodeList.h"
+#include "core/ServiceClient.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "core/UserFiles.h"
+#include "platform/AppControl.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+class RecordingHost final : public ServiceHost {
+public:
+    void log(const QString& entry) override { entries.append(entry); }
+    void beep() override {}
+    void setCredits(const QString&) override {}
+    QString tzoneMinutes() const override { return QStringLiteral("0"); }
+    ClientSession session() const override { return {}; }
+    QStringList entries;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return -1;
+    return int(info.st_mode & 07777);
+}
+
+bool isSymlink(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+} // namespace
+
+class TestUserFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesOwnerOnlyWithoutLineEnd();
+    void replacesAPlantedSymlink();
+    void unknownProfileEndsTheProgram();
+    void failedWriteIsLogged();
+    void copiesFilesByteForByte();
+    void textNamingAFileIsWrittenAsText();
+    void appendToSessionFile_data();
+    void appendToSessionFile();
+    void readsWholeFiles();
+    void orgCodeList();
+    void organisationLabel_data();
+    void organisationLabel();
+    void savingOrganisationCodes();
+
+private:
+    std::unique_ptr<TempInstall> install_;
+    RecordingHost host_;
+    Translations table_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+};
+
+void TestUserFiles::init()
+{
+    platform::AppControl::reset();
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    install_ = std::make_unique<TempInstall>(options);
+    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    table_.clear();
+    QVERIFY(table_.loadFile(install_->exeFile(QStringLiteral("translations/en.translations.txt"))));
+    Translations::install(&table_);
+    host_ = RecordingHost();
+    serviceClient().setHost(&host_);
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+}
+
+void TestUserFiles::cleanup()
+{
+    installer_.reset();
+    dialogs_.reset();
+    serviceClient().setHost(nullptr);
+    Translations::install(nullptr);
+    install_.reset();
+    platform::AppControl::reset();
+}
+
+void TestUserFiles::writesOwnerOnlyWithoutLineEnd()
+{
+    const QString path = install_->profileDir() + QStringLiteral(".zav-pb-token");
+    QVERIFY(install_->writeProfileFile(QStringLiteral(".zav-pb-token"), "an older and much longer token text\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    QVERIFY(writeStringToUserFile(QStringLiteral("tök,en"), QStringLiteral(".zav-pb-token")));
+    QCOMPARE(readAll(path), QByteArray("t\xC3\xB6k,en"));
+    QCOMPARE(modeOf(path), 0600);
+    QVERIFY(host_.entries.isEmpty());
+}
+
+void TestUserFiles::replacesAPlantedSymlink()
+{
+    QTemporaryDir elsewhere;
+    const QString victim = elsewhere.filePath(QStringLiteral("victim.txt"));
+    QVERIFY(TempInstall::writeFile(victim, "keep me"));
+    const QString path = install_->profileDir() + QStringLiteral(".zav-sshpriv-key");
+    QVERIFY(QFile::link(victim, path));
+
+    QVERIFY(writeStringToUserFile(QStringLiteral("KEY"), QStringLiteral(".zav-sshpriv-key")));
+    QVERIFY(!isSymlink(path));
+    QCOMPARE(readAll(path), QByteArray("KEY"));
+    QCOMPARE(modeOf(path), 0600);
+    QCOMPARE(readAll(victim), QByteArray("keep me"));
+}
+
+void TestUserFiles::unknownProfileEndsTheProgram()
+{
+    ScopedEnvironment env;
+    env.set("USERPROFILE", QByteArray());
+    env.set("HOME", QByteArray());
+    const QStringList before = QDir::current().entryList(QDir::AllEntries | QDir::Hidden);
+
+    QVERIFY(!writeStringToUserFile(QStringLiteral("x"), QStringLiteral(".zav-git-token")));
+    QVERIFY(!copyFileToUserFile(install_->exeFile(QStringLiteral("duvarezi.html")), QStringLiteral(".zav-sshpriv-key")));
+    QCOMPARE(dialogs_->messages(), QStringList(2, ::tr(QStringLiteral("msg010"))));
+    QVERIFY(platform::AppControl::terminateRequested());
+    QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::Hidden), before);
+    QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
+}
+
+void TestUserFiles::failedWriteIsLogged()
+{
+    ScopedEnvironment env;
+    env.set("USERPROFILE", install_->root() + QStringLiteral("no such folder"));
+    QVERIFY(!writeStringToUserFile(QStringLiteral("tok"), QStringLiteral(".zav-pb-token")));
+    QCOMPARE(host_.entries.size(), 1);
+    QVERIFY2(host_.entries.at(0).startsWith(QLatin1String("Could not write .zav-pb-token: ")), qPrintable(host_.entries.at(0)));
+    QVERIFY(host_.entries.at(0).size() > 31);
+    QVERIFY(dialogs_->calls().isEmpty());
+    QVERIFY(!platform::AppControl::terminateRequested());
+}
+
+void TestUserFiles::copiesFilesByteForByte()
+{
+    QByteArray key("-----BEGIN KEY-----\r\nAB\0CD\xff\r\n-----END KEY-----\n", 44);
+    const QString source = install_->exeFile(QStringLiteral("members/alice.priv"));
+    QVERIFY(TempInstall::writeFile(source, key));
+    const QString path = install_->profileDir() + QStringLiteral(".zav-sshpriv-key");
+
+    QVERIFY(copyFileToUserFile(source, QStringLiteral(".zav-sshpriv-key")));
+    QCOMPARE(readAll(path), key);
+    QCOMPARE(modeOf(path), 0600);
+
+    // A source that cannot be read leaves a clear line and writes nothing.
+    QVERIFY(!copyFileToUserFile(install_->exeFile(QStringLiteral("members/missing.priv")), QStringLiteral(".zav-other")));
+    QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-other")));
+    QCOMPARE(host_.entries.size(), 1);
+    QVERIFY(host_.entries.at(0).startsWith(QLatin1String("Could not write .zav-other: ")));
+}
+
+void TestUserFiles::textNamingAFileIsWrittenAsText()
+{
+    const QString token = install_->exeFile(QStringLiteral("duvarezi.html"));
+    QVERIFY(QFile::exists(token));
+    QVERIFY(writeStringToUserFile(token, QStringLiteral(".zav-pb-token")));
+    QCOMPARE(readAll(install_->profileDir() + QStringLiteral(".zav-pb-token")), token.toUtf8());
+}
+
+void TestUserFiles::appendToSessionFile_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<missing>": no file
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("three fields") << QByteArray("org1,s1,1.2.3.4") << QStringLiteral(",12.9,77.6")
+                                  << QByteArray("org1,s1,1.2.3.4,12.9,77.6");
+    QTest::newRow("already extended") << QByteArray("org1,s1,1.2.3.4,12.9,77.6") << QStringLiteral(",1,2")
+                                      << QByteArray("org1,s1,1.2.3.4,12.9,77.6");
+    QTest::newRow("empty field counts") << QByteArray("org1,,1.2.3.4") << QStringLiteral(",12.9,77.6")
+                                        << QByteArray("org1,,1.2.3.4,12.9,77.6");
+    QTest::newRow("later lines dropped, both trimmed") << QByteArray(" org1,s1,1.2.3.4 \r\nsecond line\n")
+                                                       << QStringLiteral(" ,12.9,77.6 ")
+                                                       << QByteArray("org1,s1,1.2.3.4,12.9,77.6");
+    QTest::newRow("two fields") << QByteArray("org1,s1") << QStringLiteral(",1,2") << QByteArray("org1,s1");
+    QTest::newRow("missing file") << QByteArray("<missing>") << QStringLiteral(",1,2") << QByteArray("<missing>");
+}
+
+void TestUserFiles::appendToSessionFile()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, after);
+    const QString path = install_->profileDir() + QStringLiteral(".zav-git-token");
+    if (before != "<missing>")
+        QVERIFY(install_->writeProfileFile(QStringLiteral(".zav-git-token"), before));
+
+    ::appendToSessionFile(text);
+    QCOMPARE(readAll(path), after);
+    if (after != before)
+        QCOMPARE(modeOf(path), 0600);
+}
+
+void TestUserFiles::readsWholeFiles()
+{
+    const QString path = install_->exeFile(QStringLiteral("some.txt"));
+    QVERIFY(TempInstall::writeFile(path, "\xEF\xBB\xBFline one\r\nGrüße\n"));
+    QCOMPARE(readFileToString(path), QStringLiteral("line one\r\nGrüße\n"));
+    QVERIFY_THROWS_EXCEPTION(AppError, (void)readFileToString(install_->exeFile(QStringLiteral("missing.txt"))));
+}
+
+void TestUserFiles::orgCodeList()
+{
+    OrgCodeList list;
+    list.load(QStringLiteral(" beta , alpha \n"));
+    QCOMPARE(list.entries(), (QStringList{QStringLiteral("beta "), QStringLiteral(" alpha")}));
+    QCOMPARE(list.current(), QStringLiteral("beta"));
+    QCOMPARE(list.line(), QStringLiteral("beta,alpha"));
+
+    list.load(QStringLiteral("  \n"));
+    QVERIFY(list.entries().isEmpty());
+    QCOMPARE(list.current(), QString());
+    QCOMPARE(list.line(), QString());
+    list.save(QStringLiteral(" gamma "));
+    QCOMPARE(list.line(), QStringLiteral("gamma"));
+}
+
+void TestUserFiles::organisationLabel_data()
+{
+    QTest::addColumn<QByteArray>("file"); // "<missing>": no file
+    QTest::addColumn<QString>("orgName");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hintKey");
+    QTest::newRow("two codes") << QByteArray("beta,alpha\n") << QStringLiteral("beta") << QStringLiteral("beta")
+                               << QStringLiteral("msg155b");
+    QTest::newRow("blanks around codes") << QByteArray(" beta , alpha ") << QStringLiteral("beta")
+                                         << QStringLiteral("beta") << QStringLiteral("msg155b");
+    QTest::newRow("missing") << QByteArray("<missing>") << QString() << QStringLiteral("???") << QStringLiteral("msg155");
+    QTest::newRow("empty") << QByteArray() << QString() << QStringLiteral("???") << QStringLiteral("msg155");
+    QTest::newRow("only a line break") << QByteArray("\r\n") << QString() << QStringLiteral("???")
+                                       << QStringLiteral("msg155");
+}
+
+void TestUserFiles::organisationLabel()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, orgName);
+    QFETCH(QString, caption);
+    QFETCH(QString, hintKey);
+    if (file != "<missing>")
+        QVERIFY(install_->writeExeFile(QStringLiteral("orgname.txt"), file));
+
+    TForm1 form;
+    form.orgName = QStringLiteral("stale");
+    form.setOrgName();
+    QCOMPARE(form.orgName, orgName);
+    QCOMPARE(form.org->text(), caption);
+    QCOMPARE(form.org->toolTip(), ::tr(hintKey));
+    QCOMPARE(form.lastHookOrg, orgName);
+}
+
+void TestUserFiles::savingOrganisationCodes()
+{
+    const QString path = install_->exeFile(QStringLiteral("orgname.txt"));
+    TForm1 form;
+    form.saveOrgNames(QStringLiteral("first"));
+    QCOMPARE(readAll(path), QByteArray("first\n"));
+
+    QVERIFY(install_->writeExeFile(QStringLiteral("orgname.txt"), "beta,alpha\n"));
+    form.setOrgName();
+    form.saveOrgNames(QStringLiteral(" gamma "));
+    QCOMPARE(readAll(path), QByteArray("gamma,beta,alpha\n"));
+    form.saveOrgNames(QStringLiteral("alpha")); // listed: neither moved nor selected
+    QCOMPARE(readAll(path), QByteArray("gamma,beta,alpha\n"));
+    form.saveOrgNames(QStringLiteral("  "));
+    QCOMPARE(readAll(path), QByteArray("gamma,beta,alpha\n"));
+    form.saveOrgNames(QStringLiteral("Beta")); // codes differ by case
+    QCOMPARE(readAll(path), QByteArray("Beta,gamma,beta,alpha\n"));
+    // Saving does not change the code in use; the next load does.
+    QCOMPARE(form.orgName, QStringLiteral("beta"));
+    form.setOrgName();
+    QCOMPARE(form.orgName, QStringLiteral("Beta"));
+}
+
+QTEST_MAIN(TestUserFiles)
+#include "tst_userfiles.moc"
