@@ -72,8 +72,8 @@ void takeBackEarlierWork(TForm1& form)
         const QStringList folders = parseEarlierWork(readFileToString(path));
         form.modifiedRepos.clear();
         for (const QString& folder : folders)
-            if (QFileInfo(folder).isDir())
-                form.modifiedRepos.add(folder);
+            form.modifiedRepos.add(folder);
+        form.pruneModifiedRepos();
         if (!form.modifiedRepos.isEmpty())
             dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg000c")),
                                  ::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n")
@@ -206,8 +206,7 @@ void TForm1::ButtonStartStopClick()
     if (!launchAppBrowser(buildHandoffUrl(dashboardUrl, identity, password), browserProcess))
         return;
     // 16.
-    for (QWidget* page : {tsData, tsManage2, tsLog, tsStart})
-        PageControl1->setTabVisible(PageControl1->indexOf(page), true);
+    showPageTabs();
     currFolder->show();
     dataFolderBtn->show();
     dataFolderBtn->raise();

@@ -3,9 +3,6 @@
 #include "git/IgnoreList.h"
 #include "git/RepoModel.h"
 
-// Kept with the organisation list: puts the code first and writes "orgname.txt".
-void saveOrgNames(const QString& code);
-
 bool TForm1::findRepoOfPath(const QString& path, QString& name, QString& below, QString& folder)
 {
     name.clear();

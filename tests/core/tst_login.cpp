@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -301,6 +302,7 @@ void TestLogin::loginEndToEnd()
     // The window after login.
     for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
         QVERIFY(form->PageControl1->isTabVisible(form->PageControl1->indexOf(page)));
+    QVERIFY(form->PageControl1->tabBar()->isVisible());
     QCOMPARE(form->PageControl1->currentWidget(), form->tsStart);
     for (QWidget* control : std::initializer_list<QWidget*>{form->currFolder, form->dataFolderBtn, form->search, form->onTop})
         QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
