@@ -1,5 +1,6 @@
 #include "tests/support/TempInstall.h"
 
+#include "core/LocalHttpServer.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -50,6 +51,8 @@ TempInstall::TempInstall(const TempInstallOptions& options)
     if (Paths::exeDir() != before)
         previousExeDirOverride_ = before;
     Paths::setExeDirOverride(exeDir_);
+    previousServerPort_ = LocalHttpServer::currentPortOverride();
+    LocalHttpServer::setPortOverride(0);
 
     QString profile = profileDir_;
     profile.chop(1);
@@ -59,6 +62,7 @@ TempInstall::TempInstall(const TempInstallOptions& options)
 TempInstall::~TempInstall()
 {
     Paths::setExeDirOverride(previousExeDirOverride_.value_or(QString()));
+    LocalHttpServer::setPortOverride(previousServerPort_);
     env_.restore();
 }
 

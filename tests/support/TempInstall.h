@@ -34,7 +34,8 @@ struct TempInstallOptions {
 // A temporary install of the client: an exe folder with the shipped files from resources/ (the
 // translations, the HTML pages, the text templates; whatever exists at the time), a data folder and
 // a profile folder. While it lives, platform::Paths::exeDir() is the exe folder and USERPROFILE is
-// the profile folder; both are put back afterwards.
+// the profile folder, and the local server binds a free port instead of 9919 (so that tests can run
+// side by side); all are put back afterwards.
 class TempInstall {
 public:
     explicit TempInstall(const TempInstallOptions& options = {});
@@ -82,4 +83,5 @@ private:
     QString error_;
     ScopedEnvironment env_;
     std::optional<QString> previousExeDirOverride_;
+    std::optional<quint16> previousServerPort_;
 };
