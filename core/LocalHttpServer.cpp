@@ -208,6 +208,10 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket)
     // Connected before the HTTP layer's own handler, so this sees each chunk before it is read.
     connect(socket, &QTcpSocket::readyRead, state, [this, socket, state] {
         state->idle.start();
+        const auto reject = [&](int status) {
+            state->rejected = true;
+            rejectEarly(socket, status);
+        };
         if (state->rejected) {
             socket->readAll();
             return;
@@ -218,17 +222,17 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket)
             const qsizetype end = state->head.indexOf("\r\n\r\n");
             if (end < 0) {
                 if (state->head.size() > maxHeaderBytes)
-                    rejectEarly(socket, 431);
+                    reject(431);
                 return;
             }
             if (end > maxHeaderBytes) {
-                rejectEarly(socket, 431);
+                reject(431);
                 return;
             }
             state->headComplete = true;
             state->bodyBytes = state->head.size() - (end + 4);
             if (declaredLength(state->head.left(end)) > maxBodyBytes) {
-                rejectEarly(socket, 413);
+                reject(413);
                 return;
             }
             state->head.clear();
@@ -236,7 +240,7 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket)
             state->bodyBytes += fresh.size();
         }
         if (state->bodyBytes > maxBodyBytes)
-            rejectEarly(socket, 413);
+            reject(413);
     });
 
     connect(socket, &QTcpSocket::disconnected, this, [this] {
@@ -246,8 +250,6 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket)
 
 void LocalHttpServer::rejectEarly(QTcpSocket* socket, int status)
 {
-    auto* state = socket->findChild<ConnectionState*>(QString(), Qt::FindDirectChildrenOnly);
-    state->rejected = true;
     // The HTTP layer must not go on reading this request.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     if (socket->isTransactionStarted())
@@ -271,8 +273,6 @@ bool LocalHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
     if (!policy_.hostAllowed(header(request, "Host").value_or(QByteArray()))
         || (origin && !policy_.originAllowed(*origin))) {
         send(socket, {403, "text/plain", "Forbidden", {}, true}, {}, false, head);
-    } else if (request.body().size() > maxBodyBytes) {
-        send(socket, {413, "text/plain", reasonPhrase(413), {}, true}, origin.value_or(QByteArray()), false, head);
     } else {
         const bool privateNetwork = request.method() == QHttpServerRequest::Method::Options
                                     && header(request, "Access-Control-Request-Private-Network")
@@ -280,7 +280,7 @@ bool LocalHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocke
                                                .trimmed()
                                                .compare("true", Qt::CaseInsensitive)
                                            == 0;
-        send(socket, route(request), origin.value_or(QByteArray()), privateNetwork, head);
+        send(socket, route(request), origin.value_or(QByteArray()).trimmed(), privateNetwork, head);
     }
     socket->disconnectFromHost();
     return true;
