@@ -44,8 +44,10 @@ void appendToGitToken(const QString& text)
     if (profile.isEmpty())
         return;
     const QString path = platform::withTrailingSlash(profile) + QStringLiteral(".zav-git-token");
+    // A link there could make this write any file of the member's (QSaveFile follows links).
+    const QFileInfo info(path);
     QFile in(path);
-    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly))
+    if (info.isSymLink() || !info.isFile() || !in.open(QIODevice::ReadOnly))
         return;
     QString firstLine = QString::fromUtf8(in.readAll());
     in.close();
@@ -54,7 +56,7 @@ void appendToGitToken(const QString& text)
         firstLine.truncate(lineEnd);
     if (firstLine.split(QLatin1Char(',')).size() != 3)
         return;
-    // A new file renamed into place: never written through a link, readable by the member only.
+    // A new file renamed into place, readable by the member only.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return;

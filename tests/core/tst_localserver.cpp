@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -554,6 +555,15 @@ void TestLocalServer::setlatlongReachesSessionFileOnce()
     QCOMPARE(post(port, "action=setlatlong\nLat=1,2,3\nLong=2").status, 200);
     QTRY_VERIFY(form.MemoLog->toPlainText().contains(QLatin1String("not a pair of decimal numbers")));
     QCOMPARE(form.latitude, QStringLiteral("-1.5"));
+    // A session file that is a link is not written through.
+    const QString elsewhere = inst->root() + QStringLiteral("elsewhere.txt");
+    QVERIFY(TempInstall::writeFile(elsewhere, "a,b,c"));
+    QVERIFY(QFile::remove(token));
+    QVERIFY(QFile::link(elsewhere, token));
+    QCOMPARE(post(port, "action=setlatlong\nLat=3\nLong=4").status, 200);
+    QTRY_COMPARE(form.latitude, QStringLiteral("3"));
+    QCOMPARE(readFile(elsewhere), QStringLiteral("a,b,c"));
+    QVERIFY(QFileInfo(token).isSymLink());
 }
 
 void TestLocalServer::pushedForgetsRepositoryAndRunsBuildScript()
