@@ -18,7 +18,9 @@ using platform::Paths;
 using platform::withTrailingSlash;
 
 TempInstall::TempInstall(const TempInstallOptions& options)
+    : previousServerPort_(LocalHttpServer::currentPortOverride())
 {
+    LocalHttpServer::setPortOverride(0);
     if (options.root.isEmpty()) {
         temp_ = std::make_unique<QTemporaryDir>();
         if (!temp_->isValid()) {
@@ -51,8 +53,6 @@ TempInstall::TempInstall(const TempInstallOptions& options)
     if (Paths::exeDir() != before)
         previousExeDirOverride_ = before;
     Paths::setExeDirOverride(exeDir_);
-    previousServerPort_ = LocalHttpServer::currentPortOverride();
-    LocalHttpServer::setPortOverride(0);
 
     QString profile = profileDir_;
     profile.chop(1);
