@@ -1,24 +1,41 @@
 #include "core/AppBrowser.h"
 
-#include <QProcess>
+#include "core/AppBrowserLauncher.h"
+#include "core/HandoffUrl.h"
+#include "core/LocalServer.h"
+#include "core/TForm1.h"
+#include "platform/Paths.h"
 
-// The hand-off and the browser launch are not part of this build yet: no browser is opened.
-QString buildHandoffUrl(const QString& dashboardUrl, const QString&, const QString&)
+#include <QRandomGenerator>
+
+QString buildHandoffUrl(const QString& dashboardUrl, const QString& identity, const QString& password)
 {
-    return dashboardUrl;
+    return handoffUrlWith(*QRandomGenerator::system(), dashboardUrl, identity, password);
 }
 
-bool launchAppBrowser(const QString&, QProcess*&)
+bool launchAppBrowser(const QString& url, QProcess*& process)
 {
-    return true;
+    AppBrowserLauncher launcher;
+    launcher.exeDir = platform::Paths::exeDir();
+    launcher.browserPathSetting = Form1 ? Form1->browserPath : QString();
+    launcher.handoff = [](const QString& target) {
+        return Form1 && Form1->localServerRunning() ? Form1->IdHTTPServer1->registerHandoff(target) : QString();
+    };
+    launcher.endProgram = [] {
+        if (Form1)
+            Form1->close();
+    };
+    launcher.bringToFront = [] {
+        if (!Form1)
+            return;
+        Form1->show();
+        Form1->raise();
+        Form1->activateWindow();
+    };
+    return launcher.launch(url, process);
 }
 
 void terminateBrowser(QProcess*& process)
 {
-    if (!process)
-        return;
-    if (process->state() != QProcess::NotRunning)
-        process->kill();
-    delete process;
-    process = nullptr;
+    endBrowserProcess(process);
 }

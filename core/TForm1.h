@@ -299,6 +299,16 @@ public:
     void wireLocalServer();
     [[nodiscard]] bool startStopLocalHostServer();
     [[nodiscard]] bool localServerRunning() const;
+    // A connection to the local server ended: its posted values are processed unless closing.
+    void IdHTTPServer1Disconnect();
+    // Acts on the posted values waiting in the local server, oldest first.
+    void processPostedValue();
+    // Carries out a help page or login-error notice the web application asked for.
+    void helpTimerTimer();
+    // Opens base + topic and reports the first view of each page in a run.
+    void showHelpPage(const QString& base, const QString& topic);
+    class LocalHttpServer* IdHTTPServer1 = nullptr; // 127.0.0.1:9919 from start-up to destruction
+    bool processingPostedValues_ = false;
 
 
     // ---- Git: repository model, ignore lists, shared lists, name checks -----------------------------

@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMutex>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSignalBlocker>
@@ -174,8 +173,7 @@ StartupResult TForm1::FormCreate()
     }
     // 22.
     currentFolder = workFolderRoot;
-    heldValue.clear();
-    heldValueLock = std::make_unique<QMutex>();
+    // The local server keeps its posted values itself, on this thread: they start out empty.
     // 23.
     const bool serverOk = startStopLocalHostServer();
     localServerStarted_ = localServerRunning();
@@ -413,8 +411,7 @@ void TForm1::FormDestroy()
     if (localServerStarted_ && localServerRunning())
         (void)startStopLocalHostServer();
     localServerStarted_ = false;
-    // 14.
-    heldValueLock.reset();
+    // 14. Nothing to free: the posted values went with the server.
 
     setShutdownReportSink([](const QString& text) { qWarning("%s", qUtf8Printable(text)); });
 }

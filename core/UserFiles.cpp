@@ -1,5 +1,7 @@
 #include "core/UserFiles.h"
 
+#include "core/TextTrim.h"
+
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
 #include "core/ServiceClient.h"
@@ -9,6 +11,7 @@
 #include "platform/SecretFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -58,15 +61,17 @@ void appendToSessionFile(const QString& text)
     const QString folder = platform::Paths::profileDir();
     if (folder.isEmpty())
         return;
-    QFile file(folder + QStringLiteral(".zav-git-token"));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = folder + QStringLiteral(".zav-git-token");
+    QFile file(path);
+    // A link there is not ours: neither read through it nor replace it.
+    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::ReadOnly))
         return;
     const QString content = QString::fromUtf8(file.readAll());
     file.close();
     const QString firstLine = content.section(QRegularExpression(QStringLiteral("\r\n|\r|\n")), 0, 0);
     if (firstLine.split(QLatin1Char(',')).size() != 3)
         return;
-    writeStringToUserFile(firstLine.trimmed() + text.trimmed(), QStringLiteral(".zav-git-token"));
+    writeStringToUserFile(trimCtl(firstLine) + trimCtl(text), QStringLiteral(".zav-git-token"));
 }
 
 QString readFileToString(const QString& path)

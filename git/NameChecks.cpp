@@ -17,11 +17,6 @@ bool quotesAllEscaped(const QString& text)
     return true;
 }
 
-bool isTrimmed(QChar c)
-{
-    return c.unicode() <= 32;
-}
-
 } // namespace
 
 bool isIdentifierName(const QString& text, bool lowerOnly)
@@ -59,18 +54,3 @@ bool validateCommitTexts(const QString& first, const QString& second)
     return false;
 }
 
-QString trimCtl(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isTrimmed(text.at(begin)))
-        ++begin;
-    while (end > begin && isTrimmed(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-void trimInPlace(QString& text)
-{
-    text = trimCtl(text);
-}

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/TextTrim.h"
 #include <QString>
 
 // True when the whole text is made of a to z, digits and "_" (and, with `lowerOnly` clear, also
@@ -18,7 +19,3 @@
 // each holds an even number of them; otherwise "msg009" is shown once and the result is false.
 [[nodiscard]] bool validateCommitTexts(const QString& first, const QString& second);
 
-// The text without the characters up to U+0020 (blanks, tabs, line breaks, other control
-// characters) at both ends. Unlike QString::trimmed() it keeps a no-break space and drops U+0001.
-[[nodiscard]] QString trimCtl(const QString& text);
-void trimInPlace(QString& text);

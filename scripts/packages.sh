@@ -3,8 +3,9 @@
 # Usage: scripts/packages.sh [extra packages...]
 set -eu
 
+# chromium: the app-mode browser's end-to-end test (skipped without it).
 packages="cmake g++ make git openssh-client curl libssl-dev libgl-dev \
-qt6-base-dev qt6-httpserver-dev qt6-websockets-dev $*"
+qt6-base-dev qt6-httpserver-dev qt6-websockets-dev chromium $*"
 
 missing=
 for p in $packages; do

@@ -312,7 +312,10 @@ void TestLogin::loginEndToEnd()
     const RecordedRequest groups = api_->lastRequest(QStringLiteral("getUserMemberships"));
     QCOMPARE(groups.method, QByteArray("GET"));
     QCOMPARE(groups.authorization(), QStringLiteral("t1"));
-    QVERIFY(desktop_->opened.isEmpty() || desktop_->opened.first().startsWith(QLatin1String("url https://dash.example/")));
+    // The web application opens on the local one-time hand-off address, never with the password in it.
+    QCOMPARE(desktop_->opened.size(), 1);
+    QVERIFY2(desktop_->opened.first().startsWith(QLatin1String("url http://127.0.0.1:")), qPrintable(desktop_->opened.first()));
+    QVERIFY(desktop_->opened.first().contains(QLatin1String("/handoff/")));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 

@@ -239,7 +239,6 @@ void TestStartup::missingTranslationEndsButFinishesStartup()
 {
     auto inst = install(QStringLiteral("[System]\nTrLanguage=xx\n[Work]\nWorkFolderRoot=${DATA}\n"));
     QVERIFY2(inst->isValid(), qPrintable(inst->errorString()));
-    QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "token of another instance"));
     dialogs_->expectBox(TextMatch::contains(QStringLiteral("xx.translations.txt")), DlgButton::Ok)
         .caption(TextMatch::exact(QStringLiteral("Fatal Error")));
 
@@ -250,9 +249,11 @@ void TestStartup::missingTranslationEndsButFinishesStartup()
     QCOMPARE(form.helpTopic, QStringLiteral("start"));
     QCOMPARE(form.GitPull->text(), QStringLiteral("Git Pull"));
     QCOMPARE(form.workFolderRoot, inst->dataDir());
+    // An instance that is ending before it ran owns no session: it leaves the session files alone.
+    QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "token"));
     form.FormDestroy();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(readAll(inst->profileDir() + QStringLiteral(".zav-git-token")), QByteArray("token of another instance"));
+    QCOMPARE(readAll(inst->profileDir() + QStringLiteral(".zav-git-token")), QByteArray("token"));
 }
 
 void TestStartup::captionWithoutVersionNumbers()
@@ -342,12 +343,15 @@ void TestStartup::closeQuery()
 void TestStartup::destructionRemovesSessionFiles()
 {
     auto inst = install(QStringLiteral("[System]\nTrLanguage=ml\n[Work]\nWorkFolderRoot=${DATA}\n"));
+    // Files left by a crashed run go as soon as the local server holds its port.
+    QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-sshpriv-key"), "stale"));
+    auto form = std::make_unique<TForm1>();
+    QCOMPARE(form->FormCreate(), StartupResult::Ok);
+    QVERIFY(!QFile::exists(inst->profileDir() + QStringLiteral(".zav-sshpriv-key")));
+    // The session's own files go at the end.
     QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "t"));
     QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-pb-token"), "p"));
     QVERIFY(inst->writeProfileFile(QStringLiteral("keep.txt"), "k"));
-
-    auto form = std::make_unique<TForm1>();
-    QCOMPARE(form->FormCreate(), StartupResult::Ok);
     QVERIFY(!form->loggedIn());
     form->FormDestroy();
     QVERIFY(form->closing);

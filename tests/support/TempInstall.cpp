@@ -1,5 +1,6 @@
 #include "tests/support/TempInstall.h"
 
+#include "core/LocalHttpServer.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -16,15 +17,17 @@
 using platform::Paths;
 using platform::withTrailingSlash;
 
-TempInstall::TempInstall(const TempInstallOptions& options) : previousOutside_(outsideAddresses())
+TempInstall::TempInstall(const TempInstallOptions& options)
+    : previousOutside_(outsideAddresses()), previousServerPort_(LocalHttpServer::currentPortOverride())
 {
-    // Nothing a test starts may reach beyond this machine.
+    // Nothing a test starts may reach beyond this machine, nor take the local server's real port.
     OutsideAddresses closed = previousOutside_;
     closed.analyticsHost = QStringLiteral("http://127.0.0.1:1");
     closed.productSite = QStringLiteral("http://127.0.0.1:1");
     closed.probeUrl = QStringLiteral("http://127.0.0.1:1/");
     closed.paymentPage = QStringLiteral("http://127.0.0.1:1/pay");
     setOutsideAddresses(closed);
+    LocalHttpServer::setPortOverride(0);
 
     if (options.root.isEmpty()) {
         temp_ = std::make_unique<QTemporaryDir>();
@@ -67,6 +70,7 @@ TempInstall::TempInstall(const TempInstallOptions& options) : previousOutside_(o
 TempInstall::~TempInstall()
 {
     Paths::setExeDirOverride(previousExeDirOverride_.value_or(QString()));
+    LocalHttpServer::setPortOverride(previousServerPort_);
     env_.restore();
     setOutsideAddresses(previousOutside_);
 }

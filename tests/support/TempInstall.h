@@ -36,7 +36,8 @@ struct TempInstallOptions {
 // translations, the HTML pages, the text templates; whatever exists at the time), a data folder and
 // a profile folder. While it lives, platform::Paths::exeDir() is the exe folder, USERPROFILE is
 // the profile folder and the outside parties (analytics, product site, probe, payment page) are a
-// closed port on 127.0.0.1; all are put back afterwards.
+// closed port on 127.0.0.1 and the local server binds a free port instead of 9919 (so that tests
+// can run side by side); all are put back afterwards.
 class TempInstall {
 public:
     explicit TempInstall(const TempInstallOptions& options = {});
@@ -85,4 +86,5 @@ private:
     ScopedEnvironment env_;
     std::optional<QString> previousExeDirOverride_;
     OutsideAddresses previousOutside_;
+    std::optional<quint16> previousServerPort_;
 };

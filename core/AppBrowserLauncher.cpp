@@ -1,0 +1,97 @@
+#include "core/AppBrowserLauncher.h"
+
+#include "core/AppErrors.h"
+#include "core/Dialogs.h"
+#include "core/Translations.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+
+namespace {
+
+// A running QProcess is killed when deleted; an earlier browser window is the member's to close,
+// so its process object lives until the process ends.
+void releaseWithoutEnding(QProcess* process)
+{
+    if (process->state() == QProcess::NotRunning) {
+        delete process;
+        return;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+}
+
+} // namespace
+
+QStringList AppBrowserLauncher::arguments(const QString& address) const
+{
+    return {QStringLiteral("--app=") + address, QStringLiteral("--user-data-dir=") + profileFolder(),
+            QStringLiteral("--start-maximized")};
+}
+
+bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
+{
+    const QString profile = profileFolder();
+    if (!QFileInfo(profile).isDir() && !QDir().mkdir(profile)) {
+        showMsg(trFmt(QStringLiteral("msg019"), {profile}));
+        return true;
+    }
+    const QString browser = locator->find(browserPathSetting);
+    if (browser.isEmpty()) {
+        showMsg(::tr(QStringLiteral("msg020")));
+        if (endProgram)
+            endProgram();
+        return false;
+    }
+    const QString address = handoff ? handoff(url) : QString();
+    if (address.isEmpty())
+        throw AppError(QStringLiteral("Failed to launch the browser."));
+
+    if (browser == QLatin1String("any")) {
+        platform::desktop().openUrl(QUrl(address));
+    } else {
+        auto* started = new QProcess;
+        started->setProgram(browser);
+        started->setArguments(arguments(address));
+        // Nobody reads the browser's chatter; a full pipe would stall it.
+        started->setStandardInputFile(QProcess::nullDevice());
+        started->setStandardOutputFile(QProcess::nullDevice());
+        started->setStandardErrorFile(QProcess::nullDevice());
+        started->start();
+        if (!started->waitForStarted()) {
+            delete started;
+            throw AppError(QStringLiteral("Failed to launch the browser."));
+        }
+        if (process)
+            releaseWithoutEnding(process);
+        process = started;
+        platform::clock().sleepMs(settleMs);
+        if (bringToFront)
+            bringToFront();
+        QCoreApplication::processEvents();
+    }
+    if (bringToFront)
+        bringToFront();
+    return true;
+}
+
+void endBrowserProcess(QProcess*& process, int graceMs)
+{
+    if (!process)
+        return;
+    // QProcess reaps its own child and forgets the id when it does, so a signal can only reach
+    // the browser itself, never a later process that got the same id.
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(graceMs)) {
+            process->kill();
+            process->waitForFinished(graceMs);
+        }
+    }
+    delete process;
+    process = nullptr;
+}

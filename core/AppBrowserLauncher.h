@@ -1,0 +1,38 @@
+#pragma once
+#include "core/BrowserLocator.h"
+
+#include <QString>
+
+#include <functional>
+
+class QProcess;
+
+// Opens the web application after a login: in a Chromium-based browser in app mode, with the
+// client's own profile folder "browserinstance" beside the executable, or in the default browser
+// when the setting says "any". The browser is given a one-time local address that hands it on to
+// the dashboard URL, so the member's password never shows on a command line.
+class AppBrowserLauncher {
+public:
+    QString exeDir;             // ends with "/"
+    QString browserPathSetting; // "BrowserPath"
+    const BrowserLocator* locator = &browserLocator();
+    int settleMs = 700;         // pause after the start before the main window is raised again
+    // Registers the URL for the hand-off and returns the local address to open; empty when the
+    // local server cannot take it.
+    std::function<QString(const QString& url)> handoff;
+    // No browser at all: the program ends (through its normal close).
+    std::function<void()> endProgram;
+    std::function<void()> bringToFront;
+
+    // Opens `url`; an app-mode browser's process goes to `process`, replacing an earlier one,
+    // which is left running. False when no browser exists and the program is ending. Throws
+    // AppError "Failed to launch the browser." when the browser cannot be started.
+    bool launch(const QString& url, QProcess*& process) const;
+
+    [[nodiscard]] QString profileFolder() const { return exeDir + QStringLiteral("browserinstance"); }
+    [[nodiscard]] QStringList arguments(const QString& address) const;
+};
+
+// Ends the browser process (asking first, then forcing after `graceMs`) and forgets it. A process
+// that has already ended is only forgotten.
+void endBrowserProcess(QProcess*& process, int graceMs = 500);

@@ -1,0 +1,76 @@
+#include "core/PostedActions.h"
+
+#include "core/Translations.h"
+
+#include <QRegularExpression>
+
+QString PostedValue::value(const QString& name) const
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = text_.split(lineBreak);
+    for (const QString& line : lines) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals >= 0 && line.left(equals).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+bool isPlainRepoName(const QString& name)
+{
+    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9._-]{1,100}\\z"));
+    return plain.match(name).hasMatch() && !name.startsWith(QLatin1Char('-')) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+
+bool isDecimalCoordinate(const QString& text)
+{
+    static const QRegularExpression decimal(QStringLiteral("\\A-?[0-9]{1,3}(\\.[0-9]+)?\\z"));
+    return decimal.match(text).hasMatch();
+}
+
+namespace {
+
+void runPushed(const PostedValue& posted, PostedActionTarget& target)
+{
+    const QString repo = posted.value(QStringLiteral("Repo"));
+    target.logLine(posted.value(QStringLiteral("Msg")));
+    target.forgetPulledRepo(repo);
+    if (!target.buildScriptExists())
+        return;
+    // The name becomes an argument of a script: a page must not choose what the script gets.
+    if (!isPlainRepoName(repo)) {
+        target.logLine(QStringLiteral("build.bat was not run: \"") + repo
+                       + QStringLiteral("\" is not a plain repository name"));
+        return;
+    }
+    target.logLine(QStringLiteral("Attempting to run build.bat for ") + repo);
+    const int result = target.runBuildScript(repo);
+    if (result <= 32)
+        target.showMessage(trFmt(QStringLiteral("msg099"), {QString::number(result)}));
+}
+
+} // namespace
+
+void processPostedValue(const QString& text, PostedActionTarget& target)
+{
+    const PostedValue posted(text);
+    const QString action = posted.value(QStringLiteral("action"));
+    if (action == QLatin1String("setlatlong")) {
+        const QString latitude = posted.value(QStringLiteral("Lat"));
+        const QString longitude = posted.value(QStringLiteral("Long"));
+        // The values go into the session file the scripts read: numbers only.
+        if (!isDecimalCoordinate(latitude) || !isDecimalCoordinate(longitude)) {
+            target.logLine(QStringLiteral("A position that is not a pair of decimal numbers was ignored"));
+            return;
+        }
+        target.appendToSessionFile(QLatin1Char(',') + latitude + QLatin1Char(',') + longitude);
+        target.setPosition(latitude, longitude);
+    } else if (action == QLatin1String("pushed")) {
+        runPushed(posted, target);
+    } else if (action == QLatin1String("LOGINERROR")) {
+        target.requestLoginErrorNotice();
+    } else if (action.contains(QLatin1String("help:"))) {
+        target.requestSaasHelpPage(QString(action).remove(QStringLiteral("help:")));
+    }
+}

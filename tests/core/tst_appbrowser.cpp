@@ -1,0 +1,590 @@
+// The app-mode browser: the hand-off URL, finding a browser, starting it with its arguments (and
+// never the password), ending it at exit, and one run with Debian's Chromium against a local
+// stand-in for the dashboard.
+#include "core/AppBrowser.h"
+#include "core/AppBrowserLauncher.h"
+#include "core/AppErrors.h"
+#include "core/BrowserLocator.h"
+#include "core/HandoffUrl.h"
+#include "core/LocalHttpServer.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "platform/AppControl.h"
+#include "platform/Clock.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/RawHttp.h"
+#include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+class RecordingClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleepMs(int ms) override { sleeps.append(ms); }
+    QList<int> sleeps;
+};
+
+// Writes its arguments one a line to "<script>.<pid>.args", notes a TERM in "<script>.<pid>.term",
+// and otherwise waits. Once the arguments are written, a TERM is sure to be noted.
+const QByteArray fakeBrowser = "#!/bin/sh\n"
+                               "trap 'echo TERM > \"$0.$$.term\"; [ -n \"$child\" ] && kill $child; exit 0' TERM\n"
+                               "printf '%s\\n' \"$@\" > \"$0.$$.args\"\n"
+                               "sleep 30 &\n"
+                               "child=$!\n"
+                               "wait\n";
+
+bool writeFile(const QString& path, const QByteArray& content, bool executable)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return false;
+    file.close();
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (executable)
+        mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    return file.setPermissions(mode);
+}
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The argument files the fake browser wrote beside `script`, by process id.
+QMap<qint64, QStringList> recordedArguments(const QString& script)
+{
+    QMap<qint64, QStringList> result;
+    const QFileInfo info(script);
+    const QStringList files = QDir(info.absolutePath()).entryList({info.fileName() + QStringLiteral(".*.args")});
+    for (const QString& name : files) {
+        const qint64 pid = name.section(QLatin1Char('.'), -2, -2).toLongLong();
+        QStringList lines = readFile(info.absolutePath() + QLatin1Char('/') + name).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        result.insert(pid, lines);
+    }
+    return result;
+}
+
+bool processAlive(qint64 pid)
+{
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+RawResponse fetch(quint16 port, const QString& address)
+{
+    std::future<RawResponse> pending = RawHttp::start(port, RawHttp::request("GET", QUrl(address).path().toLatin1(), port));
+    return RawHttp::wait(pending);
+}
+
+QString b64(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+} // namespace
+
+class TestAppBrowser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void handoffUrl_data();
+    void handoffUrl();
+    void randomString();
+    void discovery_data();
+    void discovery();
+
+    void launchPassesExactArgumentsAndNoPassword();
+    void reloginEndsOnlyTheNewestBrowser();
+    void browserThatEndsAtOnceIsForgotten();
+    void blockedProfileFolderSkipsTheBrowser();
+    void noBrowserEndsTheProgram();
+    void defaultBrowserOpensTheHandoffAddress();
+    void failedStartIsReported_data();
+    void failedStartIsReported();
+
+    void mainWindowLaunchesAndEndsTheBrowser();
+    void mainWindowClosesWhenNoBrowserExists();
+
+    void chromiumReachesTheDashboard();
+
+private:
+    [[nodiscard]] AppBrowserLauncher launcher(const QString& setting);
+
+    RecordingClock clock_;
+    std::unique_ptr<QTemporaryDir> temp_;
+    QString dir_; // ends with "/"
+    QString script_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<Translations> table_;
+    std::unique_ptr<LocalHttpServer> server_;
+    QList<qint64> leftRunning_;
+    int raised_ = 0;
+    int endRequests_ = 0;
+};
+
+void TestAppBrowser::init()
+{
+    platform::AppControl::reset();
+    platform::installClock(&clock_);
+    clock_.sleeps.clear();
+    temp_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp_->isValid());
+    dir_ = temp_->path() + QLatin1Char('/');
+    script_ = dir_ + QStringLiteral("fakebrowser");
+    QVERIFY(writeFile(script_, fakeBrowser, true));
+    QVERIFY(QDir().mkpath(dir_ + QStringLiteral("exe")));
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    table_ = std::make_unique<Translations>();
+    QVERIFY(table_->loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.translations.txt")));
+    Translations::install(table_.get());
+    server_ = std::make_unique<LocalHttpServer>();
+    QVERIFY(server_->start(0));
+    // Nothing of this machine's own browsers.
+    browserLocator() = BrowserLocator();
+    browserLocator().setSearchPath({dir_ + QStringLiteral("nobin")});
+    browserLocator().setInstallRoot(dir_ + QStringLiteral("noroot"));
+    raised_ = 0;
+    endRequests_ = 0;
+}
+
+void TestAppBrowser::cleanup()
+{
+    // Only after a failure: a fake browser left running is ended without leaving files behind.
+    for (const qint64 pid : std::as_const(leftRunning_))
+        ::kill(pid_t(pid), SIGKILL);
+    leftRunning_.clear();
+    browserLocator() = BrowserLocator();
+    server_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    temp_.reset();
+    platform::installClock(nullptr);
+    platform::AppControl::reset();
+}
+
+AppBrowserLauncher TestAppBrowser::launcher(const QString& setting)
+{
+    AppBrowserLauncher result;
+    result.exeDir = dir_ + QStringLiteral("exe/");
+    result.browserPathSetting = setting;
+    result.handoff = [this](const QString& url) { return server_->registerHandoff(url); };
+    result.endProgram = [this] { ++endRequests_; };
+    result.bringToFront = [this] { ++raised_; };
+    return result;
+}
+
+void TestAppBrowser::handoffUrl_data()
+{
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("identityPart");
+    QTest::addColumn<QString>("passwordPart");
+
+    QTest::newRow("plain") << "ann@example.com" << "s3cret!" << "YW5uQGV4YW1wbGUuY29t" << "czNjcmV0IQ==";
+    QTest::newRow("empty password") << "ann" << "" << "YW5u" << "";
+    QTest::newRow("empty identity") << "" << "pw" << "" << "cHc=";
+    QTest::newRow("non-ASCII as UTF-8") << QStringLiteral("J\u00f6rg") << QStringLiteral("\u20ac") << "SsO2cmc="
+                                        << "4oKs";
+}
+
+void TestAppBrowser::handoffUrl()
+{
+    QFETCH(QString, identity);
+    QFETCH(QString, password);
+    QFETCH(QString, identityPart);
+    QFETCH(QString, passwordPart);
+
+    QRandomGenerator seeded(7);
+    const QString dashboard = QStringLiteral("https://app.test/dashboard.html");
+    const QString url = handoffUrlWith(seeded, dashboard, identity, password);
+    QVERIFY(url.startsWith(dashboard + QLatin1Char('#')));
+    const QStringList parts = url.mid(dashboard.size() + 1).split(QLatin1Char(','));
+    QCOMPARE(parts.size(), 3);
+    QCOMPARE(parts[0], identityPart);
+    QCOMPARE(parts[2], passwordPart);
+    QCOMPARE(parts[1].size(), 668);
+    const QByteArray random = QByteArray::fromBase64(parts[1].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    QCOMPARE(random.size(), 500);
+    for (const char c : random)
+        QVERIFY(std::strchr(randomAlphabet, c) != nullptr);
+    if (password.isEmpty())
+        QVERIFY(url.endsWith(QLatin1Char(',')));
+
+    // Fresh random text every time.
+    const QString again = buildHandoffUrl(dashboard, identity, password);
+    QVERIFY(again.section(QLatin1Char(','), 1, 1) != parts[1]);
+}
+
+void TestAppBrowser::randomString()
+{
+    QRandomGenerator seeded(11);
+    QCOMPARE(makeRandomString(0, seeded), QString());
+    QCOMPARE(makeRandomString(-4, seeded), QString());
+    const QString many = makeRandomString(20000, seeded);
+    QCOMPARE(many.size(), 20000);
+    // Every one of the 62 characters can come up, and nothing else does.
+    QSet<QChar> seen(many.cbegin(), many.cend());
+    QCOMPARE(seen.size(), 62);
+    for (const char c : std::string_view(randomAlphabet))
+        QVERIFY(seen.contains(QLatin1Char(c)));
+}
+
+void TestAppBrowser::discovery_data()
+{
+    QTest::addColumn<QString>("setting"); // "${T}" is the test's folder
+    QTest::addColumn<QStringList>("executables"); // below ${T}: "bin/..." is on the search path, "root/..." an install path
+    QTest::addColumn<QStringList>("plainFiles");  // not executable
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("setting names a file") << "${T}custom/browser" << QStringList{"bin/google-chrome"}
+                                          << QStringList{"custom/browser"} << "${T}custom/browser";
+    QTest::newRow("setting any") << "any" << QStringList{"bin/google-chrome"} << QStringList{} << "any";
+    QTest::newRow("setting names nothing") << "${T}missing/browser" << QStringList{"bin/google-chrome"} << QStringList{}
+                                           << "${T}bin/google-chrome";
+    QTest::newRow("setting names a folder") << "${T}bin" << QStringList{"bin/google-chrome"} << QStringList{}
+                                            << "${T}bin/google-chrome";
+    QTest::newRow("Any is not any") << "Any" << QStringList{"bin/chromium"} << QStringList{} << "${T}bin/chromium";
+    QTest::newRow("Chrome stable first") << "" << QStringList{"bin/google-chrome", "bin/google-chrome-stable"}
+                                         << QStringList{} << "${T}bin/google-chrome-stable";
+    QTest::newRow("Chrome install path") << "" << QStringList{"root/opt/google/chrome/chrome", "bin/chromium"}
+                                         << QStringList{} << "${T}root/opt/google/chrome/chrome";
+    QTest::newRow("Chrome before Chromium") << "" << QStringList{"bin/chromium", "bin/google-chrome"} << QStringList{}
+                                            << "${T}bin/google-chrome";
+    QTest::newRow("Chromium") << "" << QStringList{"bin/chromium"} << QStringList{} << "${T}bin/chromium";
+    QTest::newRow("Chromium by its other name") << "" << QStringList{"bin/chromium-browser"} << QStringList{}
+                                                << "${T}bin/chromium-browser";
+    QTest::newRow("Chromium before Brave") << "" << QStringList{"bin/brave-browser", "bin/chromium"} << QStringList{}
+                                           << "${T}bin/chromium";
+    QTest::newRow("Brave") << "" << QStringList{"bin/brave-browser"} << QStringList{} << "${T}bin/brave-browser";
+    QTest::newRow("Brave install path") << "" << QStringList{"root/opt/brave.com/brave/brave"} << QStringList{}
+                                        << "${T}root/opt/brave.com/brave/brave";
+    QTest::newRow("Brave before Edge") << "" << QStringList{"bin/microsoft-edge", "bin/brave"} << QStringList{}
+                                       << "${T}bin/brave";
+    QTest::newRow("Edge") << "" << QStringList{"bin/microsoft-edge"} << QStringList{} << "${T}bin/microsoft-edge";
+    QTest::newRow("Edge install path") << "" << QStringList{"root/opt/microsoft/msedge/msedge"} << QStringList{}
+                                       << "${T}root/opt/microsoft/msedge/msedge";
+    QTest::newRow("not executable") << "" << QStringList{} << QStringList{"bin/google-chrome", "root/opt/google/chrome/chrome"}
+                                    << "";
+    QTest::newRow("nothing") << "" << QStringList{} << QStringList{} << "";
+}
+
+void TestAppBrowser::discovery()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, executables);
+    QFETCH(QStringList, plainFiles);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    const QString t = folder.path() + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(t + QStringLiteral("bin")));
+    for (const QString& file : std::as_const(executables))
+        QVERIFY(writeFile(t + file, "#!/bin/sh\n", true));
+    for (const QString& file : std::as_const(plainFiles))
+        QVERIFY(writeFile(t + file, "#!/bin/sh\n", false));
+
+    BrowserLocator locator;
+    locator.setSearchPath({t + QStringLiteral("empty"), t + QStringLiteral("bin")});
+    locator.setInstallRoot(t + QStringLiteral("root"));
+    QCOMPARE(locator.find(setting.replace(QStringLiteral("${T}"), t)), expected.replace(QStringLiteral("${T}"), t));
+
+    // The default locator searches PATH.
+    ScopedEnvironment env;
+    env.set("PATH", t + QStringLiteral("bin"));
+    BrowserLocator fromPath;
+    fromPath.setInstallRoot(t + QStringLiteral("root"));
+    QCOMPARE(fromPath.find(setting), expected);
+}
+
+void TestAppBrowser::launchPassesExactArgumentsAndNoPassword()
+{
+    const QString dashboard = QStringLiteral("https://app.test/dashboard.html");
+    const QString url = buildHandoffUrl(dashboard, QStringLiteral("ann"), QStringLiteral("s3cret!"));
+    QProcess* process = nullptr;
+    QVERIFY(launcher(script_).launch(url, process));
+    QVERIFY(process);
+    QCOMPARE(process->state(), QProcess::Running);
+    QTRY_COMPARE(recordedArguments(script_).size(), 1);
+
+    const QStringList args = recordedArguments(script_).first();
+    QCOMPARE(args.size(), 3);
+    const QRegularExpression app(QStringLiteral("\\A--app=http://127\\.0\\.0\\.1:%1/handoff/[0-9a-f]{64}\\z").arg(server_->port()));
+    QVERIFY2(app.match(args[0]).hasMatch(), qPrintable(args[0]));
+    QCOMPARE(args[1], QStringLiteral("--user-data-dir=") + dir_ + QStringLiteral("exe/browserinstance"));
+    QCOMPARE(args[2], QStringLiteral("--start-maximized"));
+    for (const QString& arg : args) {
+        QVERIFY(!arg.contains(b64(QStringLiteral("s3cret!"))));
+        QVERIFY(!arg.contains(QLatin1String("s3cret")));
+        QVERIFY(!arg.contains(dashboard));
+        QVERIFY(!arg.contains(QLatin1Char('"')));
+    }
+    QVERIFY(QFileInfo(dir_ + QStringLiteral("exe/browserinstance")).isDir());
+    QCOMPARE(clock_.sleeps, QList<int>{700});
+    QCOMPARE(raised_, 2);
+
+    // The browser's first request gets the dashboard URL with the whole fragment, once.
+    const QString address = args[0].mid(6);
+    const RawResponse page = fetch(server_->port(), address);
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.body.contains("location.replace(\"" + url.toUtf8() + "\")"));
+    QCOMPARE(fetch(server_->port(), address).status, 404);
+
+    const qint64 pid = process->processId();
+    terminateBrowser(process);
+    QCOMPARE(process, nullptr);
+    QTRY_VERIFY(QFile::exists(script_ + QStringLiteral(".%1.term").arg(pid)));
+    terminateBrowser(process); // nothing left to end
+    QCOMPARE(process, nullptr);
+}
+
+void TestAppBrowser::reloginEndsOnlyTheNewestBrowser()
+{
+    QProcess* process = nullptr;
+    AppBrowserLauncher launch = launcher(script_);
+    QVERIFY(launch.launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    const qint64 firstPid = process->processId();
+    leftRunning_.append(firstPid);
+    QVERIFY(launch.launch(QStringLiteral("https://app.test/#d,e,f"), process));
+    const qint64 secondPid = process->processId();
+    QVERIFY(secondPid != firstPid);
+    QTRY_COMPARE(recordedArguments(script_).keys(), (QList<qint64>{qMin(firstPid, secondPid), qMax(firstPid, secondPid)}));
+    // Both with the same profile folder.
+    QCOMPARE(recordedArguments(script_).value(firstPid).at(1), recordedArguments(script_).value(secondPid).at(1));
+
+    terminateBrowser(process);
+    QTRY_VERIFY(QFile::exists(script_ + QStringLiteral(".%1.term").arg(secondPid)));
+    QVERIFY(!QFile::exists(script_ + QStringLiteral(".%1.term").arg(firstPid)));
+    QVERIFY(processAlive(firstPid));
+
+    ::kill(pid_t(firstPid), SIGTERM);
+    QTRY_VERIFY(QFile::exists(script_ + QStringLiteral(".%1.term").arg(firstPid)));
+    leftRunning_.clear();
+}
+
+void TestAppBrowser::browserThatEndsAtOnceIsForgotten()
+{
+    // A browser whose profile is open in an earlier window hands the address over and ends.
+    const QString quick = dir_ + QStringLiteral("quickbrowser");
+    QVERIFY(writeFile(quick, "#!/bin/sh\nexit 0\n", true));
+    QProcess* process = nullptr;
+    QVERIFY(launcher(quick).launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QVERIFY(process);
+    QTRY_COMPARE(process->state(), QProcess::NotRunning);
+    terminateBrowser(process);
+    QCOMPARE(process, nullptr);
+}
+
+void TestAppBrowser::blockedProfileFolderSkipsTheBrowser()
+{
+    const QString profile = dir_ + QStringLiteral("exe/browserinstance");
+    QVERIFY(writeFile(profile, "a file, not a folder", false));
+    QProcess* process = nullptr;
+    QVERIFY(launcher(script_).launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QCOMPARE(process, nullptr);
+    QCOMPARE(dialogs_->messages(), QStringList{trFmt(QStringLiteral("msg019"), {profile})});
+    QVERIFY(recordedArguments(script_).isEmpty());
+    QCOMPARE(endRequests_, 0);
+}
+
+void TestAppBrowser::noBrowserEndsTheProgram()
+{
+    QProcess* process = nullptr;
+    int handoffs = 0;
+    AppBrowserLauncher launch = launcher(QString());
+    launch.handoff = [&](const QString&) {
+        ++handoffs;
+        return QStringLiteral("http://127.0.0.1:1/handoff/x");
+    };
+    QVERIFY(!launch.launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QCOMPARE(process, nullptr);
+    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg020"))});
+    QCOMPARE(endRequests_, 1);
+    QCOMPARE(handoffs, 0);
+}
+
+void TestAppBrowser::defaultBrowserOpensTheHandoffAddress()
+{
+    RecordingDesktop desktop;
+    const QString url = QStringLiteral("https://app.test/dashboard.html#YW5u,cmFuZG9t,cHc=");
+    QProcess* process = nullptr;
+    QVERIFY(launcher(QStringLiteral("any")).launch(url, process));
+    QCOMPARE(process, nullptr);
+    QCOMPARE(desktop.opened.size(), 1);
+    const QString opened = desktop.opened.first().mid(4);
+    QVERIFY2(opened.startsWith(server_->baseUrl() + QStringLiteral("/handoff/")), qPrintable(opened));
+    QVERIFY(fetch(server_->port(), opened).body.contains(url.toUtf8()));
+    QVERIFY(clock_.sleeps.isEmpty());
+    QCOMPARE(raised_, 1);
+    terminateBrowser(process);
+    QCOMPARE(process, nullptr);
+}
+
+void TestAppBrowser::failedStartIsReported_data()
+{
+    QTest::addColumn<bool>("executable");
+    QTest::addColumn<bool>("serverRunning");
+    QTest::newRow("not executable") << false << true;
+    QTest::newRow("no local server for the hand-off") << true << false;
+}
+
+void TestAppBrowser::failedStartIsReported()
+{
+    QFETCH(bool, executable);
+    QFETCH(bool, serverRunning);
+
+    const QString browser = dir_ + QStringLiteral("brokenbrowser");
+    QVERIFY(writeFile(browser, fakeBrowser, executable));
+    // The earlier browser stays the one held.
+    QProcess* process = nullptr;
+    QVERIFY(launcher(script_).launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QProcess* const earlier = process;
+    QVERIFY(earlier);
+    QTRY_COMPARE(recordedArguments(script_).size(), 1);
+    if (!serverRunning)
+        server_->stop();
+
+    QString error;
+    try {
+        (void)launcher(browser).launch(QStringLiteral("https://app.test/#a,b,c"), process);
+    } catch (const AppError& e) {
+        error = e.message();
+    }
+    QCOMPARE(error, QStringLiteral("Failed to launch the browser."));
+    QCOMPARE(process, earlier);
+    QCOMPARE(recordedArguments(browser).size(), 0);
+    const qint64 pid = process->processId();
+    terminateBrowser(process);
+    QTRY_VERIFY(QFile::exists(script_ + QStringLiteral(".%1.term").arg(pid)));
+}
+
+void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
+{
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\nDashboardurl=https://app.test/dashboard.html\n"
+                                 "[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=")
+                  + script_ + QLatin1Char('\n');
+    TempInstall inst(options);
+    QVERIFY2(inst.isValid(), qPrintable(inst.errorString()));
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+
+    QVERIFY(launchAppBrowser(buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw!")),
+                             form.browserProcess));
+    QVERIFY(form.browserProcess);
+    const qint64 pid = form.browserProcess->processId();
+    QTRY_COMPARE(recordedArguments(script_).size(), 1);
+    const QStringList args = recordedArguments(script_).first();
+    QCOMPARE(args[1], QStringLiteral("--user-data-dir=") + inst.exeDir() + QStringLiteral("browserinstance"));
+    QVERIFY(args[0].startsWith(QStringLiteral("--app=") + form.IdHTTPServer1->baseUrl() + QStringLiteral("/handoff/")));
+    const RawResponse page = fetch(form.IdHTTPServer1->port(), args[0].mid(6));
+    QVERIFY(page.body.contains("https://app.test/dashboard.html#YW5u,"));
+    QVERIFY(page.body.contains(",cHch\")"));
+
+    form.FormDestroy();
+    QCOMPARE(form.browserProcess, nullptr);
+    QTRY_VERIFY(QFile::exists(script_ + QStringLiteral(".%1.term").arg(pid)));
+}
+
+void TestAppBrowser::mainWindowClosesWhenNoBrowserExists()
+{
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
+    TempInstall inst(options);
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    QSignalSpy closed(&form, &TForm1::closeGranted);
+
+    QVERIFY(!launchAppBrowser(buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw")),
+                              form.browserProcess));
+    QCOMPARE(form.browserProcess, nullptr);
+    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg020"))});
+    // Through the normal close, close query included.
+    QCOMPARE(closed.count(), 1);
+}
+
+void TestAppBrowser::chromiumReachesTheDashboard()
+{
+    const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    if (chromium.isEmpty())
+        QSKIP("Debian's chromium is not installed (scripts/packages.sh installs it): the run with a real browser is skipped");
+
+    // A stand-in for the dashboard that posts back the fragment it was opened with.
+    FakeService dashboard(QStringLiteral("/"));
+    dashboard.setDefault(QStringLiteral("dashboard.html"),
+                         FakeReply::text(QStringLiteral("<!DOCTYPE html><html><body><script>"
+                                                        "fetch('/report', {method: 'POST', body: location.hash});"
+                                                        "</script></body></html>"))
+                             .withHeader("Content-Type", "text/html"));
+    dashboard.setDefault(QStringLiteral("report"), FakeReply::text(QString()));
+    dashboard.setDefault(QStringLiteral("favicon.ico"), FakeReply::text(QString(), 404));
+
+    // Headless, and with every host name but the loopback address unresolvable: no traffic leaves
+    // this machine.
+    const QString wrapper = dir_ + QStringLiteral("headless-chromium");
+    QVERIFY(writeFile(wrapper,
+                      "#!/bin/sh\nexec " + chromium.toUtf8()
+                          + " --headless=new --no-sandbox --disable-gpu --disable-dev-shm-usage --no-first-run"
+                            " --no-default-browser-check --disable-background-networking --disable-component-update"
+                            " --disable-sync --no-proxy-server --host-resolver-rules='MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'"
+                            " \"$@\"\n",
+                      true));
+
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\nDashboardurl=") + dashboard.url(QStringLiteral("dashboard.html"))
+                  + QStringLiteral("\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=") + wrapper + QLatin1Char('\n');
+    TempInstall inst(options);
+    QVERIFY2(inst.isValid(), qPrintable(inst.errorString()));
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+
+    const QString url = buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann@example.com"), QStringLiteral("s3cret"));
+    QVERIFY(launchAppBrowser(url, form.browserProcess));
+    QVERIFY(form.browserProcess);
+    QTRY_VERIFY_WITH_TIMEOUT(dashboard.requestCount(QStringLiteral("report")) > 0, 60000);
+
+    const RecordedRequest report = dashboard.lastRequest(QStringLiteral("report"));
+    QCOMPARE(report.bodyText(), QLatin1Char('#') + url.section(QLatin1Char('#'), 1));
+    const QStringList parts = report.bodyText().mid(1).split(QLatin1Char(','));
+    QCOMPARE(QByteArray::fromBase64(parts.value(0).toLatin1()), QByteArray("ann@example.com"));
+    QCOMPARE(QByteArray::fromBase64(parts.value(2).toLatin1()), QByteArray("s3cret"));
+    // The browser arrived without a referrer from the hand-off page.
+    QVERIFY(!dashboard.lastRequest(QStringLiteral("dashboard.html")).hasHeader("Referer"));
+
+    form.FormDestroy();
+    QCOMPARE(form.browserProcess, nullptr);
+    (void)dashboard.takeUnexpectedRequests(); // whatever else the browser asked the stand-in for
+}
+
+QTEST_MAIN(TestAppBrowser)
+#include "tst_appbrowser.moc"
