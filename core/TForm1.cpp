@@ -90,6 +90,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     FormDestroy();
+    // The watched children are destroyed after this body, when the handler table is gone already.
+    for (QObject* watched : eventHandlers_.keys())
+        disconnect(watched, &QObject::destroyed, this, nullptr);
+    eventHandlers_.clear();
     if (Form1 == this)
         Form1 = nullptr;
 }
