@@ -345,6 +345,7 @@ public:
 
     bool treeChangingDetached = false; // stepping back records nothing
     bool treeHandlersDetached = false; // the selection is cleared without telling the handlers
+    qint64 treeScrollDeadline = 0;     // until then (ms since the epoch) the selection is kept in view
 
 
     // ---- working folder: change handler, locks, engagement checks ------------------------------------

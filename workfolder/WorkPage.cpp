@@ -15,6 +15,7 @@
 #include "workfolder/TypeAhead.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -147,6 +148,14 @@ void TForm1::wireWorkPage()
         treeChangingDetached = true;
         const auto attach = qScopeGuard([this] { treeChangingDetached = false; });
         guarded([&] { selectTreeFolder(folder); });
+    });
+    // Folders above a selection the program made are read after it was scrolled to, and push it
+    // down out of view; for a moment after such a selection it is scrolled to again.
+    connect(folderTreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (QDateTime::currentMSecsSinceEpoch() > treeScrollDeadline)
+            return;
+        if (treeFolder().startsWith(platform::withTrailingSlash(path)))
+            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
     });
     folderTreeModel->setRootPath(QString());
     ShellTreeView1->setModel(folderTreeModel);
@@ -282,6 +291,7 @@ bool TForm1::selectTreeFolder(const QString& folder)
         return false;
     ShellTreeView1->setCurrentIndex(index);
     ShellTreeView1->scrollTo(index);
+    treeScrollDeadline = QDateTime::currentMSecsSinceEpoch() + 3000;
     return existing == QDir::cleanPath(folder);
 }
 

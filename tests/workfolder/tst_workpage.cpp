@@ -85,6 +85,7 @@ private slots:
 
     void startOpensTheDataFolder();
     void treeSelectionDrivesListAndCaption();
+    void selectedFolderStaysInView();
     void vanishedFolderSelectsTheNearestOneAbove();
     void folderRemovedUnderTheSelection();
     void treeModelDroppingItsTopNode();
@@ -241,6 +242,26 @@ void TestWorkPage::treeSelectionDrivesListAndCaption()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/")));
     QCOMPARE(listed(*form), QStringList{"readme.txt"});
+}
+
+void TestWorkPage::selectedFolderStaysInView()
+{
+    // The folders beside a folder the program selects are read after it was scrolled to; those
+    // sorting before it must not push it out of view.
+    QDir dir(data());
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(dir.mkpath(QStringLiteral("crowded/aa%1").arg(i, 3, 10, QLatin1Char('0'))));
+    QVERIFY(dir.mkpath(QStringLiteral("crowded/zz/inner")));
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    QTreeView* tree = form->ShellTreeView1;
+
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("crowded/zz/inner/"))));
+    const QModelIndex crowded = form->folderTreeModel->index(data(QStringLiteral("crowded")));
+    QTRY_COMPARE(form->folderTreeModel->rowCount(crowded), 201);
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("crowded/zz/inner/")));
 }
 
 void TestWorkPage::vanishedFolderSelectsTheNearestOneAbove()
