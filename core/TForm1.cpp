@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -454,7 +455,9 @@ void TForm1::hideUnboundActions()
 void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler)
 {
     if (!eventHandlers_.contains(watched)) {
-        watched->installEventFilter(this);
+        // The window filters the whole application (tool tips too); a filter on the object as well
+        // would hand each event that goes on to the object to its handler a second time.
+        QCoreApplication::instance()->installEventFilter(this);
         connect(watched, &QObject::destroyed, this, [this, watched] { eventHandlers_.remove(watched); });
     }
     eventHandlers_[watched].insert(static_cast<int>(type), std::move(handler));

@@ -340,6 +340,59 @@ public:
 
     // ---- working folder: folder tree and file list -------------------------------------------------
     void wireWorkPage();
+    // The models behind ShellTreeView1 (folders of the whole file system) and ShellListView1.
+    class QFileSystemModel* folderTreeModel = nullptr;
+    class FileListModel* fileListModel = nullptr;
+
+    // The folder selected in the tree, ending with "/"; empty when none is.
+    [[nodiscard]] QString treeFolder() const;
+    // The folder the list shows, ending with "/".
+    [[nodiscard]] QString listFolder() const;
+    // The names of the files selected in the list, in list order.
+    [[nodiscard]] QStringList selectedFileNames() const;
+    // The file the member points at: the current row when selected, else the first selected one.
+    [[nodiscard]] QString selectedItem() const;
+    // Selects a folder in the tree (the nearest existing folder above it when it is gone) through
+    // the tree's change handlers; true when the folder itself was selected.
+    bool selectTreeFolder(const QString& folder);
+    // Shows the sub-folders of the folder selected in the tree, read from the disk.
+    void expandTreeSelection();
+    // Shows `folder` in the list; the folder already shown is read again, keeping the selection.
+    void setListRoot(const QString& folder);
+
+    // Operations other commands call.
+    void gotoWatchExecute();
+    void refreshTreeAndList();
+    void reloadFileListAt(const QString& folder);
+    void onAppActivate();
+    void installAppActivateHandler();
+    void pushFolderHistory(const QString& folder);
+    // False when there is nothing to step back to.
+    [[nodiscard]] bool popFolderHistory(QString& folder);
+
+    // Handlers of the tree, the list and their controls.
+    void ShellTreeView1Changing(const QString& leaving);
+    void ShellTreeView1Change(const QString& folder);
+    void ShellTreeView1Click();
+    bool ShellTreeView1KeyDown(class QKeyEvent* event);
+    void FileViewTimerTimer();
+    void Timer1Timer();
+    void ShellListView1Change();
+    void ShellListView1Click();
+    void ShellListView1SelectItem();
+    void ShellListView1ColumnClick(int column);
+    void ShellListView1DblClick();
+    bool ShellListView1KeyDown(class QKeyEvent* event);
+    void FoldersMenuPopup();
+    void FilesMenuPopup();
+    void dataFolderBtnClick();
+    void dataFolderBtnMouseUp(class QMouseEvent* event);
+    void currFolderClick();
+    void loadUserNotes();
+
+    bool treeChangingDetached = false; // stepping back records nothing
+    bool treeHandlersDetached = false; // the selection is cleared without telling the handlers
+    qint64 treeScrollDeadline = 0;     // until then (ms since the epoch) the selection is kept in view
 
 
     // ---- working folder: change handler, locks, engagement checks ------------------------------------

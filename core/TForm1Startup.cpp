@@ -160,6 +160,8 @@ StartupResult TForm1::FormCreate()
     const bool captureKey = hotKeys_->registerHotKey(1, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F7);
     const bool launcherKey = hotKeys_->registerHotKey(2, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F8);
     hotKeysRegistered_ = captureKey || launcherKey;
+    // 19.
+    installAppActivateHandler();
     // 20.
     if (greetMessage.isEmpty())
         greetMessage = QStringLiteral("Do not forget to do a \"Git Pull\" on all the repositories you wish to work "
@@ -184,7 +186,10 @@ StartupResult TForm1::FormCreate()
     systemApiUrl = withFinalSlash(systemApiUrl);
     // 25.
     workFolderRoot = expandWorkFolder(workFolderRoot);
-    currFolder->setText(workFolderRoot);
+    selectTreeFolder(workFolderRoot);
+    expandTreeSelection();
+    setListRoot(workFolderRoot);
+    currFolder->setText(treeFolder());
     // 26.
     typeAheadText.clear();
     Timer1->setInterval(1000);

@@ -1,4 +1,538 @@
+// The Work page: the folder tree, the file list of the folder selected in it, their popup menus, the
+// folder history on the data-folder button, and the refresh operations other commands call.
 #include "core/TForm1.h"
 
-// The Work page's tree and list handlers.
-void TForm1::wireWorkPage() {}
+#include "core/AppException.h"
+#include "core/Dialogs.h"
+#include "core/MainThreadGate.h"
+#include "core/Translations.h"
+#include "git/RepoModel.h"
+#include "platform/Paths.h"
+#include "workfolder/FileDateText.h"
+#include "workfolder/FileListModel.h"
+#include "workfolder/FolderHistory.h"
+#include "workfolder/FolderMenuState.h"
+#include "workfolder/TypeAhead.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The folder a tree node stands for, ending with "/"; empty for no node.
+QString folderOf(const QFileSystemModel& model, const QModelIndex& index)
+{
+    return index.isValid() ? platform::withTrailingSlash(model.filePath(index)) : QString();
+}
+
+// The folder itself when it exists, else the nearest existing folder above it; empty for a
+// relative or empty path.
+QString nearestExistingFolder(const QString& folder)
+{
+    if (folder.isEmpty() || QDir::isRelativePath(folder))
+        return {};
+    QString path = QDir::cleanPath(folder);
+    while (!QFileInfo(path).isDir()) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            return {};
+        path = parent;
+    }
+    return path;
+}
+
+// Runs an action's handler as its menu item would, also while the last popup left the action
+// disabled: that state only says what the popup offered. An action without a handler does nothing.
+void runAction(QAction* action)
+{
+    emit action->triggered(action->isChecked());
+}
+
+// Keeps the selection as visible as with the focus when the view loses it.
+void keepSelectionVisible(QAbstractItemView* view)
+{
+    QPalette palette = view->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    view->setPalette(palette);
+}
+
+// Keys that QTreeView hands to its own incremental search, which would move the selection away from
+// what the type-ahead found. Space, "+", "-" and "*" keep their meaning in the tree.
+bool feedsBuiltInSearch(const QKeyEvent* event)
+{
+    if (event->text().isEmpty() || !event->text().at(0).isPrint())
+        return false;
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+    case Qt::Key_Asterisk:
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+void TForm1::wireWorkPage()
+{
+    const auto handler = [this](void (TForm1::*method)()) {
+        return [this, method] { guarded([&] { (this->*method)(); }); };
+    };
+    // Timers and activation may fire during a synchronous service wait: their work waits for its end.
+    const auto gated = [this](void (TForm1::*method)()) {
+        return [self = QPointer<TForm1>(this), method] {
+            MainThreadGate::run([self, method] {
+                if (self)
+                    (self.data()->*method)();
+            });
+        };
+    };
+
+    // The tree: the folders of the whole file system, hidden ones left out.
+    folderTreeModel = new QFileSystemModel(this);
+    folderTreeModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    folderTreeModel->setReadOnly(true);
+    // Connected before the view's selection model exists, so this runs before its own reaction
+    // (which would move the selection to a sibling): a folder that vanishes under the selection
+    // hands it to the folder above.
+    auto reselectAfterRemoval = std::make_shared<QString>();
+    connect(folderTreeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, reselectAfterRemoval](const QModelIndex& parent, int first, int last) {
+                guarded([&] {
+                    for (QModelIndex at = ShellTreeView1->currentIndex(); at.isValid(); at = at.parent()) {
+                        if (at.parent() != parent || at.row() < first || at.row() > last)
+                            continue;
+                        if (parent.isValid()) {
+                            ShellTreeView1->setCurrentIndex(parent);
+                        } else {
+                            // The model drops its top node when the listing of a folder it has just
+                            // removed comes in late; the folder shown is usually still there.
+                            *reselectAfterRemoval = treeFolder();
+                            treeHandlersDetached = true;
+                        }
+                        return;
+                    }
+                });
+            });
+    connect(folderTreeModel, &QAbstractItemModel::rowsRemoved, this, [this, reselectAfterRemoval] {
+        if (reselectAfterRemoval->isEmpty())
+            return;
+        const QString folder = std::exchange(*reselectAfterRemoval, QString());
+        treeHandlersDetached = false;
+        treeChangingDetached = true;
+        const auto attach = qScopeGuard([this] { treeChangingDetached = false; });
+        guarded([&] { selectTreeFolder(folder); });
+    });
+    // Folders above a selection the program made are read after it was scrolled to, and push it
+    // down out of view; for a moment after such a selection it is scrolled to again.
+    connect(folderTreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        if (QDateTime::currentMSecsSinceEpoch() > treeScrollDeadline)
+            return;
+        if (treeFolder().startsWith(platform::withTrailingSlash(path)))
+            ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+    });
+    folderTreeModel->setRootPath(QString());
+    ShellTreeView1->setModel(folderTreeModel);
+    for (int column = 1; column < folderTreeModel->columnCount(); ++column)
+        ShellTreeView1->hideColumn(column);
+    ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keepSelectionVisible(ShellTreeView1);
+    connect(ShellTreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex& previous) {
+                if (treeHandlersDetached)
+                    return;
+                if (!treeChangingDetached)
+                    guarded([&] { ShellTreeView1Changing(folderOf(*folderTreeModel, previous)); });
+                guarded([&] { ShellTreeView1Change(folderOf(*folderTreeModel, current)); });
+            });
+    connect(ShellTreeView1, &QAbstractItemView::clicked, this, handler(&TForm1::ShellTreeView1Click));
+    onEvent(ShellTreeView1, QEvent::KeyPress,
+            [this](QEvent* event) { return ShellTreeView1KeyDown(static_cast<QKeyEvent*>(event)); });
+    connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        FoldersMenu->popup(ShellTreeView1->viewport()->mapToGlobal(pos));
+    });
+    connect(FoldersMenu, &QMenu::aboutToShow, this, handler(&TForm1::FoldersMenuPopup));
+
+    // The list: the files of the folder selected in the tree.
+    fileListModel = new FileListModel(this);
+    ShellListView1->setModel(fileListModel);
+    ShellListView1->setRootIsDecorated(false);
+    ShellListView1->setItemsExpandable(false);
+    ShellListView1->setUniformRowHeights(true);
+    ShellListView1->setAllColumnsShowFocus(true);
+    ShellListView1->setSortingEnabled(false); // the column clicks sort with the list's own comparison
+    ShellListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    keepSelectionVisible(ShellListView1);
+    QHeaderView* header = ShellListView1->header();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->resizeSection(FileListModel::NameColumn, 320);
+    header->resizeSection(FileListModel::SizeColumn, 90);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { guarded([&] { ShellListView1ColumnClick(column); }); });
+    connect(ShellListView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        guarded([this] { ShellListView1Change(); });
+        guarded([this] { ShellListView1SelectItem(); });
+    });
+    connect(ShellListView1, &QAbstractItemView::clicked, this, handler(&TForm1::ShellListView1Click));
+    connect(ShellListView1, &QAbstractItemView::doubleClicked, this, handler(&TForm1::ShellListView1DblClick));
+    onEvent(ShellListView1, QEvent::KeyPress,
+            [this](QEvent* event) { return ShellListView1KeyDown(static_cast<QKeyEvent*>(event)); });
+    connect(ShellListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        FilesMenu->popup(ShellListView1->viewport()->mapToGlobal(pos));
+    });
+    connect(FilesMenu, &QMenu::aboutToShow, this, handler(&TForm1::FilesMenuPopup));
+
+    // The controls around them.
+    connect(dataFolderBtn, &QToolButton::clicked, this, handler(&TForm1::dataFolderBtnClick));
+    // A tool button reports no right-button click, so the release itself is watched.
+    onEvent(dataFolderBtn, QEvent::MouseButtonRelease, [this](QEvent* event) {
+        dataFolderBtnMouseUp(static_cast<QMouseEvent*>(event));
+        return false;
+    });
+    onEvent(currFolder, QEvent::MouseButtonRelease, [this](QEvent* event) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            currFolderClick();
+        return false;
+    });
+    bindAction(gotoWatch, &TForm1::gotoWatchExecute);
+
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, gated(&TForm1::Timer1Timer));
+    FileViewTimer->setSingleShot(true);
+    FileViewTimer->setInterval(500);
+    connect(FileViewTimer, &QTimer::timeout, this, gated(&TForm1::FileViewTimerTimer));
+    FileViewTimer->start();
+}
+
+void TForm1::installAppActivateHandler()
+{
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [self = QPointer<TForm1>(this)](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive)
+                    return;
+                MainThreadGate::run([self] {
+                    if (self)
+                        self->onAppActivate();
+                });
+            });
+}
+
+// ---- what the tree and the list show ----------------------------------------------------------------
+
+QString TForm1::treeFolder() const
+{
+    return folderOf(*folderTreeModel, ShellTreeView1->currentIndex());
+}
+
+QString TForm1::listFolder() const
+{
+    return fileListModel->rootPath();
+}
+
+QStringList TForm1::selectedFileNames() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : ShellListView1->selectionModel()->selectedIndexes())
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QStringList names;
+    for (const int row : rows)
+        names.append(fileListModel->fileName(row));
+    return names;
+}
+
+QString TForm1::selectedItem() const
+{
+    const QModelIndex current = ShellListView1->currentIndex();
+    if (current.isValid() && ShellListView1->selectionModel()->isRowSelected(current.row(), QModelIndex()))
+        return fileListModel->fileName(current.row());
+    const QStringList names = selectedFileNames();
+    return names.isEmpty() ? QString() : names.first();
+}
+
+bool TForm1::selectTreeFolder(const QString& folder)
+{
+    const QString existing = nearestExistingFolder(folder);
+    if (existing.isEmpty())
+        return false;
+    const QModelIndex index = folderTreeModel->index(existing);
+    if (!index.isValid())
+        return false;
+    ShellTreeView1->setCurrentIndex(index);
+    ShellTreeView1->scrollTo(index);
+    treeScrollDeadline = QDateTime::currentMSecsSinceEpoch() + 3000;
+    return existing == QDir::cleanPath(folder);
+}
+
+void TForm1::setListRoot(const QString& folder)
+{
+    const QString root = platform::withTrailingSlash(folder);
+    const bool sameRoot = root == fileListModel->rootPath();
+    const QStringList selectedBefore = sameRoot ? selectedFileNames() : QStringList();
+    fileListModel->setRootPath(root);
+    // Reading the folder shown again keeps the selection quietly; only a new folder, or selected
+    // files that are gone, change what the list points at.
+    if (!sameRoot || selectedFileNames() != selectedBefore)
+        ShellListView1Change();
+}
+
+// ---- operations other commands call ---------------------------------------------------------------
+
+void TForm1::gotoWatchExecute()
+{
+    {
+        settingTreePath = true;
+        const auto done = qScopeGuard([this] { settingTreePath = false; });
+        selectTreeFolder(workFolderRoot);
+    }
+    currFolder->setText(workFolderRoot);
+    PageControl1->setCurrentWidget(tsData);
+    expandTreeSelection();
+}
+
+void TForm1::refreshTreeAndList()
+{
+    // The tree's model follows the disk by itself; the list is read again, keeping its selection.
+    ShellTreeView1->viewport()->update();
+    if (!listFolder().isEmpty())
+        setListRoot(listFolder());
+    ShellListView1->viewport()->update();
+}
+
+void TForm1::reloadFileListAt(const QString& folder)
+{
+    setListRoot(folder);
+}
+
+void TForm1::onAppActivate()
+{
+    const QString folder = treeFolder();
+    {
+        treeHandlersDetached = true;
+        const auto attach = qScopeGuard([this] { treeHandlersDetached = false; });
+        ShellTreeView1->selectionModel()->clear();
+    }
+    // Selected again through the handlers, which now see no folder being left.
+    selectTreeFolder(folder.isEmpty() ? workFolderRoot : folder);
+}
+
+void TForm1::pushFolderHistory(const QString& folder)
+{
+    FolderHistory(folderHistory, folderHistoryIndex, folderHistoryCount).push(folder);
+}
+
+bool TForm1::popFolderHistory(QString& folder)
+{
+    const std::optional<QString> entry = FolderHistory(folderHistory, folderHistoryIndex, folderHistoryCount).pop();
+    if (entry)
+        folder = *entry;
+    return entry.has_value();
+}
+
+// ---- the tree --------------------------------------------------------------------------------------
+
+void TForm1::ShellTreeView1Changing(const QString& leaving)
+{
+    refreshShellFolder(leaving);
+    if (skipHistoryPush) {
+        skipHistoryPush = false;
+        return;
+    }
+    pushFolderHistory(leaving);
+}
+
+void TForm1::ShellTreeView1Change(const QString& folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        setListRoot(folder);
+    // The shortcut launcher's arguments field would take the folder here; this build has no launcher.
+    setCurrentFolderCaption(folder);
+    FileViewTimer->start();
+}
+
+void TForm1::FileViewTimerTimer()
+{
+    FileViewTimer->stop();
+    const QString folder = treeFolder();
+    if (fileListModel->rowCount() == 0 && !folder.isEmpty() && QFileInfo(folder).isDir())
+        setListRoot(folder);
+}
+
+void TForm1::expandTreeSelection()
+{
+    // The model watches the folders it has read; expanding reads those not read yet.
+    const QModelIndex current = ShellTreeView1->currentIndex();
+    if (current.isValid())
+        ShellTreeView1->expand(current);
+    ShellTreeView1->viewport()->update();
+}
+
+void TForm1::ShellTreeView1Click()
+{
+    expandTreeSelection();
+}
+
+bool TForm1::ShellTreeView1KeyDown(QKeyEvent* event)
+{
+    const QChar typed = typeAheadChar(event->key(), event->modifiers());
+    if (!typed.isNull()) {
+        typeAheadText += typed;
+        // start() would restart a running timer: the text empties 1000 ms after its first key.
+        if (!Timer1->isActive())
+            Timer1->start();
+    }
+    if (!typeAheadText.isEmpty()) {
+        const QModelIndex found = findTypeAhead(*folderTreeModel, ShellTreeView1->currentIndex(), typeAheadText);
+        if (found.isValid()) {
+            ShellTreeView1->setCurrentIndex(found);
+            ShellTreeView1->scrollTo(found);
+        }
+    }
+    return feedsBuiltInSearch(event);
+}
+
+void TForm1::Timer1Timer()
+{
+    typeAheadText.clear();
+    Timer1->stop();
+}
+
+// ---- the list --------------------------------------------------------------------------------------
+
+void TForm1::ShellListView1Change()
+{
+    if (!settingTreePath)
+        currentFolder = listFolder();
+    FileDateTime->clear();
+    notes->clear();
+    othersNotes->clear();
+    if (doAutoLoadNotes->isChecked())
+        loadUserNotes();
+}
+
+void TForm1::ShellListView1Click()
+{
+    FileDateTime->clear();
+    const QStringList selected = selectedFileNames();
+    if (!selected.isEmpty()) {
+        const QFileInfo file(listFolder() + selected.first());
+        if (!file.exists()) {
+            showMsg(::tr(QStringLiteral("msg055")));
+        } else {
+            const QString text = fileDateText(file.lastModified());
+            if (text.isEmpty()) {
+                showMsg(::tr(QStringLiteral("msg054")));
+                ShellListView1->viewport()->update();
+            } else {
+                FileDateTime->setText(text);
+            }
+        }
+    }
+    if (doAutoLoadNotes->isChecked())
+        loadUserNotes();
+}
+
+void TForm1::ShellListView1SelectItem()
+{
+    if (selectedFileNames().size() > 1)
+        FileDateTime->clear();
+    // The shortcut launcher's arguments field would take the selected file (or, when none is, the
+    // tree's folder) here; this build has no launcher.
+}
+
+void TForm1::ShellListView1ColumnClick(int column)
+{
+    sortAscending = column == fileListModel->sortColumn() ? !sortAscending : true;
+    const Qt::SortOrder order = sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    fileListModel->sort(column, order);
+    ShellListView1->header()->setSortIndicator(column, order);
+}
+
+void TForm1::ShellListView1DblClick()
+{
+    runAction(openFile);
+}
+
+bool TForm1::ShellListView1KeyDown(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Delete || !ShellListView1->selectionModel()->hasSelection())
+        return false;
+    runAction(actDeleteFile);
+    return true;
+}
+
+// ---- menus and the controls around the views --------------------------------------------------------
+
+void TForm1::FoldersMenuPopup()
+{
+    const FolderMenuState state = folderMenuState(treeFolder(), !orgName.isEmpty());
+    CloneInto->setEnabled(state.cloneInto);
+    for (QAction* action : {GitAdd, GitCommit, gitCommitHistory, GitPull, GitPush, gitaddSend, gitExtra1, gitExtra2,
+                            gitExtra3, userPutsFolderLock, remFolderLockByUser})
+        action->setEnabled(state.gitActions);
+}
+
+void TForm1::FilesMenuPopup()
+{
+    const bool fileSelected = ShellListView1->selectionModel()->hasSelection();
+    for (QAction* action : {openFile, openWith, actDeleteFile, renameFileAct, savefileNotes, cpyFile, reloadNotesAct,
+                            putFileLock, removeFileLock, revertFiles})
+        action->setEnabled(fileSelected);
+}
+
+void TForm1::dataFolderBtnClick()
+{
+    gotoWatchExecute();
+}
+
+void TForm1::dataFolderBtnMouseUp(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton)
+        return;
+    QString folder;
+    if (!popFolderHistory(folder))
+        return;
+    // Stepping back records nothing and leaves the folder it leaves alone.
+    treeChangingDetached = true;
+    const auto attach = qScopeGuard([this] { treeChangingDetached = false; });
+    selectTreeFolder(folder);
+}
+
+void TForm1::currFolderClick()
+{
+    PageControl1->setCurrentWidget(tsData);
+}
+
+// Notes on files are not part of this build: the note memos stay as the list left them.
+void TForm1::loadUserNotes() {}

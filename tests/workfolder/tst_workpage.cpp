@@ -1,0 +1,771 @@
+// The Work page inside the main window, on a real data folder: the tree and the list following each
+// other, the folder history, type-ahead, sorting, the date label, menu enabling, the Delete key and
+// the refresh operations.
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "platform/Clock.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+#include "workfolder/FileDateText.h"
+#include "workfolder/FileListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+bool writeFile(const QString& path, qsizetype size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
+}
+
+bool setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
+}
+
+QStringList listed(const TForm1& form)
+{
+    QStringList names;
+    for (int row = 0; row < form.fileListModel->rowCount(); ++row)
+        names.append(form.fileListModel->fileName(row));
+    return names;
+}
+
+// The actions the folder menu switches, and those it never touches.
+QList<QAction*> gitActions(const TForm1& f)
+{
+    return {f.GitAdd,    f.GitCommit, f.GitPull,   f.GitPush,           f.gitaddSend,         f.gitExtra1,
+            f.gitExtra2, f.gitExtra3, f.gitCommitHistory, f.userPutsFolderLock, f.remFolderLockByUser};
+}
+QList<QAction*> fileActions(const TForm1& f)
+{
+    return {f.openFile,    f.openWith,       f.actDeleteFile, f.renameFileAct,  f.savefileNotes,
+            f.cpyFile,     f.reloadNotesAct, f.putFileLock,   f.removeFileLock, f.revertFiles};
+}
+
+// The commands of later work are hidden until they get their handlers, and a hidden action reports
+// itself disabled: show them all, as once they are bound.
+void showAllActions(TForm1& form)
+{
+    for (QAction* action : form.ActionList1)
+        action->setVisible(true);
+}
+
+// The window's shutdown waits for the directory watcher; nothing here needs the time to pass.
+class NoWaitClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleepMs(int) override {}
+};
+
+} // namespace
+
+class TestWorkPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startOpensTheDataFolder();
+    void treeSelectionDrivesListAndCaption();
+    void selectedFolderStaysInView();
+    void vanishedFolderSelectsTheNearestOneAbove();
+    void folderRemovedUnderTheSelection();
+    void treeModelDroppingItsTopNode();
+    void historyStepsBackWithTheRightButton();
+    void typeAheadFindsByPrefix();
+    void typeAheadKeepsAMatchingSelection();
+    void typeAheadTextEmptiesASecondAfterItsFirstKey();
+    void columnClicksSort();
+    void listChangeClearsTheFileDetails();
+    void clickShowsTheFileDate_data();
+    void clickShowsTheFileDate();
+    void clickOnAFileThatIsGone();
+    void folderMenuEnabling_data();
+    void folderMenuEnabling();
+    void filesMenuEnablingBySelection();
+    void deleteKey();
+    void doubleClickOpensTheFile();
+    void gotoWatchShowsTheDataFolder();
+    void onAppActivateSelectsAgain();
+    void activationOfTheApplicationRunsIt();
+    void refreshKeepsTheSelection();
+    void fileViewTimerRetriesAnEmptyList();
+    void currentFolderLabelShowsTheWorkPage();
+
+private:
+    [[nodiscard]] QString data(const QString& relative = QString()) const { return install_->dataDir() + relative; }
+    // A started main window, its pages revealed as a login does.
+    [[nodiscard]] std::unique_ptr<TForm1> start();
+    [[nodiscard]] bool showAndWait(TForm1& form);
+    void selectFiles(TForm1& form, const QStringList& names);
+    QPoint rowCentre(TForm1& form, const QString& name);
+    [[nodiscard]] bool dataFolderLoaded(TForm1& form) const;
+
+    NoWaitClock clock_;
+    std::unique_ptr<TempInstall> install_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<Translations> table_;
+};
+
+void TestWorkPage::init()
+{
+    QLocale::setDefault(QLocale::c());
+    platform::installClock(&clock_);
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    table_ = std::make_unique<Translations>();
+    Translations::install(table_.get());
+
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
+    install_ = std::make_unique<TempInstall>(options);
+    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    QDir dir(data());
+    for (const char* folder : {"plain/sub", "repo/.git", "repo/src", "synced/.stfolder", "Docs", "Downloads",
+                               "Music", "Music2", "empty"})
+        QVERIFY(dir.mkpath(QString::fromLatin1(folder)));
+    const std::pair<const char*, qsizetype> files[] = {
+        {"plain/a.txt", 30}, {"plain/B.md", 10}, {"plain/c", 20}, {"plain/.hidden", 1}, {"repo/readme.txt", 5},
+    };
+    for (const auto& [name, size] : files)
+        QVERIFY(writeFile(data(QString::fromLatin1(name)), size));
+}
+
+void TestWorkPage::cleanup()
+{
+    install_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    QLocale::setDefault(QLocale::system());
+    platform::installClock(nullptr);
+}
+
+std::unique_ptr<TForm1> TestWorkPage::start()
+{
+    auto form = std::make_unique<TForm1>();
+    if (form->FormCreate() != StartupResult::Ok)
+        return nullptr;
+    for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
+        form->PageControl1->setTabVisible(form->PageControl1->indexOf(page), true);
+    form->PageControl1->setCurrentWidget(form->tsData);
+    form->currFolder->show();
+    form->dataFolderBtn->show();
+    return form;
+}
+
+bool TestWorkPage::showAndWait(TForm1& form)
+{
+    form.show();
+    form.activateWindow();
+    return QTest::qWaitForWindowActive(&form);
+}
+
+void TestWorkPage::selectFiles(TForm1& form, const QStringList& names)
+{
+    QItemSelection selection;
+    for (const QString& name : names) {
+        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+        selection.select(index, index);
+    }
+    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+}
+
+QPoint TestWorkPage::rowCentre(TForm1& form, const QString& name)
+{
+    const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+    return form.ShellListView1->visualRect(index).center();
+}
+
+bool TestWorkPage::dataFolderLoaded(TForm1& form) const
+{
+    // The file system model reads folders on a thread of its own.
+    const QModelIndex folder = form.folderTreeModel->index(data().chopped(1));
+    return form.folderTreeModel->rowCount(folder) == 8;
+}
+
+void TestWorkPage::startOpensTheDataFolder()
+{
+    auto form = start();
+    QVERIFY(form);
+    QCOMPARE(form->treeFolder(), data());
+    QVERIFY(form->ShellTreeView1->isExpanded(form->ShellTreeView1->currentIndex()));
+    QCOMPARE(form->listFolder(), data());
+    QCOMPARE(form->currFolder->text(), data());
+    QCOMPARE(form->currentFolder, data());
+    QVERIFY(form->skipHistoryPush);
+    QCOMPARE(form->folderHistoryCount, 0);
+    QVERIFY(form->FileViewTimer->isActive());
+    // Folders only, hidden ones left out.
+    QTRY_VERIFY(dataFolderLoaded(*form));
+    const QModelIndex repo = form->folderTreeModel->index(data(QStringLiteral("repo")));
+    form->ShellTreeView1->expand(repo);
+    QTRY_COMPARE(form->folderTreeModel->rowCount(repo), 1); // "src", not ".git" nor the file
+}
+
+void TestWorkPage::treeSelectionDrivesListAndCaption()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(listed(*form), (QStringList{"a.txt", "B.md", "c"})); // no folder, no hidden file
+    QCOMPARE(form->currFolder->text(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->currentFolder, data(QStringLiteral("plain/")));
+    QVERIFY(form->FileViewTimer->isActive());
+
+    // A repository with unpushed work shows with a "*".
+    form->modifiedRepos.add(data(QStringLiteral("repo/")));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo"))));
+    QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/")));
+    QCOMPARE(listed(*form), QStringList{"readme.txt"});
+}
+
+void TestWorkPage::selectedFolderStaysInView()
+{
+    // The folders beside a folder the program selects are read after it was scrolled to; those
+    // sorting before it must not push it out of view.
+    QDir dir(data());
+    for (int i = 0; i < 200; ++i)
+        QVERIFY(dir.mkpath(QStringLiteral("crowded/aa%1").arg(i, 3, 10, QLatin1Char('0'))));
+    QVERIFY(dir.mkpath(QStringLiteral("crowded/zz/inner")));
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    QTreeView* tree = form->ShellTreeView1;
+
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("crowded/zz/inner/"))));
+    const QModelIndex crowded = form->folderTreeModel->index(data(QStringLiteral("crowded")));
+    QTRY_COMPARE(form->folderTreeModel->rowCount(crowded), 201);
+    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("crowded/zz/inner/")));
+}
+
+void TestWorkPage::vanishedFolderSelectsTheNearestOneAbove()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(!form->selectTreeFolder(data(QStringLiteral("plain/gone/deeper/"))));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
+void TestWorkPage::folderRemovedUnderTheSelection()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(QDir(data()).mkpath(QStringLiteral("doomed/inner")));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("doomed/inner/"))));
+
+    QVERIFY(QDir(data(QStringLiteral("doomed"))).removeRecursively());
+    QTRY_COMPARE(form->treeFolder(), data());
+    QCOMPARE(form->listFolder(), data());
+    QCOMPARE(form->currFolder->text(), data());
+}
+
+void TestWorkPage::treeModelDroppingItsTopNode()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    const int recorded = form->folderHistoryCount;
+    // What the model does when the listing of a folder it no longer knows comes in: its lookup
+    // falls back to the invisible root, whose only child "/" is then dropped.
+    const bool invoked = QMetaObject::invokeMethod(form->folderTreeModel, "_q_directoryChanged",
+                                                   Q_ARG(QString, data(QStringLiteral("removed-meanwhile"))),
+                                                   Q_ARG(QStringList, QStringList()));
+    if (!invoked)
+        QSKIP("This Qt reports folder listings differently");
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->folderHistoryCount, recorded);
+    QVERIFY(form->ShellTreeView1->selectionModel()->isSelected(form->ShellTreeView1->currentIndex()));
+}
+
+void TestWorkPage::historyStepsBackWithTheRightButton()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    // Showing the window activated the application, whose re-selection took the first change
+    // after start-up: start from the state start-up leaves.
+    form->folderHistory.fill(QString());
+    form->folderHistoryIndex = 0;
+    form->folderHistoryCount = 0;
+    form->skipHistoryPush = true;
+    const QString d = data(QStringLiteral("plain/"));
+    const QString a = data(QStringLiteral("Docs/"));
+    const QString b = data(QStringLiteral("Downloads/"));
+    const QString c = data(QStringLiteral("Music/"));
+    const auto stepBack = [&] { QTest::mouseClick(form->dataFolderBtn, Qt::RightButton); };
+
+    // Nothing recorded yet: the right button does nothing.
+    stepBack();
+    QCOMPARE(form->treeFolder(), data());
+
+    form->selectTreeFolder(d); // the first change after start-up is not recorded
+    QCOMPARE(form->folderHistoryCount, 0);
+    for (const QString& folder : {a, b, c})
+        form->selectTreeFolder(folder);
+    QCOMPARE(form->folderHistoryCount, 3);
+
+    stepBack();
+    QCOMPARE(form->treeFolder(), a);
+    QCOMPARE(form->listFolder(), a);
+    QCOMPARE(form->currFolder->text(), a);
+    stepBack();
+    QCOMPARE(form->treeFolder(), d);
+    QCOMPARE(listed(*form), (QStringList{"a.txt", "B.md", "c"}));
+    stepBack(); // the ring was never filled: nothing before slot 1
+    QCOMPARE(form->treeFolder(), d);
+    QCOMPARE(form->folderHistoryCount, 3); // stepping back records nothing
+
+    // D to E stores nothing (slot 1 holds D); E to F stores E; back from F gives D.
+    form->selectTreeFolder(data(QStringLiteral("Music2/")));
+    form->selectTreeFolder(data(QStringLiteral("synced/")));
+    stepBack();
+    QCOMPARE(form->treeFolder(), d);
+
+    // The left button goes to the data folder.
+    QTest::mouseClick(form->dataFolderBtn, Qt::LeftButton);
+    QCOMPARE(form->treeFolder(), data());
+}
+
+void TestWorkPage::typeAheadFindsByPrefix()
+{
+    auto form = start();
+    QVERIFY(form);
+    QTRY_VERIFY(dataFolderLoaded(*form));
+    QTreeView* tree = form->ShellTreeView1;
+
+    QTest::keyClick(tree, Qt::Key_D); // the data folder itself begins with "D" and stays
+    QCOMPARE(form->treeFolder(), data());
+    QTest::keyClick(tree, Qt::Key_O);
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("Docs/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("Docs/")));
+    QTest::keyClick(tree, Qt::Key_W);
+    QCOMPARE(form->typeAheadText, QStringLiteral("DOW"));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("Downloads/")));
+
+    // Number-pad digits add nothing; the search still runs with the text so far.
+    QTest::keyClick(tree, Qt::Key_1, Qt::KeypadModifier);
+    QCOMPARE(form->typeAheadText, QStringLiteral("DOW"));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("Downloads/")));
+
+    QTRY_VERIFY(form->typeAheadText.isEmpty());
+    QVERIFY(!form->Timer1->isActive());
+}
+
+void TestWorkPage::typeAheadKeepsAMatchingSelection()
+{
+    auto form = start();
+    QVERIFY(form);
+    QTRY_VERIFY(dataFolderLoaded(*form));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("Music/"))));
+    // The view's own search would move on to "Music2".
+    QTest::keyClick(form->ShellTreeView1, Qt::Key_M);
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("Music/")));
+    QTest::keyClick(form->ShellTreeView1, Qt::Key_U);
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("Music/")));
+    // Keys other than letters and digits keep their meaning: Down moves to the next folder.
+    form->Timer1Timer();
+    QTest::keyClick(form->ShellTreeView1, Qt::Key_Down);
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("Music2/")));
+}
+
+void TestWorkPage::typeAheadTextEmptiesASecondAfterItsFirstKey()
+{
+    auto form = start();
+    QVERIFY(form);
+    QTest::keyClick(form->ShellTreeView1, Qt::Key_D);
+    QTest::qWait(600); // the second key comes well inside the first key's second
+    QTest::keyClick(form->ShellTreeView1, Qt::Key_O);
+    QCOMPARE(form->typeAheadText, QStringLiteral("DO"));
+    // Restarted by the second key, the timer would empty the text only 1000 ms after it.
+    QTRY_VERIFY_WITH_TIMEOUT(form->typeAheadText.isEmpty(), 750);
+}
+
+void TestWorkPage::columnClicksSort()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QHeaderView* header = form->ShellListView1->header();
+    const auto clickColumn = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    QVERIFY(!form->sortAscending);
+    QCOMPARE(form->fileListModel->sortColumn(), -1);
+
+    struct Step {
+        int column;
+        bool ascending;
+        QStringList order;
+    };
+    const Step steps[] = {
+        {FileListModel::NameColumn, true, {"a.txt", "B.md", "c"}},
+        {FileListModel::NameColumn, false, {"c", "B.md", "a.txt"}},
+        {FileListModel::TypeColumn, true, {"c", "B.md", "a.txt"}},
+        {FileListModel::TypeColumn, false, {"a.txt", "B.md", "c"}},
+        {FileListModel::SizeColumn, true, {"B.md", "c", "a.txt"}},
+    };
+    for (const Step& step : steps) {
+        clickColumn(step.column);
+        QCOMPARE(form->sortAscending, step.ascending);
+        QCOMPARE(listed(*form), step.order);
+        QCOMPARE(header->sortIndicatorSection(), step.column);
+        QCOMPARE(header->sortIndicatorOrder(), step.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    // Another folder is shown in the same order.
+    QVERIFY(writeFile(data(QStringLiteral("Docs/big")), 100));
+    QVERIFY(writeFile(data(QStringLiteral("Docs/small")), 1));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("Docs/"))));
+    QCOMPARE(listed(*form), (QStringList{"small", "big"}));
+}
+
+void TestWorkPage::listChangeClearsTheFileDetails()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    form->FileDateTime->setText(QStringLiteral("1 Jan 2020"));
+    form->notes->setPlainText(QStringLiteral("mine"));
+    form->othersNotes->setPlainText(QStringLiteral("theirs"));
+    form->currentFolder = QStringLiteral("/elsewhere/");
+
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    QVERIFY(form->FileDateTime->text().isEmpty());
+    QVERIFY(form->notes->toPlainText().isEmpty());
+    QVERIFY(form->othersNotes->toPlainText().isEmpty());
+    QCOMPARE(form->currentFolder, data(QStringLiteral("plain/")));
+    QCOMPARE(form->selectedItem(), QStringLiteral("a.txt"));
+
+    // While the program moves the tree, the current folder stays.
+    form->currentFolder = QStringLiteral("/elsewhere/");
+    form->settingTreePath = true;
+    selectFiles(*form, {QStringLiteral("B.md"), QStringLiteral("c")});
+    form->settingTreePath = false;
+    QCOMPARE(form->currentFolder, QStringLiteral("/elsewhere/"));
+    QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
+}
+
+void TestWorkPage::clickShowsTheFileDate_data()
+{
+    QTest::addColumn<QDateTime>("modified");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("date and time") << QDateTime(QDate(2023, 1, 2), QTime(13, 4, 5)) << "2 Jan 2023 13:04:05";
+    QTest::newRow("exactly midnight") << QDateTime(QDate(2023, 1, 2), QTime(0, 0)) << "2 Jan 2023";
+}
+
+void TestWorkPage::clickShowsTheFileDate()
+{
+    QFETCH(QDateTime, modified);
+    QFETCH(QString, label);
+    QVERIFY(setModified(data(QStringLiteral("plain/B.md")), modified));
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+
+    QTest::mouseClick(form->ShellListView1->viewport(), Qt::LeftButton, {}, rowCentre(*form, QStringLiteral("B.md")));
+    QCOMPARE(form->selectedFileNames(), QStringList{"B.md"});
+    QCOMPARE(form->FileDateTime->text(), label);
+    QVERIFY(dialogs_->calls().isEmpty());
+
+    // With several files selected the click shows the first one's.
+    QTest::mouseClick(form->ShellListView1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      rowCentre(*form, QStringLiteral("c")));
+    QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
+    QCOMPARE(form->FileDateTime->text(), label);
+}
+
+void TestWorkPage::clickOnAFileThatIsGone()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    form->FileDateTime->setText(QStringLiteral("stale"));
+    QVERIFY(QFile::remove(data(QStringLiteral("plain/a.txt"))));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg055")));
+
+    QTest::mouseClick(form->ShellListView1->viewport(), Qt::LeftButton, {}, rowCentre(*form, QStringLiteral("a.txt")));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg055"))});
+    QVERIFY(form->FileDateTime->text().isEmpty());
+}
+
+void TestWorkPage::folderMenuEnabling_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<bool>("cloneInto");
+    QTest::addColumn<bool>("git");
+
+    QTest::newRow("plain folder") << "plain/" << "acme" << true << false;
+    QTest::newRow("repository root") << "repo/" << "acme" << false << true;
+    QTest::newRow("repository root, no organisation") << "repo/" << "" << false << false;
+    QTest::newRow("inside a repository") << "repo/src/" << "acme" << false << false;
+    QTest::newRow("folder holding .stfolder") << "synced/" << "acme" << false << false;
+    QTest::newRow("no folder selected") << "" << "acme" << false << false;
+}
+
+void TestWorkPage::folderMenuEnabling()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, org);
+    QFETCH(bool, cloneInto);
+    QFETCH(bool, git);
+    auto form = start();
+    QVERIFY(form);
+    showAllActions(*form);
+    form->orgName = org;
+    // The state left by an earlier popup must not survive.
+    for (QAction* action : gitActions(*form) + QList<QAction*>{form->CloneInto})
+        action->setEnabled(!(git || cloneInto));
+    if (folder.isEmpty()) {
+        form->treeHandlersDetached = true;
+        form->ShellTreeView1->selectionModel()->clear();
+        form->treeHandlersDetached = false;
+    } else {
+        QVERIFY(form->selectTreeFolder(data(folder)));
+    }
+
+    emit form->FoldersMenu->aboutToShow();
+    QCOMPARE(form->CloneInto->isEnabled(), cloneInto);
+    for (QAction* action : gitActions(*form))
+        QVERIFY2(action->isEnabled() == git, qPrintable(action->objectName()));
+    for (QAction* action : {form->openInExplorer, form->actGotoShell, form->createFolder, form->renDir,
+                            form->actOpenTemplates})
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+}
+
+void TestWorkPage::filesMenuEnablingBySelection()
+{
+    auto form = start();
+    QVERIFY(form);
+    showAllActions(*form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    const QList<QAction*> untouched = {form->shortcutLauncher, form->newFile, form->pasteFile, form->capShow,
+                                       form->doAutoLoadNotes};
+
+    emit form->FilesMenu->aboutToShow();
+    for (QAction* action : fileActions(*form))
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    for (QAction* action : untouched)
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+
+    // The state stays until the next popup, also for the shortcuts.
+    selectFiles(*form, {QStringLiteral("c")});
+    QVERIFY(!form->openFile->isEnabled());
+    emit form->FilesMenu->aboutToShow();
+    for (QAction* action : fileActions(*form))
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+}
+
+void TestWorkPage::deleteKey()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QSignalSpy deleteRuns(form->actDeleteFile, &QAction::triggered);
+
+    // No file selected: nothing runs and the key goes on to the list.
+    QKeyEvent unselected(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QVERIFY(!form->ShellListView1KeyDown(&unselected));
+    QTest::keyClick(form->ShellListView1, Qt::Key_Delete);
+    QCOMPARE(deleteRuns.count(), 0);
+
+    // A file selected: the delete command runs, with any modifier, also when the last popup had
+    // disabled it, and the key goes no further.
+    emit form->FilesMenu->aboutToShow();
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    QTest::keyClick(form->ShellListView1, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(deleteRuns.count(), 1);
+    QKeyEvent selected(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(form->ShellListView1KeyDown(&selected));
+    QCOMPARE(deleteRuns.count(), 2);
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QVERIFY(!form->ShellListView1KeyDown(&other));
+    QCOMPARE(deleteRuns.count(), 2);
+}
+
+void TestWorkPage::doubleClickOpensTheFile()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QSignalSpy openRuns(form->openFile, &QAction::triggered);
+    // As the window system delivers it: a click, then the second press as a double click.
+    QWidget* viewport = form->ShellListView1->viewport();
+    const QPoint at = rowCentre(*form, QStringLiteral("c"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QMouseEvent second(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(viewport, &second);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(openRuns.count(), 1);
+    QCOMPARE(form->selectedItem(), QStringLiteral("c"));
+}
+
+void TestWorkPage::gotoWatchShowsTheDataFolder()
+{
+    auto form = start();
+    QVERIFY(form);
+    form->modifiedRepos.add(data());
+    form->modifiedRepos.add(data(QStringLiteral("repo/")));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
+    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/")));
+    form->PageControl1->setCurrentWidget(form->tsLog);
+
+    form->gotoWatch->trigger();
+    QCOMPARE(form->treeFolder(), data());
+    QCOMPARE(form->listFolder(), data());
+    QCOMPARE(form->currFolder->text(), data()); // no "*" though the data folder is listed as modified
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
+    QVERIFY(form->ShellTreeView1->isExpanded(form->ShellTreeView1->currentIndex()));
+    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/"))); // moved by the program, not the member
+    QVERIFY(!form->settingTreePath);
+
+    // Already at the data folder: the caption loses its "*" all the same.
+    form->setCurrentFolderCaption(data());
+    QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data());
+    form->gotoWatchExecute();
+    QCOMPARE(form->currFolder->text(), data());
+    QCOMPARE(form->treeFolder(), data());
+}
+
+void TestWorkPage::onAppActivateSelectsAgain()
+{
+    auto form = start();
+    QVERIFY(form);
+    // The first activation after start-up is not recorded.
+    form->onAppActivate();
+    QCOMPARE(form->treeFolder(), data());
+    QVERIFY(!form->skipHistoryPush);
+    QCOMPARE(form->folderHistoryCount, 0);
+
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QCOMPARE(form->folderHistoryCount, 1);
+    selectFiles(*form, {QStringLiteral("B.md")});
+    form->notes->setPlainText(QStringLiteral("typing"));
+
+    // The folder is selected again; the list, its selection and the note are left alone, and the
+    // empty entry seen as the folder left is recorded.
+    form->onAppActivate();
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->selectedFileNames(), QStringList{"B.md"});
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typing"));
+    QCOMPARE(form->folderHistoryCount, 2);
+    QCOMPARE(form->folderHistory[form->folderHistoryIndex], QString());
+
+    // Nothing selected: the data folder.
+    form->treeHandlersDetached = true;
+    form->ShellTreeView1->selectionModel()->clear();
+    form->treeHandlersDetached = false;
+    form->onAppActivate();
+    QCOMPARE(form->treeFolder(), data());
+}
+
+void TestWorkPage::activationOfTheApplicationRunsIt()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->skipHistoryPush);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QVERIFY(form->skipHistoryPush);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QVERIFY(!form->skipHistoryPush); // swallowed by the re-selection
+    QCOMPARE(form->treeFolder(), data());
+
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QCOMPARE(form->folderHistoryCount, 1);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->folderHistoryCount, 2);
+}
+
+void TestWorkPage::refreshKeepsTheSelection()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    selectFiles(*form, {QStringLiteral("B.md"), QStringLiteral("c")});
+    form->ShellListView1->selectionModel()->setCurrentIndex(
+        form->fileListModel->index(form->fileListModel->rowOf(QStringLiteral("c")), 0), QItemSelectionModel::NoUpdate);
+    form->notes->setPlainText(QStringLiteral("typing"));
+    QSignalSpy selectionChanged(form->ShellListView1->selectionModel(), &QItemSelectionModel::selectionChanged);
+
+    QVERIFY(writeFile(data(QStringLiteral("plain/0new.txt")), 1));
+    form->refreshTreeAndList();
+    QCOMPARE(listed(*form), (QStringList{"0new.txt", "a.txt", "B.md", "c"}));
+    QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
+    QCOMPARE(form->selectedItem(), QStringLiteral("c"));
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typing"));
+    QCOMPARE(selectionChanged.count(), 0);
+
+    // A selected file that is gone changes what the list points at.
+    QVERIFY(QFile::remove(data(QStringLiteral("plain/c"))));
+    form->reloadFileListAt(data(QStringLiteral("plain/")));
+    QCOMPARE(form->selectedFileNames(), QStringList{"B.md"});
+    QVERIFY(form->notes->toPlainText().isEmpty());
+
+    // Another folder replaces the list.
+    form->reloadFileListAt(data(QStringLiteral("repo/")));
+    QCOMPARE(listed(*form), QStringList{"readme.txt"});
+    QVERIFY(form->selectedFileNames().isEmpty());
+}
+
+void TestWorkPage::fileViewTimerRetriesAnEmptyList()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("empty/"))));
+    QCOMPARE(form->fileListModel->rowCount(), 0);
+    QVERIFY(writeFile(data(QStringLiteral("empty/late.txt")), 1));
+    QTRY_COMPARE(listed(*form), QStringList{"late.txt"});
+    QVERIFY(!form->FileViewTimer->isActive()); // it fires once per change
+}
+
+void TestWorkPage::currentFolderLabelShowsTheWorkPage()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(showAndWait(*form));
+    form->PageControl1->setCurrentWidget(form->tsLog);
+    QTest::mouseClick(form->currFolder, Qt::RightButton);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
+    QTest::mouseClick(form->currFolder, Qt::LeftButton);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
+}
+
+QTEST_MAIN(TestWorkPage)
+#include "tst_workpage.moc"
