@@ -146,6 +146,7 @@ void TForm1::buildWorkPage()
     right->setStretchFactor(1, 1);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
+    split->setSizes({330, 660}); // stretch factors share only the room beyond the size hints
     layout->addWidget(split);
 
     PageControl1->addTab(tsData, QStringLiteral("Work"));
