@@ -35,6 +35,9 @@ struct DirChangeOptions {
     QByteArrayList skippedFolderNames;
 };
 
+// True when an existing folder has this path now; links are followed.
+[[nodiscard]] bool isExistingFolder(const QString& path);
+
 // Reads the change records of one folder (and of every folder below it when recursive) from the
 // system, as one completion after another. Used by one thread.
 class DirChangeReader {

@@ -27,6 +27,9 @@ constexpr std::uint32_t changeMask =
 constexpr std::uint32_t rootMask = changeMask | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t folderMask = changeMask | IN_ONLYDIR | IN_DONT_FOLLOW;
 
+// How long the changes of a burst may gather before they are read.
+constexpr int gatherMs = 5;
+
 // How long a rename's second half may lag behind its first at the end of a drain.
 constexpr int renamePairingMs = 5;
 
@@ -89,6 +92,12 @@ bool waitReadable(int fd, int timeoutMs)
 }
 
 } // namespace
+
+bool isExistingFolder(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 struct DirChangeReader::Impl {
     Impl(int descriptor, const QByteArray& root, const DirChangeOptions& options)
@@ -164,7 +173,12 @@ DirChangeReader::Wait DirChangeReader::wait(const StopSignal& stop, Completion& 
                 continue;
             return Wait::Failed;
         }
-        const bool stopped = (fds[1].revents & POLLIN) != 0;
+        bool stopped = (fds[1].revents & POLLIN) != 0;
+        if ((fds[0].revents & POLLIN) && !stopped) {
+            // Changes come in bursts: letting a burst gather for a moment costs one wake-up
+            // instead of one per change. Deliveries come every 50 ms anyway.
+            stopped = waitReadable(stop.fd(), gatherMs);
+        }
         if (fds[0].revents & POLLIN) {
             // Records first; a stop request that came with them ends the next wait, so a steady
             // stream of changes cannot hold the stop off.

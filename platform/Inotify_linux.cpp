@@ -196,7 +196,14 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
     }
 
     std::unordered_map<std::size_t, QByteArray> renamedFrom; // paired IN_MOVED_FROM -> its path
-    const auto add = [&out](ChangeAction action, const QByteArray& path) {
+    QByteArray lastModified; // a write and the close after it are one modification, as the system merges repeats
+    const auto add = [&out, &lastModified](ChangeAction action, const QByteArray& path) {
+        if (action == ChangeAction::Modified) {
+            if (!out.records.empty() && path == lastModified
+                && out.records.back().action == static_cast<std::uint32_t>(ChangeAction::Modified))
+                return;
+            lastModified = path;
+        }
         out.records.push_back({static_cast<std::uint32_t>(action), QFile::decodeName(path)});
     };
     for (std::size_t i = begin; i < events.size(); ++i) {

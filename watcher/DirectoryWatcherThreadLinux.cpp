@@ -4,7 +4,6 @@
 #include "watcher/WatcherThreads.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <system_error>
 #include <thread>
@@ -90,7 +89,7 @@ void TDirectoryWatcherThreadLinux::walkRecords(const std::vector<platform::Chang
         const QString path = directory + record.relativePath;
         // Tested when handled, not when it happened: a new folder gives nothing, while a removed
         // folder and the old name of a renamed one arrive as removals. Links are followed.
-        if (QFileInfo(path).isDir())
+        if (platform::isExistingFolder(path))
             continue;
         trigger.AddEvent(path, eventTypeOfAction(lastAction));
     }

@@ -185,10 +185,14 @@ void TestInotifyDrain::recordsOfOneDrain_data()
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<bool>("overflowed");
 
+    // A write and the close after it are one modification.
     QTest::newRow("create, write, close, delete")
         << std::vector<Event>{ev(1, IN_CREATE, "a"), ev(1, IN_MODIFY, "a"), ev(1, IN_CLOSE_WRITE, "a"),
                               ev(1, IN_DELETE, "a")}
-        << QStringList{"1 a", "3 a", "3 a", "2 a"} << false;
+        << QStringList{"1 a", "3 a", "2 a"} << false;
+    QTest::newRow("modifications of different files")
+        << std::vector<Event>{ev(1, IN_MODIFY, "a"), ev(1, IN_MODIFY, "b"), ev(1, IN_CLOSE_WRITE, "a")}
+        << QStringList{"3 a", "3 b", "3 a"} << false;
     QTest::newRow("rename pair") << std::vector<Event>{ev(1, IN_MOVED_FROM, "a", 5), ev(1, IN_MOVED_TO, "b", 5)}
                                  << QStringList{"4 a", "5 b"} << false;
     QTest::newRow("rename pair apart")
