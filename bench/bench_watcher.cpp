@@ -227,6 +227,13 @@ int main(int argc, char* argv[])
     out << "Reference: inotifywait " << toolArgs.join(QLatin1Char(' ')) << "\n";
     out << "This watcher: recursive, as the client starts it; " << watcherThreads.size() << " threads measured\n";
 
+    // Nothing changes for a second: neither should spend anything.
+    const qint64 idleOwnBefore = cpuOfThreads(watcherThreads);
+    const qint64 idleToolBefore = cpuNs(toolStat);
+    (void)waitUntil([] { return false; }, 1000);
+    out << "Idle for 1 s, processor time (ms): this watcher " << ms(cpuOfThreads(watcherThreads) - idleOwnBefore)
+        << ", inotifywait " << ms(cpuNs(toolStat) - idleToolBefore) << "\n";
+
     std::vector<double> ratios;
     bool allDelivered = true;
     for (int round = 1; round <= rounds; ++round) {
