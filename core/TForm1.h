@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/SortedStringList.h"
 #include "git/RepoLists.h"
+#include "watcher/DirectoryWatcherAPI.h"
 
 #include <QEvent>
 #include <QHash>
@@ -33,6 +34,7 @@ class QTextBrowser;
 class QTimer;
 class QToolButton;
 class QTreeView;
+class WatcherInbox;
 
 namespace platform {
 class HotKeys;
@@ -399,6 +401,10 @@ public:
     void wireLocksAndEngagements();
     void startDirectoryWatcher();
     void stopDirectoryWatcher();
+    // One event of the directory watcher, on the main thread, one at a time.
+    void OnDirectoryChange(const QString& path, TDirectoryEventType type);
+    IDirectoryWatcherPtr directoryWatcher; // the running watcher; releasing it stops the watcher
+    WatcherInbox* watcherInbox = nullptr;  // made by the first start
 
 
     // ---- working folder: file operations ------------------------------------------------------------

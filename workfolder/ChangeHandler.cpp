@@ -1,12 +1,60 @@
+// The directory watcher on the data folder: started at start-up and after every batch, stopped
+// before every batch and when the window goes. Its events reach OnDirectoryChange on the main
+// thread through the watcher inbox.
 #include "core/TForm1.h"
 
-// The directory watcher is not part of this build yet: no changes are watched.
+#include "watcher/WatcherFactory.h"
+#include "watcher/WatcherThreads.h"
+#include "workfolder/WatcherInbox.h"
+
+namespace {
+
+// How long the window's destruction waits for the watcher threads to end.
+constexpr std::chrono::milliseconds watcherThreadsGrace(1000);
+
+} // namespace
+
 void TForm1::startDirectoryWatcher()
 {
     watcherStopped = false;
+    directoryWatcher.reset();
+    if (!watcherInbox) {
+        watcherInbox = new WatcherInbox(
+            [this](const WatcherInbox::Item& item) {
+                if (item.kind == WatcherInbox::Item::Kind::Overflow)
+                    logLine(QStringLiteral("Directory watcher: too many changes at once below ") + item.path
+                            + QStringLiteral(", some were lost and are not reported."));
+                else
+                    OnDirectoryChange(item.path, item.type);
+            },
+            this);
+    }
+    const quint64 generation = watcherInbox->open();
+    // Git's own folders are left out: nothing in them is ever reported, and they hold most of the
+    // folders of a repository.
+    directoryWatcher = newDirectoryWatcherBuilder()
+                           ->WatchDirectory(workFolderRoot)
+                           .Recursively(true)
+                           .SkipFoldersNamed({QStringLiteral(".git")})
+                           .OnChangeTrigger(watcherInbox->eventCallback(generation))
+                           .OnOverflow(watcherInbox->overflowCallback(generation))
+                           .Build();
+    directoryWatcher->Start();
 }
 
 void TForm1::stopDirectoryWatcher()
 {
     watcherStopped = true;
+    if (watcherInbox)
+        watcherInbox->close();
+    directoryWatcher.reset();
+    // The threads end on their own within moments; at exit they must be gone before the
+    // application object.
+    if (closing)
+        (void)waitUntilWatcherThreadsEnd(watcherThreadsGrace);
+}
+
+void TForm1::OnDirectoryChange(const QString&, TDirectoryEventType)
+{
+    // The change handler that reports the event is not part of this build yet.
 }

@@ -1,0 +1,76 @@
+#pragma once
+#include <QByteArrayList>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class StopSignal;
+
+// What happened to an entry. The values are those of the change records the watcher's mapping
+// table was written for, so the table stays the same on every system.
+enum class ChangeAction : std::uint32_t {
+    Added = 1,
+    Removed = 2,
+    Modified = 3,
+    RenamedOldName = 4,
+    RenamedNewName = 5,
+};
+
+// One change: the action and the entry's path relative to the watched folder ("/" between levels,
+// no leading "/").
+struct ChangeRecord {
+    std::uint32_t action = 0;
+    QString relativePath;
+
+    friend bool operator==(const ChangeRecord&, const ChangeRecord&) = default;
+};
+
+struct DirChangeOptions {
+    bool recursive = false;
+    // Folders with one of these exact names are neither watched nor scanned (recursive watches only).
+    QByteArrayList skippedFolderNames;
+};
+
+// True when an existing folder has this path now; links are followed.
+[[nodiscard]] bool isExistingFolder(const QString& path);
+
+// Reads the change records of one folder (and of every folder below it when recursive) from the
+// system, as one completion after another. Used by one thread.
+class DirChangeReader {
+public:
+    enum class Wait {
+        Records, // `out` holds one completion; it may be empty (changes were lost, see overflowed)
+        Stopped, // the stop signal is raised
+        Failed,  // the watched folder is gone (removed, moved, unmounted) or reading failed
+    };
+    struct Completion {
+        std::vector<ChangeRecord> records;
+        // The system dropped changes: everything of this completion up to the loss was dropped
+        // too, so nothing stale is reported.
+        bool overflowed = false;
+    };
+
+    // Null when the folder cannot be watched. `rootWithSep` ends with "/". The set-up walk gives up
+    // early (and the first wait then reports Stopped) when `stop` is raised meanwhile.
+    [[nodiscard]] static std::unique_ptr<DirChangeReader> open(const QString& rootWithSep,
+                                                               const DirChangeOptions& options,
+                                                               const StopSignal& stop);
+    ~DirChangeReader();
+    DirChangeReader(const DirChangeReader&) = delete;
+    DirChangeReader& operator=(const DirChangeReader&) = delete;
+
+    // Blocks without a time-out until records arrive or `stop` is raised. Records ready together
+    // with the stop request are returned first; the next wait then reports Stopped.
+    [[nodiscard]] Wait wait(const StopSignal& stop, Completion& out);
+
+private:
+    struct Impl;
+    explicit DirChangeReader(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform

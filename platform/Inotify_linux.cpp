@@ -1,0 +1,282 @@
+#include "platform/Inotify_linux.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <deque>
+
+namespace platform::inotify {
+
+std::vector<Event> parseEvents(const char* data, std::size_t size)
+{
+    std::vector<Event> events;
+    std::size_t offset = 0;
+    while (size - offset >= sizeof(inotify_event)) {
+        inotify_event header;
+        std::memcpy(&header, data + offset, sizeof header);
+        const std::size_t nameStart = offset + sizeof header;
+        if (header.len > size - nameStart)
+            break;
+        Event event;
+        event.wd = header.wd;
+        event.mask = header.mask;
+        event.cookie = header.cookie;
+        // The name is padded with zero bytes up to `len`.
+        const char* name = data + nameStart;
+        event.name = QByteArray(name, static_cast<qsizetype>(::strnlen(name, header.len)));
+        events.push_back(std::move(event));
+        offset = nameStart + header.len;
+    }
+    return events;
+}
+
+void WatchTable::add(int wd, const QByteArray& folder)
+{
+    // The system hands out the same descriptor again for a folder already watched under another
+    // path (renamed without our seeing it): the newer path is the true one.
+    removeWd(wd);
+    const auto previous = byFolder_.constFind(folder);
+    if (previous != byFolder_.constEnd())
+        byWd_.erase(previous.value());
+    byWd_[wd] = folder;
+    byFolder_.insert(folder, wd);
+}
+
+void WatchTable::removeWd(int wd)
+{
+    const auto it = byWd_.find(wd);
+    if (it == byWd_.end())
+        return;
+    const auto folder = byFolder_.constFind(it->second);
+    if (folder != byFolder_.constEnd() && folder.value() == wd)
+        byFolder_.erase(folder);
+    byWd_.erase(it);
+}
+
+const QByteArray* WatchTable::folderOf(int wd) const
+{
+    const auto it = byWd_.find(wd);
+    return it == byWd_.end() ? nullptr : &it->second;
+}
+
+int WatchTable::wdOf(const QByteArray& folder) const
+{
+    return byFolder_.value(folder, -1);
+}
+
+void WatchTable::renamePrefix(const QByteArray& from, const QByteArray& to)
+{
+    std::vector<std::pair<int, QByteArray>> moved;
+    for (const auto& [wd, folder] : byWd_)
+        if (folder.startsWith(from))
+            moved.emplace_back(wd, to + folder.mid(from.size()));
+    for (const auto& [wd, folder] : moved)
+        add(wd, folder);
+}
+
+std::vector<int> WatchTable::takeSubtree(const QByteArray& folder)
+{
+    std::vector<int> taken;
+    for (const auto& [wd, path] : byWd_)
+        if (path.startsWith(folder))
+            taken.push_back(wd);
+    for (int wd : taken)
+        removeWd(wd);
+    return taken;
+}
+
+std::vector<int> WatchTable::descriptors() const
+{
+    std::vector<int> all;
+    all.reserve(byWd_.size());
+    for (const auto& entry : byWd_)
+        all.push_back(entry.first);
+    return all;
+}
+
+DrainTranslator::DrainTranslator(WatchOps& ops, const DirChangeOptions& options) : ops_(ops), options_(options) {}
+
+bool DrainTranslator::skipped(const QByteArray& name) const
+{
+    return options_.skippedFolderNames.contains(name);
+}
+
+bool DrainTranslator::watchTree(const std::function<bool()>& stopRequested)
+{
+    watchFolder(QByteArray(), Report::Nothing, nullptr, stopRequested);
+    rootWd_ = table_.wdOf(QByteArray());
+    return rootWd_ >= 0;
+}
+
+void DrainTranslator::watchFolder(const QByteArray& folder, Report report, Result* out,
+                                  const std::function<bool()>& stopRequested)
+{
+    // Breadth first, so a deep tree costs no stack.
+    std::deque<QByteArray> pending{folder};
+    while (!pending.empty()) {
+        if (stopRequested && stopRequested())
+            return;
+        const QByteArray current = std::move(pending.front());
+        pending.pop_front();
+        const int wd = ops_.addWatch(current);
+        if (wd < 0)
+            continue;
+        table_.add(wd, current);
+        if (!options_.recursive)
+            continue;
+        for (const WatchOps::Entry& entry : ops_.listFolder(current)) {
+            const QByteArray path = current + entry.name;
+            if (report == Report::Contents && out) {
+                // Files made between the watch and this scan would otherwise be missed.
+                out->records.push_back({static_cast<std::uint32_t>(ChangeAction::Added), QFile::decodeName(path)});
+                scannedNow_.insert(path);
+            }
+            if (entry.isFolder && !skipped(entry.name))
+                pending.push_back(path + '/');
+        }
+    }
+}
+
+void DrainTranslator::forget(const QByteArray& folder)
+{
+    for (int wd : table_.takeSubtree(folder))
+        ops_.removeWatch(wd);
+}
+
+void DrainTranslator::rewalk(Result& out)
+{
+    // Folders made while events were being lost were never watched, and renames or moves out may
+    // have been missed: build the table anew and drop the watches nothing leads to any more.
+    WatchTable previous;
+    std::swap(previous, table_);
+    watchFolder(QByteArray(), Report::Nothing, nullptr);
+    for (int wd : previous.descriptors())
+        if (!table_.folderOf(wd))
+            ops_.removeWatch(wd);
+    rootWd_ = table_.wdOf(QByteArray());
+    if (rootWd_ < 0)
+        out.rootGone = true;
+    scannedBefore_.clear();
+    scannedNow_.clear();
+}
+
+DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& events)
+{
+    Result out;
+    std::size_t begin = 0;
+    for (std::size_t i = events.size(); i-- > 0;) {
+        if (events[i].mask & IN_Q_OVERFLOW) {
+            // Everything up to the loss is stale: the changes after it are unknown anyway.
+            begin = i + 1;
+            out.overflowed = true;
+            break;
+        }
+    }
+    if (out.overflowed) {
+        rewalk(out);
+        if (out.rootGone)
+            return out;
+    }
+
+    // A rename gives a pair of events with one cookie, as a rule next to each other in one drain.
+    std::vector<std::ptrdiff_t> partner(events.size(), -1);
+    std::unordered_map<std::uint32_t, std::size_t> openMoves;
+    for (std::size_t i = begin; i < events.size(); ++i) {
+        const Event& e = events[i];
+        if (e.mask & IN_MOVED_FROM) {
+            openMoves[e.cookie] = i;
+        } else if (e.mask & IN_MOVED_TO) {
+            const auto from = openMoves.find(e.cookie);
+            if (from != openMoves.end()) {
+                partner[i] = static_cast<std::ptrdiff_t>(from->second);
+                partner[from->second] = static_cast<std::ptrdiff_t>(i);
+                openMoves.erase(from);
+            }
+        }
+    }
+
+    std::unordered_map<std::size_t, QByteArray> renamedFrom; // paired IN_MOVED_FROM -> its path
+    QByteArray lastModified; // a write and the close after it are one modification, as the system merges repeats
+    const auto add = [&out, &lastModified](ChangeAction action, const QByteArray& path) {
+        if (action == ChangeAction::Modified) {
+            if (!out.records.empty() && path == lastModified
+                && out.records.back().action == static_cast<std::uint32_t>(ChangeAction::Modified))
+                return;
+            lastModified = path;
+        }
+        out.records.push_back({static_cast<std::uint32_t>(action), QFile::decodeName(path)});
+    };
+    for (std::size_t i = begin; i < events.size(); ++i) {
+        const Event& e = events[i];
+        if (e.wd == rootWd_ && (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))) {
+            out.rootGone = true;
+            break;
+        }
+        if (e.mask & IN_IGNORED) {
+            table_.removeWd(e.wd);
+            continue;
+        }
+        const QByteArray* folder = table_.folderOf(e.wd);
+        if (!folder || e.name.isEmpty()) {
+            // The far side of a folder's rename no longer leads anywhere we watch.
+            if ((e.mask & IN_MOVED_TO) && (e.mask & IN_ISDIR) && partner[i] >= 0) {
+                const auto from = renamedFrom.find(static_cast<std::size_t>(partner[i]));
+                if (from != renamedFrom.end())
+                    forget(from->second + '/');
+            }
+            continue;
+        }
+        const QByteArray path = *folder + e.name;
+        const bool isFolder = (e.mask & IN_ISDIR) != 0;
+        const bool descend = isFolder && options_.recursive && !skipped(e.name);
+        if (e.mask & IN_CREATE) {
+            if (scannedBefore_.remove(path))
+                continue; // the scan of its new parent folder reported it already
+            add(ChangeAction::Added, path);
+            if (descend)
+                watchFolder(path + '/', Report::Contents, &out);
+        } else if (e.mask & IN_DELETE) {
+            scannedBefore_.remove(path);
+            add(ChangeAction::Removed, path);
+        } else if (e.mask & (IN_MODIFY | IN_CLOSE_WRITE)) {
+            add(ChangeAction::Modified, path);
+        } else if (e.mask & IN_MOVED_FROM) {
+            scannedBefore_.remove(path);
+            if (partner[i] >= 0) {
+                add(ChangeAction::RenamedOldName, path);
+                renamedFrom.emplace(i, path);
+            } else {
+                // Moved out of the tree: later changes at its new place are none of ours.
+                add(ChangeAction::Removed, path);
+                if (isFolder && options_.recursive)
+                    forget(path + '/');
+            }
+        } else if (e.mask & IN_MOVED_TO) {
+            const auto from = partner[i] >= 0 ? renamedFrom.find(static_cast<std::size_t>(partner[i]))
+                                              : renamedFrom.end();
+            if (from != renamedFrom.end()) {
+                add(ChangeAction::RenamedNewName, path);
+                if (isFolder && options_.recursive) {
+                    const QByteArray oldFolder = from->second + '/';
+                    const QByteArray newFolder = path + '/';
+                    if (!descend)
+                        forget(oldFolder);
+                    else if (table_.wdOf(oldFolder) >= 0)
+                        table_.renamePrefix(oldFolder, newFolder); // the watches follow the folder
+                    else
+                        watchFolder(newFolder, Report::Nothing, &out);
+                }
+            } else {
+                // Moved in: its contents are not news, but from now on they are watched.
+                add(ChangeAction::Added, path);
+                if (descend)
+                    watchFolder(path + '/', Report::Nothing, &out);
+            }
+        }
+    }
+    scannedBefore_ = std::move(scannedNow_);
+    scannedNow_.clear();
+    return out;
+}
+
+} // namespace platform::inotify

@@ -1,0 +1,157 @@
+// The main window's inbox for watcher events: order, one event per turn, never the next while one
+// is handled (also from inside a dialog's loop), deferral behind a synchronous wait, and the
+// dropping of a released watcher's events.
+#include "core/MainThreadGate.h"
+#include "workfolder/WatcherInbox.h"
+
+#include <QEventLoop>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+QString describe(const WatcherInbox::Item& item)
+{
+    return (item.kind == WatcherInbox::Item::Kind::Overflow ? QStringLiteral("lost ") : QString()) + item.path;
+}
+
+// Runs the event loop until `rounds` queued calls, each posted by the one before, have run: work
+// that was already queued (and what it queues itself) gets its chance meanwhile.
+void runQueued(int rounds)
+{
+    QEventLoop loop;
+    std::function<void(int)> next = [&](int left) {
+        if (left == 0)
+            loop.quit();
+        else
+            QMetaObject::invokeMethod(&loop, [&next, left] { next(left - 1); }, Qt::QueuedConnection);
+    };
+    next(rounds);
+    loop.exec();
+}
+
+} // namespace
+
+class TestWatcherInbox : public QObject {
+    Q_OBJECT
+
+private slots:
+    void inOrderOnePerTurn();
+    void notTheNextWhileOneIsHandled();
+    void waitsBehindASynchronousWait();
+    void releasedWatchersAreDropped();
+    void overflowNoticeArrives();
+    void callbacksOutliveTheInbox();
+};
+
+void TestWatcherInbox::inOrderOnePerTurn()
+{
+    QStringList log;
+    QObject context;
+    WatcherInbox inbox([&](const WatcherInbox::Item& item) {
+        log << describe(item);
+        if (item.path == QLatin1String("e1")) // runs before the next event only if that waits a turn
+            QMetaObject::invokeMethod(&context, [&log] { log << QStringLiteral("other work"); }, Qt::QueuedConnection);
+    });
+    const TDirectoryEventCallback callback = inbox.eventCallback(inbox.open());
+    std::thread watcher([&] {
+        for (const char* path : {"e1", "e2", "e3"})
+            callback(QString::fromLatin1(path), detAdded);
+    });
+    watcher.join();
+    QVERIFY(log.isEmpty()); // nothing runs on the watcher's thread
+    QTRY_COMPARE(log, (QStringList{"e1", "other work", "e2", "e3"}));
+}
+
+void TestWatcherInbox::notTheNextWhileOneIsHandled()
+{
+    QStringList log;
+    TDirectoryEventCallback callback;
+    WatcherInbox inbox([&](const WatcherInbox::Item& item) {
+        log << describe(item);
+        if (item.path != QLatin1String("first"))
+            return;
+        // As a message window would: a loop of its own, in which the next event arrives.
+        callback(QStringLiteral("second"), detRemoved);
+        runQueued(10);
+        log << QStringLiteral("dialog closed");
+    });
+    callback = inbox.eventCallback(inbox.open());
+    callback(QStringLiteral("first"), detAdded);
+    QTRY_COMPARE(log, (QStringList{"first", "dialog closed", "second"}));
+}
+
+void TestWatcherInbox::waitsBehindASynchronousWait()
+{
+    QStringList log;
+    WatcherInbox inbox([&](const WatcherInbox::Item& item) { log << describe(item); });
+    const TDirectoryEventCallback callback = inbox.eventCallback(inbox.open());
+    {
+        const MainThreadGate::Wait wait;
+        callback(QStringLiteral("during the wait"), detModified);
+        runQueued(10);
+        QVERIFY(log.isEmpty());
+    }
+    QTRY_COMPARE(log, QStringList{"during the wait"});
+}
+
+void TestWatcherInbox::releasedWatchersAreDropped()
+{
+    QStringList log;
+    WatcherInbox inbox([&](const WatcherInbox::Item& item) { log << describe(item); });
+    const TDirectoryEventCallback first = inbox.eventCallback(inbox.open());
+    first(QStringLiteral("queued before the release"), detAdded);
+    inbox.close();
+    first(QStringLiteral("after the release"), detAdded);
+    runQueued(10);
+    QVERIFY(log.isEmpty());
+
+    const quint64 generation = inbox.open();
+    const TDirectoryEventCallback second = inbox.eventCallback(generation);
+    first(QStringLiteral("old watcher after the next start"), detAdded);
+    second(QStringLiteral("new watcher"), detAdded);
+    QTRY_COMPARE(log, QStringList{"new watcher"});
+
+    // A new start also drops what the watcher before it still had queued.
+    second(QStringLiteral("queued before the restart"), detAdded);
+    const TDirectoryEventCallback third = inbox.eventCallback(inbox.open());
+    third(QStringLiteral("third watcher"), detAdded);
+    QTRY_COMPARE(log, (QStringList{"new watcher", "third watcher"}));
+}
+
+void TestWatcherInbox::overflowNoticeArrives()
+{
+    QList<WatcherInbox::Item> items;
+    WatcherInbox inbox([&](const WatcherInbox::Item& item) { items << item; });
+    const quint64 generation = inbox.open();
+    std::thread watcher([notice = inbox.overflowCallback(generation)] { notice(QStringLiteral("/data/")); });
+    watcher.join();
+    QTRY_COMPARE(items.size(), 1);
+    QCOMPARE(items.first().kind, WatcherInbox::Item::Kind::Overflow);
+    QCOMPARE(items.first().path, QStringLiteral("/data/"));
+}
+
+void TestWatcherInbox::callbacksOutliveTheInbox()
+{
+    int handled = 0;
+    TDirectoryEventCallback callback;
+    TDirectoryOverflowCallback notice;
+    {
+        WatcherInbox inbox([&](const WatcherInbox::Item&) { ++handled; });
+        const quint64 generation = inbox.open();
+        callback = inbox.eventCallback(generation);
+        notice = inbox.overflowCallback(generation);
+        callback(QStringLiteral("queued when the inbox goes"), detAdded);
+    }
+    std::thread watcher([&] {
+        callback(QStringLiteral("late"), detModified);
+        notice(QStringLiteral("/data/"));
+    });
+    watcher.join();
+    runQueued(10);
+    QCOMPARE(handled, 0);
+}
+
+QTEST_GUILESS_MAIN(TestWatcherInbox)
+#include "tst_watcherinbox.moc"

@@ -1,0 +1,184 @@
+// The main window's watcher: started on the data folder at start-up, left and restarted around
+// batches, its lost-changes notice logged, its threads gone when the window is.
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "platform/AppControl.h"
+#include "platform/Clock.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+#include "watcher/WatcherFactory.h"
+#include "watcher/WatcherThreads.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+class NoSleepClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleepMs(int) override {}
+};
+
+// What the window asked of the watchers it built.
+struct BuiltWatcher {
+    QString directory;
+    bool recursive = false;
+    QStringList skipped;
+    TDirectoryEventCallback callback;
+    TDirectoryOverflowCallback overflow;
+    int starts = 0;
+};
+
+class FakeWatcher final : public IDirectoryWatcher {
+public:
+    explicit FakeWatcher(std::shared_ptr<BuiltWatcher> built) : built_(std::move(built)) {}
+    void Start() override { ++built_->starts; }
+    QString GetDirectory() const override { return built_->directory; }
+    bool GetRecursive() const override { return built_->recursive; }
+
+private:
+    std::shared_ptr<BuiltWatcher> built_;
+};
+
+class FakeBuilder final : public IDirectoryWatcherBuilder {
+public:
+    explicit FakeBuilder(QList<std::shared_ptr<BuiltWatcher>>& built) : built_(built) {}
+    IDirectoryWatcherBuilder& WatchDirectory(const QString& d) override { next_.directory = d; return *this; }
+    IDirectoryWatcherBuilder& Recursively(bool r) override { next_.recursive = r; return *this; }
+    IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback c) override { next_.callback = c; return *this; }
+    IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback n) override { next_.overflow = n; return *this; }
+    IDirectoryWatcherBuilder& SkipFoldersNamed(const QStringList& s) override { next_.skipped = s; return *this; }
+    IDirectoryWatcherPtr Build() override
+    {
+        built_ << std::make_shared<BuiltWatcher>(next_);
+        return std::make_shared<FakeWatcher>(built_.last());
+    }
+
+private:
+    QList<std::shared_ptr<BuiltWatcher>>& built_;
+    BuiltWatcher next_;
+};
+
+} // namespace
+
+class TestWatcherWiring : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpWatchesTheDataFolder();
+    void lostChangesAreLoggedForTheRunningWatcherOnly();
+
+private:
+    std::unique_ptr<TempInstall> install_;
+    NoSleepClock clock_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<Translations> table_;
+};
+
+void TestWatcherWiring::init()
+{
+    platform::AppControl::reset();
+    platform::installClock(&clock_);
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    table_ = std::make_unique<Translations>();
+    Translations::install(table_.get());
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
+    install_ = std::make_unique<TempInstall>(options);
+    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+}
+
+void TestWatcherWiring::cleanup()
+{
+    installDirectoryWatcherFactory({});
+    install_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    platform::installClock(nullptr);
+    platform::AppControl::reset();
+}
+
+void TestWatcherWiring::startUpWatchesTheDataFolder()
+{
+    const int baseline = liveWatcherThreads();
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    QVERIFY(form.directoryWatcher);
+    QCOMPARE(form.directoryWatcher->GetDirectory(), install_->dataDir());
+    QVERIFY(form.directoryWatcher->GetRecursive());
+    QVERIFY(!form.watcherStopped);
+    QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
+
+    // Around a batch: left, then a new watcher.
+    form.stopDirectoryWatcher();
+    QVERIFY(form.watcherStopped);
+    QVERIFY(!form.directoryWatcher);
+    QTRY_COMPARE(liveWatcherThreads(), baseline);
+    form.startDirectoryWatcher();
+    QVERIFY(!form.watcherStopped);
+    QVERIFY(form.directoryWatcher);
+    QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
+
+    // The destruction waits for the threads, so they are gone before the application object.
+    form.FormDestroy();
+    QCOMPARE(liveWatcherThreads(), baseline);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+}
+
+void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
+{
+    QList<std::shared_ptr<BuiltWatcher>> built;
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    QCOMPARE(built.size(), 1);
+    QCOMPARE(built[0]->directory, form.workFolderRoot);
+    QVERIFY(built[0]->recursive);
+    QCOMPARE(built[0]->skipped, QStringList{".git"});
+    QCOMPARE(built[0]->starts, 1);
+
+    const QString line = QStringLiteral("Directory watcher: too many changes at once below ") + form.workFolderRoot
+                         + QStringLiteral(", some were lost and are not reported.");
+    std::thread([notice = built[0]->overflow, root = form.workFolderRoot] { notice(root); }).join();
+    QTRY_VERIFY(form.MemoLog->toPlainText().contains(line));
+
+    // A released watcher's notice is dropped, also when a start replaces a running watcher. The
+    // inbox keeps the order, so once the newest watcher's notice is logged, an older one would be.
+    const auto sentinelLine = [](const QString& folder) {
+        return QStringLiteral("Directory watcher: too many changes at once below ") + folder;
+    };
+    form.stopDirectoryWatcher();
+    built[0]->overflow(form.workFolderRoot); // during a batch: no watcher runs
+    for (int turn = 0; turn < 10; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
+    form.startDirectoryWatcher();
+    QCOMPARE(built.size(), 2);
+    built[0]->overflow(form.workFolderRoot);
+    built[0]->callback(form.workFolderRoot + QStringLiteral("stale.txt"), detAdded);
+    built[1]->overflow(QStringLiteral("/second/"));
+    QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/second/"))));
+    form.startDirectoryWatcher();
+    QCOMPARE(built.size(), 3);
+    QCOMPARE(built[2]->starts, 1);
+    built[1]->overflow(QStringLiteral("/second/"));
+    built[2]->overflow(QStringLiteral("/third/"));
+    QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/third/"))));
+    QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
+    QCOMPARE(form.MemoLog->toPlainText().count(sentinelLine(QStringLiteral("/second/"))), 1);
+    form.FormDestroy();
+}
+
+QTEST_MAIN(TestWatcherWiring)
+#include "tst_watcherwiring.moc"

@@ -1,0 +1,56 @@
+#pragma once
+// What the rest of the client sees of the directory watcher.
+#include "core/AppErrors.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+// A rename is never an event of its own: it arrives as the removal of the old path and the
+// addition of the new one.
+enum TDirectoryEventType : int { detAdded = 0, detRemoved = 1, detModified = 2 };
+
+// Called on the watcher's trigger thread with the full path (the watched folder followed by the
+// entry's path below it) and the event. It must return promptly: the watcher waits meanwhile.
+using TDirectoryEventCallback = std::function<void(const QString& path, TDirectoryEventType type)>;
+
+// Called on the watcher's own thread when the system dropped change notifications (too many
+// changes at once): changes below `directory` were lost and will not be reported.
+using TDirectoryOverflowCallback = std::function<void(const QString& directory)>;
+
+class EDirectoryWatcher : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Releasing the last reference to a started watcher sends the stop request to its thread and
+// returns at once.
+class IDirectoryWatcher {
+public:
+    virtual ~IDirectoryWatcher() = default;
+    // Checks the folder and starts watching; throws EDirectoryWatcher when the folder is empty or
+    // not an existing folder. Called at most once; a second call starts nothing.
+    virtual void Start() = 0;
+    // The folder, with its trailing delimiter.
+    [[nodiscard]] virtual QString GetDirectory() const = 0;
+    [[nodiscard]] virtual bool GetRecursive() const = 0;
+};
+using IDirectoryWatcherPtr = std::shared_ptr<IDirectoryWatcher>;
+
+class IDirectoryWatcherBuilder {
+public:
+    virtual ~IDirectoryWatcherBuilder() = default;
+    virtual IDirectoryWatcherBuilder& WatchDirectory(const QString& directory) = 0;
+    virtual IDirectoryWatcherBuilder& Recursively(bool recursive) = 0;
+    virtual IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback callback) = 0;
+    // Optional: told when changes were lost. Without it the loss goes unreported.
+    virtual IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback notice) = 0;
+    // Optional: folders with one of these exact names are left out of a recursive watch, with
+    // everything below them. By default everything is watched.
+    virtual IDirectoryWatcherBuilder& SkipFoldersNamed(const QStringList& names) = 0;
+    // A new, independent watcher, neither checked nor started.
+    [[nodiscard]] virtual IDirectoryWatcherPtr Build() = 0;
+};
+using IDirectoryWatcherBuilderPtr = std::shared_ptr<IDirectoryWatcherBuilder>;

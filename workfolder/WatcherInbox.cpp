@@ -1,0 +1,132 @@
+#include "workfolder/WatcherInbox.h"
+
+#include "core/AppException.h"
+#include "core/MainThreadGate.h"
+
+#include <QPointer>
+
+#include <deque>
+#include <mutex>
+#include <optional>
+
+// The part the watcher threads reach. It outlives the inbox when a callback does.
+struct WatcherInbox::Shared {
+    std::mutex mutex;
+    std::deque<Item> queue;
+    quint64 current = 0;            // the generation taken now; 0: none
+    WatcherInbox* inbox = nullptr;  // cleared when the inbox goes
+    bool arrivalPosted = false;
+
+    void push(quint64 generation, Item item)
+    {
+        std::lock_guard guard(mutex);
+        if (generation != current || !inbox)
+            return;
+        queue.push_back(std::move(item));
+        if (arrivalPosted)
+            return;
+        arrivalPosted = true;
+        // Under the lock, so the inbox cannot go between the check above and the post.
+        QMetaObject::invokeMethod(
+            inbox,
+            [target = inbox] {
+                {
+                    std::lock_guard arrived(target->shared_->mutex);
+                    target->shared_->arrivalPosted = false;
+                }
+                target->scheduleTurn();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::optional<Item> take()
+    {
+        std::lock_guard guard(mutex);
+        if (queue.empty())
+            return std::nullopt;
+        Item item = std::move(queue.front());
+        queue.pop_front();
+        return item;
+    }
+
+    bool hasQueued()
+    {
+        std::lock_guard guard(mutex);
+        return !queue.empty();
+    }
+};
+
+WatcherInbox::WatcherInbox(Handler handler, QObject* parent)
+    : QObject(parent), shared_(std::make_shared<Shared>()), handler_(std::move(handler))
+{
+    shared_->inbox = this;
+}
+
+WatcherInbox::~WatcherInbox()
+{
+    std::lock_guard guard(shared_->mutex);
+    shared_->inbox = nullptr;
+    shared_->current = 0;
+    shared_->queue.clear();
+}
+
+quint64 WatcherInbox::open()
+{
+    std::lock_guard guard(shared_->mutex);
+    shared_->current = ++lastGeneration_;
+    shared_->queue.clear(); // only a released watcher's events can be queued now
+    return shared_->current;
+}
+
+void WatcherInbox::close()
+{
+    std::lock_guard guard(shared_->mutex);
+    shared_->current = 0;
+    shared_->queue.clear();
+}
+
+TDirectoryEventCallback WatcherInbox::eventCallback(quint64 generation) const
+{
+    return [shared = shared_, generation](const QString& path, TDirectoryEventType type) {
+        shared->push(generation, Item{Item::Kind::Change, path, type});
+    };
+}
+
+TDirectoryOverflowCallback WatcherInbox::overflowCallback(quint64 generation) const
+{
+    return [shared = shared_, generation](const QString& directory) {
+        shared->push(generation, Item{Item::Kind::Overflow, directory, detModified});
+    };
+}
+
+void WatcherInbox::scheduleTurn()
+{
+    if (turnScheduled_ || handling_)
+        return; // the handler in progress schedules the next turn when it returns
+    turnScheduled_ = true;
+    QMetaObject::invokeMethod(this, &WatcherInbox::runTurn, Qt::QueuedConnection);
+}
+
+void WatcherInbox::runTurn()
+{
+    // A synchronous wait in progress holds the turn until it ends.
+    MainThreadGate::run([inbox = QPointer<WatcherInbox>(this)] {
+        if (inbox)
+            inbox->handleOne();
+    });
+}
+
+void WatcherInbox::handleOne()
+{
+    turnScheduled_ = false;
+    if (handling_)
+        return;
+    const std::optional<Item> item = shared_->take();
+    if (!item)
+        return;
+    handling_ = true;
+    guarded([&] { handler_(*item); });
+    handling_ = false;
+    if (shared_->hasQueued())
+        scheduleTurn();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include "watcher/DirectoryWatcherAPI.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+// Carries the directory watcher's events from its threads to the main thread. Any thread may hand
+// an event in; the main thread takes one per turn of its event loop, in order, and never starts
+// the next while one is being handled (also not while that one sits in a dialog). While a
+// synchronous wait is in progress the turn waits behind it (MainThreadGate). Each started watcher
+// gets a generation; the events of a released watcher are dropped, also those already queued.
+class WatcherInbox : public QObject {
+    Q_OBJECT
+public:
+    struct Item {
+        enum class Kind { Change, Overflow };
+        Kind kind = Kind::Change;
+        QString path; // the changed file; for Overflow the watched folder
+        TDirectoryEventType type = detModified;
+    };
+    using Handler = std::function<void(const Item&)>;
+
+    explicit WatcherInbox(Handler handler, QObject* parent = nullptr);
+    ~WatcherInbox() override;
+
+    // A new watcher begins: from now on only its events are taken. Returns its generation.
+    [[nodiscard]] quint64 open();
+    // The current watcher is released: its events, queued or still coming, are dropped.
+    void close();
+
+    // The watcher's callbacks for `generation`. Safe on any thread, and after the inbox is gone.
+    [[nodiscard]] TDirectoryEventCallback eventCallback(quint64 generation) const;
+    [[nodiscard]] TDirectoryOverflowCallback overflowCallback(quint64 generation) const;
+
+private:
+    struct Shared;
+    void scheduleTurn();
+    void runTurn();
+    void handleOne();
+
+    std::shared_ptr<Shared> shared_;
+    Handler handler_;
+    quint64 lastGeneration_ = 0;
+    bool handling_ = false;
+    bool turnScheduled_ = false;
+};
