@@ -212,8 +212,8 @@ StartupResult TForm1::FormCreate()
     folderHistoryIndex = 0;
     folderHistoryCount = 0;
     skipHistoryPush = true;
-    // 32.
-    startDirectoryWatcher();
+    // 32. A data folder gone since step 21 is reported; the window still comes up.
+    guarded([this] { startDirectoryWatcher(); });
     watcherStarted_ = true;
     createRepoEventsMap();
     repoEventsCreated_ = true;
