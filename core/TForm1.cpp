@@ -84,6 +84,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireSessionHandlers();
     wireLocalServer();
     wireWorkPage();
+    wireGitRunners();
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
