@@ -1,10 +1,11 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing (dbus-daemon:
+# a private session bus for the desktop portal test).
 # Usage: scripts/packages.sh [extra packages...]
 set -eu
 
 packages="cmake g++ make git openssh-client curl libssl-dev libgl-dev \
-qt6-base-dev qt6-httpserver-dev qt6-websockets-dev $*"
+qt6-base-dev qt6-httpserver-dev qt6-websockets-dev dbus-daemon $*"
 
 missing=
 for p in $packages; do
