@@ -116,6 +116,7 @@ private slots:
     void completionGetsTheStateOfItsStart();
     void failingHandlerStillEndsIdle();
     void shutdownKillsTheRunAndDropsItsCompletion();
+    void windowGoingAwayStopsItsScript();
 
 private:
     std::unique_ptr<TForm1> makeForm();
@@ -535,6 +536,19 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
     bool sentinel = false;
     QMetaObject::invokeMethod(form_.get(), [&] { sentinel = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(sentinel);
+    QVERIFY(seen_.runs.isEmpty());
+}
+
+void TestBatchRunner::windowGoingAwayStopsItsScript()
+{
+    form_ = makeForm(); // never started up: its destruction steps do not run
+    form_->RunExeBatch(scripts::pull, QString(), recorder());
+    QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
+    const qint64 child = pidIn(out_);
+    QVERIFY(processAlive(child));
+    form_.reset();
+    QTRY_VERIFY(!processAlive(child));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(seen_.runs.isEmpty());
 }
 
