@@ -343,8 +343,8 @@ public:
     [[nodiscard]] bool refuseWhileBatchRuns();
     // At shutdown: kills the running script with what it started and drops its completion.
     void stopBatchRun();
-    // The completion of a clone until the clone's own handler takes over: logs the output after a
-    // date and time line and brings the window back to idle.
+    // Completion of a clone: logs the output after a date and time line and brings the window back
+    // to idle (the new working folder gets no hook or default files in this build).
     void logCloneOutput(const BatchRun& run);
     // The folder selected in the folder tree, ending with "/".
     [[nodiscard]] QString selectedFolder() const;
