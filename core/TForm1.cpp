@@ -85,6 +85,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireSessionHandlers();
     wireLocalServer();
     wireWorkPage();
+    wireGitRunners();
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
@@ -93,6 +94,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 TForm1::~TForm1()
 {
     FormDestroy();
+    stopBatchRun(); // also when the start-up never ran: no script may outlive its window
     // The children outlive this object's members: their destruction must not reach the handler table.
     for (auto it = eventHandlers_.cbegin(); it != eventHandlers_.cend(); ++it)
         disconnect(it.key(), &QObject::destroyed, this, nullptr);

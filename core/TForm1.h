@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 
@@ -17,6 +18,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QHBoxLayout;
@@ -31,6 +33,7 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTextBrowser;
+class QThread;
 class QTimer;
 class QToolButton;
 class QTreeView;
@@ -39,6 +42,7 @@ class WatcherInbox;
 namespace platform {
 class HotKeys;
 }
+struct BatchRun;
 
 // How the main window's creation went.
 enum class StartupResult {
@@ -334,6 +338,50 @@ public:
 
 
     // ---- Git: process runners, shell openers, guards and clone -------------------------------------
+    void wireGitRunners();
+    // What runs on the main thread when a Git script has ended: a member function such as
+    // &TForm1::OnBatchComplete, or any callable taking the window and the finished run.
+    using BatchHandler = std::function<void(TForm1&, const BatchRun&)>;
+    // Starts a Git script beside the executable ("\gPush.bat") with the selected folder as its first
+    // argument and the words of `argument` after it, on a thread of its own, and returns at once.
+    // The watcher stops and `currentBatch` is set until the handler has run; the Log page shows
+    // unless the script is the clone. A missing script is told with "msg006" and changes nothing;
+    // while another script runs nothing starts (see refuseWhileBatchRuns).
+    void RunExeBatch(const QString& name, const QString& argument, BatchHandler handler);
+    // True from the start of a Git script until its completion handler has returned.
+    [[nodiscard]] bool batchRunning() const { return batchActive_; }
+    // While a Git script runs, says so in the log and the status bar and returns true: Git commands
+    // call it first and stop, before any other step.
+    [[nodiscard]] bool refuseWhileBatchRuns();
+    // At shutdown: kills the running script with what it started and drops its completion.
+    void stopBatchRun();
+    // Completion of a clone: logs the output after a date and time line and brings the window back
+    // to idle (the new working folder gets no hook or default files in this build).
+    void logCloneOutput(const BatchRun& run);
+    // The folder selected in the folder tree, ending with "/".
+    [[nodiscard]] QString selectedFolder() const;
+    // Before a first clone: the folder tree shows the whole file system with the selected folder
+    // still selected, so that the new repository can be selected in it afterwards.
+    void rootTreeAtDrive();
+    // Asks, when the selected folder lies outside the data folder, whether to stop; true: go on.
+    [[nodiscard]] bool checkIfNotInWatchFolder();
+    // A repository folder whose configuration names a remote needs the member's key; false: stop.
+    [[nodiscard]] bool checkRemoteAndKeys(const QString& repoName);
+    // Copies the member's key for the repository to ".zav-sshpriv-key"; with `setUser`, sets the
+    // repository's Git user name to the member's full name. False when no key is in place.
+    [[nodiscard]] bool prepareMemberKey(const QString& repoName, bool setUser);
+    void CloneIntoExecute();
+
+private:
+    void runBatchInThread(BatchRun run, BatchHandler handler);
+    void completeBatchRun(quint64 generation, const BatchHandler& handler, const BatchRun& run);
+    void endBatchRun();
+    bool batchActive_ = false;
+    bool batchCursorShown_ = false;
+    quint64 batchGeneration_ = 0; // a completion of another generation is dropped
+    QPointer<QThread> batchThread_;
+    QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
+public:
 
 
     // ---- Git: add, commit, push, pull, completion and judging, add-commit-push dialog ----------------

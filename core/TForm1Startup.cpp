@@ -373,6 +373,8 @@ void TForm1::FormDestroy()
     FileViewTimer->stop();
     if (PushTimer)
         PushTimer->stop();
+    // A Git script still running is killed: its completion would act on a window going away.
+    stopBatchRun();
     for (HintFilter* filter : findChildren<HintFilter*>(Qt::FindDirectChildrenOnly))
         qApp->removeEventFilter(filter);
 

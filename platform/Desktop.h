@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 namespace platform {
@@ -18,5 +19,10 @@ public:
 // The installed implementation (the system's unless a test installed its own).
 [[nodiscard]] Desktop& desktop();
 void installDesktop(Desktop* implementation); // nullptr restores the system's
+
+// The terminal the system implementation starts: $TERMINAL (a program file, or a program name with
+// arguments), else the first of x-terminal-emulator, gnome-terminal, konsole, xfce4-terminal and
+// xterm found on PATH. The program comes first; empty when there is none.
+[[nodiscard]] QStringList terminalCommand();
 
 } // namespace platform

@@ -1,23 +1,97 @@
 #include "platform/Desktop.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QVariantMap>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
+constexpr int portalTimeoutMs = 5000;
+
+bool isExecutableFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+// The desktop portal's "open with" chooser. The portal takes the file as an open descriptor (it
+// refuses file:// URIs) and shows the chooser when asked to; it answers at once with a request
+// handle, the member's choice follows later.
+bool openPortalChooser(const QString& path)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !QDBusUnixFileDescriptor::isSupported())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const QDBusUnixFileDescriptor descriptor(fd); // holds a duplicate
+    ::close(fd);
+    if (!descriptor.isValid())
+        return false;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.portal.OpenURI"), QStringLiteral("OpenFile"));
+    const QVariantMap options{{QStringLiteral("ask"), true}};
+    call << QString() << QVariant::fromValue(descriptor) << options;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, portalTimeoutMs);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 class SystemDesktop final : public Desktop {
 public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
     bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
-    // Not available in this build yet.
-    bool openWithChooser(const QString&) override { return false; }
-    bool openTerminal(const QString&) override { return false; }
+    bool openWithChooser(const QString& path) override { return openPortalChooser(path); }
+    bool openTerminal(const QString& folder) override
+    {
+        const QStringList command = terminalCommand();
+        if (command.isEmpty())
+            return false;
+        // The working folder stands in for a "cd" on the command line: no quoting to get wrong.
+        return QProcess::startDetached(command.first(), command.mid(1), folder);
+    }
 };
 
 Desktop* installedDesktop = nullptr;
 
 } // namespace
+
+QStringList terminalCommand()
+{
+    const QString configured = qEnvironmentVariable("TERMINAL").trimmed();
+    if (!configured.isEmpty()) {
+        if (isExecutableFile(configured))
+            return {configured};
+        QStringList words = QProcess::splitCommand(configured);
+        if (!words.isEmpty()) {
+            const QString program = words.first().contains(QLatin1Char('/'))
+                ? (isExecutableFile(words.first()) ? words.first() : QString())
+                : QStandardPaths::findExecutable(words.first());
+            if (!program.isEmpty()) {
+                words.first() = program;
+                return words;
+            }
+        }
+    }
+    for (const char* name : {"x-terminal-emulator", "gnome-terminal", "konsole", "xfce4-terminal", "xterm"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!program.isEmpty())
+            return {program};
+    }
+    return {};
+}
 
 Desktop& desktop()
 {

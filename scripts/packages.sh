@@ -1,11 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, when any is missing (dbus-daemon:
+# a private session bus for the desktop portal test).
 # Usage: scripts/packages.sh [extra packages...]
 set -eu
 
 # chromium: the app-mode browser's end-to-end test (skipped without it).
 packages="cmake g++ make git openssh-client curl libssl-dev libgl-dev \
-qt6-base-dev qt6-httpserver-dev qt6-websockets-dev chromium $*"
+qt6-base-dev qt6-httpserver-dev qt6-websockets-dev chromium dbus-daemon $*"
 
 missing=
 for p in $packages; do

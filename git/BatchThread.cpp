@@ -1,0 +1,57 @@
+#include "git/BatchThread.h"
+
+#include <QProcess>
+
+namespace {
+constexpr int pollMs = 100; // how soon an abort is seen while the script runs
+}
+
+TBatchThread::TBatchThread(BatchRun run, platform::ResolvedProgram program, QStringList arguments,
+                           QObject* receiver, Completion onDone)
+    : run_(std::move(run)), program_(std::move(program)), arguments_(std::move(arguments)), receiver_(receiver),
+      onDone_(std::move(onDone))
+{
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TBatchThread::run()
+{
+    QProcess process;
+    platform::prepareChildProcess(process);
+    process.start(program_.program, program_.leading + arguments_);
+    if (!process.waitForStarted(-1)) {
+        // Judged like any failed run: the completion sees an error line, never an empty "success".
+        run_.startFailed = true;
+        run_.output = QStringLiteral("error: cannot start ") + program_.file + QStringLiteral(": ")
+            + process.errorString() + QLatin1Char('\n');
+        handOver();
+        return;
+    }
+    // The bytes are kept whole and decoded once at the end: a character or a judged phrase that
+    // straddles two reads stays intact.
+    QByteArray bytes;
+    while (!process.waitForFinished(pollMs)) {
+        bytes += process.readAll();
+        if (aborted_) {
+            platform::killProcessTree(process);
+            process.waitForFinished(-1);
+            return;
+        }
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    bytes += process.readAll();
+    run_.output = QString::fromUtf8(bytes);
+    handOver();
+}
+
+void TBatchThread::handOver()
+{
+    if (aborted_ || !onDone_)
+        return;
+    QObject* receiver = receiver_.data();
+    if (!receiver)
+        return;
+    QMetaObject::invokeMethod(
+        receiver, [done = onDone_, run = run_] { done(run); }, Qt::QueuedConnection);
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include "git/BatchRun.h"
+#include "platform/Process.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+
+// Runs one Git script on a thread of its own, so the window stays alive while Git works. The thread
+// owns its process, reads until the process has ended and hands the finished run to `receiver`'s
+// thread with a queued call; it touches nothing else. It deletes itself once it has ended.
+class TBatchThread final : public QThread {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const BatchRun&)>;
+
+    // `arguments` follow the program's leading ones. `onDone` runs on the receiver's thread; it is
+    // dropped when the receiver is gone or the run was aborted.
+    TBatchThread(BatchRun run, platform::ResolvedProgram program, QStringList arguments, QObject* receiver,
+                 Completion onDone);
+
+    // Kills the script (and what it started) and drops its completion. Any thread.
+    void abort() { aborted_ = true; }
+    [[nodiscard]] bool aborted() const { return aborted_; }
+
+protected:
+    void run() override;
+
+private:
+    void handOver();
+
+    BatchRun run_;
+    const platform::ResolvedProgram program_;
+    const QStringList arguments_;
+    QPointer<QObject> receiver_;
+    Completion onDone_;
+    std::atomic<bool> aborted_{false};
+};

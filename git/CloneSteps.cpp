@@ -1,0 +1,49 @@
+#include "git/CloneSteps.h"
+
+#include "git/RepoModel.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+bool folderLiesInDataFolder(const QString& selected, const QString& dataFolder)
+{
+    return asciiLower(selected).contains(asciiLower(dataFolder));
+}
+
+QString configValue(const QString& text, const QString& name)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return QString();
+    for (const QString& line : text.split(lineBreak)) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        if (line.left(equals).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1).trimmed();
+    }
+    return QString();
+}
+
+QString gitHostUrl(const QString& configured)
+{
+    return configured.startsWith(gitHubApiUrl) ? gitHubWebUrl : configured;
+}
+
+QString defaultCloneUrl(const QString& clipboardText, const QString& lastRepoText)
+{
+    return clipboardText.startsWith(QLatin1String("git@")) ? clipboardText : lastRepoText;
+}
+
+QString memberKeyName(const QString& repoName, const QString& fullName)
+{
+    QString member = fullName;
+    member.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return repoName + QLatin1Char('_') + member;
+}
+
+QString memberKeyPath(const QString& exeDir, const QString& repoName, const QString& fullName)
+{
+    return exeDir + QStringLiteral("members/") + memberKeyName(repoName, fullName) + QStringLiteral(".priv");
+}

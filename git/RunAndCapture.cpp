@@ -1,0 +1,58 @@
+#include "git/RunAndCapture.h"
+
+#include "core/AppErrors.h"
+#include "core/Dialogs.h"
+#include "core/MainThreadGate.h"
+#include "core/Translations.h"
+#include "git/WaitCursor.h"
+#include "platform/Process.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+
+QStringList captureArguments(const QStringList& params)
+{
+    QStringList args{params.value(0)};
+    for (qsizetype i = 1; i < params.size(); ++i)
+        if (!params.at(i).isEmpty())
+            args.append(params.at(i));
+    return args;
+}
+
+QString runAndCapture(const QString& exe, const QStringList& params, const QString& workDir)
+{
+    const WaitCursor cursor;
+    const platform::ResolvedProgram program = platform::resolveProgram(exe);
+    if (program.script && !QFileInfo(program.file).isFile()) {
+        showMsg(trFmt(QStringLiteral("msg006"), {program.file}));
+        return QString();
+    }
+
+    QProcess process;
+    platform::prepareChildProcess(process);
+    if (!workDir.isEmpty())
+        process.setWorkingDirectory(workDir);
+    QByteArray bytes;
+    QEventLoop loop;
+    bool startFailed = false;
+    QObject::connect(&process, &QProcess::readyRead, &loop, [&] { bytes += process.readAll(); });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            startFailed = true;
+            loop.quit();
+        }
+    });
+
+    {
+        const MainThreadGate::Wait wait;
+        process.start(program.program, program.leading + captureArguments(params));
+        if (!startFailed && process.state() != QProcess::NotRunning)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (startFailed)
+        throw AppError(QStringLiteral("Cannot run ") + program.file + QStringLiteral(": ") + process.errorString());
+    bytes += process.readAll();
+    return platform::joinCapturedLines(bytes);
+}

@@ -1,0 +1,37 @@
+#include "git/ShellOpeners.h"
+
+#include "core/Dialogs.h"
+#include "core/Translations.h"
+#include "platform/Desktop.h"
+
+#include <QFileInfo>
+
+namespace {
+// The error numbers the message names: "file not found" and a general failure.
+constexpr int noTerminalFound = 2;
+constexpr int terminalNotStarted = 1;
+} // namespace
+
+void openCmdWindow(const QString& folder)
+{
+    if (platform::desktop().openTerminal(folder))
+        return;
+    const int error = platform::terminalCommand().isEmpty() ? noTerminalFound : terminalNotStarted;
+    showMsg(trFmt(QStringLiteral("msg002"), {QString::number(error)}));
+}
+
+void openWithDialog(const QString& file)
+{
+    if (!platform::desktop().openWithChooser(file))
+        showMsg(::tr(QStringLiteral("msg012")));
+}
+
+void openInDefaultApp(const QString& file)
+{
+    if (!QFileInfo::exists(file)) {
+        showMsg(trFmt(QStringLiteral("msg014"), {file}));
+        return;
+    }
+    if (!platform::desktop().openFile(file))
+        showMsg(::tr(QStringLiteral("msg013")));
+}

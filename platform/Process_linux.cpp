@@ -1,0 +1,120 @@
+#include "platform/Process.h"
+
+#include "platform/Paths.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform {
+
+ResolvedProgram resolveProgram(const QString& exeOrName)
+{
+    ResolvedProgram result;
+    const qsizetype slash = exeOrName.lastIndexOf(QLatin1Char('/'));
+    const QString fileName = exeOrName.mid(slash + 1);
+    if (fileName.endsWith(QLatin1String(".bat"), Qt::CaseInsensitive)) {
+        QString base = fileName.chopped(4);
+        while (base.startsWith(QLatin1Char('\\')))
+            base.remove(0, 1);
+        const QString folder = slash >= 0 ? exeOrName.left(slash + 1) : Paths::exeDir();
+        result.file = folder + base + QStringLiteral(".sh");
+        result.program = QStringLiteral("/bin/sh");
+        result.leading = QStringList{result.file};
+        result.script = true;
+        return result;
+    }
+    if (slash < 0 && fileName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        const QString name = fileName.chopped(4);
+        // Windows names are written in any case; the programs here are lower-case.
+        QString found = QStandardPaths::findExecutable(name);
+        if (found.isEmpty())
+            found = QStandardPaths::findExecutable(name.toLower());
+        result.program = found.isEmpty() ? name : found;
+        result.file = result.program;
+        return result;
+    }
+    result.program = exeOrName;
+    result.file = exeOrName;
+    return result;
+}
+
+QStringList splitBatchArguments(const QString& text)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+            word += QLatin1Char('"');
+            inWord = true;
+            ++i;
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+QProcessEnvironment childEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    return env;
+}
+
+void prepareChildProcess(QProcess& process)
+{
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessEnvironment(childEnvironment());
+    // A session of its own: no controlling terminal, so an ssh asking for a passphrase fails at
+    // once instead of waiting on the terminal the client was started from.
+    process.setChildProcessModifier([] { ::setsid(); });
+}
+
+void killProcessTree(QProcess& process)
+{
+    const qint64 pid = process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    process.kill();
+}
+
+QString joinCapturedLines(const QByteArray& output)
+{
+    if (output.isEmpty())
+        return QString();
+    QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast(); // the text ended with a line feed
+    QString joined;
+    joined.reserve(output.size() + lines.size());
+    for (QString& line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        joined += line;
+        joined += QLatin1String("\r\n");
+    }
+    return joined;
+}
+
+} // namespace platform

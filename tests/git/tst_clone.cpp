@@ -1,0 +1,657 @@
+// The Git guards and the clone command: the data-folder question, the member key, the remote check,
+// every step of the clone in its order against the fake service, and one real clone over the fake ssh.
+#include "core/AppErrors.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "git/CloneSteps.h"
+#include "git/Scripts.h"
+#include "platform/AppControl.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/GitFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <functional>
+#include <sys/stat.h>
+#include <memory>
+
+namespace {
+
+const QString org = QStringLiteral("acme");
+const QString token = QStringLiteral("tok-1");
+
+// Records the clone script's arguments instead of cloning: $1 the folder, $2 the URL.
+const QByteArray recordingClone = "for a; do printf '%s\\0' \"$a\"; done >\"$CLONE_ARGS\"\necho recorded\n";
+
+// Scripted dialogs that run a step of the test just before a message box answers, as a member
+// who puts a file in place before pressing Yes.
+class ActingDialogs final : public ScriptedDialogs {
+public:
+    std::function<void()> beforeBox;
+    DlgButton messageBox(DlgIcon icon, const QString& caption, const QString& text, const QList<DlgButton>& buttons) override
+    {
+        if (beforeBox)
+            beforeBox();
+        return ScriptedDialogs::messageBox(icon, caption, text, buttons);
+    }
+};
+
+QStringList nulSeparated(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList words = QString::fromUtf8(file.readAll()).split(QChar(0));
+    if (!words.isEmpty() && words.last().isEmpty())
+        words.removeLast();
+    return words;
+}
+
+// The permission bits of a file; -1 when it does not exist.
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(DlgButton)
+Q_DECLARE_METATYPE(FakeReply)
+
+class TestClone : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // rules without a window
+    void dataFolderTest_data();
+    void dataFolderTest();
+    void configValues_data();
+    void configValues();
+    void cloneUrlDefaults_data();
+    void cloneUrlDefaults();
+    void memberKeyNames();
+
+    // guards
+    void outsideDataFolderQuestion_data();
+    void outsideDataFolderQuestion();
+    void memberKeyCopiedOwnerOnly();
+    void memberKeyPutInPlaceBeforeYes();
+    void memberKeyStillMissingOrRefused_data();
+    void memberKeyStillMissingOrRefused();
+    void memberKeySetsTheGitUserName();
+    void remoteNeedsTheKey_data();
+    void remoteNeedsTheKey();
+
+    // the clone command, step by step
+    void organisationCodeFirst();
+    void outsideTheDataFolderStops();
+    void gitHostMissingFromConfig();
+    void configFileMissingIsAnError();
+    void knownHostsScriptRefuses_data();
+    void knownHostsScriptRefuses();
+    void knownHostAddedThenGoesOn();
+    void gitHubApiHostStandsForTheWebHost();
+    void clipboardOffersTheUrl_data();
+    void clipboardOffersTheUrl();
+    void cancelAndEmptyAnswer();
+    void membershipMustBeExactlyOk_data();
+    void membershipMustBeExactlyOk();
+    void memberKeyMissingStopsTheClone();
+    void httpsCloneRunsWithoutTheKey();
+    void firstRepositoryAndScriptArguments();
+    void refusedWhileAScriptRuns();
+
+    // end to end
+    void realCloneOverTheFakeSsh();
+
+private:
+    void makeForm();
+    void answerClone(const QString& url);
+    [[nodiscard]] bool cloneStarted() const { return QFileInfo::exists(cloneArgs_); }
+    void useRecordingClone();
+
+    std::unique_ptr<GitFixture> git_;
+    std::unique_ptr<FakeService> api_;
+    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ActingDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<TForm1> form_;
+    QString cloneArgs_;
+    QString sessionKey_;
+};
+
+void TestClone::init()
+{
+    platform::AppControl::reset();
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    git_ = std::make_unique<GitFixture>(options);
+    QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
+    api_ = std::make_unique<FakeService>();
+    QVERIFY(api_->isListening());
+    api_->setDefault(QStringLiteral("checkIfMemberOfRepo"), FakeReply::text(QStringLiteral("OK")));
+    cloneArgs_ = git_->root() + QStringLiteral("clone-args");
+    sessionKey_ = git_->homeDir() + QStringLiteral(".zav-sshpriv-key");
+    git_->setEnv("CLONE_ARGS", cloneArgs_);
+
+    table_ = std::make_unique<Translations>();
+    QVERIFY(table_->loadFile(git_->install().exeFile(QStringLiteral("translations/en.translations.txt"))));
+    Translations::install(table_.get());
+    dialogs_ = std::make_unique<ActingDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    QGuiApplication::clipboard()->clear();
+    makeForm();
+}
+
+void TestClone::cleanup()
+{
+    if (form_)
+        form_->stopBatchRun();
+    form_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    api_.reset();
+    git_.reset();
+    platform::AppControl::reset();
+}
+
+void TestClone::makeForm()
+{
+    form_ = std::make_unique<TForm1>();
+    form_->workFolderRoot = git_->dataDir();
+    form_->selectTreeFolder(git_->dataDir());
+    form_->systemApiUrl = api_->baseUrl();
+    form_->orgName = org;
+    form_->pbToken = token;
+    form_->fullName = GitFixture::memberFullName();
+    form_->gitSys = QStringLiteral("Gitlab"); // config.txt spells it "gitlab"
+    form_->startDirectoryWatcher();
+}
+
+void TestClone::answerClone(const QString& url)
+{
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), url)
+        .caption(TextMatch::exact(trFmt(QStringLiteral("msg033"), {form_->selectedFolder()})));
+}
+
+void TestClone::useRecordingClone()
+{
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("gClone.sh"), recordingClone));
+}
+
+// ---- rules without a window ------------------------------------------------------------------------
+
+void TestClone::dataFolderTest_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("dataFolder");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("below") << QStringLiteral("/home/ann/data/repo/") << QStringLiteral("/home/ann/data/") << true;
+    QTest::newRow("the folder itself") << QStringLiteral("/home/ann/data/") << QStringLiteral("/home/ann/data/") << true;
+    QTest::newRow("letter case ignored") << QStringLiteral("/HOME/Ann/DATA/repo/") << QStringLiteral("/home/ann/data/") << true;
+    QTest::newRow("anywhere in the path") << QStringLiteral("/mnt/backup/home/ann/data/x/") << QStringLiteral("/home/ann/data/") << true;
+    QTest::newRow("outside") << QStringLiteral("/home/ann/other/") << QStringLiteral("/home/ann/data/") << false;
+    QTest::newRow("parent of the data folder") << QStringLiteral("/home/ann/") << QStringLiteral("/home/ann/data/") << false;
+    QTest::newRow("only A to Z fold") << QStringLiteral("/home/ÄNN/data/") << QStringLiteral("/home/änn/data/") << false;
+}
+
+void TestClone::dataFolderTest()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, dataFolder);
+    QFETCH(bool, inside);
+    QCOMPARE(folderLiesInDataFolder(selected, dataFolder), inside);
+}
+
+void TestClone::configValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("case of the name ignored") << QStringLiteral("gitlab=https://g.example\n") << QStringLiteral("GitLab")
+                                             << QStringLiteral("https://g.example");
+    QTest::newRow("CRLF lines, second line") << QStringLiteral("github=https://api.github.com\r\nGitlab=https://g\r\n")
+                                            << QStringLiteral("gitlab") << QStringLiteral("https://g");
+    QTest::newRow("first line wins") << QStringLiteral("gitlab=a\ngitlab=b\n") << QStringLiteral("gitlab") << QStringLiteral("a");
+    QTest::newRow("blanks around") << QStringLiteral(" gitlab = https://g \n") << QStringLiteral("gitlab") << QStringLiteral("https://g");
+    QTest::newRow("missing name") << QStringLiteral("github=x\n") << QStringLiteral("gitlab") << QString();
+    QTest::newRow("empty value") << QStringLiteral("gitlab=\n") << QStringLiteral("gitlab") << QString();
+    QTest::newRow("value with '='") << QStringLiteral("gitea=https://g/?a=b\n") << QStringLiteral("gitea") << QStringLiteral("https://g/?a=b");
+    QTest::newRow("prefix of a name is not the name") << QStringLiteral("gitlabx=a\n") << QStringLiteral("gitlab") << QString();
+    QTest::newRow("empty name matches nothing") << QStringLiteral("=a\n") << QString() << QString();
+    QTest::newRow("garbage") << QStringLiteral("\x01\x02 no pairs here") << QStringLiteral("gitlab") << QString();
+}
+
+void TestClone::configValues()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QCOMPARE(configValue(text, name), value);
+}
+
+void TestClone::cloneUrlDefaults_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("offered");
+    const QString last = QStringLiteral("git@h:g/last.git");
+    QTest::newRow("SSH URL taken whole") << QStringLiteral("git@h:g/r.git \n") << QStringLiteral("git@h:g/r.git \n");
+    QTest::newRow("leading blank") << QStringLiteral(" git@h:g/r.git") << last;
+    QTest::newRow("HTTPS URL") << QStringLiteral("https://h/g/r.git") << last;
+    QTest::newRow("other case") << QStringLiteral("GIT@h:g/r.git") << last;
+    QTest::newRow("empty") << QString() << last;
+}
+
+void TestClone::cloneUrlDefaults()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, offered);
+    QCOMPARE(defaultCloneUrl(clipboard, QStringLiteral("git@h:g/last.git")), offered);
+}
+
+void TestClone::memberKeyNames()
+{
+    QCOMPARE(memberKeyName(QStringLiteral("shop"), QStringLiteral("Ann Lee")), QStringLiteral("shop_Ann_Lee"));
+    QCOMPARE(memberKeyPath(QStringLiteral("/opt/app/"), QStringLiteral("shop"), QStringLiteral("Ann  Lee")),
+             QStringLiteral("/opt/app/members/shop_Ann__Lee.priv"));
+    QCOMPARE(gitHostUrl(QStringLiteral("https://api.github.com/v3")), gitHubWebUrl);
+    QCOMPARE(gitHostUrl(QStringLiteral("https://gitlab.example/api.github.com")), QStringLiteral("https://gitlab.example/api.github.com"));
+}
+
+// ---- guards ----------------------------------------------------------------------------------------
+
+void TestClone::outsideDataFolderQuestion_data()
+{
+    QTest::addColumn<QString>("below"); // the selected folder below the fixture's root
+    QTest::addColumn<bool>("warn");
+    QTest::addColumn<DlgButton>("answer"); // None: no question expected
+    QTest::addColumn<bool>("goOn");
+    QTest::newRow("inside") << QStringLiteral("data/shop/") << true << DlgButton::None << true;
+    QTest::newRow("outside, warning off") << QStringLiteral("remote/") << false << DlgButton::None << true;
+    QTest::newRow("outside, Yes stops") << QStringLiteral("remote/") << true << DlgButton::Yes << false;
+    QTest::newRow("outside, No goes on") << QStringLiteral("remote/") << true << DlgButton::No << true;
+}
+
+void TestClone::outsideDataFolderQuestion()
+{
+    QFETCH(QString, below);
+    QFETCH(bool, warn);
+    QFETCH(DlgButton, answer);
+    QFETCH(bool, goOn);
+    form_->selectTreeFolder(git_->root() + below);
+    form_->workFolderWarn = warn;
+    if (answer != DlgButton::None)
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg101")), answer)
+            .caption(TextMatch::exact(trFmt(QStringLiteral("msg101a"), {git_->dataDir()})))
+            .icon(DlgIcon::Question)
+            .buttons({DlgButton::Yes, DlgButton::No});
+    QCOMPARE(form_->checkIfNotInWatchFolder(), goOn);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->questions().size(), answer == DlgButton::None ? 0 : 1);
+}
+
+void TestClone::memberKeyCopiedOwnerOnly()
+{
+    QVERIFY(form_->prepareMemberKey(GitFixture::repoName(), false));
+    QCOMPARE(readAll(sessionKey_), readAll(git_->exeDir() + QStringLiteral("members/shop_Ann_Lee.priv")));
+    QCOMPARE(modeOf(sessionKey_), 0600);
+    QVERIFY(dialogs_->calls().isEmpty());
+    QVERIFY(form_->MemoLog->toPlainText().isEmpty()); // no Git user name without the flag
+}
+
+void TestClone::memberKeyPutInPlaceBeforeYes()
+{
+    form_->fullName = QStringLiteral("Bob  Ray");
+    const QString key = git_->exeDir() + QStringLiteral("members/shop_Bob__Ray.priv");
+    const QByteArray content("key of bob\r\nwithout final line end");
+    dialogs_->beforeBox = [&] { QVERIFY(TempInstall::writeFile(key, content)); };
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg035"), {QStringLiteral("shop_Bob__Ray")})), DlgButton::Yes)
+        .caption(TextMatch::key(QStringLiteral("msg035a")))
+        .icon(DlgIcon::Error)
+        .buttons({DlgButton::Yes, DlgButton::Cancel});
+    QVERIFY(form_->prepareMemberKey(QStringLiteral("shop"), false));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(readAll(sessionKey_), content);
+}
+
+void TestClone::memberKeyStillMissingOrRefused_data()
+{
+    QTest::addColumn<DlgButton>("answer");
+    QTest::addColumn<bool>("msg036");
+    QTest::newRow("Yes without the file") << DlgButton::Yes << true;
+    QTest::newRow("Cancel") << DlgButton::Cancel << false;
+}
+
+void TestClone::memberKeyStillMissingOrRefused()
+{
+    QFETCH(DlgButton, answer);
+    QFETCH(bool, msg036);
+    QVERIFY(git_->writeSessionKey()); // an earlier key stays untouched
+    const QByteArray before = readAll(sessionKey_);
+    form_->fullName = QStringLiteral("Nobody");
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg035")), answer);
+    QVERIFY(!form_->prepareMemberKey(QStringLiteral("shop"), true));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->shown(TextMatch::key(QStringLiteral("msg036"))), msg036);
+    QCOMPARE(dialogs_->messages().size(), msg036 ? 1 : 0);
+    QCOMPARE(readAll(sessionKey_), before);
+}
+
+void TestClone::memberKeySetsTheGitUserName()
+{
+    const QString repo = git_->dataDir() + QStringLiteral("shop/");
+    QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), repo}).ok());
+    form_->selectTreeFolder(repo);
+    form_->MemoLog->appendPlainText(QStringLiteral("before"));
+    const int blocksBefore = form_->MemoLog->blockCount();
+    QVERIFY(form_->prepareMemberKey(QStringLiteral("shop"), true));
+    const ScriptRun name = git_->git({QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("user.name")}, repo);
+    QCOMPARE(name.output, QStringLiteral("Ann Lee\n"));
+    // git prints nothing here: one empty line is added to the log.
+    QCOMPARE(form_->MemoLog->blockCount(), blocksBefore + 1);
+    QCOMPARE(form_->MemoLog->toPlainText(), QStringLiteral("before\n"));
+}
+
+void TestClone::remoteNeedsTheKey_data()
+{
+    QTest::addColumn<QString>("config"); // empty: no ".git/config"
+    QTest::addColumn<QString>("selectBelow");
+    QTest::addColumn<bool>("goOn");
+    QTest::addColumn<bool>("keyCopied");
+    const QString ssh = QStringLiteral("[remote \"origin\"]\n\turl = git@githost.example:group/shop.git\n");
+    const QString https = QStringLiteral("[remote \"origin\"]\n\turl = https://githost.example/group/shop.git\n");
+    const QString none = QStringLiteral("[core]\n\tbare = false\n");
+    QTest::newRow("SSH remote") << ssh << QString() << true << true;
+    QTest::newRow("HTTPS remote") << https << QString() << true << true;
+    QTest::newRow("no remote") << none << QString() << true << false;
+    QTest::newRow("sub-folder of the repository") << ssh << QStringLiteral("docs/") << false << false;
+    QTest::newRow("no configuration") << QString() << QString() << false << false;
+}
+
+void TestClone::remoteNeedsTheKey()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, selectBelow);
+    QFETCH(bool, goOn);
+    QFETCH(bool, keyCopied);
+    const QString repo = git_->dataDir() + QStringLiteral("shop/");
+    QVERIFY(QDir().mkpath(repo + QStringLiteral(".git")) && QDir().mkpath(repo + QStringLiteral("docs")));
+    if (!config.isEmpty())
+        QVERIFY(TempInstall::writeFile(repo + QStringLiteral(".git/config"), config.toUtf8()));
+    form_->selectTreeFolder(repo + selectBelow);
+    QCOMPARE(form_->checkRemoteAndKeys(QStringLiteral("shop")), goOn);
+    QCOMPARE(QFileInfo::exists(sessionKey_), keyCopied);
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
+// ---- the clone command, step by step ---------------------------------------------------------------
+
+void TestClone::organisationCodeFirst()
+{
+    form_->orgName = QStringLiteral(" \t");
+    form_->selectTreeFolder(git_->root()); // outside too: the organisation is asked about first
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg148")));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 1);
+    QCOMPARE(api_->requestCount(), 0);
+}
+
+void TestClone::outsideTheDataFolderStops()
+{
+    form_->selectTreeFolder(git_->root());
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg101")), DlgButton::Yes);
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg037")));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 2);
+    QCOMPARE(api_->requestCount(), 0);
+}
+
+void TestClone::gitHostMissingFromConfig()
+{
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("config.txt"), "github=https://api.github.com\n"));
+    dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg038"), {git_->exeDir() + QStringLiteral("config.txt")})));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 1);
+}
+
+void TestClone::configFileMissingIsAnError()
+{
+    QVERIFY(QFile::remove(git_->exeDir() + QStringLiteral("config.txt")));
+    QVERIFY_THROWS_EXCEPTION(AppError, form_->CloneIntoExecute());
+    // Through the menu the application-wide handler reports it.
+    dialogs_->expectBox(TextMatch::contains(QStringLiteral("config.txt")), DlgButton::Ok).icon(DlgIcon::Error);
+    form_->CloneInto->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(!cloneStarted());
+}
+
+void TestClone::knownHostsScriptRefuses_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("error") << QStringLiteral("error") << QStringLiteral("error: cannot reach githost.example\r\n");
+    QTest::newRow("unsupported") << QStringLiteral("unsupported") << QStringLiteral("unsupported Git host: githost.example\r\n");
+}
+
+void TestClone::knownHostsScriptRefuses()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, shown);
+    QVERIFY(git_->removeKnownHosts());
+    git_->setEnv("FAKE_SETKNOWNHOSTS", mode);
+    dialogs_->expectMsg(TextMatch::exact(shown));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 1);
+    QCOMPARE(api_->requestCount(), 0);
+}
+
+void TestClone::knownHostAddedThenGoesOn()
+{
+    QVERIFY(git_->removeKnownHosts());
+    dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a")));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(readAll(git_->homeDir() + QStringLiteral(".ssh/known_hosts")).startsWith("githost.example "));
+    QCOMPARE(api_->requestCount(), 0); // Cancel ends without a word
+    QVERIFY(dialogs_->messages().isEmpty());
+}
+
+void TestClone::gitHubApiHostStandsForTheWebHost()
+{
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("config.txt"), "GITLAB=https://api.github.com/\n"));
+    dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a")));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    // setKnownHosts ran for GitHub's web host, which the fake key scan added.
+    QVERIFY(GitFixture::fileLines(git_->homeDir() + QStringLiteral(".ssh/known_hosts")).last().startsWith(QLatin1String("github.com ")));
+}
+
+void TestClone::clipboardOffersTheUrl_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("SSH URL") << GitFixture::cloneUrl() << GitFixture::cloneUrl();
+    QTest::newRow("leading blank") << QStringLiteral(" ") + GitFixture::cloneUrl() << QStringLiteral("git@h:g/last.git");
+    QTest::newRow("other text") << QStringLiteral("hello") << QStringLiteral("git@h:g/last.git");
+}
+
+void TestClone::clipboardOffersTheUrl()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, offered);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    form_->lastRepoText = QStringLiteral("git@h:g/last.git");
+    dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a"))).initial(TextMatch::exact(offered));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+}
+
+void TestClone::cancelAndEmptyAnswer()
+{
+    dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a")));
+    form_->CloneIntoExecute();
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), QStringLiteral(" \t "));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg040")));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages().size(), 1);
+    QCOMPARE(api_->requestCount(), 0);
+    QVERIFY(form_->lastCloneUrl.isEmpty());
+}
+
+void TestClone::membershipMustBeExactlyOk_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("line end") << FakeReply::text(QStringLiteral("OK\n"));
+    QTest::newRow("lower case") << FakeReply::text(QStringLiteral("ok"));
+    QTest::newRow("trailing blank") << FakeReply::text(QStringLiteral("OK "));
+    QTest::newRow("refusal") << FakeReply::text(QStringLiteral("NOTMEMBER"));
+    QTest::newRow("empty") << FakeReply::text(QString());
+    QTest::newRow("failed request") << FakeReply::text(QStringLiteral("OK"), 500);
+}
+
+void TestClone::membershipMustBeExactlyOk()
+{
+    QFETCH(FakeReply, reply);
+    useRecordingClone();
+    api_->setDefault(QStringLiteral("checkIfMemberOfRepo"), reply);
+    answerClone(QStringLiteral("  ") + GitFixture::cloneUrl() + QStringLiteral(" "));
+    dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg040a"), {QStringLiteral("shop"), org})));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    const RecordedRequest request = api_->lastRequest(QStringLiteral("checkIfMemberOfRepo"));
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.params, (QStringList{org, QStringLiteral("shop")}));
+    QCOMPARE(request.authorization(), token);
+    QCOMPARE(form_->lastCloneUrl, GitFixture::cloneUrl());
+    QVERIFY(!QFileInfo::exists(sessionKey_));
+    QVERIFY(!cloneStarted());
+    QVERIFY(!form_->batchRunning());
+}
+
+void TestClone::memberKeyMissingStopsTheClone()
+{
+    useRecordingClone();
+    form_->fullName = QStringLiteral("Bob");
+    answerClone(GitFixture::cloneUrl());
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg035"), {QStringLiteral("shop_Bob")})), DlgButton::Cancel);
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(!cloneStarted());
+    QVERIFY(!form_->batchRunning());
+    QVERIFY(form_->batchRepoName.isEmpty());
+}
+
+void TestClone::httpsCloneRunsWithoutTheKey()
+{
+    useRecordingClone();
+    const QString url = QStringLiteral("https://githost.example/group/shop.git");
+    answerClone(url);
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg040b")));
+    form_->CloneIntoExecute();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(form_->batchRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    QCOMPARE(nulSeparated(cloneArgs_), (QStringList{git_->dataDir(), url}));
+    QVERIFY(!QFileInfo::exists(sessionKey_));
+    QCOMPARE(form_->batchRepoName, QStringLiteral("shop"));
+}
+
+void TestClone::firstRepositoryAndScriptArguments()
+{
+    useRecordingClone();
+    // Folders whose names begin with "." do not count: the data folder has no sub-folder yet.
+    QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral(".hidden")));
+    answerClone(GitFixture::cloneUrl());
+    form_->CloneIntoExecute();
+    QVERIFY(form_->firstRepo);
+    QCOMPARE(form_->currentBatch, scripts::clone);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    QCOMPARE(nulSeparated(cloneArgs_), (QStringList{git_->dataDir(), GitFixture::cloneUrl()}));
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("recorded")));
+    QVERIFY(!form_->watcherStopped);
+    QVERIFY(form_->currentBatch.isEmpty());
+
+    QVERIFY(QFile::remove(cloneArgs_));
+    QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other")));
+    answerClone(GitFixture::cloneUrl());
+    form_->CloneIntoExecute();
+    QVERIFY(!form_->firstRepo);
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    QVERIFY(cloneStarted());
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(dialogs_->messages().isEmpty());
+}
+
+void TestClone::refusedWhileAScriptRuns()
+{
+    // The clone script waits until the test lets it end.
+    const QString go = git_->root() + QStringLiteral("go");
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("gClone.sh"), "while [ ! -e \"" + go.toUtf8() + "\" ]; do sleep 0.02; done\n"));
+    answerClone(GitFixture::cloneUrl());
+    form_->CloneIntoExecute();
+    QVERIFY(form_->batchRunning());
+    const int requests = api_->requestCount();
+    form_->lastCloneUrl = QStringLiteral("kept");
+    form_->CloneIntoExecute(); // no question, no request, nothing changed
+    QCOMPARE(api_->requestCount(), requests);
+    QCOMPARE(form_->lastCloneUrl, QStringLiteral("kept"));
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("A Git script is still running: \\gClone.bat")));
+    QVERIFY(TempInstall::writeFile(go, ""));
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+}
+
+// ---- end to end ------------------------------------------------------------------------------------
+
+void TestClone::realCloneOverTheFakeSsh()
+{
+    QGuiApplication::clipboard()->setText(GitFixture::cloneUrl());
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), GitFixture::cloneUrl())
+        .initial(TextMatch::exact(GitFixture::cloneUrl()));
+    form_->CloneInto->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(form_->batchRunning());
+    QVERIFY(form_->watcherStopped);
+    QVERIFY(form_->firstRepo);
+    QCOMPARE(form_->batchRepoName, QStringLiteral("shop"));
+    // The key the script uses was copied first, private, as ssh demands.
+    QCOMPARE(readAll(sessionKey_), readAll(git_->exeDir() + QStringLiteral("members/shop_Ann_Lee.priv")));
+    QCOMPARE(modeOf(sessionKey_), 0600);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 30000);
+    const QString clone = git_->dataDir() + QStringLiteral("shop/");
+    QVERIFY2(QFileInfo(clone + QStringLiteral(".git")).isDir(), qPrintable(form_->MemoLog->toPlainText()));
+    QCOMPARE(readAll(clone + QStringLiteral("README.md")), QByteArray("# shop\n"));
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Cloning into 'shop'...")));
+    QCOMPARE(GitFixture::fileLines(git_->sshLog()).size(), 1);
+    QVERIFY(!form_->watcherStopped);
+    QVERIFY(form_->currentBatch.isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(dialogs_->messages().isEmpty());
+}
+
+QTEST_MAIN(TestClone)
+#include "tst_clone.moc"
