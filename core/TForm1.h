@@ -386,6 +386,7 @@ public:
 
     // ---- Git: add, commit, push, pull, completion and judging, add-commit-push dialog ----------------
     void wireGitActions();
+    void GitPullExecute();
 
 
     // ---- working folder: folder tree and file list -------------------------------------------------
@@ -465,6 +466,8 @@ public:
 signals:
     // The close was granted: the program ends.
     void closeGranted();
+    // A batch script has finished and its completion was handled; the window is idle again.
+    void batchFinished(const QString& script);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -95,6 +95,7 @@ void TForm1::completeBatchRun(quint64 generation, const BatchHandler& handler, c
         if (watcherStopped)
             startDirectoryWatcher();
     }
+    emit batchFinished(run.script);
 }
 
 void TForm1::endBatchRun()

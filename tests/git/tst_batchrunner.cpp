@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -435,8 +436,11 @@ void TestBatchRunner::runStateFromStartToCompletion()
     QVERIFY(dialogs_->calls().isEmpty());
 
     // completing
+    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
     QTRY_COMPARE_WITH_TIMEOUT(seen_.runs.size(), 1, 10000);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toString(), scripts::push);
     QCOMPARE(seen_.watcherStoppedDuring, QList<bool>{true});
     QCOMPARE(seen_.currentBatchDuring, QStringList{scripts::push});
     QCOMPARE(seen_.runs.first().output, QStringLiteral("released %1\n").arg(install_->dataDir()));
