@@ -448,6 +448,14 @@ public:
 
     // ---- working folder: change handler, locks, engagement checks ------------------------------------
     void wireLocksAndEngagements();
+    // True when no other member is engaged in the file (full path) or the repository.
+    [[nodiscard]] bool checkFileEngagement(const QString& fullPath);
+    [[nodiscard]] bool checkReposEngagement(const QString& repoName);
+    // Offers a pull of a repository not pulled in this run; true when the caller may go on.
+    [[nodiscard]] bool askPullIfNotPulled(const QString& repoName);
+    // Puts locks on (or removes them from) paths below the repository ("|"-joined, "*" for all);
+    // true when the request was sent.
+    bool addRemoveFileLocks(const QString& repoName, const QString& paths, bool remove, bool show);
     void startDirectoryWatcher();
     void stopDirectoryWatcher();
     // One event of the directory watcher, on the main thread, one at a time.
