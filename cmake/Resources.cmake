@@ -16,3 +16,15 @@ install(CODE "
   endif()
   file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/data\")
 ")
+# The Git scripts are a deployment's own; the reference ones run plain git and serve until a
+# deployment puts its own beside the executable.
+install(PROGRAMS
+  tests/fixtures/scripts/gClone.sh
+  tests/fixtures/scripts/gAdd.sh
+  tests/fixtures/scripts/gCommit.sh
+  tests/fixtures/scripts/gAddnSend.sh
+  tests/fixtures/scripts/gPush.sh
+  tests/fixtures/scripts/gPull.sh
+  tests/fixtures/scripts/restoreToCommitID.sh
+  tests/fixtures/scripts/restoreMultipleFilesToCommitID.sh
+  DESTINATION .)
