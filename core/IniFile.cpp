@@ -1,6 +1,7 @@
 #include "core/IniFile.h"
 
-#include <QFile>
+#include "core/TextFile.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -12,14 +13,8 @@ QString slot(const QString& section, const QString& key)
 
 IniFile IniFile::load(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    // Notepad saves with a BOM; left in place it would hide the first section header.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return fromText(QString::fromUtf8(bytes));
+    const std::optional<QString> text = readTextFile(path);
+    return text ? fromText(*text) : IniFile();
 }
 
 IniFile IniFile::fromText(const QString& text)

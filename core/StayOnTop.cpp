@@ -1,9 +1,9 @@
 #include "core/StayOnTop.h"
 
 #include "core/Dialogs.h"
+#include "core/TextFile.h"
 #include "platform/Paths.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,13 +26,7 @@ constexpr int kMinMemoHeight = 60;
 // Lines of a text file beside the executable; empty when it is missing.
 QStringList readLines(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QString text = QString::fromUtf8(bytes);
+    QString text = readTextFile(path).value_or(QString());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())

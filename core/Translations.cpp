@@ -1,11 +1,11 @@
 #include "core/Translations.h"
 
 #include "core/Dialogs.h"
+#include "core/TextFile.h"
 #include "platform/AppControl.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QWidget>
@@ -35,15 +35,10 @@ void Translations::install(Translations* table)
 
 bool Translations::loadFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QString> content = readTextFile(path);
+    if (!content)
         return false;
-    QByteArray bytes = file.readAll();
-    // A BOM left in place would become part of the first key and make it unreachable.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-
-    const QString text = QString::fromUtf8(bytes);
+    const QString& text = *content;
     for (const QStringView raw : QStringView(text).split(QLatin1Char('\n'))) {
         const QStringView line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))

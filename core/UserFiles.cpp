@@ -1,10 +1,10 @@
 #include "core/UserFiles.h"
 
-#include "core/TextTrim.h"
-
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
 #include "core/ServiceClient.h"
+#include "core/TextFile.h"
+#include "core/TextTrim.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
 #include "platform/Paths.h"
@@ -76,11 +76,9 @@ void appendToSessionFile(const QString& text)
 
 QString readFileToString(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\": ") + file.errorString());
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
+    QString error;
+    const std::optional<QString> text = readTextFile(path, &error);
+    if (!text)
+        throw AppError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\": ") + error);
+    return *text;
 }

@@ -2,12 +2,12 @@
 
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
+#include "core/TextFile.h"
 #include "core/Translations.h"
 #include "git/Regex.h"
 #include "platform/Paths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -64,15 +64,11 @@ bool configHasUrlEndingIn(const QString& configText, const QString& name)
 
 QString readRepoFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
+    QString error;
+    const std::optional<QString> text = readTextFile(path, &error);
+    if (!text)
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, error));
+    return *text;
 }
 
 QString asciiLower(const QString& text)

@@ -16,6 +16,7 @@
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,13 +34,6 @@
 #include <sys/types.h>
 
 namespace {
-
-class RecordingClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    void sleepMs(int ms) override { sleeps.append(ms); }
-    QList<int> sleeps;
-};
 
 // Writes its arguments one a line to "<script>.<pid>.args", notes a TERM in "<script>.<pid>.term",
 // and otherwise waits. Once the arguments are written, a TERM is sure to be noted.
@@ -134,7 +128,7 @@ private slots:
 private:
     [[nodiscard]] AppBrowserLauncher launcher(const QString& setting);
 
-    RecordingClock clock_;
+    TestClock clock_;
     std::unique_ptr<QTemporaryDir> temp_;
     QString dir_; // ends with "/"
     QString script_;

@@ -12,6 +12,7 @@
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
 
 #include <QEventLoop>
 #include <QElapsedTimer>
@@ -29,14 +30,6 @@
 #include <QTimer>
 
 namespace {
-
-class TestClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return current; }
-    void sleepMs(int ms) override { sleeps.append(ms); }
-    QDateTime current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    QList<int> sleeps;
-};
 
 const QStringList allowedSites = {QStringLiteral("https://app.test/dashboard.html"), QStringLiteral("https://api.test/v1/api/"),
                                   QStringLiteral("https://help.test/"), QStringLiteral("https://help.test/saas/")};
@@ -111,6 +104,7 @@ void TestLocalServer::init()
 {
     platform::AppControl::reset();
     platform::installClock(&clock_);
+    clock_.current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
     clock_.sleeps.clear();
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);

@@ -11,6 +11,7 @@
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -33,13 +34,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class FixedClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 6), time); }
-    void sleepMs(int) override {}
-    QTime time = QTime(9, 15);
-};
 
 const QByteArray okReply = "success=TRUE\r\n"
                            "pbtoken= t1 \r\n"
@@ -101,7 +95,7 @@ private:
     void typeCredentials(TForm1& form, const QString& identity, const QString& password);
     QStringList logLines(const TForm1& form) const;
 
-    FixedClock clock_;
+    TestClock clock_;
     std::unique_ptr<TempInstall> install_;
     std::unique_ptr<FakeService> api_;
     std::unique_ptr<FakeService> site_;
@@ -114,7 +108,7 @@ private:
 void TestLogin::init()
 {
     platform::AppControl::reset();
-    clock_.time = QTime(9, 15);
+    clock_.current = QDateTime(QDate(2024, 5, 6), QTime(9, 15));
     platform::installClock(&clock_);
     api_ = std::make_unique<FakeService>();
     site_ = std::make_unique<FakeService>(QStringLiteral("/"));

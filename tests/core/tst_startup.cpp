@@ -9,6 +9,7 @@
 #include "platform/VersionInfo.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAction>
@@ -24,13 +25,6 @@
 #include <QToolButton>
 
 namespace {
-
-class RecordingClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    void sleepMs(int ms) override { sleeps.append(ms); }
-    QList<int> sleeps;
-};
 
 // A minimal language so that the default language code "ml" loads.
 const QByteArray mlTranslations = "msg000d=Data folder missing\n"
@@ -76,7 +70,7 @@ private slots:
 private:
     std::unique_ptr<TempInstall> install(const QString& ini = QString());
 
-    RecordingClock clock_;
+    TestClock clock_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<Translations> table_;

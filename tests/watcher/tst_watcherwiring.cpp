@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
 
@@ -15,12 +16,6 @@
 #include <thread>
 
 namespace {
-
-class NoSleepClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    void sleepMs(int) override {}
-};
 
 // What the window asked of the watchers it built.
 struct BuiltWatcher {
@@ -76,7 +71,7 @@ private slots:
 
 private:
     std::unique_ptr<TempInstall> install_;
-    NoSleepClock clock_;
+    TestClock clock_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<Translations> table_;

@@ -6,6 +6,7 @@
 #include "platform/Clock.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
 
@@ -67,13 +68,6 @@ void showAllActions(TForm1& form)
         action->setVisible(true);
 }
 
-// The window's shutdown waits for the directory watcher; nothing here needs the time to pass.
-class NoWaitClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    void sleepMs(int) override {}
-};
-
 } // namespace
 
 class TestWorkPage : public QObject {
@@ -119,7 +113,7 @@ private:
     QPoint rowCentre(TForm1& form, const QString& name);
     [[nodiscard]] bool dataFolderLoaded(TForm1& form) const;
 
-    NoWaitClock clock_;
+    TestClock clock_;
     std::unique_ptr<TempInstall> install_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
