@@ -41,12 +41,12 @@ void TForm1::GitAddExecute()
         trFmt(QStringLiteral("msg039"), {selectedFolder()}), ::tr(QStringLiteral("msg039a")), QStringLiteral("-A"));
     if (!answer)
         return;
-    const QString spec = trimCtl(*answer);
-    if (spec.isEmpty()) {
+    const QString addWhat = trimCtl(*answer);
+    if (addWhat.isEmpty()) {
         showMsg(::tr(QStringLiteral("msg042")));
         return;
     }
-    RunExeBatch(scripts::add, spec, &TForm1::OnBatchComplete);
+    RunExeBatch(scripts::add, addWhat, &TForm1::OnBatchComplete);
 }
 
 void TForm1::GitCommitExecute()
@@ -88,13 +88,13 @@ void TForm1::gitaddSendExecute()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    const QString spec = trimCtl(dialog.gitAddWhat->text());
+    const QString addWhat = trimCtl(dialog.gitAddWhat->text());
     const QString title = trimCtl(dialog.commTitle->text());
     const QString description = joinedDescription(dialog.CommitMsg->toPlainText());
     if (!validateCommitTexts(description, title))
         return;
     writeStringToUserFile(pbToken, pbTokenFile);
-    if (spec.isEmpty() || title.isEmpty() || description.isEmpty()) {
+    if (addWhat.isEmpty() || title.isEmpty() || description.isEmpty()) {
         showMsg(::tr(QStringLiteral("msg043")));
         return;
     }
@@ -102,7 +102,7 @@ void TForm1::gitaddSendExecute()
         return;
     const QString signedDescription = signatureOf(fullName) + description;
     batchRepoName = repoName;
-    RunExeBatch(scripts::addAndSend, addCommitPushArgument(spec, title, signedDescription), &TForm1::OnBatchComplete);
+    RunExeBatch(scripts::addAndSend, addCommitPushArgument(addWhat, title, signedDescription), &TForm1::OnBatchComplete);
 }
 
 void TForm1::GitPushExecute()

@@ -42,10 +42,10 @@ QString commitArgument(const QString& signedMessage)
     return quote + signedMessage + quote;
 }
 
-QString addCommitPushArgument(const QString& spec, const QString& title, const QString& signedDescription)
+QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription)
 {
-    QString escapedSpec = spec;
-    escapedSpec.replace(quote, QStringLiteral("\\\""));
+    QString escaped = addWhat;
+    escaped.replace(quote, QStringLiteral("\\\""));
     const QString between = QStringLiteral("\" \"");
-    return quote + escapedSpec + between + title + between + signedDescription + quote;
+    return quote + escaped + between + title + between + signedDescription + quote;
 }

@@ -23,7 +23,7 @@
 // The argument text of the commit script: the signed message in double quotes.
 [[nodiscard]] QString commitArgument(const QString& signedMessage);
 
-// The argument text of the add-commit-push script: the add spec, the title and the signed
-// description, each in double quotes, separated by one blank. A double quote in the add spec is
+// The argument text of the add-commit-push script: what to add, the title and the signed
+// description, each in double quotes, separated by one blank. A double quote in what to add is
 // escaped as \" so that it stays inside its word.
-[[nodiscard]] QString addCommitPushArgument(const QString& spec, const QString& title, const QString& signedDescription);
+[[nodiscard]] QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription);

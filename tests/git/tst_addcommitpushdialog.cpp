@@ -1,4 +1,5 @@
 // The add-commit-push window: its defaults, its limits, how it closes, and its help.
+#include "core/StayOnTop.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/TForm2.h"
@@ -39,6 +40,8 @@ private slots:
     void helpKeyAndButton_data();
     void helpKeyAndButton();
     void helpOfAHiddenWindowStaysQuiet();
+    void helpOverAMessage_data();
+    void helpOverAMessage();
     void labelsAndHintsFromTheTranslations();
 
 private:
@@ -249,6 +252,29 @@ void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
     main_->helpSite.clear();
     form_->showHelp();
     QVERIFY(desktop_->opened.isEmpty());
+}
+
+void TestAddCommitPushDialog::helpOverAMessage_data()
+{
+    QTest::addColumn<QString>("key"); // the key of the message on screen
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("listed in extrahelp.txt") << QStringLiteral("msg089") << true;
+    QTest::newRow("not listed") << QStringLiteral("msg042") << false;
+    QTest::newRow("no key") << QString() << false;
+}
+
+void TestAddCommitPushDialog::helpOverAMessage()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, opens);
+    QVERIFY(install_->writeExeFile(QStringLiteral("extrahelp.txt"), "msg088\nmsg089\n"));
+    TstayOnTop message(main_.get());
+    Translations::current().lastTranslatedKey = key;
+    main_->helpTopic = QStringLiteral("start");
+    main_->showHelpTopic(true);
+    Translations::current().lastTranslatedKey.clear();
+    QCOMPARE(main_->helpTopic, opens ? key : QStringLiteral("start"));
+    QCOMPARE(desktop_->opened, opens ? QStringList{QStringLiteral("url https://help.example.com/") + key} : QStringList{});
 }
 
 void TestAddCommitPushDialog::labelsAndHintsFromTheTranslations()

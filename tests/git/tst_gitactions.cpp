@@ -73,8 +73,8 @@ private slots:
     void cleanup();
 
     // the commands
-    void addRunsWithTheSpec_data();
-    void addRunsWithTheSpec();
+    void addRunsWithWhatToAdd_data();
+    void addRunsWithWhatToAdd();
     void addAnswersThatStop_data();
     void addAnswersThatStop();
     void commitIsSignedByTheIdentity();
@@ -206,7 +206,7 @@ void TestGitActions::waitIdle()
 
 // ---- the commands ----------------------------------------------------------------------------------
 
-void TestGitActions::addRunsWithTheSpec_data()
+void TestGitActions::addRunsWithWhatToAdd_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QStringList>("words");
@@ -214,7 +214,7 @@ void TestGitActions::addRunsWithTheSpec_data()
     QTest::newRow("trimmed, split into words") << QStringLiteral("  docs/* \"a b.txt\"\t") << QStringList{QStringLiteral("docs/*"), QStringLiteral("a b.txt")};
 }
 
-void TestGitActions::addRunsWithTheSpec()
+void TestGitActions::addRunsWithWhatToAdd()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, words);

@@ -137,10 +137,10 @@ void TestGitCommands::scriptArguments_data()
     QTest::newRow("add-commit-push") << addCommitPushArgument(QStringLiteral("-A"), QStringLiteral("T"), sig + QStringLiteral("d"))
                                      << QStringLiteral("\"-A\" \"T\" \"") + sig + QStringLiteral("d\"")
                                      << QStringList{QStringLiteral("-A"), QStringLiteral("T"), sig + QStringLiteral("d")};
-    QTest::newRow("add spec with blanks") << addCommitPushArgument(QStringLiteral("docs/* a.txt"), QStringLiteral("T"), QStringLiteral("d"))
+    QTest::newRow("what to add, with blanks") << addCommitPushArgument(QStringLiteral("docs/* a.txt"), QStringLiteral("T"), QStringLiteral("d"))
                                           << QStringLiteral("\"docs/* a.txt\" \"T\" \"d\"")
                                           << QStringList{QStringLiteral("docs/* a.txt"), QStringLiteral("T"), QStringLiteral("d")};
-    QTest::newRow("quote in the add spec stays inside it")
+    QTest::newRow("quote in what to add stays inside it")
         << addCommitPushArgument(QStringLiteral("say \"hi\".txt"), QStringLiteral("T"), QStringLiteral("d"))
         << QStringLiteral("\"say \\\"hi\\\".txt\" \"T\" \"d\"")
         << QStringList{QStringLiteral("say \"hi\".txt"), QStringLiteral("T"), QStringLiteral("d")};
