@@ -187,14 +187,17 @@ QString TestGitEndToEnd::hookUrl() const
 void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
 {
     // The data folder has no repository yet: the first one is greeted.
+    QElapsedTimer sincePushOffered;
+    connect(form_.get(), &TForm1::batchFinished, this, [&](const QString& script) {
+        if (script == scripts::clone)
+            sincePushOffered.start();
+    });
     startClone(GitFixture::cloneUrl());
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg022")))
         .buttons({DlgButton::Yes, DlgButton::Cancel});
     QVERIFY2(waitForScript(scripts::clone), qPrintable(form_->MemoLog->toPlainText()));
-    QElapsedTimer sincePushOffered;
-    sincePushOffered.start();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
     QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/firstrepo")});
@@ -217,7 +220,8 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(form_->PushTimer->interval(), 500);
     QVERIFY(!form_->batchRunning());
     QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
-    QVERIFY2(sincePushOffered.elapsed() >= 450, qPrintable(QString::number(sincePushOffered.elapsed())));
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(sincePushOffered.isValid() && sincePushOffered.elapsed() >= 470, qPrintable(QString::number(sincePushOffered.elapsed())));
     QVERIFY(!form_->PushTimer);
     QCOMPARE(form_->currentBatch, scripts::addAndSend);
     QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});
