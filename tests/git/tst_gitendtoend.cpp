@@ -137,8 +137,9 @@ void TestGitEndToEnd::makeForm()
     form_->fullName = GitFixture::memberFullName();
     form_->userMagic = QStringLiteral("M4g1c");
     form_->usernameEdit->setText(identity);
+    // The watcher is left to the completions, which start it: the files the tests write are then
+    // never reported as the member's changes.
     form_->selectTreeFolder(git_->dataDir());
-    form_->startDirectoryWatcher();
     window_ = std::make_unique<TForm2>();
     answer_ = std::make_unique<WindowAnswer>(*window_);
     finished_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::batchFinished);
