@@ -2,6 +2,7 @@
 #include "core/QtDialogs.h"
 #include "core/StayOnTop.h"
 #include "core/TForm1.h"
+#include "git/TForm2.h"
 #include "platform/AppControl.h"
 #include "tools/TcaptureFrm.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     const StartupResult started = form1.FormCreate();
     if (started == StartupResult::Aborted)
         return 1;
+    TForm2 form2;
     TcaptureFrm capture;
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())

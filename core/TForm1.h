@@ -355,9 +355,6 @@ public:
     [[nodiscard]] bool refuseWhileBatchRuns();
     // At shutdown: kills the running script with what it started and drops its completion.
     void stopBatchRun();
-    // Completion of a clone: logs the output after a date and time line and brings the window back
-    // to idle (the new working folder gets no hook or default files in this build).
-    void logCloneOutput(const BatchRun& run);
     // The folder selected in the folder tree, ending with "/".
     [[nodiscard]] QString selectedFolder() const;
     // Before a first clone: the folder tree shows the whole file system with the selected folder
@@ -386,7 +383,29 @@ public:
 
     // ---- Git: add, commit, push, pull, completion and judging, add-commit-push dialog ----------------
     void wireGitActions();
+    // The everyday commands on the folder selected in the tree; each ends by starting its script.
+    void GitAddExecute();
+    void GitCommitExecute();
+    void gitaddSendExecute();
+    void GitPushExecute();
     void GitPullExecute();
+    // The commit signature of `signer` at the injected clock's time ("{signer:md5:seconds} ").
+    [[nodiscard]] QString signatureOf(const QString& signer) const;
+    // Completion of every Git script but the clone: log, judge, mark pulled, refresh, watch again.
+    void OnBatchComplete(const BatchRun& run);
+    // Completion of a clone: log and judge, then the new repository's hook and default files, the
+    // folder tree moved into it, and the offer to push the defaults.
+    void OnBatchCompleteForClone(const BatchRun& run);
+    // Fills the add-commit-push window for the default files and starts it 500 ms later.
+    void doPushImmediately();
+    void DoSlightlyDelayedPush();
+    // Writes the date and time line and the run's output to the log.
+    void logBatchOutput(const BatchRun& run);
+    // Tells the member what the run's output reports and updates the lists for the run's folder
+    // and repository (those of its start, whatever is selected now).
+    void applyBatchJudgement(const BatchRun& run);
+    // Opens the help page of helpTopic (the help viewer is the default browser in this build).
+    void showHelpTopic(bool fromMessage);
 
 
     // ---- working folder: folder tree and file list -------------------------------------------------

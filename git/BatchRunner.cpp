@@ -8,15 +8,12 @@
 #include "core/Translations.h"
 #include "git/BatchThread.h"
 #include "git/WaitCursor.h"
-#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
 #include <QAction>
 #include <QActionGroup>
-#include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -130,20 +127,6 @@ void TForm1::stopBatchRun()
         batchCursorShown_ = false;
     }
     endBatchRun();
-    currentBatch.clear();
-}
-
-void TForm1::logCloneOutput(const BatchRun& run)
-{
-    const QDateTime now = platform::clock().now();
-    const QLocale locale = QLocale::system();
-    logLine(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-            + locale.toString(now.time(), QLocale::LongFormat));
-    QString output = run.output;
-    if (output.endsWith(QLatin1Char('\n')))
-        output.chop(1); // the log line ends there already
-    logLine(output);
-    startDirectoryWatcher();
     currentBatch.clear();
 }
 

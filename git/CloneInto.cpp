@@ -80,5 +80,5 @@ void TForm1::CloneIntoExecute()
     firstRepo = countSubfolders(sel) == 0;
     if (firstRepo)
         rootTreeAtDrive();
-    RunExeBatch(scripts::clone, url, &TForm1::logCloneOutput);
+    RunExeBatch(scripts::clone, url, &TForm1::OnBatchCompleteForClone);
 }

@@ -200,7 +200,7 @@ TForm1::BatchHandler TestBatchRunner::recorder()
         seen_.runs.append(run);
         seen_.watcherStoppedDuring.append(form.watcherStopped);
         seen_.currentBatchDuring.append(form.currentBatch);
-        form.logCloneOutput(run);
+        form.OnBatchComplete(run);
     };
 }
 

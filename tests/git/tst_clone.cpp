@@ -602,7 +602,12 @@ void TestClone::firstRepositoryAndScriptArguments()
     QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
     QVERIFY(cloneStarted());
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(dialogs_->messages().isEmpty());
+    // The recording script cloned nothing: each completion finds no repository to prepare, and the
+    // first one also greets the first repository.
+    const QString notPrepared = ::tr(QStringLiteral("msg097"));
+    const QString selectIt = ::tr(QStringLiteral("msg097b"));
+    QCOMPARE(dialogs_->messages(),
+             (QStringList{notPrepared, ::tr(QStringLiteral("msg097a")), selectIt, notPrepared, selectIt}));
 }
 
 void TestClone::refusedWhileAScriptRuns()
@@ -631,8 +636,9 @@ void TestClone::realCloneOverTheFakeSsh()
     QGuiApplication::clipboard()->setText(GitFixture::cloneUrl());
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), GitFixture::cloneUrl())
         .initial(TextMatch::exact(GitFixture::cloneUrl()));
+    // The default files are added to the new repository; their push is declined here.
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
     form_->CloneInto->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(form_->batchRunning());
     QVERIFY(form_->watcherStopped);
     QVERIFY(form_->firstRepo);
@@ -650,7 +656,8 @@ void TestClone::realCloneOverTheFakeSsh()
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch.isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(dialogs_->messages().isEmpty());
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg097a"))});
 }
 
 QTEST_MAIN(TestClone)

@@ -1,0 +1,42 @@
+#include "git/BatchJudge.h"
+
+#include "git/Scripts.h"
+
+namespace {
+bool has(const QString& output, const char* text)
+{
+    return output.contains(QLatin1String(text), Qt::CaseSensitive);
+}
+} // namespace
+
+BatchJudgement judgeBatchOutput(const QString& script, const QString& output)
+{
+    BatchJudgement result;
+    if (has(output, "Host key verification failed")) {
+        result.report = BatchJudgement::Report::HostKey;
+        return result;
+    }
+    // "working tree clean" excuses an error line (a commit with nothing to do still prints one of
+    // its own), but never a push that failed: that would count as pushed and lose the events.
+    const bool errorLine = has(output, "rror:") || has(output, "atal:");
+    if ((errorLine && !has(output, "working tree clean")) || has(output, "failed to push")) {
+        result.report = BatchJudgement::Report::Error;
+        return result;
+    }
+    if ((script == scripts::commit || script == scripts::addAndSend) && has(output, "working tree clean")
+        && has(output, "nothing to commit") && !has(output, "Your branch is ahead"))
+        result.markClean = true;
+    if (script == scripts::pull && has(output, "ready up to date"))
+        result.markClean = true;
+    if (script == scripts::push || script == scripts::addAndSend) {
+        result.markClean = true;
+        result.deleteEvents = true;
+    }
+    return result;
+}
+
+bool marksRepoPulled(const QString& script)
+{
+    return script == scripts::pull || script == scripts::addAndSend || script == scripts::restoreFilesToCommit
+        || script == scripts::restoreToCommit;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+
+// What a Git script's output says, judged only from the text (exit codes are never read).
+struct BatchJudgement {
+    enum class Report {
+        None,
+        HostKey, // the Git host's key is unknown: "msg088" and the help page "knownHosts"
+        Error,   // Git or SSH reported an error: "msg089"
+    };
+    Report report = Report::None;
+    bool markClean = false;    // the folder the script ran in has nothing left to push
+    bool deleteEvents = false; // the recorded file events of the repository were pushed
+
+    friend bool operator==(const BatchJudgement&, const BatchJudgement&) = default;
+};
+
+// Judges the output of `script` (the name with its leading "\", compared whole and case-sensitively)
+// by case-sensitive substring tests:
+// 1. "Host key verification failed": HostKey, nothing else.
+// 2. "rror:" or "atal:" without "working tree clean", or "failed to push" at all: Error, nothing else.
+// 3. commit or add-commit-push with "working tree clean" and "nothing to commit": clean, unless the
+//    output also says "Your branch is ahead" (local commits still wait to be pushed).
+// 4. pull with "ready up to date": clean.
+// 5. push or add-commit-push: clean, and the recorded events go.
+[[nodiscard]] BatchJudgement judgeBatchOutput(const QString& script, const QString& output);
+
+// The scripts after which the repository counts as pulled, whatever their output said.
+[[nodiscard]] bool marksRepoPulled(const QString& script);

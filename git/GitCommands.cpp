@@ -1,0 +1,51 @@
+#include "git/GitCommands.h"
+
+#include "core/TextTrim.h"
+
+#include <QCryptographicHash>
+#include <QTimeZone>
+
+namespace {
+const QString quote = QStringLiteral("\"");
+}
+
+qint64 localSecondsAsUtc(const QDateTime& localNow)
+{
+    const QTime t = localNow.time();
+    return QDateTime(localNow.date(), QTime(t.hour(), t.minute(), t.second()), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+QString commitSignature(const QString& signer, const QString& userMagic, const QDateTime& localNow)
+{
+    const QString seconds = QString::number(localSecondsAsUtc(localNow));
+    const QByteArray digest =
+        QCryptographicHash::hash((signer + userMagic + seconds).toUtf8(), QCryptographicHash::Md5).toHex();
+    return QStringLiteral("{") + signer + QLatin1Char(':') + QString::fromLatin1(digest) + QLatin1Char(':') + seconds
+        + QStringLiteral("} ");
+}
+
+bool commitMessageFits(const QString& trimmedMessage)
+{
+    return !trimmedMessage.isEmpty() && trimmedMessage.toUtf8().size() <= 50;
+}
+
+QString joinedDescription(const QString& memoText)
+{
+    QString text = memoText;
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.remove(QLatin1Char('\r'));
+    return trimCtl(text);
+}
+
+QString commitArgument(const QString& signedMessage)
+{
+    return quote + signedMessage + quote;
+}
+
+QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription)
+{
+    QString escaped = addWhat;
+    escaped.replace(quote, QStringLiteral("\\\""));
+    const QString between = QStringLiteral("\" \"");
+    return quote + escaped + between + title + between + signedDescription + quote;
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// The texts the everyday Git commands hand to their scripts, and the checks on what the member typed.
+
+// The local wall-clock time with its milliseconds dropped, counted in seconds since 1970-01-01 as if
+// it were UTC: the time zone's offset is deliberately not applied, so the digest can be checked
+// against the digits alone.
+[[nodiscard]] qint64 localSecondsAsUtc(const QDateTime& localNow);
+
+// The prefix that ties a commit text to its member: "{signer:md5:seconds} ", where md5 is the
+// lower-case hex MD5 of the UTF-8 bytes of signer + userMagic + seconds.
+[[nodiscard]] QString commitSignature(const QString& signer, const QString& userMagic, const QDateTime& localNow);
+
+// A commit message for "Git Commit...": not empty once trimmed, and at most 50 bytes in UTF-8.
+[[nodiscard]] bool commitMessageFits(const QString& trimmedMessage);
+
+// The description typed in the add-commit-push window as one line: every line feed becomes a blank,
+// carriage returns are dropped, the ends are trimmed.
+[[nodiscard]] QString joinedDescription(const QString& memoText);
+
+// The argument text of the commit script: the signed message in double quotes.
+[[nodiscard]] QString commitArgument(const QString& signedMessage);
+
+// The argument text of the add-commit-push script: what to add, the title and the signed
+// description, each in double quotes, separated by one blank. A double quote in what to add is
+// escaped as \" so that it stays inside its word.
+[[nodiscard]] QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription);

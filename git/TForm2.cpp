@@ -1,0 +1,193 @@
+#include "git/TForm2.h"
+
+#include "core/AppException.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWhatsThis>
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+template <class T, class... Args>
+T* make(const char* name, Args&&... args)
+{
+    auto* object = new T(std::forward<Args>(args)...);
+    object->setObjectName(QString::fromLatin1(name));
+    return object;
+}
+
+} // namespace
+
+// ---- the limited memo ------------------------------------------------------------------------------
+
+LimitedPlainTextEdit::LimitedPlainTextEdit(int maxLength, QWidget* parent)
+    : QPlainTextEdit(parent), maxLength_(maxLength)
+{
+}
+
+qsizetype LimitedPlainTextEdit::room() const
+{
+    const QTextCursor cursor = textCursor();
+    const qsizetype selected = cursor.selectionEnd() - cursor.selectionStart();
+    return std::max<qsizetype>(0, maxLength_ - (document()->characterCount() - 1 - selected));
+}
+
+void LimitedPlainTextEdit::keyPressEvent(QKeyEvent* event)
+{
+    // Typing a character (a line break included) needs room; keys that move or delete do not.
+    const bool inserts = !event->text().isEmpty() && (event->text().at(0).isPrint() || event->key() == Qt::Key_Return
+                                                      || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab);
+    if (inserts && !(event->modifiers() & Qt::ControlModifier) && room() < event->text().size()) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void LimitedPlainTextEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() && room() < commit.size()) {
+        QInputMethodEvent cut(event->preeditString(), event->attributes());
+        cut.setCommitString(commit.left(room()), event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&cut);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+void LimitedPlainTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source || !source->hasFormat(QStringLiteral("text/plain"))) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    text.truncate(room());
+    textCursor().insertText(text);
+    ensureCursorVisible();
+}
+
+// ---- the window ------------------------------------------------------------------------------------
+
+TForm2::TForm2(QWidget* parent) : QDialog(parent)
+{
+    Form2 = this;
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Git Add, Commit and Push"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowContextHelpButtonHint);
+    resize(432, 372);
+    setMinimumSize(432, 336);
+
+    auto* column = new QVBoxLayout(this);
+    gLabel1 = make<QLabel>("gLabel1", QStringLiteral("*Add what?"), this);
+    gitAddWhat = make<QLineEdit>("gitAddWhat", this);
+    gitAddWhat->setToolTip(QStringLiteral("Give * to add all changes in folder and sub-folders"));
+    gLabel3 = make<QLabel>("gLabel3", QStringLiteral("*Commit title:"), this);
+    commTitle = make<QLineEdit>("commTitle", this);
+    commTitle->setMaxLength(50);
+    commTitle->setToolTip(QStringLiteral("A short title (50 chars) is mandatory"));
+    gLabel2 = make<QLabel>("gLabel2", QStringLiteral("*Commit message:"), this);
+    CommitMsg = make<LimitedPlainTextEdit>("CommitMsg", 1000, this);
+    CommitMsg->setToolTip(QStringLiteral("Decribe what you changed clearly. Mandatory!"));
+    CommitMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    CommitMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    Button1 = make<QPushButton>("Button1", QStringLiteral("Git add, commit 'n push"), this);
+    Button1->setToolTip(QStringLiteral("Add files, commit and push all in one step"));
+    Button1->setDefault(true);
+    helpButton = make<QToolButton>("helpButton", this);
+    helpButton->setText(QStringLiteral("?"));
+    helpButton->setToolTip(QStringLiteral("Help (F1)"));
+
+    gLabel1->setBuddy(gitAddWhat);
+    gLabel3->setBuddy(commTitle);
+    gLabel2->setBuddy(CommitMsg);
+    column->addWidget(gLabel1);
+    column->addWidget(gitAddWhat);
+    column->addWidget(gLabel3);
+    column->addWidget(commTitle);
+    column->addWidget(gLabel2);
+    column->addWidget(CommitMsg, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(helpButton);
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    column->addLayout(buttons);
+
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(helpButton, &QToolButton::clicked, this, [this] { guarded([this] { showHelp(); }); });
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    f1->setContext(Qt::WindowShortcut);
+    connect(f1, &QShortcut::activated, this, [this] { guarded([this] { showHelp(); }); });
+
+    // Whether hints show follows the main window's setting: its filter sits on the whole application.
+    translateControls(this, {});
+}
+
+TForm2::~TForm2()
+{
+    if (Form2 == this)
+        Form2 = nullptr;
+}
+
+void TForm2::showHelp()
+{
+    if (!Form1)
+        return;
+    Form1->helpTopic = QStringLiteral("addcommitpush");
+    Form1->showHelpTopic(false);
+}
+
+bool TForm2::event(QEvent* event)
+{
+    // The title bar's help button would turn the cursor into a question mark; this window opens its
+    // help page instead. The request reaches every window, so only the one on screen answers.
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+        if (!isVisible())
+            return QDialog::event(event);
+        QWhatsThis::leaveWhatsThisMode();
+        guarded([this] { showHelp(); });
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    if (gitAddWhat->text().isEmpty())
+        gitAddWhat->setText(QStringLiteral("-A"));
+    QDialog::showEvent(event);
+}
+
+void TForm2::done(int result)
+{
+    QDialog::done(result);
+    // The main window was hidden behind this one: redraw it now rather than after the command.
+    if (Form1) {
+        Form1->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+TForm2& addCommitPushWindow(QWidget* owner)
+{
+    if (!Form2)
+        new TForm2(owner);
+    return *Form2;
+}

@@ -1,0 +1,296 @@
+// The add-commit-push window: its defaults, its limits, how it closes, and its help.
+#include "core/StayOnTop.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "git/TForm2.h"
+#include "platform/AppControl.h"
+#include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWhatsThis>
+
+#include <functional>
+#include <memory>
+
+class TestAddCommitPushDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowAsDesigned();
+    void addFieldGetsTheDefaultOnShow();
+    void titleStopsAtFiftyCharacters();
+    void descriptionStopsAtAThousandCharacters();
+    void textPutInByTheProgramStaysWhole();
+    void closingKeepsTheTexts_data();
+    void closingKeepsTheTexts();
+    void enterInTheTitleAccepts();
+    void titleBarHelpOpensTheTopic();
+    void helpKeyAndButton_data();
+    void helpKeyAndButton();
+    void helpOfAHiddenWindowStaysQuiet();
+    void helpOverAMessage_data();
+    void helpOverAMessage();
+    void labelsAndHintsFromTheTranslations();
+
+private:
+    // Runs the window modally; `whileOpen` runs once it is on screen.
+    int execWith(const std::function<void()>& whileOpen);
+
+    std::unique_ptr<TempInstall> install_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<TForm1> main_;
+    std::unique_ptr<TForm2> form_;
+};
+
+void TestAddCommitPushDialog::init()
+{
+    platform::AppControl::reset();
+    TempInstallOptions options;
+    options.languages = QStringList{};
+    install_ = std::make_unique<TempInstall>(options);
+    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    desktop_ = std::make_unique<RecordingDesktop>();
+    main_ = std::make_unique<TForm1>();
+    main_->helpSite = QStringLiteral("https://help.example.com/");
+    form_ = std::make_unique<TForm2>();
+}
+
+void TestAddCommitPushDialog::cleanup()
+{
+    form_.reset();
+    main_.reset();
+    desktop_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    install_.reset();
+    platform::AppControl::reset();
+}
+
+int TestAddCommitPushDialog::execWith(const std::function<void()>& whileOpen)
+{
+    QTimer::singleShot(0, form_.get(), [this, whileOpen] {
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        whileOpen();
+        if (form_->isVisible())
+            form_->reject(); // a step that failed must not leave the test waiting
+    });
+    return form_->exec();
+}
+
+void TestAddCommitPushDialog::windowAsDesigned()
+{
+    QCOMPARE(Form2, form_.get());
+    QCOMPARE(&addCommitPushWindow(nullptr), form_.get());
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Git Add, Commit and Push"));
+    QCOMPARE(form_->minimumSize(), QSize(432, 336));
+    QCOMPARE(form_->size(), QSize(432, 372));
+    QVERIFY(form_->windowFlags() & Qt::WindowContextHelpButtonHint);
+    QVERIFY(form_->Button1->isDefault());
+    QCOMPARE(form_->Button1->text(), QStringLiteral("Git add, commit 'n push"));
+    QCOMPARE(form_->commTitle->maxLength(), 50);
+    QCOMPARE(form_->CommitMsg->maxLength(), 1000);
+    form_.reset();
+    QVERIFY(!Form2);
+}
+
+void TestAddCommitPushDialog::addFieldGetsTheDefaultOnShow()
+{
+    QVERIFY(form_->gitAddWhat->text().isEmpty());
+    execWith([this] { QCOMPARE(form_->gitAddWhat->text(), QStringLiteral("-A")); });
+    form_->gitAddWhat->clear();
+    execWith([this] {
+        QCOMPARE(form_->gitAddWhat->text(), QStringLiteral("-A"));
+        form_->gitAddWhat->setText(QStringLiteral("docs/*"));
+    });
+    execWith([this] { QCOMPARE(form_->gitAddWhat->text(), QStringLiteral("docs/*")); });
+}
+
+void TestAddCommitPushDialog::titleStopsAtFiftyCharacters()
+{
+    execWith([this] {
+        form_->commTitle->setFocus();
+        QTest::keyClicks(form_->commTitle, QString(60, QLatin1Char('t')));
+    });
+    QCOMPARE(form_->commTitle->text(), QString(50, QLatin1Char('t')));
+}
+
+void TestAddCommitPushDialog::descriptionStopsAtAThousandCharacters()
+{
+    execWith([this] {
+        form_->CommitMsg->setFocus();
+        QGuiApplication::clipboard()->setText(QString(1500, QLatin1Char('p')));
+        form_->CommitMsg->paste();
+        QCOMPARE(form_->CommitMsg->toPlainText().size(), 1000);
+        // Full: typing adds nothing, not even a line break; deleting and moving still work.
+        QTest::keyClicks(form_->CommitMsg, QStringLiteral("xy"));
+        QTest::keyClick(form_->CommitMsg, Qt::Key_Return);
+        QCOMPARE(form_->CommitMsg->toPlainText(), QString(1000, QLatin1Char('p')));
+        QTest::keyClick(form_->CommitMsg, Qt::Key_Backspace);
+        QTest::keyClicks(form_->CommitMsg, QStringLiteral("xy"));
+        QCOMPARE(form_->CommitMsg->toPlainText(), QString(999, QLatin1Char('p')) + QStringLiteral("x"));
+        // Typing over a selection has the room of what it replaces.
+        form_->CommitMsg->selectAll();
+        QTest::keyClicks(form_->CommitMsg, QStringLiteral("new"));
+        QCOMPARE(form_->CommitMsg->toPlainText(), QStringLiteral("new"));
+    });
+}
+
+void TestAddCommitPushDialog::textPutInByTheProgramStaysWhole()
+{
+    // The recorded file events of a busy repository may be longer than a member may type.
+    const QString events = QStringLiteral("MODIFIED docs/plan.txt\r\n").repeated(60);
+    form_->CommitMsg->setPlainText(events);
+    QCOMPARE(form_->CommitMsg->toPlainText().size(), 60 * 23);
+}
+
+void TestAddCommitPushDialog::closingKeepsTheTexts_data()
+{
+    QTest::addColumn<bool>("escape"); // else the window's close
+    QTest::newRow("Esc") << true;
+    QTest::newRow("close") << false;
+}
+
+void TestAddCommitPushDialog::closingKeepsTheTexts()
+{
+    QFETCH(bool, escape);
+    const int result = execWith([this, escape] {
+        form_->gitAddWhat->setText(QStringLiteral("docs/*"));
+        form_->commTitle->setText(QStringLiteral("Plan"));
+        form_->CommitMsg->setPlainText(QStringLiteral("line 1\nline 2"));
+        if (escape)
+            QTest::keyClick(form_->commTitle, Qt::Key_Escape);
+        else
+            form_->close();
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    execWith([this] {
+        QCOMPARE(form_->gitAddWhat->text(), QStringLiteral("docs/*"));
+        QCOMPARE(form_->commTitle->text(), QStringLiteral("Plan"));
+        QCOMPARE(form_->CommitMsg->toPlainText(), QStringLiteral("line 1\nline 2"));
+    });
+}
+
+void TestAddCommitPushDialog::enterInTheTitleAccepts()
+{
+    const int result = execWith([this] {
+        form_->commTitle->setFocus();
+        QTest::keyClicks(form_->commTitle, QStringLiteral("T"));
+        QTest::keyClick(form_->commTitle, Qt::Key_Return);
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(!form_->isVisible());
+    // Enter in the description is a line break, not the button.
+    const int second = execWith([this] {
+        form_->CommitMsg->setFocus();
+        QTest::keyClick(form_->CommitMsg, Qt::Key_Return);
+        QVERIFY(form_->isVisible());
+    });
+    QCOMPARE(second, int(QDialog::Rejected));
+}
+
+void TestAddCommitPushDialog::titleBarHelpOpensTheTopic()
+{
+    main_->helpTopic = QStringLiteral("start");
+    execWith([this] {
+        // What the title bar's "?" does: every window is told that context help begins.
+        QWhatsThis::enterWhatsThisMode();
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QVERIFY(form_->isVisible());
+    });
+    QCOMPARE(main_->helpTopic, QStringLiteral("addcommitpush"));
+    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestAddCommitPushDialog::helpKeyAndButton_data()
+{
+    QTest::addColumn<bool>("key");
+    QTest::newRow("F1") << true;
+    QTest::newRow("? button") << false;
+}
+
+void TestAddCommitPushDialog::helpKeyAndButton()
+{
+    QFETCH(bool, key);
+    execWith([this, key] {
+        form_->activateWindow();
+        form_->commTitle->setFocus();
+        if (key)
+            QTest::keyClick(form_->commTitle, Qt::Key_F1);
+        else
+            form_->helpButton->click();
+    });
+    QCOMPARE(main_->helpTopic, QStringLiteral("addcommitpush"));
+    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
+}
+
+void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
+{
+    // Context help asked of another window reaches this one too while it is hidden.
+    main_->helpTopic = QStringLiteral("start");
+    QEvent enter(QEvent::EnterWhatsThisMode);
+    QCoreApplication::sendEvent(form_.get(), &enter);
+    QCOMPARE(main_->helpTopic, QStringLiteral("start"));
+    QVERIFY(desktop_->opened.isEmpty());
+    // Without a help site there is no page: nothing opens.
+    main_->helpSite.clear();
+    form_->showHelp();
+    QVERIFY(desktop_->opened.isEmpty());
+}
+
+void TestAddCommitPushDialog::helpOverAMessage_data()
+{
+    QTest::addColumn<QString>("key"); // the key of the message on screen
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("listed in extrahelp.txt") << QStringLiteral("msg089") << true;
+    QTest::newRow("not listed") << QStringLiteral("msg042") << false;
+    QTest::newRow("no key") << QString() << false;
+}
+
+void TestAddCommitPushDialog::helpOverAMessage()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, opens);
+    QVERIFY(install_->writeExeFile(QStringLiteral("extrahelp.txt"), "msg088\nmsg089\n"));
+    TstayOnTop message(main_.get());
+    Translations::current().lastTranslatedKey = key;
+    main_->helpTopic = QStringLiteral("start");
+    main_->showHelpTopic(true);
+    Translations::current().lastTranslatedKey.clear();
+    QCOMPARE(main_->helpTopic, opens ? key : QStringLiteral("start"));
+    QCOMPARE(desktop_->opened, opens ? QStringList{QStringLiteral("url https://help.example.com/") + key} : QStringList{});
+}
+
+void TestAddCommitPushDialog::labelsAndHintsFromTheTranslations()
+{
+    Translations table;
+    QVERIFY(table.loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.labels.txt")));
+    QVERIFY(table.loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.hints.txt")));
+    Translations::install(&table);
+    TForm2 translated;
+    Translations::install(nullptr);
+    QCOMPARE(Form2, &translated);
+    QCOMPARE(translated.gLabel1->text(), table.tr(QStringLiteral("gLabel1")));
+    QCOMPARE(translated.commTitle->toolTip(), table.tr(QStringLiteral("commTitle")));
+    // Controls without a key keep their designed texts.
+    QCOMPARE(translated.Button1->toolTip(), QStringLiteral("Add files, commit and push all in one step"));
+}
+
+QTEST_MAIN(TestAddCommitPushDialog)
+#include "tst_addcommitpushdialog.moc"

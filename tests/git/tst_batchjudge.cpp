@@ -1,0 +1,115 @@
+// Judging a Git script's output: one table of (script, output) and what follows from it.
+#include "git/BatchJudge.h"
+#include "git/Scripts.h"
+
+#include <QTest>
+
+using Report = BatchJudgement::Report;
+Q_DECLARE_METATYPE(Report)
+
+class TestBatchJudge : public QObject {
+    Q_OBJECT
+
+private slots:
+    void judge_data();
+    void judge();
+    void pulledAfter_data();
+    void pulledAfter();
+};
+
+void TestBatchJudge::judge_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<Report>("report");
+    QTest::addColumn<bool>("clean");
+    QTest::addColumn<bool>("deleteEvents");
+
+    const QString upToDate = QStringLiteral("Already up to date.\n");
+    const QString nothing = QStringLiteral("On branch main\nnothing to commit, working tree clean\n");
+    const QString ahead = QStringLiteral("On branch main\nYour branch is ahead of 'origin/main' by 1 commit.\n"
+                                         "  (use \"git push\" to publish your local commits)\n\n"
+                                         "nothing to commit, working tree clean\n");
+    const QString rejected = QStringLiteral(" ! [rejected]        main -> main (fetch first)\n"
+                                            "error: failed to push some refs to 'git@githost.example:group/shop.git'\n");
+    const QString pushed = QStringLiteral("To git@githost.example:group/shop.git\n   1a2b3c4..5d6e7f8  main -> main\n");
+
+    QTest::newRow("pull up to date") << scripts::pull << upToDate << Report::None << true << false;
+    QTest::newRow("pull with changes") << scripts::pull << QStringLiteral("Fast-forward\n a.txt | 1 +\n")
+                                       << Report::None << false << false;
+    QTest::newRow("pull fatal") << scripts::pull << QStringLiteral("fatal: x\n") << Report::Error << false << false;
+    QTest::newRow("pull, old hyphenated form") << scripts::pull << QStringLiteral("Already up-to-date.\n")
+                                               << Report::None << false << false;
+    QTest::newRow("pull, lower-case first letter") << scripts::pull << QStringLiteral("already up to date\n")
+                                                   << Report::None << true << false;
+    QTest::newRow("push without error") << scripts::push << pushed << Report::None << true << true;
+    QTest::newRow("push with nothing printed") << scripts::push << QString() << Report::None << true << true;
+    QTest::newRow("push rejected") << scripts::push << rejected << Report::Error << false << false;
+    QTest::newRow("add-commit-push, nothing to commit") << scripts::addAndSend << nothing + QStringLiteral("Everything up-to-date\n")
+                                                        << Report::None << true << true;
+    QTest::newRow("add-commit-push, an error line beside working tree clean")
+        << scripts::addAndSend << QStringLiteral("error: x\n") + nothing << Report::None << true << true;
+    QTest::newRow("add-commit-push, push failed after an empty commit")
+        << scripts::addAndSend << nothing + rejected << Report::Error << false << false;
+    QTest::newRow("failed to push without an error prefix") << scripts::push << QStringLiteral("failed to push\n")
+                                                           << Report::Error << false << false;
+    QTest::newRow("host key and fatal") << scripts::push
+                                        << QStringLiteral("Host key verification failed.\nfatal: Could not read from remote repository.\n")
+                                        << Report::HostKey << false << false;
+    QTest::newRow("host key beside working tree clean") << scripts::addAndSend
+                                                        << nothing + QStringLiteral("Host key verification failed.\n")
+                                                        << Report::HostKey << false << false;
+    QTest::newRow("commit with changes") << scripts::commit << QStringLiteral("[main 1a2b3c4] m\n 1 file changed\n")
+                                         << Report::None << false << false;
+    QTest::newRow("commit, nothing to commit") << scripts::commit << nothing << Report::None << true << false;
+    QTest::newRow("commit, nothing to commit but commits unpushed") << scripts::commit << ahead << Report::None << false << false;
+    QTest::newRow("commit, only one of the two texts") << scripts::commit << QStringLiteral("working tree clean\n")
+                                                       << Report::None << false << false;
+    QTest::newRow("add-commit-push, ahead but pushed") << scripts::addAndSend << ahead + pushed << Report::None << true << true;
+    QTest::newRow("Error: with a capital") << scripts::commit << QStringLiteral("Error: x\n") << Report::Error << false << false;
+    QTest::newRow("ERROR: in capitals is not caught") << scripts::push << QStringLiteral("ERROR: x\n") << Report::None << true << true;
+    QTest::newRow("Fatal: with a capital") << scripts::add << QStringLiteral("Fatal: x\n") << Report::Error << false << false;
+    QTest::newRow("script name compared whole") << QStringLiteral("\\gpull.bat") << upToDate << Report::None << false << false;
+    QTest::newRow("script name without its backslash") << QStringLiteral("gPush.bat") << pushed << Report::None << false << false;
+    QTest::newRow("add") << scripts::add << QStringLiteral("M  a.txt\n") << Report::None << false << false;
+    QTest::newRow("clone") << scripts::clone << QStringLiteral("Cloning into 'shop'...\n") << Report::None << false << false;
+    QTest::newRow("clone fails") << scripts::clone << QStringLiteral("fatal: repository not found\n") << Report::Error << false << false;
+    QTest::newRow("garbage") << scripts::push << QStringLiteral("\x01\x02\xff\n\n") << Report::None << true << true;
+}
+
+void TestBatchJudge::judge()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, output);
+    QFETCH(Report, report);
+    QFETCH(bool, clean);
+    QFETCH(bool, deleteEvents);
+    const BatchJudgement judged = judgeBatchOutput(script, output);
+    QCOMPARE(judged.report, report);
+    QCOMPARE(judged.markClean, clean);
+    QCOMPARE(judged.deleteEvents, deleteEvents);
+}
+
+void TestBatchJudge::pulledAfter_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("pulled");
+    QTest::newRow("pull") << scripts::pull << true;
+    QTest::newRow("add-commit-push") << scripts::addAndSend << true;
+    QTest::newRow("restore to a commit") << scripts::restoreToCommit << true;
+    QTest::newRow("restore files to a commit") << scripts::restoreFilesToCommit << true;
+    QTest::newRow("push") << scripts::push << false;
+    QTest::newRow("commit") << scripts::commit << false;
+    QTest::newRow("clone") << scripts::clone << false;
+    QTest::newRow("other case") << QStringLiteral("\\GPull.bat") << false;
+}
+
+void TestBatchJudge::pulledAfter()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, pulled);
+    QCOMPARE(marksRepoPulled(script), pulled);
+}
+
+QTEST_GUILESS_MAIN(TestBatchJudge)
+#include "tst_batchjudge.moc"

@@ -1,0 +1,374 @@
+// The Git commands end to end with the reference scripts, real git, the fake ssh and a bare remote:
+// clone with hook and default files and their first push, commit and push, pull, a rejected push,
+// and clones that fail, bring their own default files, or are left while they run.
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "git/GitCommands.h"
+#include "git/RepoEvents.h"
+#include "git/Scripts.h"
+#include "git/TForm2.h"
+#include "platform/AppControl.h"
+#include "tests/git/WindowAnswer.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/GitFixture.h"
+#include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScriptedDialogs.h"
+
+#include <QAction>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+const QString org = QStringLiteral("acme");
+const QString token = QStringLiteral("tok-1");
+const QString identity = QStringLiteral("ann");
+constexpr int runTimeoutMs = 30000;
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestGitEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void cloneThenPushTheDefaultFiles();
+    void editCommitAndPush();
+    void pullTwice();
+    void rejectedPushKeepsTheWork();
+    void cloneWithItsOwnDefaultFiles();
+    void cloneThatFails();
+    void browsingDuringACloneKeepsItsFolder();
+
+private:
+    void makeForm();
+    // Starts "Clone into..." in the selected folder with the URL answered.
+    void startClone(const QString& url);
+    // Waits for the running script's completion; false on time-out.
+    [[nodiscard]] bool waitForScript(const QString& script);
+    // A clone of the remote in the data folder made without the client, as a member had before.
+    [[nodiscard]] QString plainClone();
+    [[nodiscard]] QString hookUrl() const;
+
+    std::unique_ptr<GitFixture> git_;
+    std::unique_ptr<FakeService> api_;
+    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TForm2> window_;
+    std::unique_ptr<WindowAnswer> answer_;
+    std::unique_ptr<QSignalSpy> finished_;
+    QString repo_;
+};
+
+void TestGitEndToEnd::init()
+{
+    platform::AppControl::reset();
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    git_ = std::make_unique<GitFixture>(options);
+    QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
+    repo_ = git_->dataDir() + QStringLiteral("shop/");
+    api_ = std::make_unique<FakeService>();
+    QVERIFY(api_->isListening());
+    api_->setDefault(QStringLiteral("checkIfMemberOfRepo"), FakeReply::text(QStringLiteral("OK")));
+    api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
+    table_ = std::make_unique<Translations>();
+    QVERIFY(table_->loadFile(git_->install().exeFile(QStringLiteral("translations/en.translations.txt"))));
+    Translations::install(table_.get());
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    desktop_ = std::make_unique<RecordingDesktop>();
+    createRepoEventsMap();
+    makeForm();
+}
+
+void TestGitEndToEnd::cleanup()
+{
+    if (form_)
+        form_->stopBatchRun();
+    finished_.reset();
+    answer_.reset();
+    window_.reset();
+    form_.reset();
+    freeRepoEventsMap();
+    desktop_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    api_.reset();
+    git_.reset();
+    platform::AppControl::reset();
+}
+
+void TestGitEndToEnd::makeForm()
+{
+    form_ = std::make_unique<TForm1>();
+    form_->workFolderRoot = git_->dataDir();
+    form_->systemApiUrl = api_->baseUrl();
+    form_->helpSite = QStringLiteral("https://help.example.com/");
+    form_->gitSys = QStringLiteral("Gitlab");
+    form_->orgName = org;
+    form_->pbToken = token;
+    form_->fullName = GitFixture::memberFullName();
+    form_->userMagic = QStringLiteral("M4g1c");
+    form_->usernameEdit->setText(identity);
+    // The watcher is left to the completions, which start it: the files the tests write are then
+    // never reported as the member's changes.
+    form_->selectTreeFolder(git_->dataDir());
+    window_ = std::make_unique<TForm2>();
+    answer_ = std::make_unique<WindowAnswer>(*window_);
+    finished_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::batchFinished);
+}
+
+void TestGitEndToEnd::startClone(const QString& url)
+{
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), url);
+    form_->CloneInto->trigger();
+    QVERIFY(form_->batchRunning());
+}
+
+bool TestGitEndToEnd::waitForScript(const QString& script)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < runTimeoutMs) {
+        for (const QList<QVariant>& args : std::as_const(*finished_))
+            if (args.constFirst().toString() == script) {
+                finished_->clear();
+                return true;
+            }
+        QTest::qWait(20);
+    }
+    return false;
+}
+
+QString TestGitEndToEnd::plainClone()
+{
+    if (!git_->writeSessionKey())
+        return {};
+    const ScriptRun clone = git_->runScript(QStringLiteral("gClone.sh"), {git_->dataDir(), GitFixture::cloneUrl()});
+    if (!clone.ok()) {
+        qWarning("clone failed: %s", qPrintable(clone.output));
+        return {};
+    }
+    form_->selectTreeFolder(repo_);
+    return repo_;
+}
+
+QString TestGitEndToEnd::hookUrl() const
+{
+    return api_->baseUrl() + QStringLiteral("handlePrePush/acme/shop/") + identity;
+}
+
+void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
+{
+    // The data folder has no repository yet: the first one is greeted.
+    QElapsedTimer sincePushOffered;
+    connect(form_.get(), &TForm1::batchFinished, this, [&](const QString& script) {
+        if (script == scripts::clone)
+            sincePushOffered.start();
+    });
+    startClone(GitFixture::cloneUrl());
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes)
+        .caption(TextMatch::key(QStringLiteral("msg022")))
+        .buttons({DlgButton::Yes, DlgButton::Cancel});
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(form_->MemoLog->toPlainText()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages().size(), 1);
+    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/firstrepo")});
+
+    // The hook: the URL filled in, line feeds only, executable.
+    const QByteArray hook = readAll(repo_ + QStringLiteral(".git/hooks/pre-push"));
+    QVERIFY(hook.contains("url=" + hookUrl().toUtf8() + '"'));
+    QVERIFY(!hook.contains('\r'));
+    QCOMPARE(modeOf(repo_ + QStringLiteral(".git/hooks/pre-push")), 0755);
+    // The default files, and the repository counts as pulled.
+    const QByteArray ignore = readAll(git_->exeDir() + QStringLiteral("defaultGitIgnore.txt"));
+    QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), ignore);
+    QCOMPARE(readAll(repo_ + QStringLiteral(".gitattributes")), readAll(git_->exeDir() + QStringLiteral("defaultGitAttributes.txt")));
+    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QCOMPARE(form_->selectedFolder(), repo_);
+    QVERIFY(!form_->watcherStopped);
+
+    // The push waits 500 ms, so that it is a run of its own.
+    QVERIFY(form_->PushTimer);
+    QCOMPARE(form_->PushTimer->interval(), 500);
+    QVERIFY(!form_->batchRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(sincePushOffered.isValid() && sincePushOffered.elapsed() >= 470, qPrintable(QString::number(sincePushOffered.elapsed())));
+    QVERIFY(!form_->PushTimer);
+    QCOMPARE(form_->currentBatch, scripts::addAndSend);
+    QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});
+    QCOMPARE(answer_->shownDescriptions, QStringList{QStringLiteral("These files were added during cloning")});
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
+
+    // The commit landed on the remote, signed by the member's full name, and the hook ran for it.
+    QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Added .gitignore and .gitattributes"));
+    const QString body = git_->remoteLog(QStringLiteral("%b")).value(0).trimmed();
+    QVERIFY2(body.startsWith(QStringLiteral("{Ann Lee:")) && body.endsWith(QStringLiteral("} These files were added during cloning")),
+             qPrintable(body));
+    QCOMPARE(git_->remoteFile(QStringLiteral(".gitignore")).toUtf8(), ignore);
+    const QStringList hookRecord = GitFixture::fileLines(git_->hookLog());
+    QVERIFY2(hookRecord.contains(QStringLiteral("url=") + hookUrl()), qPrintable(hookRecord.join(QLatin1Char('\n'))));
+    QVERIFY(hookRecord.contains(QStringLiteral("token=") + token));
+    QVERIFY(dialogs_->messages().size() == 1); // no error reported
+    QVERIFY(!form_->watcherStopped);
+    QVERIFY(form_->currentBatch.isEmpty());
+}
+
+void TestGitEndToEnd::editCommitAndPush()
+{
+    QVERIFY(!plainClone().isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("README.md"), "# shop\n\nedited\n"));
+    form_->addModifiedRepo(repo_);
+    appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED README.md"));
+
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), QStringLiteral("-A"));
+    form_->GitAdd->trigger();
+    QVERIFY(waitForScript(scripts::add));
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), QStringLiteral("m"));
+    form_->GitCommit->trigger();
+    QVERIFY(waitForScript(scripts::commit));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    const QString subject = git_->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}, repo_).output.trimmed();
+    QVERIFY2(subject.startsWith(QStringLiteral("{ann:")) && subject.endsWith(QStringLiteral("} m")), qPrintable(subject));
+    QVERIFY(form_->isRepoModified(repo_)); // committed, not yet pushed
+
+    form_->GitPush->trigger();
+    QVERIFY(waitForScript(scripts::push));
+    const QString head = git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output;
+    QCOMPARE(git_->git({QStringLiteral("--git-dir=") + git_->remoteRepo(), QStringLiteral("rev-parse"), QStringLiteral("main")}).output, head);
+    QVERIFY(!form_->isRepoModified(repo_));
+    QVERIFY(getRepoEvents(QStringLiteral("shop")).isEmpty());
+    QCOMPARE(readAll(git_->homeDir() + QStringLiteral(".zav-pb-token")), token.toUtf8());
+    QVERIFY(dialogs_->messages().isEmpty());
+}
+
+void TestGitEndToEnd::pullTwice()
+{
+    QVERIFY(!plainClone().isEmpty());
+    QVERIFY(git_->advanceRemote(QStringLiteral("news.txt"), QStringLiteral("fresh\n"), QStringLiteral("News")));
+    form_->GitPull->trigger();
+    QVERIFY(waitForScript(scripts::pull));
+    QCOMPARE(readAll(repo_ + QStringLiteral("news.txt")), QByteArray("fresh\n"));
+    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+
+    form_->pulledRepos.clear();
+    form_->addModifiedRepo(repo_);
+    form_->MemoLog->clear();
+    form_->GitPull->trigger();
+    QVERIFY(waitForScript(scripts::pull));
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
+    QVERIFY(!form_->isRepoModified(repo_));
+    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(dialogs_->messages().isEmpty());
+}
+
+void TestGitEndToEnd::rejectedPushKeepsTheWork()
+{
+    QVERIFY(!plainClone().isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("mine.txt"), "mine\n"));
+    QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("mine.txt")}, repo_).ok());
+    QVERIFY(git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("mine")}, repo_).ok());
+    QVERIFY(git_->advanceRemote(QStringLiteral("theirs.txt"), QStringLiteral("theirs\n"), QStringLiteral("Theirs")));
+    form_->addModifiedRepo(repo_);
+    appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED mine.txt"));
+
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    form_->GitPush->trigger();
+    QVERIFY(waitForScript(scripts::push));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
+    QVERIFY(form_->isRepoModified(repo_));
+    QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("ADDED mine.txt\r\n"));
+    QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Theirs"));
+}
+
+void TestGitEndToEnd::cloneWithItsOwnDefaultFiles()
+{
+    QVERIFY(git_->advanceRemote(QStringLiteral(".gitignore"), QStringLiteral("own\n"), QStringLiteral("ignore")));
+    QVERIFY(git_->advanceRemote(QStringLiteral(".gitattributes"), QStringLiteral("own\n"), QStringLiteral("attributes")));
+    QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other"))); // not the first repository
+    startClone(GitFixture::cloneUrl());
+    QVERIFY(waitForScript(scripts::clone));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 1); // the URL only: nothing to offer
+    QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), QByteArray("own\n"));
+    QVERIFY(QFileInfo::exists(repo_ + QStringLiteral(".git/hooks/pre-push")));
+    QCOMPARE(form_->selectedFolder(), repo_);
+    QVERIFY(!form_->PushTimer);
+}
+
+void TestGitEndToEnd::cloneThatFails()
+{
+    QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other")));
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("members/nosuch_Ann_Lee.priv"),
+                                         readAll(git_->exeDir() + QStringLiteral("members/shop_Ann_Lee.priv"))));
+    startClone(QStringLiteral("git@githost.example:group/nosuch.git"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097b")));
+    QVERIFY(waitForScript(scripts::clone));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages().size(), 3);
+    QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral("nosuch")));
+    QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral(".gitignore")));
+    QVERIFY(!form_->pulledRepos.isPulled(QStringLiteral("nosuch")));
+    QCOMPARE(form_->selectedFolder(), git_->dataDir());
+    QVERIFY(!form_->watcherStopped);
+    QVERIFY(form_->currentBatch.isEmpty());
+}
+
+void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
+{
+    // The clone waits until the member has moved on to another folder.
+    const QString go = git_->root() + QStringLiteral("go");
+    const QByteArray reference = readAll(git_->exeDir() + QStringLiteral("gClone.sh"));
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("gClone.sh"),
+                                         "while [ ! -e \"" + go.toUtf8() + "\" ]; do sleep 0.02; done\n" + reference));
+    const QString other = git_->dataDir() + QStringLiteral("other/");
+    QVERIFY(QDir().mkpath(other + QStringLiteral("shop/.git/hooks")));
+    startClone(GitFixture::cloneUrl());
+    form_->selectTreeFolder(other);
+    QCOMPARE(form_->selectedFolder(), other);
+    QVERIFY(TempInstall::writeFile(go, ""));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
+    QVERIFY(waitForScript(scripts::clone));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(readAll(repo_ + QStringLiteral(".git/hooks/pre-push")).contains(hookUrl().toUtf8()));
+    QVERIFY(QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));
+    QVERIFY(!QFileInfo::exists(other + QStringLiteral("shop/.git/hooks/pre-push")));
+    QVERIFY(!QFileInfo::exists(other + QStringLiteral("shop/.gitignore")));
+    QCOMPARE(form_->selectedFolder(), repo_);
+    QVERIFY(dialogs_->messages().isEmpty());
+}
+
+QTEST_MAIN(TestGitEndToEnd)
+#include "tst_gitendtoend.moc"
