@@ -52,7 +52,7 @@ private:
 
 // The main window's part, played over a plain data folder: the repository model is the real one,
 // the Work page and the shared lists are recorded.
-class TestWorkContext final : public WorkContext {
+class TestWorkContext : public WorkContext {
 public:
     WorkSession values;
     QString apiBase;
