@@ -1,6 +1,7 @@
 // The change handler, the engagement checks, the pull offer and the lock commands inside the running
 // main window: events from the real watcher after a login, the generation of the watcher that
 // delivered an event, the lock commands from the menus, and the pull offer waiting for its pull.
+#include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
@@ -367,6 +368,16 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), [] {}));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(finished.size(), 1);
+
+    // Under a synchronous wait the completion cannot come before that wait ends: no waiting then.
+    {
+        const MainThreadGate::Wait wait;
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
+        QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), pull));
+        VERIFY_DIALOGS_DONE(*dialogs_);
+        QVERIFY(form->batchRunning());
+    }
+    QTRY_COMPARE(finished.size(), 2);
 }
 
 void TestChangeHandler::pullOfferAnswers()
