@@ -467,14 +467,25 @@ public:
 
     // ---- working folder: change handler, locks, engagement checks ------------------------------------
     void wireLocksAndEngagements();
-    // True when no other member is engaged in the file (full path) or the repository.
+    // True when no other member is engaged in the file (full path) or the repository; when the
+    // service gives no usable answer, false. checkReposEngagement checks the hook of the
+    // repository looked up last: call findRepoOfPath for the same repository right before it.
     [[nodiscard]] bool checkFileEngagement(const QString& fullPath);
     [[nodiscard]] bool checkReposEngagement(const QString& repoName);
-    // Offers a pull of a repository not pulled in this run; true when the caller may go on.
+    // Offers a pull of a repository not pulled in this run; true when the caller may go on. After
+    // "Yes" it returns once the pull that started has finished.
     [[nodiscard]] bool askPullIfNotPulled(const QString& repoName);
+    // The same with the pull given: `pull` either starts a batch or starts nothing.
+    [[nodiscard]] bool askPullIfNotPulledWith(const QString& repoName, const std::function<void()>& pull);
+    // Waits, without user input, until the running batch's completion was handled.
+    void waitForBatchEnd();
     // Puts locks on (or removes them from) paths below the repository ("|"-joined, "*" for all);
     // true when the request was sent.
     bool addRemoveFileLocks(const QString& repoName, const QString& paths, bool remove, bool show);
+    void putFileLockExecute();
+    void removeFileLockExecute();
+    void userPutsFolderLockExecute();
+    void remFolderLockByUserExecute();
     void startDirectoryWatcher();
     void stopDirectoryWatcher();
     // One event of the directory watcher, on the main thread, one at a time.

@@ -5,6 +5,8 @@
 
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
+#include "workfolder/FileEventHandler.h"
+#include "workfolder/FormWorkContext.h"
 #include "workfolder/WatcherInbox.h"
 
 namespace {
@@ -54,7 +56,8 @@ void TForm1::stopDirectoryWatcher()
         (void)waitUntilWatcherThreadsEnd(watcherThreadsGrace);
 }
 
-void TForm1::OnDirectoryChange(const QString&, TDirectoryEventType)
+void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
-    // The change handler that reports the event is not part of this build yet.
+    FormWorkContext context(*this);
+    FileEventHandler(context).handle(path, type);
 }

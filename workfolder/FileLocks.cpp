@@ -1,10 +1,43 @@
+// Locks on files and whole repositories, from the menus of the file list and the folder tree.
 #include "core/TForm1.h"
 
-// The lock commands of the Work page's menus.
-void TForm1::wireLocksAndEngagements() {}
+#include "workfolder/FormWorkContext.h"
+#include "workfolder/LockCommands.h"
 
-// No lock requests are sent in this build yet.
-bool TForm1::addRemoveFileLocks(const QString&, const QString&, bool, bool)
+void TForm1::wireLocksAndEngagements()
 {
-    return false;
+    bindAction(putFileLock, &TForm1::putFileLockExecute);
+    bindAction(removeFileLock, &TForm1::removeFileLockExecute);
+    bindAction(userPutsFolderLock, &TForm1::userPutsFolderLockExecute);
+    bindAction(remFolderLockByUser, &TForm1::remFolderLockByUserExecute);
+}
+
+bool TForm1::addRemoveFileLocks(const QString& repoName, const QString& paths, bool remove, bool show)
+{
+    FormWorkContext context(*this);
+    return LockCommands(context).addRemoveFileLocks(repoName, paths, remove, show);
+}
+
+void TForm1::putFileLockExecute()
+{
+    FormWorkContext context(*this);
+    LockCommands(context).lockSelectedFiles(false);
+}
+
+void TForm1::removeFileLockExecute()
+{
+    FormWorkContext context(*this);
+    LockCommands(context).lockSelectedFiles(true);
+}
+
+void TForm1::userPutsFolderLockExecute()
+{
+    FormWorkContext context(*this);
+    LockCommands(context).lockSelectedRepository(false);
+}
+
+void TForm1::remFolderLockByUserExecute()
+{
+    FormWorkContext context(*this);
+    LockCommands(context).lockSelectedRepository(true);
 }

@@ -131,7 +131,9 @@ void TestWorkPage::init()
 
     TempInstallOptions options;
     options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
+    // Changes made below the data folder are reported to the service: a closed local port refuses them.
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n"
+                                 "[Work]\nWorkFolderRoot=${DATA}\n");
     install_ = std::make_unique<TempInstall>(options);
     QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
     QDir dir(data());
@@ -742,6 +744,7 @@ void TestWorkPage::fileViewTimerRetriesAnEmptyList()
 {
     auto form = start();
     QVERIFY(form);
+    form->stopDirectoryWatcher(); // the change handler would show the new file by itself
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("empty/"))));
     QCOMPARE(form->fileListModel->rowCount(), 0);
     QVERIFY(writeFile(data(QStringLiteral("empty/late.txt")), 1));

@@ -1,0 +1,124 @@
+#pragma once
+// A data folder of repositories and the Work page's context over it, for the tests of the change
+// handler, the engagement checks and the locks without a main window.
+#include "core/ServiceClient.h"
+#include "git/IgnoreList.h"
+#include "git/RepoModel.h"
+#include "platform/Paths.h"
+#include "workfolder/WorkContext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPair>
+#include <QTemporaryDir>
+
+// A temporary data folder.
+class DataFolder {
+public:
+    [[nodiscard]] bool isValid() const { return dir_.isValid(); }
+    // The folder, ending with "/".
+    [[nodiscard]] QString root() const { return dir_.path() + QLatin1Char('/'); }
+    [[nodiscard]] QString path(const QString& relative) const { return root() + relative; }
+
+    [[nodiscard]] bool write(const QString& relative, const QByteArray& content = "x") const
+    {
+        const QString target = path(relative);
+        if (!QDir().mkpath(QFileInfo(target).path()))
+            return false;
+        QFile file(target);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    }
+    [[nodiscard]] bool mkdir(const QString& relative) const { return QDir().mkpath(path(relative)); }
+
+    // A repository folder: ".git" with a pre-push hook naming the organisation and the
+    // configuration naming the repository, and an ignore file when one is given.
+    [[nodiscard]] bool makeRepo(const QString& relative, const QString& org, const QByteArray& gitignore = {}) const
+    {
+        const QString name = relative.section(QLatin1Char('/'), -1);
+        bool ok = write(relative + QStringLiteral("/.git/hooks/pre-push"),
+                        "#!/bin/sh\ncurl https://api.example.com/handlePrePush/" + org.toUtf8() + "/" + name.toUtf8()
+                            + "/u/\n");
+        ok = ok && write(relative + QStringLiteral("/.git/config"),
+                         "[remote \"origin\"]\n\turl = git@host:acme/" + name.toUtf8() + ".git\n");
+        if (!gitignore.isEmpty())
+            ok = ok && write(relative + QStringLiteral("/.gitignore"), gitignore);
+        return ok;
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The main window's part, played over a plain data folder: the repository model is the real one,
+// the Work page and the shared lists are recorded.
+class TestWorkContext : public WorkContext {
+public:
+    WorkSession values;
+    QString apiBase;
+    bool stopped = false;
+
+    QStringList logLines;
+    QStringList modifiedRepos;
+    QList<QPair<QString, QString>> repoEvents; // (repository, line)
+    QStringList selectRequests;                // folders asked to be selected in the tree
+    QString tree;                              // the folder selected in the tree
+    QString list;                              // the folder the list shows
+    QString caption;                           // the current-folder label
+    QStringList selection;                     // the files selected in the list
+    int refreshes = 0;
+    QString lastRepoRoot;
+    QString lastHookOrg;
+
+    WorkSession session() const override { return values; }
+    QString apiUrl(const QString& endpoint) const override { return ::apiUrl(apiBase, endpoint); }
+    QString post(const QString& url, const JsonBody& body, const QString& token) override
+    {
+        return httpPostJson(url, body, token);
+    }
+    void log(const QString& line) override { logLines.append(line); }
+
+    FoundRepo findRepoOfPath(const QString& path) override
+    {
+        const RepoLocation hit = locateRepo(path);
+        if (!hit.found())
+            return {};
+        lastRepoRoot = hit.root;
+        return {hit.name, hit.below, hit.folder};
+    }
+    bool checkPrePushHook(bool tell) override
+    {
+        return checkPrePushHookAt(lastRepoRoot, values.orgName, lastHookOrg, tell, {});
+    }
+    bool matchesIgnoreFile(const QString& fileName, const QString& ignoreFile) override
+    {
+        const std::optional<QStringList> lines = readIgnoreFile(ignoreFile);
+        return lines && matchesIgnoreLines(fileName, *lines);
+    }
+    void addModifiedRepo(const QString& folder) override
+    {
+        if (!modifiedRepos.contains(folder))
+            modifiedRepos.append(folder);
+    }
+    void setCurrentFolderCaption(const QString& folder) override
+    {
+        caption = (modifiedRepos.contains(folder) ? QStringLiteral("*") : QString()) + folder;
+    }
+    void setCurrentFolderText(const QString& text) override { caption = text; }
+    void appendRepoEvent(const QString& repoName, const QString& line) override { repoEvents.append({repoName, line}); }
+
+    void selectTreeFolder(const QString& folder) override
+    {
+        selectRequests.append(folder);
+        QString existing = QDir::cleanPath(folder);
+        while (!QFileInfo(existing).isDir() && existing != QLatin1String("/"))
+            existing = QFileInfo(existing).path();
+        tree = platform::withTrailingSlash(existing);
+    }
+    QString treeFolder() const override { return tree; }
+    void setListRoot(const QString& folder) override { list = folder; }
+    QString listFolder() const override { return list; }
+    QStringList selectedFileNames() const override { return selection; }
+    void refreshTreeAndList() override { ++refreshes; }
+    bool watcherStopped() const override { return stopped; }
+};

@@ -1,0 +1,405 @@
+// The change handler, the engagement checks, the pull offer and the lock commands inside the running
+// main window: events from the real watcher after a login, the generation of the watcher that
+// delivered an event, the lock commands from the menus, and the pull offer waiting for its pull.
+#include "core/MainThreadGate.h"
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "git/BatchRun.h"
+#include "git/RepoEvents.h"
+#include "git/Scripts.h"
+#include "platform/AppControl.h"
+#include "platform/Clock.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TempInstall.h"
+#include "watcher/WatcherFactory.h"
+#include "workfolder/FileListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+#include <thread>
+
+namespace {
+
+class NoWaitClock final : public platform::Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    void sleepMs(int) override {}
+};
+
+const QByteArray okReply = "success=TRUE\r\npbtoken=t1\r\nipaddress=1.2.3.4\r\nsessionid=s1\r\nusermagic=m1\r\n"
+                           "username=u\r\nfullname=U Ser\r\ncredits=10\r\n";
+
+// A watcher the test drives: it keeps the callback of every watcher the window built.
+class FakeWatcher final : public IDirectoryWatcher {
+public:
+    explicit FakeWatcher(QString directory) : directory_(std::move(directory)) {}
+    void Start() override {}
+    QString GetDirectory() const override { return directory_; }
+    bool GetRecursive() const override { return true; }
+
+private:
+    QString directory_;
+};
+
+class FakeBuilder final : public IDirectoryWatcherBuilder {
+public:
+    explicit FakeBuilder(QList<TDirectoryEventCallback>& built) : built_(built) {}
+    IDirectoryWatcherBuilder& WatchDirectory(const QString& d) override { directory_ = d; return *this; }
+    IDirectoryWatcherBuilder& Recursively(bool) override { return *this; }
+    IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback c) override { callback_ = c; return *this; }
+    IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback) override { return *this; }
+    IDirectoryWatcherBuilder& SkipFoldersNamed(const QStringList&) override { return *this; }
+    IDirectoryWatcherPtr Build() override
+    {
+        built_.append(callback_);
+        return std::make_shared<FakeWatcher>(directory_);
+    }
+
+private:
+    QList<TDirectoryEventCallback>& built_;
+    QString directory_;
+    TDirectoryEventCallback callback_;
+};
+
+QString engagementOf(const RecordedRequest& request)
+{
+    return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("engagement_type")).toString();
+}
+
+QStringList engagements(const FakeService& service)
+{
+    QStringList types;
+    for (const RecordedRequest& request : service.requests(QStringLiteral("setUserEngagement")))
+        types.append(engagementOf(request));
+    return types;
+}
+
+bool writeFile(const QString& path, const QByteArray& content, QIODevice::OpenMode mode = QIODevice::WriteOnly)
+{
+    QFile file(path);
+    return file.open(mode) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestChangeHandler : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void filesChangedAfterLogin();
+    void eventsOfAReleasedWatcherAreDropped();
+    void engagementChecksOfTheWindow();
+    void lockCommandsFromTheMenus();
+    void pullOfferWaitsForThePull();
+    void pullOfferAnswers();
+
+private:
+    [[nodiscard]] QString data(const QString& relative = {}) const { return install_->dataDir() + relative; }
+    [[nodiscard]] std::unique_ptr<TForm1> start();
+    [[nodiscard]] QStringList logLines(const TForm1& form) const
+    {
+        return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
+    }
+    void selectFiles(TForm1& form, const QStringList& names);
+
+    NoWaitClock clock_;
+    std::unique_ptr<FakeService> service_;
+    std::unique_ptr<TempInstall> install_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<Translations> table_;
+};
+
+void TestChangeHandler::init()
+{
+    platform::AppControl::reset();
+    platform::installClock(&clock_);
+    service_ = std::make_unique<FakeService>();
+    QVERIFY(service_->isListening());
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\nGreeting=0\nCountRepo=0\nSystemAPIurl=%1\n"
+                                 "HelpSite=http://127.0.0.1:1/help/\n[Work]\nWorkFolderRoot=${DATA}\n"
+                                 "[Browser]\nBrowserPath=any\n")
+                      .arg(service_->baseUrl());
+    options.extraFiles.insert(QStringLiteral("orgname.txt"), "acme\n");
+    options.extraFiles.insert(QStringLiteral("gPull.sh"), "echo pulled \"$1\"\n");
+    install_ = std::make_unique<TempInstall>(options);
+    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    QVERIFY(install_->writeDataFile(QStringLiteral("repo/.git/hooks/pre-push"),
+                                    "#!/bin/sh\ncurl https://x/handlePrePush/acme/repo/u/\n"));
+    QVERIFY(install_->writeDataFile(QStringLiteral("repo/.git/config"), "[remote \"origin\"]\n\turl = x/repo.git\n"));
+    QVERIFY(install_->writeDataFile(QStringLiteral("repo/.gitignore"), "*.log\n"));
+    for (const char* name : {"a.txt", "my notes.txt", "b.txt"})
+        QVERIFY(install_->writeDataFile(QStringLiteral("repo/docs/") + QString::fromUtf8(name), "x"));
+
+    table_ = std::make_unique<Translations>();
+    Translations::install(table_.get());
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    desktop_ = std::make_unique<RecordingDesktop>();
+    service_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    service_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QStringLiteral("Team A:17")));
+    service_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
+    service_->setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
+    service_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
+    service_->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
+}
+
+void TestChangeHandler::cleanup()
+{
+    installDirectoryWatcherFactory({});
+    desktop_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    Translations::install(nullptr);
+    table_.reset();
+    install_.reset();
+    service_.reset();
+    platform::installClock(nullptr);
+    platform::AppControl::reset();
+}
+
+std::unique_ptr<TForm1> TestChangeHandler::start()
+{
+    auto form = std::make_unique<TForm1>();
+    if (form->FormCreate() != StartupResult::Ok)
+        return nullptr;
+    form->show();
+    form->setOrgName();
+    return form;
+}
+
+void TestChangeHandler::selectFiles(TForm1& form, const QStringList& names)
+{
+    QItemSelection selection;
+    for (const QString& name : names) {
+        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+        selection.select(index, index);
+    }
+    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+}
+
+void TestChangeHandler::filesChangedAfterLogin()
+{
+    auto form = start();
+    QVERIFY(form);
+    QCOMPARE(form->orgName, QStringLiteral("acme"));
+    form->usernameEdit->setText(QStringLiteral("u"));
+    form->passwordEdit->setText(QStringLiteral("pw"));
+    QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    QVERIFY(form->loggedIn());
+    VERIFY_NO_UNEXPECTED_REQUESTS(*service_);
+    service_->clearRequests();
+
+    // Each change is waited for before the next, so the watcher cannot fold two into one. The file
+    // is moved in whole, so that its arrival is one addition and nothing else.
+    const QString file = data(QStringLiteral("repo/docs/new file.txt"));
+    QVERIFY(writeFile(install_->root() + QStringLiteral("new file.txt"), "one"));
+    QVERIFY(QFile::rename(install_->root() + QStringLiteral("new file.txt"), file));
+    QTRY_COMPARE(engagements(*service_), QStringList{"ADDED docs/new file.txt"});
+    QVERIFY(writeFile(file, "two", QIODevice::Append));
+    QTRY_COMPARE(engagements(*service_), QStringList({"ADDED docs/new file.txt", "MODIFIED docs/new file.txt"}));
+    QVERIFY(writeFile(install_->root() + QStringLiteral("debug.log"), "ignored"));
+    QVERIFY(QFile::rename(install_->root() + QStringLiteral("debug.log"), data(QStringLiteral("repo/debug.log"))));
+    QVERIFY(QFile::remove(file));
+    QTRY_COMPARE(engagements(*service_),
+                 QStringList({"ADDED docs/new file.txt", "MODIFIED docs/new file.txt", "REMOVED docs/new file.txt"}));
+    // The ignored file was asked about, between the modification and the removal, and not reported.
+    QTRY_COMPARE(service_->requestCount(), 7);
+
+    const QList<RecordedRequest> requests = service_->requests();
+    const QStringList checked{"docs/new file.txt", "docs/new file.txt", "debug.log", "docs/new file.txt"};
+    int check = 0;
+    for (int i = 0; i < requests.size(); ++i) {
+        const RecordedRequest& request = requests.at(i);
+        QCOMPARE(request.authorization(), QStringLiteral("t1"));
+        if (request.endpoint == QLatin1String("setUserEngagement")) {
+            QCOMPARE(requests.at(i - 1).endpoint, QStringLiteral("checkFileEngagement"));
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            QCOMPARE(body.value(QStringLiteral("sessionid")).toString(), QStringLiteral("s1"));
+            QCOMPARE(body.value(QStringLiteral("username")).toString(), QStringLiteral("u"));
+            QCOMPARE(body.value(QStringLiteral("orgname")).toString(), QStringLiteral("acme"));
+            QCOMPARE(body.value(QStringLiteral("version")).toString(), form->versionText.trimmed());
+            continue;
+        }
+        QCOMPARE(request.endpoint, QStringLiteral("checkFileEngagement"));
+        QCOMPARE(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("filepath")).toString(),
+                 checked.value(check++));
+    }
+    QCOMPARE(check, checked.size());
+
+    const QStringList log = logLines(*form);
+    const QStringList reported = log.filter(QStringLiteral("In Repos: "));
+    QCOMPARE(reported, QStringList({"In Repos: repo ADDED docs/new file.txt", "In Repos: repo MODIFIED docs/new file.txt",
+                                    "In Repos: repo REMOVED docs/new file.txt"}));
+    QCOMPARE(log.filter(QStringLiteral("==>EVENT @")).size(), 3);
+    QCOMPARE(log.at(log.indexOf(reported.first()) - 1).left(10), QStringLiteral("==>EVENT @"));
+    QCOMPARE(getRepoEvents(QStringLiteral("repo")),
+             QStringLiteral("ADDED docs/new file.txt\r\nMODIFIED docs/new file.txt\r\nREMOVED docs/new file.txt\r\n"));
+    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/"))));
+    // The Work page shows the folder of the last change; the label names it without the mark.
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->currFolder->text(), data(QStringLiteral("repo/docs/")));
+    QVERIFY(dialogs_->calls().isEmpty());
+    VERIFY_NO_UNEXPECTED_REQUESTS(*service_);
+}
+
+void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
+{
+    QList<TDirectoryEventCallback> built;
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    auto form = start();
+    QVERIFY(form);
+    QCOMPARE(built.size(), 1);
+    const QString plan = data(QStringLiteral("repo/docs/a.txt"));
+
+    // Around a batch: the released watcher's events are dropped, also after the next start.
+    form->stopDirectoryWatcher();
+    std::thread([&] { built[0](plan, detModified); }).join();
+    form->startDirectoryWatcher();
+    QCOMPARE(built.size(), 2);
+    std::thread([&] { built[0](plan, detRemoved); }).join();
+    // The new watcher's event comes after them: once it is handled, they would have been.
+    std::thread([&] { built[1](plan, detAdded); }).join();
+    QTRY_COMPARE(service_->requestCount(QStringLiteral("setUserEngagement")), 1);
+    QCOMPARE(engagements(*service_), QStringList{"ADDED docs/a.txt"});
+    QCOMPARE(service_->requestCount(), 2);
+    QCOMPARE(logLines(*form).filter(QStringLiteral("In Repos: ")), QStringList{"In Repos: repo ADDED docs/a.txt"});
+}
+
+void TestChangeHandler::engagementChecksOfTheWindow()
+{
+    auto form = start();
+    QVERIFY(form);
+    form->stopDirectoryWatcher(); // the test's own files are not events here
+    service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QString()));
+    service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
+    QVERIFY(!form->checkFileEngagement(data(QStringLiteral("repo/docs/a.txt")))); // no answer is not free
+    QVERIFY(form->checkFileEngagement(data(QStringLiteral("repo/docs/a.txt"))));
+
+    service_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
+    QString name, below, folder;
+    QVERIFY(form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")), name, below, folder));
+    QVERIFY(form->checkReposEngagement(name));
+    QCOMPARE(service_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
+void TestChangeHandler::lockCommandsFromTheMenus()
+{
+    auto form = start();
+    QVERIFY(form);
+    form->stopDirectoryWatcher();
+    service_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
+    for (QAction* action : {form->putFileLock, form->removeFileLock, form->userPutsFolderLock, form->remFolderLockByUser})
+        QVERIFY2(action->isVisible(), qPrintable(action->objectName()));
+
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    selectFiles(*form, {"a.txt", "my notes.txt"});
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
+    form->putFileLock->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(service_->lastRequest().body,
+             QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"docs/a.txt|docs/my notes.txt","isadmin":false,"remove":false})"));
+    QCOMPARE(logLines(*form).last(), QStringLiteral(R"(Locked: docs/a.txt,"docs/my notes.txt")"));
+
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg005")), DlgButton::Yes);
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
+    form->remFolderLockByUser->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(service_->lastRequest().body,
+             QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"*","isadmin":false,"remove":true})"));
+    QCOMPARE(logLines(*form).last(), QStringLiteral("Unlocked folder: ") + data(QStringLiteral("repo/docs/")));
+    QCOMPARE(service_->requestCount(QStringLiteral("addRemoveFileLocks")), 2);
+}
+
+void TestChangeHandler::pullOfferWaitsForThePull()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
+    QSignalSpy finished(form.get(), &TForm1::batchFinished);
+    QString handledOutput;
+    const auto pull = [&] {
+        form->RunExeBatch(scripts::pull, QString(), [&](TForm1& window, const BatchRun& run) {
+            handledOutput = run.output;
+            window.pulledRepos.markPulled(QStringLiteral("repo"));
+            window.startDirectoryWatcher();
+            window.currentBatch.clear();
+        });
+    };
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes)
+        .caption(TextMatch::key(QStringLiteral("msg008")))
+        .buttons({DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
+
+    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), pull));
+
+    // Back only once the pull's completion was handled.
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(handledOutput, QStringLiteral("pulled ") + data(QStringLiteral("repo/")) + QLatin1Char('\n'));
+    QVERIFY(!form->batchRunning());
+    // Pulled now: the next file of the repository opens without the question.
+    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), [] { QFAIL("no pull expected"); }));
+
+    // A pull that its guards refuse returns at once.
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
+    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), [] {}));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(finished.size(), 1);
+
+    // Under a synchronous wait the completion cannot come before that wait ends: no waiting then.
+    {
+        const MainThreadGate::Wait wait;
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
+        QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), pull));
+        VERIFY_DIALOGS_DONE(*dialogs_);
+        QVERIFY(form->batchRunning());
+    }
+    QTRY_COMPARE(finished.size(), 2);
+}
+
+void TestChangeHandler::pullOfferAnswers()
+{
+    auto form = start();
+    QVERIFY(form);
+    form->pulledRepos.markPulled(QStringLiteral("website"));
+    int pulls = 0;
+    const auto pull = [&pulls] { ++pulls; };
+
+    // Names are whole: "web" was not pulled because "website" was.
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::No);
+    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);
+    QVERIFY(!form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
+    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(pulls, 1);
+    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("website"), pull));
+    QCOMPARE(dialogs_->questions().size(), 3);
+}
+
+QTEST_MAIN(TestChangeHandler)
+#include "tst_changehandler.moc"

@@ -1,0 +1,95 @@
+#include "workfolder/FileEventHandler.h"
+
+#include "core/Dialogs.h"
+#include "core/JsonBody.h"
+#include "core/TextTrim.h"
+#include "core/Translations.h"
+#include "platform/Clock.h"
+#include "workfolder/EngagementChecks.h"
+#include "workfolder/EventStamp.h"
+#include "workfolder/WorkContext.h"
+
+#include <QFileInfo>
+
+QString eventWord(TDirectoryEventType type)
+{
+    switch (type) {
+    case detAdded:
+        return QStringLiteral("ADDED");
+    case detRemoved:
+        return QStringLiteral("REMOVED");
+    case detModified:
+        break;
+    }
+    return QStringLiteral("MODIFIED");
+}
+
+void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
+{
+    // Paths are used as delivered: on this system a file name may begin or end with a blank.
+    if (path.contains(QLatin1String(".git/")))
+        return;
+    if (context_.watcherStopped())
+        return;
+    const QString word = eventWord(type);
+
+    // The warning does not stop the report: the member has changed the file already.
+    if (EngagementChecks(context_).file(path) == Engagement::Engaged)
+        showMsg(::tr(QStringLiteral("msg025")));
+    showFolderOf(path);
+
+    const FoundRepo repo = context_.findRepoOfPath(path);
+    // Nothing below applies to a file in no repository; its hook check would be a stale one's.
+    if (!repo.found())
+        return;
+    if (!context_.checkPrePushHook(false))
+        return;
+    // The repository's own ignore file, also for a repository deeper below the data folder.
+    const QString ignoreFile = repo.folder + QStringLiteral(".gitignore");
+    if (QFileInfo(ignoreFile).isFile()
+        && context_.matchesIgnoreFile(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), ignoreFile))
+        return;
+    // ".gitignore", ".gitattributes", ".github/..." at the top of the repository.
+    if (repo.below.startsWith(QLatin1String(".git")))
+        return;
+    if (QFileInfo(repo.folder + QStringLiteral(".stfolder")).isDir())
+        return;
+
+    if (QFileInfo(repo.folder + QStringLiteral(".git")).isDir())
+        context_.addModifiedRepo(repo.folder);
+    context_.setCurrentFolderCaption(repo.folder);
+    context_.log(eventStampLine(platform::clock().now()));
+
+    const QString engagement = word + QLatin1Char(' ') + repo.below;
+    const WorkSession session = context_.session();
+    // The reply says nothing the client acts on; a failure is logged by the service client.
+    (void)context_.post(context_.apiUrl(QStringLiteral("setUserEngagement")),
+                        JsonBody()
+                            .str(QStringLiteral("orgname"), session.orgName)
+                            .str(QStringLiteral("reposname"), repo.name)
+                            .str(QStringLiteral("username"), session.identity)
+                            .str(QStringLiteral("filepath"), repo.below)
+                            .str(QStringLiteral("engagement_type"), engagement)
+                            .str(QStringLiteral("sessionid"), session.sessionId)
+                            .str(QStringLiteral("lat"), session.latitude)
+                            .str(QStringLiteral("long"), session.longitude)
+                            .str(QStringLiteral("version"), trimCtl(session.versionText)),
+                        session.token);
+    context_.log(QStringLiteral("In Repos: ") + repo.name + QLatin1Char(' ') + engagement);
+    context_.appendRepoEvent(repo.name, engagement);
+
+    // A file in a sub-folder leaves the label on that folder, unmarked.
+    const QString listed = context_.listFolder();
+    if (repo.folder != listed)
+        context_.setCurrentFolderText(listed);
+    context_.refreshTreeAndList();
+}
+
+void FileEventHandler::showFolderOf(const QString& path)
+{
+    // A folder removed with the file is not there to select: the tree takes the nearest one above.
+    context_.selectTreeFolder(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+    const QString selected = context_.treeFolder();
+    if (!selected.isEmpty())
+        context_.setListRoot(selected);
+}

@@ -1,0 +1,109 @@
+#include "workfolder/FormWorkContext.h"
+
+#include "core/ServiceClient.h"
+#include "core/TForm1.h"
+#include "git/RepoEvents.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+WorkSession FormWorkContext::session() const
+{
+    WorkSession s;
+    s.orgName = form_.orgName;
+    s.identity = form_.usernameEdit->text();
+    s.sessionId = form_.sessionId;
+    s.token = form_.pbToken;
+    s.latitude = form_.latitude;
+    s.longitude = form_.longitude;
+    s.versionText = form_.versionText;
+    return s;
+}
+
+QString FormWorkContext::apiUrl(const QString& endpoint) const
+{
+    return form_.apiUrl(endpoint);
+}
+
+QString FormWorkContext::post(const QString& url, const JsonBody& body, const QString& token)
+{
+    return httpPostJson(url, body, token);
+}
+
+void FormWorkContext::log(const QString& line)
+{
+    form_.logLine(line);
+}
+
+FoundRepo FormWorkContext::findRepoOfPath(const QString& path)
+{
+    FoundRepo repo;
+    if (!form_.findRepoOfPath(path, repo.name, repo.below, repo.folder))
+        repo.folder.clear();
+    return repo;
+}
+
+bool FormWorkContext::checkPrePushHook(bool tell)
+{
+    return form_.checkPrePushHook(tell);
+}
+
+bool FormWorkContext::matchesIgnoreFile(const QString& fileName, const QString& ignoreFile)
+{
+    return form_.matchesIgnoreFile(fileName, ignoreFile);
+}
+
+void FormWorkContext::addModifiedRepo(const QString& folder)
+{
+    form_.addModifiedRepo(folder);
+}
+
+void FormWorkContext::setCurrentFolderCaption(const QString& folder)
+{
+    form_.setCurrentFolderCaption(folder);
+}
+
+void FormWorkContext::setCurrentFolderText(const QString& text)
+{
+    form_.currFolder->setText(text);
+}
+
+void FormWorkContext::appendRepoEvent(const QString& repoName, const QString& line)
+{
+    ::appendRepoEvent(repoName, line);
+}
+
+void FormWorkContext::selectTreeFolder(const QString& folder)
+{
+    form_.selectTreeFolder(folder);
+}
+
+QString FormWorkContext::treeFolder() const
+{
+    return form_.treeFolder();
+}
+
+void FormWorkContext::setListRoot(const QString& folder)
+{
+    form_.setListRoot(folder);
+}
+
+QString FormWorkContext::listFolder() const
+{
+    return form_.listFolder();
+}
+
+QStringList FormWorkContext::selectedFileNames() const
+{
+    return form_.selectedFileNames();
+}
+
+void FormWorkContext::refreshTreeAndList()
+{
+    form_.refreshTreeAndList();
+}
+
+bool FormWorkContext::watcherStopped() const
+{
+    return form_.watcherStopped;
+}
