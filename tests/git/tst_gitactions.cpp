@@ -419,15 +419,18 @@ void TestGitActions::commandsStopOutsideTheRepositoryFolder_data()
 {
     QTest::addColumn<QString>("folder"); // below the fixture's root
     QTest::addColumn<bool>("question");  // the data-folder question is asked (and answered Yes: stop)
-    QTest::newRow("sub-folder of the repository") << QStringLiteral("data/shop/docs/") << false;
-    QTest::newRow("no repository") << QStringLiteral("data/loose/") << false;
-    QTest::newRow("outside the data folder") << QStringLiteral("elsewhere/") << true;
+    // The repository is known below its folder: its engagement is asked before the remote check stops.
+    QTest::addColumn<int>("engagementChecks");
+    QTest::newRow("sub-folder of the repository") << QStringLiteral("data/shop/docs/") << false << 3;
+    QTest::newRow("no repository") << QStringLiteral("data/loose/") << false << 0;
+    QTest::newRow("outside the data folder") << QStringLiteral("elsewhere/") << true << 0;
 }
 
 void TestGitActions::commandsStopOutsideTheRepositoryFolder()
 {
     QFETCH(QString, folder);
     QFETCH(bool, question);
+    QFETCH(int, engagementChecks);
     QVERIFY(QDir().mkpath(git_->root() + folder));
     form_->selectTreeFolder(git_->root() + folder);
     answer_->fill = [](TForm2& w) {
@@ -444,7 +447,8 @@ void TestGitActions::commandsStopOutsideTheRepositoryFolder()
     QVERIFY(answer_->shownDescriptions.isEmpty());
     QVERIFY(!ran());
     QVERIFY(!QFileInfo::exists(tokenFile_));
-    QCOMPARE(api_->requestCount(), 0);
+    QCOMPARE(api_->requestCount(QStringLiteral("checkReposEngagement")), engagementChecks);
+    QCOMPARE(api_->requestCount(), engagementChecks);
 }
 
 void TestGitActions::commandsWaitForTheRunningScript()
