@@ -18,7 +18,8 @@ public:
 
 // The installed implementation (the system's unless a test installed its own).
 [[nodiscard]] Desktop& desktop();
-void installDesktop(Desktop* implementation); // nullptr restores the system's
+// Returns the implementation installed before (nullptr: the system's); nullptr restores the system's.
+Desktop* installDesktop(Desktop* implementation);
 
 // The terminal the system implementation starts: $TERMINAL (a program file, or a program name with
 // arguments), else the first of x-terminal-emulator, gnome-terminal, konsole, xfce4-terminal and

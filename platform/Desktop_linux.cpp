@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QVariantMap>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -99,9 +101,9 @@ Desktop& desktop()
     return installedDesktop ? *installedDesktop : system;
 }
 
-void installDesktop(Desktop* implementation)
+Desktop* installDesktop(Desktop* implementation)
 {
-    installedDesktop = implementation;
+    return std::exchange(installedDesktop, implementation);
 }
 
 } // namespace platform

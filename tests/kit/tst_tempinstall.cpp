@@ -1,11 +1,18 @@
+#include "tests/support/FakeService.h"
+#include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempInstall.h"
 
+#include "platform/Desktop.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -52,6 +59,7 @@ private slots:
     void writesFilesAfterwards();
     void restoresEnvironmentAndExeDir();
     void scopedEnvironmentRestoresEachState();
+    void keepsRequestsOnThisMachine();
 };
 
 void TestTempInstall::laysOutInstall()
@@ -226,6 +234,41 @@ void TestTempInstall::scopedEnvironmentRestoresEachState()
     QVERIFY(!qEnvironmentVariableIsSet(unsetName));
     qunsetenv(setName);
     qunsetenv(emptyName);
+}
+
+void TestTempInstall::keepsRequestsOnThisMachine()
+{
+    FakeService service;
+    service.setDefault(QStringLiteral("ping"), FakeReply::text(QStringLiteral("pong")));
+    auto fetch = [](const QString& url) {
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(url))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished())
+            (void)finished.wait(10000);
+        return std::make_pair(reply->error(), reply->readAll());
+    };
+    {
+        TempInstall install;
+        const auto outside = fetch(QStringLiteral("http://example.invalid/anything"));
+        QVERIFY(outside.first != QNetworkReply::NoError);
+        QCOMPARE(install.heldBack(), QStringList{QStringLiteral("example.invalid")});
+        // The loopback address is reached as ever.
+        const auto local = fetch(service.url(QStringLiteral("ping")));
+        QCOMPARE(local.first, QNetworkReply::NoError);
+        QCOMPARE(local.second, QByteArray("pong"));
+        // The desktop opens nothing; a test's own recording desktop goes on top and comes off again.
+        QVERIFY(!platform::desktop().openUrl(QUrl(QStringLiteral("https://example.invalid/"))));
+        {
+            RecordingDesktop recording;
+            QVERIFY(platform::desktop().openFile(QStringLiteral("/tmp/x")));
+            QCOMPARE(recording.opened, QStringList{QStringLiteral("file /tmp/x")});
+        }
+        QVERIFY(!platform::desktop().openFile(QStringLiteral("/tmp/y")));
+        QCOMPARE(install.heldBack().size(), 3);
+    }
+    QCOMPARE(QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(QUrl(QStringLiteral("http://example.invalid/")))).first().type(),
+             QNetworkProxy::NoProxy);
 }
 
 QTEST_GUILESS_MAIN(TestTempInstall)

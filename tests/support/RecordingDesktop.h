@@ -4,11 +4,11 @@
 #include <QStringList>
 
 // Records what the client asked the desktop to open; answers with `succeed`. Installs itself for
-// its lifetime.
+// its lifetime and puts the one before back.
 class RecordingDesktop final : public platform::Desktop {
 public:
-    RecordingDesktop() { platform::installDesktop(this); }
-    ~RecordingDesktop() override { platform::installDesktop(nullptr); }
+    RecordingDesktop() : previous_(platform::installDesktop(this)) {}
+    ~RecordingDesktop() override { platform::installDesktop(previous_); }
     RecordingDesktop(const RecordingDesktop&) = delete;
     RecordingDesktop& operator=(const RecordingDesktop&) = delete;
 
@@ -21,6 +21,7 @@ public:
     bool succeed = true;
 
 private:
+    platform::Desktop* previous_;
     bool record(const QString& entry)
     {
         opened.append(entry);

@@ -73,6 +73,9 @@ TempInstall::~TempInstall()
     LocalHttpServer::setPortOverride(previousServerPort_);
     env_.restore();
     setOutsideAddresses(previousOutside_);
+    const QStringList heldBack = loopbackOnly_.heldBack();
+    if (!heldBack.isEmpty())
+        qInfo("Kept on this machine: %s", qUtf8Printable(heldBack.join(QStringLiteral(", "))));
 }
 
 QString TempInstall::sourceDir()

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/OutsideAddresses.h"
+#include "tests/support/LoopbackOnly.h"
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QByteArray>
@@ -36,7 +37,8 @@ struct TempInstallOptions {
 // translations, the HTML pages, the text templates; whatever exists at the time), a data folder and
 // a profile folder. While it lives, platform::Paths::exeDir() is the exe folder, USERPROFILE is
 // the profile folder and the outside parties (analytics, product site, probe, payment page) are a
-// closed port on 127.0.0.1 and the local server binds a free port instead of 9919 (so that tests
+// closed port on 127.0.0.1, requests to any other host are refused (LoopbackOnly), the
+// desktop opens nothing, and the local server binds a free port instead of 9919 (so that tests
 // can run side by side); all are put back afterwards.
 class TempInstall {
 public:
@@ -56,6 +58,9 @@ public:
     [[nodiscard]] QString profileDir() const { return profileDir_; }
     // exeDir() + name.
     [[nodiscard]] QString exeFile(const QString& name) const { return exeDir_ + name; }
+
+    // What the install kept from leaving the machine (see LoopbackOnly).
+    [[nodiscard]] QStringList heldBack() const { return loopbackOnly_.heldBack(); }
 
     // The shipped files copied, relative to the exe folder, sorted.
     [[nodiscard]] QStringList copiedFiles() const { return copied_; }
@@ -87,4 +92,5 @@ private:
     std::optional<QString> previousExeDirOverride_;
     OutsideAddresses previousOutside_;
     std::optional<quint16> previousServerPort_;
+    LoopbackOnly loopbackOnly_;
 };
