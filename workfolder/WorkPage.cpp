@@ -151,12 +151,18 @@ void TForm1::wireWorkPage()
     });
     // Folders above a selection the program made are read after it was scrolled to, and push it
     // down out of view; for a moment after such a selection it is scrolled to again.
-    connect(folderTreeModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        if (QDateTime::currentMSecsSinceEpoch() > treeScrollDeadline)
-            return;
-        if (treeFolder().startsWith(platform::withTrailingSlash(path)))
+    // The model inserts a folder's rows in batches, some after it reported the folder loaded, and
+    // sorts them later still, so each batch and each sort can push the selection away again.
+    const auto keepSelectionInView = [this] {
+        if (QDateTime::currentMSecsSinceEpoch() <= treeScrollDeadline)
             ShellTreeView1->scrollTo(ShellTreeView1->currentIndex());
+    };
+    connect(folderTreeModel, &QFileSystemModel::directoryLoaded, this, [this, keepSelectionInView](const QString& path) {
+        if (treeFolder().startsWith(platform::withTrailingSlash(path)))
+            keepSelectionInView();
     });
+    connect(folderTreeModel, &QAbstractItemModel::rowsInserted, this, keepSelectionInView, Qt::QueuedConnection);
+    connect(folderTreeModel, &QAbstractItemModel::layoutChanged, this, keepSelectionInView, Qt::QueuedConnection);
     folderTreeModel->setRootPath(QString());
     ShellTreeView1->setModel(folderTreeModel);
     for (int column = 1; column < folderTreeModel->columnCount(); ++column)

@@ -256,7 +256,7 @@ void TestWorkPage::selectedFolderStaysInView()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("crowded/zz/inner/"))));
     const QModelIndex crowded = form->folderTreeModel->index(data(QStringLiteral("crowded")));
     QTRY_COMPARE(form->folderTreeModel->rowCount(crowded), 201);
-    QTRY_VERIFY(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())));
+    QTRY_VERIFY2(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(tree->visualRect(tree->currentIndex()).x()).arg(tree->visualRect(tree->currentIndex()).y()).arg(tree->visualRect(tree->currentIndex()).width()).arg(tree->visualRect(tree->currentIndex()).height()).arg(tree->viewport()->width()).arg(tree->viewport()->height())));
     QCOMPARE(form->treeFolder(), data(QStringLiteral("crowded/zz/inner/")));
 }
 
