@@ -2,57 +2,24 @@
 // files from the templates, opening, opening with a chosen program, deleting to a trash in a
 // temporary XDG data folder, and the folder helpers. Nobody else is engaged in anything here; the
 // cases where someone is are in tst_fileengagements.
-#include "core/AppException.h"
-#include "core/TForm1.h"
 #include "core/Translations.h"
-#include "platform/Clock.h"
-#include "tests/support/FakeService.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScopedEnvironment.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempInstall.h"
+#include "tests/workfolder/FileCommandsFixture.h"
 #include "workfolder/FileListModel.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <QUrl>
 
-namespace {
-
-class FixedClock final : public platform::Clock {
-public:
-    [[nodiscard]] QDateTime now() const override { return time; }
-    void sleepMs(int) override {}
-    QDateTime time{QDate(2031, 5, 6), QTime(7, 8, 9)};
-};
-
-bool write(const QString& path, const QByteArray& content)
-{
-    return TempInstall::writeFile(path, content);
-}
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-const QByteArray docxTemplate = "DOCX TEMPLATE";
-const QByteArray plainTemplate = "PLAIN TEMPLATE";
-
-} // namespace
-
-class TestFileOperations : public QObject {
+class TestFileOperations : public QObject, public FileCommandsFixture {
     Q_OBJECT
 
 private slots:
@@ -93,113 +60,16 @@ private slots:
     void folderHelpersWithoutAFolder();
     void templatesFolderShown();
     void missingTemplatesFolder();
-
-private:
-    [[nodiscard]] QString data(const QString& relative = QString()) const { return install_->dataDir() + relative; }
-    [[nodiscard]] QString trashed(const QString& name) const { return xdg_ + QStringLiteral("Trash/files/") + name; }
-    [[nodiscard]] std::unique_ptr<TForm1> start();
-    void selectFiles(TForm1& form, const QStringList& names);
-    [[nodiscard]] static QStringList listed(const TForm1& form);
-
-    FixedClock clock_;
-    std::unique_ptr<FakeService> api_;
-    std::unique_ptr<TempInstall> install_;
-    std::unique_ptr<ScopedEnvironment> env_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<Translations> table_;
-    QString xdg_;
 };
 
 void TestFileOperations::init()
 {
-    QLocale::setDefault(QLocale::c());
-    platform::installClock(&clock_);
-    // An earlier window's destruction sends reports to the debug output; this one's go to the member.
-    setShutdownReportSink(nullptr);
-    api_ = std::make_unique<FakeService>();
-    QVERIFY(api_->isListening());
-    // Everything is free and locks are taken: the service as it answers when nobody else works here.
-    api_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-    api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    api_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
-
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=%1\n[Work]\nWorkFolderRoot=${DATA}\n")
-                      .arg(api_->baseUrl());
-    options.extraFiles.insert(QStringLiteral("templates/template.docx"), docxTemplate);
-    options.extraFiles.insert(QStringLiteral("templates/template"), plainTemplate);
-    install_ = std::make_unique<TempInstall>(options);
-    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
-    for (const char* folder : {"repo/.git", "repo/docs/sub", "plain/sub"})
-        QVERIFY(QDir(data()).mkpath(QString::fromLatin1(folder)));
-    for (const char* file : {"repo/docs/a.txt", "repo/docs/b.txt", "repo/docs/c.txt", "plain/x.txt"})
-        QVERIFY(write(data(QString::fromLatin1(file)), QByteArray(file)));
-
-    // A trash of the test's own; with the home folder on the same disk, Qt uses it.
-    xdg_ = install_->root() + QStringLiteral("xdg/");
-    env_ = std::make_unique<ScopedEnvironment>();
-    env_->set("XDG_DATA_HOME", xdg_);
-    env_->set("HOME", install_->root());
-
-    table_ = std::make_unique<Translations>();
-    Translations::install(table_.get());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    desktop_ = std::make_unique<RecordingDesktop>();
+    setUp();
 }
 
 void TestFileOperations::cleanup()
 {
-    desktop_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
-    env_.reset();
-    install_.reset();
-    api_.reset();
-    QLocale::setDefault(QLocale::system());
-    platform::installClock(nullptr);
-}
-
-std::unique_ptr<TForm1> TestFileOperations::start()
-{
-    auto form = std::make_unique<TForm1>();
-    if (form->FormCreate() != StartupResult::Ok)
-        return nullptr;
-    for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
-        form->PageControl1->setTabVisible(form->PageControl1->indexOf(page), true);
-    form->PageControl1->setCurrentWidget(form->tsData);
-    // What the watcher would report of these commands is the change handler's business.
-    form->stopDirectoryWatcher();
-    form->orgName = QStringLiteral("acme");
-    form->usernameEdit->setText(QStringLiteral("me"));
-    // Pulled already: no pull is offered before opening.
-    form->pulledRepos.markPulled(QStringLiteral("repo"));
-    return form;
-}
-
-void TestFileOperations::selectFiles(TForm1& form, const QStringList& names)
-{
-    QItemSelection selection;
-    for (const QString& name : names) {
-        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
-        QVERIFY2(index.isValid(), qPrintable(name));
-        selection.select(index, index);
-    }
-    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                                 | QItemSelectionModel::Rows);
-}
-
-QStringList TestFileOperations::listed(const TForm1& form)
-{
-    QStringList names;
-    for (int row = 0; row < form.fileListModel->rowCount(); ++row)
-        names.append(form.fileListModel->fileName(row));
-    return names;
+    tearDown();
 }
 
 void TestFileOperations::commandsAreInTheMenus()
@@ -250,26 +120,26 @@ void TestFileOperations::newFile()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed)
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed)
         .caption(TextMatch::key(QStringLiteral("msg050")))
         .initial(TextMatch::exact(QString()));
 
     form->newFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     const QString path = data(QStringLiteral("plain/")) + created;
     QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QCOMPARE(read(path), content);
     if (fromTemplate) {
-        QCOMPARE(QFileInfo(path).lastModified(), clock_.time);
-        QCOMPARE(dialogs_->messages(), QStringList{trFmt(QStringLiteral("msg064"), {path})});
+        QCOMPARE(QFileInfo(path).lastModified(), clock.time);
+        QCOMPARE(dialogs->messages(), QStringList{trFmt(QStringLiteral("msg064"), {path})});
     } else {
-        QCOMPARE(dialogs_->messages(), QStringList{trFmt(QStringLiteral("msg066"), {typed})});
+        QCOMPARE(dialogs->messages(), QStringList{trFmt(QStringLiteral("msg066"), {typed})});
     }
     // The list shows it at once, in the folder the command began in.
     QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
     if (!created.contains(QLatin1Char('/')) && !created.startsWith(QLatin1Char('.')))
         QVERIFY(listed(*form).contains(created));
-    QVERIFY(api_->requests().isEmpty());
+    QVERIFY(api->requests().isEmpty());
 }
 
 void TestFileOperations::newFileRefused()
@@ -279,15 +149,15 @@ void TestFileOperations::newFileRefused()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     const QStringList before = QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
-    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("   "));
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("   "));
     form->newFile->trigger();
-    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg062"))});
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg062"))});
 
-    dialogs_->clearRecord();
-    dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg050a")));
+    dialogs->clearRecord();
+    dialogs->expectInputCancel(TextMatch::key(QStringLiteral("msg050a")));
     form->newFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(dialogs_->messages().isEmpty());
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
 }
 
@@ -308,14 +178,14 @@ void TestFileOperations::newFileOverAnExistingOne()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("report.docx"));
-    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg007"), {QStringLiteral("report.docx")})), answer)
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("report.docx"));
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg007"), {QStringLiteral("report.docx")})), answer)
         .buttons({DlgButton::Yes, DlgButton::No});
 
     form->newFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(read(path), content);
-    QCOMPARE(dialogs_->shown(TextMatch::key(QStringLiteral("msg064"))), answer == DlgButton::Yes);
+    QCOMPARE(dialogs->shown(TextMatch::key(QStringLiteral("msg064"))), answer == DlgButton::Yes);
 }
 
 void TestFileOperations::newFileThatCannotBeWritten_data()
@@ -333,11 +203,11 @@ void TestFileOperations::newFileThatCannotBeWritten()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed);
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed);
     form->newFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     // The system's own words say why.
-    QCOMPARE(dialogs_->messages(), QStringList{trFmt(key, {QStringLiteral("No such file or directory")})});
+    QCOMPARE(dialogs->messages(), QStringList{trFmt(key, {QStringLiteral("No such file or directory")})});
     QVERIFY(!QFileInfo::exists(data(QStringLiteral("plain/missing"))));
 }
 
@@ -373,22 +243,22 @@ void TestFileOperations::createFolder()
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     const QStringList before = QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg049a")), typed)
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg049a")), typed)
         .caption(TextMatch::key(QStringLiteral("msg049")))
         .initial(TextMatch::exact(QString()));
 
     form->createFolder->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     if (key.isEmpty()) {
-        QVERIFY2(dialogs_->messages().isEmpty(), qPrintable(dialogs_->messages().join(QLatin1Char('|'))));
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(QLatin1Char('|'))));
         QVERIFY(QFileInfo(data(QStringLiteral("plain/")) + made).isDir());
         QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")) + selected);
         QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")) + selected);
     } else {
-        QCOMPARE(dialogs_->messages().size(), 1);
-        QVERIFY2(TextMatch::key(key).matches(dialogs_->messages().first()), qPrintable(dialogs_->messages().first()));
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY2(TextMatch::key(key).matches(dialogs->messages().first()), qPrintable(dialogs->messages().first()));
         if (key != QLatin1String("msg056"))
-            QVERIFY(dialogs_->messages().first().contains(typed.trimmed()));
+            QVERIFY(dialogs->messages().first().contains(typed.trimmed()));
         QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
         QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  before);
@@ -400,10 +270,10 @@ void TestFileOperations::createFolderCancelled()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg049a")));
+    dialogs->expectInputCancel(TextMatch::key(QStringLiteral("msg049a")));
     form->createFolder->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(dialogs_->messages().isEmpty());
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"sub"});
 }
 
@@ -422,17 +292,17 @@ void TestFileOperations::commandsOutsideTheDataFolderAsk()
     auto form = start();
     QVERIFY(form);
     // The templates folder lies beside the program, outside the data folder.
-    QVERIFY(form->selectTreeFolder(install_->exeFile(QStringLiteral("templates/"))));
+    QVERIFY(form->selectTreeFolder(install->exeFile(QStringLiteral("templates/"))));
     selectFiles(*form, {QStringLiteral("template.docx")});
     // The question is whether to stop; Yes stops before anything else is asked or done.
-    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg101")), DlgButton::Yes);
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg101")), DlgButton::Yes);
     QAction* action = form->findChild<QAction*>(command);
     QVERIFY(action);
     action->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(dialogs_->calls().size(), 1);
-    QVERIFY(desktop_->opened.isEmpty());
-    QCOMPARE(QDir(install_->exeFile(QStringLiteral("templates"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(dialogs->calls().size(), 1);
+    QVERIFY(desktop->opened.isEmpty());
+    QCOMPARE(QDir(install->exeFile(QStringLiteral("templates"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{"template", "template.docx"}));
 }
 
@@ -447,8 +317,8 @@ void TestFileOperations::deleteOneFile()
 
     // One file goes without a question, to the trash.
     form->actDeleteFile->trigger();
-    QVERIFY(dialogs_->questions().isEmpty());
-    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg074"))});
+    QVERIFY(dialogs->questions().isEmpty());
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg074"))});
     QVERIFY(!QFileInfo::exists(data(QStringLiteral("repo/docs/a.txt"))));
     QCOMPARE(read(trashed(QStringLiteral("a.txt"))), QByteArray("repo/docs/a.txt"));
     QCOMPARE(listed(*form), (QStringList{"b.txt", "c.txt"}));
@@ -472,39 +342,39 @@ void TestFileOperations::deleteSeveralAsksFirst()
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("c.txt")});
-    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg157"), {QStringLiteral("2")})), answer)
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg157"), {QStringLiteral("2")})), answer)
         .caption(TextMatch::key(QStringLiteral("msg157a")))
         .icon(DlgIcon::Question)
         .buttons({DlgButton::Yes, DlgButton::No});
 
     form->actDeleteFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     const bool deleted = answer == DlgButton::Yes;
     QCOMPARE(QFileInfo::exists(data(QStringLiteral("repo/docs/a.txt"))), !deleted);
     QCOMPARE(QFileInfo::exists(data(QStringLiteral("repo/docs/c.txt"))), !deleted);
     QVERIFY(QFileInfo::exists(data(QStringLiteral("repo/docs/b.txt"))));
     QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("a.txt"))), deleted);
     QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("c.txt"))), deleted);
-    QCOMPARE(dialogs_->messages(), deleted ? QStringList{::tr(QStringLiteral("msg074"))} : QStringList());
+    QCOMPARE(dialogs->messages(), deleted ? QStringList{::tr(QStringLiteral("msg074"))} : QStringList());
     QCOMPARE(form->isRepoModified(data(QStringLiteral("repo/docs/"))), deleted);
 }
 
 void TestFileOperations::deleteRefusedByTheTrash()
 {
     // A plain file where the trash folder belongs: the trash takes nothing.
-    QVERIFY(write(xdg_ + QStringLiteral("Trash"), "in the way"));
+    QVERIFY(write(xdg + QStringLiteral("Trash"), "in the way"));
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
 
     form->actDeleteFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     // Kept, never deleted for good; the log says which and why.
     QCOMPARE(read(data(QStringLiteral("repo/docs/a.txt"))), QByteArray("repo/docs/a.txt"));
     QCOMPARE(read(data(QStringLiteral("repo/docs/b.txt"))), QByteArray("repo/docs/b.txt"));
-    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg073"))});
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg073"))});
     QVERIFY(!form->isRepoModified(data(QStringLiteral("repo/docs/"))));
     const QString log = form->MemoLog->toPlainText();
     for (const char* name : {"a.txt", "b.txt"})
@@ -523,13 +393,13 @@ void TestFileOperations::deletePartlyRefused()
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     // Removed behind the list's back: the list still shows it selected.
     QVERIFY(QFile::remove(data(QStringLiteral("repo/docs/b.txt"))));
-    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
 
     form->actDeleteFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(QFileInfo::exists(trashed(QStringLiteral("a.txt"))));
     // The failure is told, and so is what was moved.
-    QCOMPARE(dialogs_->messages(), (QStringList{::tr(QStringLiteral("msg073")), ::tr(QStringLiteral("msg074"))}));
+    QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg073")), ::tr(QStringLiteral("msg074"))}));
     QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
     QVERIFY(form->MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
     QCOMPARE(listed(*form), QStringList{"c.txt"});
@@ -556,12 +426,12 @@ void TestFileOperations::openFiles()
     form->openFile->trigger();
     const QString docs = data(QStringLiteral("repo/docs/"));
     // In list order, each in its own program.
-    QCOMPARE(desktop_->opened, (QStringList{"file " + docs + "a.txt", "file " + docs + "c.txt"}));
-    QVERIFY(dialogs_->questions().isEmpty());
+    QCOMPARE(desktop->opened, (QStringList{"file " + docs + "a.txt", "file " + docs + "c.txt"}));
+    QVERIFY(dialogs->questions().isEmpty());
     const QStringList expected = lockOnLaunch
         ? QStringList{trFmt(QStringLiteral("msg071"), {QStringLiteral("\na.txt\nc.txt")})}
         : QStringList();
-    QCOMPARE(dialogs_->messages(), expected);
+    QCOMPARE(dialogs->messages(), expected);
     // The selection stays for the next command.
     QCOMPARE(form->selectedFileNames(), (QStringList{"a.txt", "c.txt"}));
 }
@@ -578,12 +448,12 @@ void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
 
     form->PageControl1->setCurrentWidget(form->tsLog);
     QTest::keyClick(form->MemoLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    QVERIFY(desktop_->opened.isEmpty());
-    QVERIFY(dialogs_->calls().isEmpty());
+    QVERIFY(desktop->opened.isEmpty());
+    QVERIFY(dialogs->calls().isEmpty());
 
     form->PageControl1->setCurrentWidget(form->tsData);
     QTest::keyClick(form->ShellListView1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(desktop_->opened, QStringList{"file " + data(QStringLiteral("repo/docs/b.txt"))});
+    QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("repo/docs/b.txt"))});
 }
 
 void TestFileOperations::openFileWithNothingSelected()
@@ -593,9 +463,9 @@ void TestFileOperations::openFileWithNothingSelected()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     form->openFile->trigger();
     form->openWith->trigger();
-    QVERIFY(desktop_->opened.isEmpty());
-    QVERIFY(dialogs_->calls().isEmpty());
-    QVERIFY(api_->requests().isEmpty());
+    QVERIFY(desktop->opened.isEmpty());
+    QVERIFY(dialogs->calls().isEmpty());
+    QVERIFY(api->requests().isEmpty());
 }
 
 void TestFileOperations::openFileOutsideARepository()
@@ -606,7 +476,7 @@ void TestFileOperations::openFileOutsideARepository()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     selectFiles(*form, {QStringLiteral("x.txt")});
     form->openFile->trigger();
-    QCOMPARE(desktop_->opened, QStringList{"file " + data(QStringLiteral("plain/x.txt"))});
+    QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("plain/x.txt"))});
 }
 
 void TestFileOperations::openWith_data()
@@ -625,7 +495,7 @@ void TestFileOperations::openWith()
     auto form = start();
     QVERIFY(form);
     form->lockOnLaunch = lockOnLaunch;
-    desktop_->succeed = chooserShown;
+    desktop->succeed = chooserShown;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
     const QModelIndex pointedAt = form->fileListModel->index(form->fileListModel->rowOf(QStringLiteral("c.txt")), 0);
@@ -633,14 +503,14 @@ void TestFileOperations::openWith()
 
     form->openWith->trigger();
     // The file the member points at, and only that one.
-    QCOMPARE(desktop_->opened, QStringList{"chooser " + data(QStringLiteral("repo/docs/c.txt"))});
+    QCOMPARE(desktop->opened, QStringList{"chooser " + data(QStringLiteral("repo/docs/c.txt"))});
     QStringList expected;
     if (!chooserShown)
         expected.append(::tr(QStringLiteral("msg012")));
     if (lockOnLaunch)
         expected.append(trFmt(QStringLiteral("msg072"), {QStringLiteral("c.txt")}));
-    QCOMPARE(dialogs_->messages(), expected);
-    QVERIFY(dialogs_->questions().isEmpty());
+    QCOMPARE(dialogs->messages(), expected);
+    QVERIFY(dialogs->questions().isEmpty());
 }
 
 // ---- folder helpers -----------------------------------------------------------------------------
@@ -653,14 +523,14 @@ void TestFileOperations::terminalAndFileManager()
     QVERIFY(form->selectTreeFolder(docs));
     form->actGotoShell->trigger();
     form->openInExplorer->trigger();
-    QCOMPARE(desktop_->opened, (QStringList{"terminal " + docs, "url " + QUrl::fromLocalFile(docs).toString()}));
-    QVERIFY(dialogs_->calls().isEmpty());
+    QCOMPARE(desktop->opened, (QStringList{"terminal " + docs, "url " + QUrl::fromLocalFile(docs).toString()}));
+    QVERIFY(dialogs->calls().isEmpty());
 
     // The folder went before the tree noticed: no terminal in a folder that is not there.
     QVERIFY(QDir(docs).removeRecursively());
     form->actGotoShell->trigger();
-    QCOMPARE(desktop_->opened.size(), 2);
-    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg052"))});
+    QCOMPARE(desktop->opened.size(), 2);
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg052"))});
 }
 
 void TestFileOperations::folderHelpersWithoutAFolder()
@@ -675,8 +545,8 @@ void TestFileOperations::folderHelpersWithoutAFolder()
 
     form->actGotoShell->trigger();
     form->openInExplorer->trigger();
-    QVERIFY(desktop_->opened.isEmpty());
-    QCOMPARE(dialogs_->messages(), (QStringList{::tr(QStringLiteral("msg051")), ::tr(QStringLiteral("msg053"))}));
+    QVERIFY(desktop->opened.isEmpty());
+    QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg051")), ::tr(QStringLiteral("msg053"))}));
 }
 
 void TestFileOperations::templatesFolderShown()
@@ -688,7 +558,7 @@ void TestFileOperations::templatesFolderShown()
     form->PageControl1->setCurrentWidget(form->tsLog);
 
     form->actOpenTemplates->trigger();
-    const QString templates = install_->exeFile(QStringLiteral("templates/"));
+    const QString templates = install->exeFile(QStringLiteral("templates/"));
     QCOMPARE(form->treeFolder(), templates);
     QCOMPARE(listed(*form), (QStringList{"template", "template.docx"}));
     QCOMPARE(form->currFolder->text(), templates);
@@ -696,31 +566,31 @@ void TestFileOperations::templatesFolderShown()
     // Showing the templates is no move of the member's.
     QCOMPARE(form->currentFolder, data(QStringLiteral("repo/docs/")));
     QVERIFY(!form->settingTreePath);
-    QVERIFY(dialogs_->calls().isEmpty());
+    QVERIFY(dialogs->calls().isEmpty());
 }
 
 void TestFileOperations::missingTemplatesFolder()
 {
-    QVERIFY(QDir(install_->exeFile(QStringLiteral("templates"))).removeRecursively());
+    QVERIFY(QDir(install->exeFile(QStringLiteral("templates"))).removeRecursively());
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     form->PageControl1->setCurrentWidget(form->tsLog);
-    const QString templates = install_->exeFile(QStringLiteral("templates/"));
-    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg001")), DlgButton::Ok).icon(DlgIcon::Error);
+    const QString templates = install->exeFile(QStringLiteral("templates/"));
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg001")), DlgButton::Ok).icon(DlgIcon::Error);
 
     form->actOpenTemplates->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(dialogs_->calls().first().text.contains(templates));
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(dialogs->calls().first().text.contains(templates));
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
     QVERIFY(!form->settingTreePath);
 
     // A new file then is simply empty.
     form->PageControl1->setCurrentWidget(form->tsData);
-    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("r.docx"));
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("r.docx"));
     form->newFile->trigger();
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(QFileInfo(data(QStringLiteral("repo/docs/r.docx"))).size(), 0);
 }
 
