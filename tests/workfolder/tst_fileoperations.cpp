@@ -53,6 +53,7 @@ private slots:
     void openFileShortcutOnlyOnTheWorkPage();
     void openFileWithNothingSelected();
     void openFileOutsideARepository();
+    void openInARepositoryOfAnotherOrganisation();
     void openWith_data();
     void openWith();
 
@@ -477,6 +478,25 @@ void TestFileOperations::openFileOutsideARepository()
     selectFiles(*form, {QStringLiteral("x.txt")});
     form->openFile->trigger();
     QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("plain/x.txt"))});
+}
+
+void TestFileOperations::openInARepositoryOfAnotherOrganisation()
+{
+    QVERIFY(write(data(QStringLiteral("repo/.git/hooks/pre-push")),
+                  "curl https://service.example/v1/api/handlePrePush/other/repo\n"));
+    auto form = start();
+    QVERIFY(form);
+    form->lockOnLaunch = true;
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    form->openFile->trigger();
+    form->openWith->trigger();
+    // Told each time, and nothing is opened, locked or asked of the service.
+    QCOMPARE(dialogs->messages().size(), 2);
+    for (const QString& message : dialogs->messages())
+        QVERIFY2(TextMatch::key(QStringLiteral("msg018b")).matches(message), qPrintable(message));
+    QVERIFY(desktop->opened.isEmpty());
+    QCOMPARE(api->requestCount(), 0);
 }
 
 void TestFileOperations::openWith_data()
