@@ -1,4 +1,5 @@
-# The install folder: the executable with the files it reads beside it, and an empty data folder.
+# The install folder: the executable with the files it reads beside it, an empty data folder and an
+# empty templates folder for the organisation's file templates ("template.docx", ...).
 install(TARGETS duvarezi RUNTIME DESTINATION .)
 install(FILES
   resources/duvarezi.html
@@ -15,6 +16,7 @@ install(CODE "
     file(INSTALL \"${CMAKE_SOURCE_DIR}/resources/duvarezi.ini\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
   endif()
   file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/data\")
+  file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/templates\")
 ")
 # The Git scripts are a deployment's own; the reference ones run plain git and serve until a
 # deployment puts its own beside the executable.

@@ -496,6 +496,23 @@ public:
 
     // ---- working folder: file operations ------------------------------------------------------------
     void wireFileOperations();
+    void createFolderExecute();
+    void newFileExecute();
+    void openFileExecute();
+    void openWithExecute();
+    void actDeleteFileExecute();
+    void actGotoShellExecute();
+    void openInExplorerExecute();
+    void actOpenTemplatesExecute();
+    // Sends the files (full paths) no other member is engaged in to the trash, after a question when
+    // there are two or more; a file the trash refuses stays and is logged.
+    void deleteSelectedFiles(const QStringList& files);
+    // The repository of the folder selected in the tree (name and folder ending with "/"); also sets
+    // lastRepoRoot for checkPrePushHook. False outside every repository.
+    bool findTreeFolderRepo(QString& name, QString& repoFolder);
+    // After a file command that began in `folder`: the tree gets the focus and selects that folder
+    // again, and the tree and the list are read again.
+    void refreshAfterFileCommand(const QString& folder);
 
 
     // ---- administration -------------------------------------------------------------------------------

@@ -65,6 +65,8 @@ TempInstall::TempInstall(const TempInstallOptions& options)
     QString profile = profileDir_;
     profile.chop(1);
     env_.set("USERPROFILE", profile);
+    // Files deleted to the trash go to a trash of the install's own, never the member's.
+    env_.set("XDG_DATA_HOME", profile + QStringLiteral("/.local/share"));
 }
 
 TempInstall::~TempInstall()

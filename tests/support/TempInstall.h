@@ -35,11 +35,13 @@ struct TempInstallOptions {
 
 // A temporary install of the client: an exe folder with the shipped files from resources/ (the
 // translations, the HTML pages, the text templates; whatever exists at the time), a data folder and
-// a profile folder. While it lives, platform::Paths::exeDir() is the exe folder, USERPROFILE is
-// the profile folder and the outside parties (analytics, product site, probe, payment page) are a
-// closed port on 127.0.0.1, requests to any other host are refused (LoopbackOnly), the
-// desktop opens nothing, and the local server binds a free port instead of 9919 (so that tests
-// can run side by side); all are put back afterwards.
+// a profile folder. While it lives:
+// - platform::Paths::exeDir() is the exe folder and USERPROFILE the profile folder, in which
+//   XDG_DATA_HOME lies too (the trash is the install's own);
+// - the outside parties (analytics, product site, probe, payment page) are a closed port on
+//   127.0.0.1, requests to any other host are refused and the desktop opens nothing (LoopbackOnly);
+// - the local server binds a free port instead of 9919, so that tests can run side by side.
+// All are put back afterwards.
 class TempInstall {
 public:
     explicit TempInstall(const TempInstallOptions& options = {});

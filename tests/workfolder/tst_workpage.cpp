@@ -591,6 +591,8 @@ void TestWorkPage::deleteKey()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    // Only that the key runs the command is tested here; what it does is tested with the file commands.
+    form->actDeleteFile->disconnect(form.get());
     QSignalSpy deleteRuns(form->actDeleteFile, &QAction::triggered);
 
     // No file selected: nothing runs and the key goes on to the list.
@@ -619,6 +621,9 @@ void TestWorkPage::doubleClickOpensTheFile()
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    // Only that the double click runs the command is tested here; what it does is tested with the
+    // file commands.
+    form->openFile->disconnect(form.get());
     QSignalSpy openRuns(form->openFile, &QAction::triggered);
     // As the window system delivers it: a click, then the second press as a double click.
     QWidget* viewport = form->ShellListView1->viewport();

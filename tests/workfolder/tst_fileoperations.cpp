@@ -1,0 +1,618 @@
+// The file commands of the Work page inside the main window, on a real data folder: new folders and
+// files from the templates, opening, opening with a chosen program, deleting to a trash in a
+// temporary XDG data folder, and the folder helpers. Nobody else is engaged in anything here; the
+// cases where someone is are in tst_fileengagements.
+#include "core/Translations.h"
+#include "tests/workfolder/FileCommandsFixture.h"
+#include "workfolder/FileListModel.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+class TestFileOperations : public QObject, public FileCommandsFixture {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandsAreInTheMenus();
+
+    void newFile_data();
+    void newFile();
+    void newFileRefused();
+    void newFileOverAnExistingOne_data();
+    void newFileOverAnExistingOne();
+    void newFileThatCannotBeWritten_data();
+    void newFileThatCannotBeWritten();
+
+    void createFolder_data();
+    void createFolder();
+    void createFolderCancelled();
+    void commandsOutsideTheDataFolderAsk_data();
+    void commandsOutsideTheDataFolderAsk();
+
+    void deleteOneFile();
+    void deleteSeveralAsksFirst_data();
+    void deleteSeveralAsksFirst();
+    void deleteRefusedByTheTrash();
+    void deletePartlyRefused();
+
+    void openFiles_data();
+    void openFiles();
+    void openFileShortcutOnlyOnTheWorkPage();
+    void openFileWithNothingSelected();
+    void openFileOutsideARepository();
+    void openInARepositoryOfAnotherOrganisation();
+    void openWith_data();
+    void openWith();
+
+    void terminalAndFileManager();
+    void folderHelpersWithoutAFolder();
+    void templatesFolderShown();
+    void missingTemplatesFolder();
+};
+
+void TestFileOperations::init()
+{
+    setUp();
+}
+
+void TestFileOperations::cleanup()
+{
+    tearDown();
+}
+
+void TestFileOperations::commandsAreInTheMenus()
+{
+    auto form = start();
+    QVERIFY(form);
+    // Commands without a handler are hidden; these have theirs.
+    for (QAction* action : {form->createFolder, form->openInExplorer, form->actGotoShell, form->actOpenTemplates})
+        QVERIFY2(action->isVisible() && form->FoldersMenu->actions().contains(action), qPrintable(action->objectName()));
+    for (QAction* action : {form->newFile, form->openFile, form->openWith, form->actDeleteFile})
+        QVERIFY2(action->isVisible() && form->FilesMenu->actions().contains(action), qPrintable(action->objectName()));
+
+    // The file commands follow the selection, creating a file does not.
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    emit form->FilesMenu->aboutToShow();
+    for (QAction* action : {form->openFile, form->openWith, form->actDeleteFile})
+        QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+    QVERIFY(form->newFile->isEnabled());
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    emit form->FilesMenu->aboutToShow();
+    for (QAction* action : {form->openFile, form->openWith, form->actDeleteFile, form->newFile})
+        QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+}
+
+// ---- new files ----------------------------------------------------------------------------------
+
+void TestFileOperations::newFile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("created");   // below plain/
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("fromTemplate"); // "msg064" with the path and the fixed time, else "msg066"
+
+    QTest::newRow("document with its template") << "report.docx" << "report.docx" << docxTemplate << true;
+    QTest::newRow("no template for the type") << "report.txt" << "report.txt" << QByteArray() << false;
+    QTest::newRow("no extension") << "notes" << "notes" << plainTemplate << true;
+    QTest::newRow("leading dot is no extension") << ".gitignore" << ".gitignore" << plainTemplate << true;
+    QTest::newRow("blanks kept") << "  x.md " << "  x.md " << QByteArray() << false;
+    QTest::newRow("backslash into a sub-folder") << "sub\\deep.docx" << "sub/deep.docx" << docxTemplate << true;
+}
+
+void TestFileOperations::newFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, created);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, fromTemplate);
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed)
+        .caption(TextMatch::key(QStringLiteral("msg050")))
+        .initial(TextMatch::exact(QString()));
+
+    form->newFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    const QString path = data(QStringLiteral("plain/")) + created;
+    QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
+    QCOMPARE(read(path), content);
+    if (fromTemplate) {
+        QCOMPARE(QFileInfo(path).lastModified(), clock.time);
+        QCOMPARE(dialogs->messages(), QStringList{trFmt(QStringLiteral("msg064"), {path})});
+    } else {
+        QCOMPARE(dialogs->messages(), QStringList{trFmt(QStringLiteral("msg066"), {typed})});
+    }
+    // The list shows it at once, in the folder the command began in.
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    if (!created.contains(QLatin1Char('/')) && !created.startsWith(QLatin1Char('.')))
+        QVERIFY(listed(*form).contains(created));
+    QVERIFY(api->requests().isEmpty());
+}
+
+void TestFileOperations::newFileRefused()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    const QStringList before = QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("   "));
+    form->newFile->trigger();
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg062"))});
+
+    dialogs->clearRecord();
+    dialogs->expectInputCancel(TextMatch::key(QStringLiteral("msg050a")));
+    form->newFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+}
+
+void TestFileOperations::newFileOverAnExistingOne_data()
+{
+    QTest::addColumn<DlgButton>("answer");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("kept") << DlgButton::No << QByteArray("OLD CONTENT, LONGER THAN THE TEMPLATE");
+    QTest::newRow("replaced from the template") << DlgButton::Yes << docxTemplate;
+}
+
+void TestFileOperations::newFileOverAnExistingOne()
+{
+    QFETCH(DlgButton, answer);
+    QFETCH(QByteArray, content);
+    const QString path = data(QStringLiteral("plain/report.docx"));
+    QVERIFY(write(path, "OLD CONTENT, LONGER THAN THE TEMPLATE"));
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("report.docx"));
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg007"), {QStringLiteral("report.docx")})), answer)
+        .buttons({DlgButton::Yes, DlgButton::No});
+
+    form->newFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(read(path), content);
+    QCOMPARE(dialogs->shown(TextMatch::key(QStringLiteral("msg064"))), answer == DlgButton::Yes);
+}
+
+void TestFileOperations::newFileThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("template into a missing folder") << "missing\\r.docx" << "msg063";
+    QTest::newRow("empty file into a missing folder") << "missing/r.txt" << "msg067";
+}
+
+void TestFileOperations::newFileThatCannotBeWritten()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed);
+    form->newFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    // The system's own words say why.
+    QCOMPARE(dialogs->messages(), QStringList{trFmt(key, {QStringLiteral("No such file or directory")})});
+    QVERIFY(!QFileInfo::exists(data(QStringLiteral("plain/missing"))));
+}
+
+// ---- new folders --------------------------------------------------------------------------------
+
+void TestFileOperations::createFolder_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("key");      // the message; empty for none
+    QTest::addColumn<QString>("selected"); // below plain/; empty: plain/ stays selected
+    QTest::addColumn<QString>("made");     // a folder that must now exist, below plain/
+
+    QTest::newRow("two levels with a backslash") << "a\\b" << "" << "a/b/" << "a/b";
+    QTest::newRow("two levels with a slash") << "c/d" << "" << "c/d/" << "c/d";
+    QTest::newRow("blanks around are dropped") << "  new  " << "" << "new/" << "new";
+    QTest::newRow("hidden folder") << ".cache" << "" << ".cache/" << ".cache";
+    QTest::newRow("existing folder selected silently") << "sub" << "" << "sub/" << "sub";
+    QTest::newRow("leading slash") << "/x" << "msg056" << "" << "";
+    QTest::newRow("leading backslash") << "\\x" << "msg056" << "" << "";
+    QTest::newRow("colon") << "c:d" << "msg056" << "" << "";
+    QTest::newRow("blanks only") << "   " << "msg056" << "" << "";
+    QTest::newRow("an existing file") << "x.txt" << "msg057" << "" << "";
+    QTest::newRow("below an existing file") << "x.txt\\inner" << "msg058" << "" << "";
+}
+
+void TestFileOperations::createFolder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QFETCH(QString, selected);
+    QFETCH(QString, made);
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    const QStringList before = QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg049a")), typed)
+        .caption(TextMatch::key(QStringLiteral("msg049")))
+        .initial(TextMatch::exact(QString()));
+
+    form->createFolder->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    if (key.isEmpty()) {
+        QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(QLatin1Char('|'))));
+        QVERIFY(QFileInfo(data(QStringLiteral("plain/")) + made).isDir());
+        QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")) + selected);
+        QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")) + selected);
+    } else {
+        QCOMPARE(dialogs->messages().size(), 1);
+        QVERIFY2(TextMatch::key(key).matches(dialogs->messages().first()), qPrintable(dialogs->messages().first()));
+        if (key != QLatin1String("msg056"))
+            QVERIFY(dialogs->messages().first().contains(typed.trimmed()));
+        QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+        QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 before);
+    }
+}
+
+void TestFileOperations::createFolderCancelled()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    dialogs->expectInputCancel(TextMatch::key(QStringLiteral("msg049a")));
+    form->createFolder->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(dialogs->messages().isEmpty());
+    QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"sub"});
+}
+
+void TestFileOperations::commandsOutsideTheDataFolderAsk_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("new folder") << "createFolder";
+    QTest::newRow("new file") << "newFile";
+    QTest::newRow("open") << "openFile";
+    QTest::newRow("open with") << "openWith";
+}
+
+void TestFileOperations::commandsOutsideTheDataFolderAsk()
+{
+    QFETCH(QString, command);
+    auto form = start();
+    QVERIFY(form);
+    // The templates folder lies beside the program, outside the data folder.
+    QVERIFY(form->selectTreeFolder(install->exeFile(QStringLiteral("templates/"))));
+    selectFiles(*form, {QStringLiteral("template.docx")});
+    // The question is whether to stop; Yes stops before anything else is asked or done.
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg101")), DlgButton::Yes);
+    QAction* action = form->findChild<QAction*>(command);
+    QVERIFY(action);
+    action->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(dialogs->calls().size(), 1);
+    QVERIFY(desktop->opened.isEmpty());
+    QCOMPARE(QDir(install->exeFile(QStringLiteral("templates"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             (QStringList{"template", "template.docx"}));
+}
+
+// ---- deleting -----------------------------------------------------------------------------------
+
+void TestFileOperations::deleteOneFile()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("a.txt")});
+
+    // One file goes without a question, to the trash.
+    form->actDeleteFile->trigger();
+    QVERIFY(dialogs->questions().isEmpty());
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg074"))});
+    QVERIFY(!QFileInfo::exists(data(QStringLiteral("repo/docs/a.txt"))));
+    QCOMPARE(read(trashed(QStringLiteral("a.txt"))), QByteArray("repo/docs/a.txt"));
+    QCOMPARE(listed(*form), (QStringList{"b.txt", "c.txt"}));
+    // The folder shown counts as modified, and its caption says so.
+    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+}
+
+void TestFileOperations::deleteSeveralAsksFirst_data()
+{
+    QTest::addColumn<DlgButton>("answer");
+    QTest::newRow("yes") << DlgButton::Yes;
+    QTest::newRow("no") << DlgButton::No;
+}
+
+void TestFileOperations::deleteSeveralAsksFirst()
+{
+    QFETCH(DlgButton, answer);
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("c.txt")});
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg157"), {QStringLiteral("2")})), answer)
+        .caption(TextMatch::key(QStringLiteral("msg157a")))
+        .icon(DlgIcon::Question)
+        .buttons({DlgButton::Yes, DlgButton::No});
+
+    form->actDeleteFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    const bool deleted = answer == DlgButton::Yes;
+    QCOMPARE(QFileInfo::exists(data(QStringLiteral("repo/docs/a.txt"))), !deleted);
+    QCOMPARE(QFileInfo::exists(data(QStringLiteral("repo/docs/c.txt"))), !deleted);
+    QVERIFY(QFileInfo::exists(data(QStringLiteral("repo/docs/b.txt"))));
+    QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("a.txt"))), deleted);
+    QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("c.txt"))), deleted);
+    QCOMPARE(dialogs->messages(), deleted ? QStringList{::tr(QStringLiteral("msg074"))} : QStringList());
+    QCOMPARE(form->isRepoModified(data(QStringLiteral("repo/docs/"))), deleted);
+}
+
+void TestFileOperations::deleteRefusedByTheTrash()
+{
+    // A plain file where the trash folder belongs: the trash takes nothing.
+    QVERIFY(write(xdg + QStringLiteral("Trash"), "in the way"));
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
+
+    form->actDeleteFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    // Kept, never deleted for good; the log says which and why.
+    QCOMPARE(read(data(QStringLiteral("repo/docs/a.txt"))), QByteArray("repo/docs/a.txt"));
+    QCOMPARE(read(data(QStringLiteral("repo/docs/b.txt"))), QByteArray("repo/docs/b.txt"));
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg073"))});
+    QVERIFY(!form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    const QString log = form->MemoLog->toPlainText();
+    for (const char* name : {"a.txt", "b.txt"})
+        QVERIFY2(log.contains(QStringLiteral("Not moved to the trash, the file is kept: ")
+                              + data(QStringLiteral("repo/docs/")) + QLatin1String(name)),
+                 qPrintable(log));
+    // Nor did Qt build a trash of its own in the working folder.
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath(QStringLiteral("files"))));
+}
+
+void TestFileOperations::deletePartlyRefused()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    // Removed behind the list's back: the list still shows it selected.
+    QVERIFY(QFile::remove(data(QStringLiteral("repo/docs/b.txt"))));
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
+
+    form->actDeleteFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(QFileInfo::exists(trashed(QStringLiteral("a.txt"))));
+    // The failure is told, and so is what was moved.
+    QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg073")), ::tr(QStringLiteral("msg074"))}));
+    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
+    QCOMPARE(listed(*form), QStringList{"c.txt"});
+}
+
+// ---- opening ------------------------------------------------------------------------------------
+
+void TestFileOperations::openFiles_data()
+{
+    QTest::addColumn<bool>("lockOnLaunch");
+    QTest::newRow("plain") << false;
+    QTest::newRow("lock on launch") << true;
+}
+
+void TestFileOperations::openFiles()
+{
+    QFETCH(bool, lockOnLaunch);
+    auto form = start();
+    QVERIFY(form);
+    form->lockOnLaunch = lockOnLaunch;
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("c.txt"), QStringLiteral("a.txt")});
+
+    form->openFile->trigger();
+    const QString docs = data(QStringLiteral("repo/docs/"));
+    // In list order, each in its own program.
+    QCOMPARE(desktop->opened, (QStringList{"file " + docs + "a.txt", "file " + docs + "c.txt"}));
+    QVERIFY(dialogs->questions().isEmpty());
+    const QStringList expected = lockOnLaunch
+        ? QStringList{trFmt(QStringLiteral("msg071"), {QStringLiteral("\na.txt\nc.txt")})}
+        : QStringList();
+    QCOMPARE(dialogs->messages(), expected);
+    // The selection stays for the next command.
+    QCOMPARE(form->selectedFileNames(), (QStringList{"a.txt", "c.txt"}));
+}
+
+void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
+{
+    auto form = start();
+    QVERIFY(form);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("b.txt")});
+
+    form->PageControl1->setCurrentWidget(form->tsLog);
+    QTest::keyClick(form->MemoLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(desktop->opened.isEmpty());
+    QVERIFY(dialogs->calls().isEmpty());
+
+    form->PageControl1->setCurrentWidget(form->tsData);
+    QTest::keyClick(form->ShellListView1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("repo/docs/b.txt"))});
+}
+
+void TestFileOperations::openFileWithNothingSelected()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    form->openFile->trigger();
+    form->openWith->trigger();
+    QVERIFY(desktop->opened.isEmpty());
+    QVERIFY(dialogs->calls().isEmpty());
+    QVERIFY(api->requests().isEmpty());
+}
+
+void TestFileOperations::openFileOutsideARepository()
+{
+    auto form = start();
+    QVERIFY(form);
+    form->lockOnLaunch = true;
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    selectFiles(*form, {QStringLiteral("x.txt")});
+    form->openFile->trigger();
+    QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("plain/x.txt"))});
+}
+
+void TestFileOperations::openInARepositoryOfAnotherOrganisation()
+{
+    QVERIFY(write(data(QStringLiteral("repo/.git/hooks/pre-push")),
+                  "curl https://service.example/v1/api/handlePrePush/other/repo\n"));
+    auto form = start();
+    QVERIFY(form);
+    form->lockOnLaunch = true;
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    form->openFile->trigger();
+    form->openWith->trigger();
+    // Told each time, and nothing is opened, locked or asked of the service.
+    QCOMPARE(dialogs->messages().size(), 2);
+    for (const QString& message : dialogs->messages())
+        QVERIFY2(TextMatch::key(QStringLiteral("msg018b")).matches(message), qPrintable(message));
+    QVERIFY(desktop->opened.isEmpty());
+    QCOMPARE(api->requestCount(), 0);
+}
+
+void TestFileOperations::openWith_data()
+{
+    QTest::addColumn<bool>("lockOnLaunch");
+    QTest::addColumn<bool>("chooserShown");
+    QTest::newRow("plain") << false << true;
+    QTest::newRow("lock on launch") << true << true;
+    QTest::newRow("no chooser") << false << false;
+}
+
+void TestFileOperations::openWith()
+{
+    QFETCH(bool, lockOnLaunch);
+    QFETCH(bool, chooserShown);
+    auto form = start();
+    QVERIFY(form);
+    form->lockOnLaunch = lockOnLaunch;
+    desktop->succeed = chooserShown;
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    selectFiles(*form, {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+    const QModelIndex pointedAt = form->fileListModel->index(form->fileListModel->rowOf(QStringLiteral("c.txt")), 0);
+    form->ShellListView1->selectionModel()->setCurrentIndex(pointedAt, QItemSelectionModel::NoUpdate);
+
+    form->openWith->trigger();
+    // The file the member points at, and only that one.
+    QCOMPARE(desktop->opened, QStringList{"chooser " + data(QStringLiteral("repo/docs/c.txt"))});
+    QStringList expected;
+    if (!chooserShown)
+        expected.append(::tr(QStringLiteral("msg012")));
+    if (lockOnLaunch)
+        expected.append(trFmt(QStringLiteral("msg072"), {QStringLiteral("c.txt")}));
+    QCOMPARE(dialogs->messages(), expected);
+    QVERIFY(dialogs->questions().isEmpty());
+}
+
+// ---- folder helpers -----------------------------------------------------------------------------
+
+void TestFileOperations::terminalAndFileManager()
+{
+    auto form = start();
+    QVERIFY(form);
+    const QString docs = data(QStringLiteral("repo/docs/"));
+    QVERIFY(form->selectTreeFolder(docs));
+    form->actGotoShell->trigger();
+    form->openInExplorer->trigger();
+    QCOMPARE(desktop->opened, (QStringList{"terminal " + docs, "url " + QUrl::fromLocalFile(docs).toString()}));
+    QVERIFY(dialogs->calls().isEmpty());
+
+    // The folder went before the tree noticed: no terminal in a folder that is not there.
+    QVERIFY(QDir(docs).removeRecursively());
+    form->actGotoShell->trigger();
+    QCOMPARE(desktop->opened.size(), 2);
+    QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg052"))});
+}
+
+void TestFileOperations::folderHelpersWithoutAFolder()
+{
+    auto form = start();
+    QVERIFY(form);
+    form->treeHandlersDetached = true;
+    form->ShellTreeView1->selectionModel()->clear();
+    form->ShellTreeView1->setCurrentIndex(QModelIndex());
+    form->treeHandlersDetached = false;
+    QCOMPARE(form->treeFolder(), QString());
+
+    form->actGotoShell->trigger();
+    form->openInExplorer->trigger();
+    QVERIFY(desktop->opened.isEmpty());
+    QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg051")), ::tr(QStringLiteral("msg053"))}));
+}
+
+void TestFileOperations::templatesFolderShown()
+{
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/docs/")));
+    form->PageControl1->setCurrentWidget(form->tsLog);
+
+    form->actOpenTemplates->trigger();
+    const QString templates = install->exeFile(QStringLiteral("templates/"));
+    QCOMPARE(form->treeFolder(), templates);
+    QCOMPARE(listed(*form), (QStringList{"template", "template.docx"}));
+    QCOMPARE(form->currFolder->text(), templates);
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
+    // Showing the templates is no move of the member's.
+    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/docs/")));
+    QVERIFY(!form->settingTreePath);
+    QVERIFY(dialogs->calls().isEmpty());
+}
+
+void TestFileOperations::missingTemplatesFolder()
+{
+    QVERIFY(QDir(install->exeFile(QStringLiteral("templates"))).removeRecursively());
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    form->PageControl1->setCurrentWidget(form->tsLog);
+    const QString templates = install->exeFile(QStringLiteral("templates/"));
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg001")), DlgButton::Ok).icon(DlgIcon::Error);
+
+    form->actOpenTemplates->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(dialogs->calls().first().text.contains(templates));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
+    QVERIFY(!form->settingTreePath);
+
+    // A new file then is simply empty.
+    form->PageControl1->setCurrentWidget(form->tsData);
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("r.docx"));
+    form->newFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(QFileInfo(data(QStringLiteral("repo/docs/r.docx"))).size(), 0);
+}
+
+QTEST_MAIN(TestFileOperations)
+#include "tst_fileoperations.moc"
