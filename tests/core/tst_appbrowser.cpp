@@ -15,6 +15,7 @@
 #include "tests/support/RawHttp.h"
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
 
@@ -134,7 +135,7 @@ private:
     QString script_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<LocalHttpServer> server_;
     QList<qint64> leftRunning_;
     int raised_ = 0;
@@ -154,9 +155,8 @@ void TestAppBrowser::init()
     QVERIFY(QDir().mkpath(dir_ + QStringLiteral("exe")));
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.translations.txt")));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     server_ = std::make_unique<LocalHttpServer>();
     QVERIFY(server_->start(0));
     // Nothing of this machine's own browsers.
@@ -177,8 +177,7 @@ void TestAppBrowser::cleanup()
     server_.reset();
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     temp_.reset();
     platform::installClock(nullptr);
     platform::AppControl::reset();

@@ -11,6 +11,7 @@
 #include "tests/support/RawHttp.h"
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
 
@@ -95,7 +96,7 @@ private:
     TestClock clock_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<LocalHttpServer> server_;
     quint16 port_ = 0;
 };
@@ -108,9 +109,8 @@ void TestLocalServer::init()
     clock_.sleeps.clear();
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.translations.txt")));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     server_ = std::make_unique<LocalHttpServer>();
     server_->setAllowedSites(allowedSites);
     QVERIFY2(server_->start(0), qPrintable(server_->errorString()));
@@ -123,8 +123,7 @@ void TestLocalServer::cleanup()
     server_.reset();
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     platform::installClock(nullptr);
     platform::AppControl::reset();
 }

@@ -3,6 +3,7 @@
 #include "core/LocalServerPolicy.h"
 #include "core/PostedActions.h"
 #include "core/Translations.h"
+#include "tests/support/ShippedEnglish.h"
 
 #include <QTest>
 
@@ -57,20 +58,18 @@ private slots:
     void hosts();
 
 private:
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
 };
 
 void TestPostedActions::init()
 {
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(QStringLiteral(DUV_SOURCE_DIR "/resources/translations/en.translations.txt")));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
 }
 
 void TestPostedActions::cleanup()
 {
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
 }
 
 void TestPostedActions::postedValueLines_data()

@@ -12,6 +12,7 @@
 #include "platform/Process.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 
 #include <QAction>
@@ -126,7 +127,7 @@ private:
 
     std::unique_ptr<TempInstall> install_;
     std::unique_ptr<ScopedEnvironment> env_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<TForm1> form_;
@@ -157,9 +158,8 @@ void TestBatchRunner::init()
     env_->set("OUT", out_);
     env_->set("GO", go_);
 
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(install_->exeFile(QStringLiteral("translations/en.translations.txt"))));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     seen_ = {};
@@ -174,8 +174,7 @@ void TestBatchRunner::cleanup()
     }
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     env_.reset();
     install_.reset();
     while (QGuiApplication::overrideCursor())

@@ -9,6 +9,7 @@
 #include "tests/support/FakeService.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -127,7 +128,7 @@ private:
 
     std::unique_ptr<GitFixture> git_;
     std::unique_ptr<FakeService> api_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<ActingDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<TForm1> form_;
@@ -149,9 +150,8 @@ void TestClone::init()
     sessionKey_ = git_->homeDir() + QStringLiteral(".zav-sshpriv-key");
     git_->setEnv("CLONE_ARGS", cloneArgs_);
 
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(git_->install().exeFile(QStringLiteral("translations/en.translations.txt"))));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ActingDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     QGuiApplication::clipboard()->clear();
@@ -165,8 +165,7 @@ void TestClone::cleanup()
     form_.reset();
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     api_.reset();
     git_.reset();
     platform::AppControl::reset();

@@ -15,6 +15,7 @@
 #include "tests/support/GitFixture.h"
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 
 #include <QAction>
 #include <QLabel>
@@ -109,7 +110,7 @@ private:
     FixedClock clock_;
     std::unique_ptr<GitFixture> git_;
     std::unique_ptr<FakeService> api_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<RecordingDesktop> desktop_;
@@ -147,9 +148,8 @@ void TestGitActions::init()
     QVERIFY(api_->isListening());
     api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
 
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(git_->install().exeFile(QStringLiteral("translations/en.translations.txt"))));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     desktop_ = std::make_unique<RecordingDesktop>();
@@ -168,8 +168,7 @@ void TestGitActions::cleanup()
     desktop_.reset();
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     api_.reset();
     git_.reset();
     platform::installClock(nullptr);

@@ -13,6 +13,7 @@
 #include "tests/support/GitFixture.h"
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ private:
 
     std::unique_ptr<GitFixture> git_;
     std::unique_ptr<FakeService> api_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<RecordingDesktop> desktop_;
@@ -96,9 +97,8 @@ void TestGitEndToEnd::init()
     QVERIFY(api_->isListening());
     api_->setDefault(QStringLiteral("checkIfMemberOfRepo"), FakeReply::text(QStringLiteral("OK")));
     api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(git_->install().exeFile(QStringLiteral("translations/en.translations.txt"))));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     desktop_ = std::make_unique<RecordingDesktop>();
@@ -118,8 +118,7 @@ void TestGitEndToEnd::cleanup()
     desktop_.reset();
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     api_.reset();
     git_.reset();
     platform::AppControl::reset();

@@ -4,6 +4,7 @@
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<RecordingDesktop> desktop_;
@@ -39,9 +40,8 @@ void TestShellOpeners::init()
     QVERIFY(dir_->isValid());
     file_ = dir_->filePath(QStringLiteral("a file.txt"));
     QVERIFY(TempInstall::writeFile(file_, "x"));
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.translations.txt")));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     desktop_ = std::make_unique<RecordingDesktop>();
@@ -52,8 +52,7 @@ void TestShellOpeners::cleanup()
     desktop_.reset();
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     dir_.reset();
 }
 

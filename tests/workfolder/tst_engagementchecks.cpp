@@ -3,6 +3,7 @@
 #include "core/Translations.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 #include "tests/workfolder/WorkFixture.h"
 #include "workfolder/EngagementChecks.h"
@@ -37,7 +38,7 @@ private:
     std::unique_ptr<TestWorkContext> context_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
 };
 
 void TestEngagementChecks::init()
@@ -53,9 +54,8 @@ void TestEngagementChecks::init()
     context_->values.orgName = QStringLiteral("acme");
     context_->values.identity = QStringLiteral("u");
     context_->values.token = QStringLiteral("t1");
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.translations.txt")));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
 }
@@ -64,8 +64,7 @@ void TestEngagementChecks::cleanup()
 {
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     context_.reset();
     service_.reset();
 }

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 #include "tests/workfolder/WorkFixture.h"
 #include "workfolder/FileEventHandler.h"
@@ -98,7 +99,7 @@ private:
     std::unique_ptr<TestWorkContext> context_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<ShippedEnglish> english_;
 };
 
 void TestFileEventHandler::init()
@@ -130,9 +131,8 @@ void TestFileEventHandler::init()
     context_->tree = data();
     context_->list = data();
 
-    table_ = std::make_unique<Translations>();
-    QVERIFY(table_->loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.translations.txt")));
-    Translations::install(table_.get());
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
 }
@@ -141,8 +141,7 @@ void TestFileEventHandler::cleanup()
 {
     installer_.reset();
     dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    english_.reset();
     context_.reset();
     service_.reset();
     platform::installClock(nullptr);
