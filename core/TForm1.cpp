@@ -2,6 +2,7 @@
 
 #include "core/AppException.h"
 #include "core/MainThreadGate.h"
+#include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
 
 #include <QAction>
@@ -37,18 +38,9 @@ void restoreHelpTopic()
 
 namespace {
 
-// Makes a component whose object name is its designed name.
-template <class T, class... Args>
-T* make(const char* name, Args&&... args)
-{
-    auto* object = new T(std::forward<Args>(args)...);
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
 QFrame* makePanel(const char* name, QWidget* parent)
 {
-    auto* panel = make<QFrame>(name, parent);
+    auto* panel = makeNamed<QFrame>(name, parent);
     panel->setFrameShape(QFrame::NoFrame);
     return panel;
 }
@@ -68,7 +60,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(central);
 
     column->addLayout(buildTopRow(central));
-    PageControl1 = make<QTabWidget>("PageControl1", central);
+    PageControl1 = makeNamed<QTabWidget>("PageControl1", central);
     column->addWidget(PageControl1, 1);
     buildWorkPage();
     buildManagePage();
@@ -106,10 +98,10 @@ TForm1::~TForm1()
 QHBoxLayout* TForm1::buildTopRow(QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    currFolder = make<QLabel>("currFolder", parent);
+    currFolder = makeNamed<QLabel>("currFolder", parent);
     currFolder->setCursor(Qt::PointingHandCursor);
     currFolder->setTextFormat(Qt::PlainText);
-    FileDateTime = make<QLabel>("FileDateTime", parent);
+    FileDateTime = makeNamed<QLabel>("FileDateTime", parent);
     FileDateTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     FileDateTime->setTextFormat(Qt::PlainText);
     FileDateTime->setToolTip(QStringLiteral("Date and time of selected file"));
@@ -120,18 +112,18 @@ QHBoxLayout* TForm1::buildTopRow(QWidget* parent)
 
 void TForm1::buildWorkPage()
 {
-    tsData = make<QWidget>("tsData");
+    tsData = makeNamed<QWidget>("tsData");
     auto* layout = new QHBoxLayout(tsData);
     layout->setContentsMargins(0, 0, 0, 0);
 
     auto* split = new QSplitter(Qt::Horizontal, tsData);
-    ShellTreeView1 = make<QTreeView>("ShellTreeView1", split);
+    ShellTreeView1 = makeNamed<QTreeView>("ShellTreeView1", split);
     ShellTreeView1->setHeaderHidden(true);
     ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* right = new QSplitter(Qt::Vertical, split);
-    ShellListView1 = make<QTreeView>("ShellListView1", right);
+    ShellListView1 = makeNamed<QTreeView>("ShellListView1", right);
     ShellListView1->setRootIsDecorated(false);
     ShellListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ShellListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -139,9 +131,9 @@ void TForm1::buildWorkPage()
     ShellListView1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     auto* notesRow = new QSplitter(Qt::Horizontal, right);
-    notes = make<QPlainTextEdit>("notes", notesRow);
+    notes = makeNamed<QPlainTextEdit>("notes", notesRow);
     notes->setToolTip(QStringLiteral("Your own note for selected file. Ctrl-S to save your note"));
-    othersNotes = make<QPlainTextEdit>("othersNotes", notesRow);
+    othersNotes = makeNamed<QPlainTextEdit>("othersNotes", notesRow);
     othersNotes->setReadOnly(true);
     othersNotes->setToolTip(QStringLiteral("Notes from others for selected file. Readonly. "));
     right->setStretchFactor(0, 3);
@@ -156,17 +148,17 @@ void TForm1::buildWorkPage()
 
 void TForm1::buildManagePage()
 {
-    tsManage2 = make<QWidget>("tsManage2");
+    tsManage2 = makeNamed<QWidget>("tsManage2");
     auto* grid = new QHBoxLayout(tsManage2);
 
     Panel10 = makePanel("Panel10", tsManage2);
     auto* repos = new QVBoxLayout(Panel10);
-    gitlabApiToken1 = make<QLineEdit>("gitlabApiToken1", Panel10);
+    gitlabApiToken1 = makeNamed<QLineEdit>("gitlabApiToken1", Panel10);
     gitlabApiToken1->setEchoMode(QLineEdit::Password);
     gitlabApiToken1->setPlaceholderText(QStringLiteral("Personal Access Token (PAT)"));
-    btnRefreshRepos1 = make<QPushButton>("btnRefreshRepos1", Panel10);
-    btnAddRepo1 = make<QPushButton>("btnAddRepo1", Panel10);
-    repoList1 = make<QListWidget>("repoList1", Panel10);
+    btnRefreshRepos1 = makeNamed<QPushButton>("btnRefreshRepos1", Panel10);
+    btnAddRepo1 = makeNamed<QPushButton>("btnAddRepo1", Panel10);
+    repoList1 = makeNamed<QListWidget>("repoList1", Panel10);
     repos->addWidget(gitlabApiToken1);
     repos->addWidget(btnRefreshRepos1);
     repos->addWidget(btnAddRepo1);
@@ -174,19 +166,19 @@ void TForm1::buildManagePage()
 
     Panel11 = makePanel("Panel11", tsManage2);
     auto* members = new QVBoxLayout(Panel11);
-    repoGroup1 = make<QListWidget>("repoGroup1", Panel11);
+    repoGroup1 = makeNamed<QListWidget>("repoGroup1", Panel11);
     repoGroup1->setSortingEnabled(true);
-    memberCloneUrl1 = make<QLineEdit>("memberCloneUrl1", Panel11);
+    memberCloneUrl1 = makeNamed<QLineEdit>("memberCloneUrl1", Panel11);
     memberCloneUrl1->setReadOnly(true);
     members->addWidget(repoGroup1, 1);
     members->addWidget(memberCloneUrl1);
 
     Panel12 = makePanel("Panel12", tsManage2);
     auto* memberButtons = new QVBoxLayout(Panel12);
-    btnMkey = make<QPushButton>("btnMkey", Panel12);
-    btnAddGroupMember1 = make<QPushButton>("btnAddGroupMember1", Panel12);
-    btnRemoveGroupMember1 = make<QPushButton>("btnRemoveGroupMember1", Panel12);
-    setUnsetMan = make<QToolButton>("setUnsetMan", Panel12);
+    btnMkey = makeNamed<QPushButton>("btnMkey", Panel12);
+    btnAddGroupMember1 = makeNamed<QPushButton>("btnAddGroupMember1", Panel12);
+    btnRemoveGroupMember1 = makeNamed<QPushButton>("btnRemoveGroupMember1", Panel12);
+    setUnsetMan = makeNamed<QToolButton>("setUnsetMan", Panel12);
     memberButtons->addWidget(btnMkey);
     memberButtons->addWidget(btnAddGroupMember1);
     memberButtons->addWidget(btnRemoveGroupMember1);
@@ -195,13 +187,13 @@ void TForm1::buildManagePage()
 
     Panel13 = makePanel("Panel13", tsManage2);
     auto* reports = new QVBoxLayout(Panel13);
-    ManagerHelp1 = make<QLabel>("ManagerHelp1", Panel13);
+    ManagerHelp1 = makeNamed<QLabel>("ManagerHelp1", Panel13);
     ManagerHelp1->setWordWrap(true);
     ManagerHelp1->setTextFormat(Qt::PlainText);
-    saveMemSessionBtn1 = make<QPushButton>("saveMemSessionBtn1", Panel13);
+    saveMemSessionBtn1 = makeNamed<QPushButton>("saveMemSessionBtn1", Panel13);
     saveMemSessionBtn1->setToolTip(
         QStringLiteral("Download CSV of the work done by the group for all sessions till now"));
-    hashtagvalues = make<QPushButton>("hashtagvalues", Panel13);
+    hashtagvalues = makeNamed<QPushButton>("hashtagvalues", Panel13);
     hashtagvalues->setToolTip(
         QStringLiteral("Fetch a CSV hashtag analysis file on all Kanban groups & repos that you created"));
     reports->addWidget(ManagerHelp1, 1);
@@ -218,7 +210,7 @@ void TForm1::buildManagePage()
 
 void TForm1::buildLogPage()
 {
-    tsLog = make<QWidget>("tsLog");
+    tsLog = makeNamed<QWidget>("tsLog");
     tsLog->setToolTip(QStringLiteral("This page logs output (errors/etc) due to the work you do"));
     auto* layout = new QVBoxLayout(tsLog);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -226,18 +218,18 @@ void TForm1::buildLogPage()
     Panel3 = makePanel("Panel3", tsLog);
     auto* buttons = new QHBoxLayout(Panel3);
     buttons->setContentsMargins(2, 2, 2, 2);
-    clrLogBtn = make<QToolButton>("clrLogBtn", Panel3);
+    clrLogBtn = makeNamed<QToolButton>("clrLogBtn", Panel3);
     clrLogBtn->setText(QStringLiteral("Clear"));
     clrLogBtn->setToolTip(QStringLiteral("Clear the log. Right-mouse button click will restore the cleared log"));
-    chkId = make<QToolButton>("chkId", Panel3);
+    chkId = makeNamed<QToolButton>("chkId", Panel3);
     chkId->setText(QStringLiteral("Check ID"));
     chkId->setToolTip(QStringLiteral("Check the signature of the user who pushed a commit"));
     chkId->hide();
-    revertVersion = make<QToolButton>("revertVersion", Panel3);
+    revertVersion = makeNamed<QToolButton>("revertVersion", Panel3);
     revertVersion->setText(QStringLiteral("Revert to selected version"));
     revertVersion->setToolTip(QStringLiteral("Revert the repository to the version indicated by this ID"));
     revertVersion->hide();
-    saveLogBtn = make<QToolButton>("saveLogBtn", Panel3);
+    saveLogBtn = makeNamed<QToolButton>("saveLogBtn", Panel3);
     saveLogBtn->setText(QStringLiteral("Save"));
     saveLogBtn->setToolTip(QStringLiteral("Save the log to a text file"));
     buttons->addWidget(clrLogBtn);
@@ -246,7 +238,7 @@ void TForm1::buildLogPage()
     buttons->addStretch(1);
     buttons->addWidget(saveLogBtn);
 
-    MemoLog = make<QPlainTextEdit>("MemoLog", tsLog);
+    MemoLog = makeNamed<QPlainTextEdit>("MemoLog", tsLog);
     MemoLog->setReadOnly(true);
     MemoLog->setToolTip(QStringLiteral("This is readonly. You can use the buttons above to clear and save the log"));
     layout->addWidget(Panel3);
@@ -257,10 +249,10 @@ void TForm1::buildLogPage()
 
 void TForm1::buildInfoPage()
 {
-    tsStart = make<QWidget>("tsStart");
+    tsStart = makeNamed<QWidget>("tsStart");
     auto* layout = new QVBoxLayout(tsStart);
     layout->setContentsMargins(0, 0, 0, 0);
-    start = make<QTextBrowser>("start", tsStart);
+    start = makeNamed<QTextBrowser>("start", tsStart);
     start->setOpenLinks(false);
     start->setContextMenuPolicy(Qt::CustomContextMenu);
     QFont font(QStringLiteral("Arial"), 10);
@@ -268,10 +260,10 @@ void TForm1::buildInfoPage()
     start->document()->setDefaultStyleSheet(QStringLiteral("a { text-decoration: none; }"));
     layout->addWidget(start);
 
-    BrowserMenu = make<QMenu>("BrowserMenu", this);
-    goBack = make<QAction>("goBack", QStringLiteral("Back"), this);
-    goForward = make<QAction>("goForward", QStringLiteral("Forward"), this);
-    reloadHome = make<QAction>("reloadHome", QStringLiteral("Reload"), this);
+    BrowserMenu = makeNamed<QMenu>("BrowserMenu", this);
+    goBack = makeNamed<QAction>("goBack", QStringLiteral("Back"), this);
+    goForward = makeNamed<QAction>("goForward", QStringLiteral("Forward"), this);
+    reloadHome = makeNamed<QAction>("reloadHome", QStringLiteral("Reload"), this);
     BrowserMenu->addAction(goBack);
     BrowserMenu->addAction(goForward);
     BrowserMenu->addAction(reloadHome);
@@ -285,32 +277,32 @@ void TForm1::buildBottomBar(QWidget* parent)
     auto* row = new QHBoxLayout(Panel1);
     row->setContentsMargins(2, 2, 2, 2);
 
-    org = make<QLabel>("org", Panel1);
+    org = makeNamed<QLabel>("org", Panel1);
     org->setTextFormat(Qt::PlainText);
-    StatusBar1 = make<QStatusBar>("StatusBar1", Panel1);
+    StatusBar1 = makeNamed<QStatusBar>("StatusBar1", Panel1);
     StatusBar1->setSizeGripEnabled(false);
-    onTop = make<QCheckBox>("onTop", QStringLiteral("Up"), Panel1);
+    onTop = makeNamed<QCheckBox>("onTop", QStringLiteral("Up"), Panel1);
     onTop->hide();
-    search = make<QPushButton>("search", QStringLiteral("Search"), Panel1);
-    dataFolderBtn = make<QToolButton>("dataFolderBtn", Panel1);
+    search = makeNamed<QPushButton>("search", QStringLiteral("Search"), Panel1);
+    dataFolderBtn = makeNamed<QToolButton>("dataFolderBtn", Panel1);
     dataFolderBtn->setText(QStringLiteral("Data"));
     dataFolderBtn->setToolTip(QStringLiteral("Go to the data folder root (acts are watched from here)"));
-    usernameEdit = make<QLineEdit>("usernameEdit", Panel1);
+    usernameEdit = makeNamed<QLineEdit>("usernameEdit", Panel1);
     usernameEdit->setPlaceholderText(QStringLiteral("Identity"));
     usernameEdit->setToolTip(QStringLiteral("Once session starts, this identity becomes hidden and readonly"));
-    passwordEdit = make<QLineEdit>("passwordEdit", Panel1);
+    passwordEdit = makeNamed<QLineEdit>("passwordEdit", Panel1);
     passwordEdit->setEchoMode(QLineEdit::Password);
     passwordEdit->setPlaceholderText(QStringLiteral("Password"));
     passwordEdit->setToolTip(
         QStringLiteral("Once session starts, password becomes readonly. Right click to reset password"));
-    ButtonStartStop = make<QToolButton>("ButtonStartStop", Panel1);
+    ButtonStartStop = makeNamed<QToolButton>("ButtonStartStop", Panel1);
     ButtonStartStop->setText(QStringLiteral("Login"));
-    creditsval = make<QLabel>("creditsval", QStringLiteral("0000"), Panel1);
+    creditsval = makeNamed<QLabel>("creditsval", QStringLiteral("0000"), Panel1);
     creditsval->setStyleSheet(QStringLiteral("color: red;"));
     creditsval->setCursor(Qt::PointingHandCursor);
     creditsval->setToolTip(QStringLiteral("Available credits. Click to refresh."));
     creditsval->hide();
-    emptyPopUp = make<QMenu>("emptyPopUp", this);
+    emptyPopUp = makeNamed<QMenu>("emptyPopUp", this);
 
     row->addWidget(org);
     row->addWidget(StatusBar1, 1);
@@ -366,7 +358,7 @@ void TForm1::buildActions()
         {&setunsetmanager, "setunsetmanager"},
     };
     for (const Entry& e : entries) {
-        *e.field = make<QAction>(e.name, this);
+        *e.field = makeNamed<QAction>(e.name, this);
         ActionList1.append(*e.field);
     }
     gitaddSend->setText(QStringLiteral("Git Add 'n Push..."));
@@ -400,7 +392,7 @@ void TForm1::buildActions()
 
 void TForm1::buildMenus()
 {
-    FoldersMenu = make<QMenu>("FoldersMenu", this);
+    FoldersMenu = makeNamed<QMenu>("FoldersMenu", this);
     const QList<QList<QAction*>> folderGroups = {
         {gitaddSend},
         {GitPull},
@@ -410,7 +402,7 @@ void TForm1::buildMenus()
         {userPutsFolderLock, remFolderLockByUser},
         {actOpenTemplates},
     };
-    FilesMenu = make<QMenu>("FilesMenu", this);
+    FilesMenu = makeNamed<QMenu>("FilesMenu", this);
     const QList<QList<QAction*>> fileGroups = {
         {openFile, openWith, shortcutLauncher},
         {newFile, cpyFile, pasteFile},
@@ -434,10 +426,10 @@ void TForm1::buildMenus()
 
 void TForm1::buildTimers()
 {
-    Timer1 = make<QTimer>("Timer1", this);
-    FileViewTimer = make<QTimer>("FileViewTimer", this);
+    Timer1 = makeNamed<QTimer>("Timer1", this);
+    FileViewTimer = makeNamed<QTimer>("FileViewTimer", this);
     FileViewTimer->setInterval(500);
-    helpTimer = make<QTimer>("helpTimer", this);
+    helpTimer = makeNamed<QTimer>("helpTimer", this);
     helpTimer->setInterval(500);
 }
 

@@ -389,6 +389,9 @@ public:
     void gitaddSendExecute();
     void GitPushExecute();
     void GitPullExecute();
+    // For the push, pull and add-commit-push commands: the repository of the folder selected in the
+    // tree, after the running-script and data-folder guards; empty when the command stops there.
+    [[nodiscard]] QString repoOfSelectedFolder();
     // The commit signature of `signer` at the injected clock's time ("{signer:md5:seconds} ").
     [[nodiscard]] QString signatureOf(const QString& signer) const;
     // Completion of every Git script but the clone: log, judge, mark pulled, refresh, watch again.

@@ -68,14 +68,21 @@ void TForm1::GitCommitExecute()
     RunExeBatch(scripts::commit, commitArgument(signatureOf(usernameEdit->text()) + message), &TForm1::OnBatchComplete);
 }
 
-void TForm1::gitaddSendExecute()
+QString TForm1::repoOfSelectedFolder()
 {
     if (refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
-        return;
-    // Outside a repository there is nothing to push; the hook check would otherwise look at the
+        return QString();
+    // Outside a repository there is nothing to do; a hook check would otherwise look at the
     // repository of an earlier command.
     QString repoName, below, repoFolder;
-    if (!findRepoOfPath(selectedFolder() + QStringLiteral("dummy.txt"), repoName, below, repoFolder))
+    findRepoOfPath(selectedFolder() + QStringLiteral("dummy.txt"), repoName, below, repoFolder);
+    return repoName;
+}
+
+void TForm1::gitaddSendExecute()
+{
+    const QString repoName = repoOfSelectedFolder();
+    if (repoName.isEmpty())
         return;
     if (!checkPrePushHook(true) || !checkReposEngagement(repoName) || !checkRemoteAndKeys(repoName))
         return;
@@ -107,10 +114,8 @@ void TForm1::gitaddSendExecute()
 
 void TForm1::GitPushExecute()
 {
-    if (refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
-        return;
-    QString repoName, below, repoFolder;
-    if (!findRepoOfPath(selectedFolder() + QStringLiteral("dummy.txt"), repoName, below, repoFolder))
+    const QString repoName = repoOfSelectedFolder();
+    if (repoName.isEmpty())
         return;
     if (!checkReposEngagement(repoName) || !checkRemoteAndKeys(repoName))
         return;
@@ -121,10 +126,8 @@ void TForm1::GitPushExecute()
 
 void TForm1::GitPullExecute()
 {
-    if (refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
-        return;
-    QString repoName, below, repoFolder;
-    if (!findRepoOfPath(selectedFolder() + QStringLiteral("dummy.txt"), repoName, below, repoFolder))
+    const QString repoName = repoOfSelectedFolder();
+    if (repoName.isEmpty())
         return;
     if (!checkReposEngagement(repoName) || !checkRemoteAndKeys(repoName))
         return;

@@ -1,6 +1,7 @@
 #include "git/TForm2.h"
 
 #include "core/AppException.h"
+#include "core/NamedComponent.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 
@@ -20,18 +21,6 @@
 #include <QWhatsThis>
 
 TForm2* Form2 = nullptr;
-
-namespace {
-
-template <class T, class... Args>
-T* make(const char* name, Args&&... args)
-{
-    auto* object = new T(std::forward<Args>(args)...);
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
-
-} // namespace
 
 // ---- the limited memo ------------------------------------------------------------------------------
 
@@ -96,22 +85,22 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent)
     setMinimumSize(432, 336);
 
     auto* column = new QVBoxLayout(this);
-    gLabel1 = make<QLabel>("gLabel1", QStringLiteral("*Add what?"), this);
-    gitAddWhat = make<QLineEdit>("gitAddWhat", this);
+    gLabel1 = makeNamed<QLabel>("gLabel1", QStringLiteral("*Add what?"), this);
+    gitAddWhat = makeNamed<QLineEdit>("gitAddWhat", this);
     gitAddWhat->setToolTip(QStringLiteral("Give * to add all changes in folder and sub-folders"));
-    gLabel3 = make<QLabel>("gLabel3", QStringLiteral("*Commit title:"), this);
-    commTitle = make<QLineEdit>("commTitle", this);
+    gLabel3 = makeNamed<QLabel>("gLabel3", QStringLiteral("*Commit title:"), this);
+    commTitle = makeNamed<QLineEdit>("commTitle", this);
     commTitle->setMaxLength(50);
     commTitle->setToolTip(QStringLiteral("A short title (50 chars) is mandatory"));
-    gLabel2 = make<QLabel>("gLabel2", QStringLiteral("*Commit message:"), this);
-    CommitMsg = make<LimitedPlainTextEdit>("CommitMsg", 1000, this);
+    gLabel2 = makeNamed<QLabel>("gLabel2", QStringLiteral("*Commit message:"), this);
+    CommitMsg = makeNamed<LimitedPlainTextEdit>("CommitMsg", 1000, this);
     CommitMsg->setToolTip(QStringLiteral("Decribe what you changed clearly. Mandatory!"));
     CommitMsg->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     CommitMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    Button1 = make<QPushButton>("Button1", QStringLiteral("Git add, commit 'n push"), this);
+    Button1 = makeNamed<QPushButton>("Button1", QStringLiteral("Git add, commit 'n push"), this);
     Button1->setToolTip(QStringLiteral("Add files, commit and push all in one step"));
     Button1->setDefault(true);
-    helpButton = make<QToolButton>("helpButton", this);
+    helpButton = makeNamed<QToolButton>("helpButton", this);
     helpButton->setText(QStringLiteral("?"));
     helpButton->setToolTip(QStringLiteral("Help (F1)"));
 
