@@ -81,6 +81,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
+    connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }
 
 TForm1::~TForm1()
@@ -445,6 +446,18 @@ void TForm1::hideUnboundActions()
     for (QAction* action : ActionList1)
         if (!boundActions_.contains(action))
             action->setVisible(false);
+    // The same holds for the controls of the Manage page, the log's buttons and the search window:
+    // they show, but cannot be used.
+    for (QWidget* control : std::initializer_list<QWidget*>{Panel10, Panel11, Panel12, Panel13, clrLogBtn, saveLogBtn, search})
+        control->setEnabled(false);
+}
+
+void TForm1::onTopChange()
+{
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop->isChecked());
+    if (visible)
+        show(); // changing the flags hides the window
 }
 
 void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler)

@@ -273,6 +273,8 @@ public:
     // Each block is kept by the area named in its heading; add new members inside your block.
 
     // ---- core: start-up pieces --------------------------------------------------------------------
+    // The "Up" box: the window stays above all others while it is checked.
+    void onTopChange();
     void setWindowCaptionFromVersion(bool withVersion);
     [[nodiscard]] static QString buildCopyrightText(const QString& legalCopyright);
     void writeEarlierWork() const;

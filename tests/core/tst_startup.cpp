@@ -13,7 +13,10 @@
 #include "tools/TcaptureFrm.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -59,6 +62,7 @@ private slots:
     void missingDataFolderAbortsAndTouchesNothing();
     void missingTranslationEndsButFinishesStartup();
     void captionWithoutVersionNumbers();
+    void upBoxKeepsTheWindowOnTop();
     void copyrightText();
     void closeQuery_data();
     void closeQuery();
@@ -263,6 +267,25 @@ void TestStartup::captionWithoutVersionNumbers()
     QCOMPARE(form.windowTitle(), QStringLiteral("Product\u2122  - \u00A9 Someone"));
     QCOMPARE(form.versionText, QString());
     QCOMPARE(appTitle(), QStringLiteral("Git Brolt - Version: "));
+    form.FormDestroy();
+}
+
+void TestStartup::upBoxKeepsTheWindowOnTop()
+{
+    auto inst = install(QStringLiteral("[Work]\nWorkFolderRoot=${DATA}\n"));
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    form.show();
+    form.onTop->setChecked(true);
+    QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form.isVisible());
+    form.onTop->setChecked(false);
+    QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(form.isVisible());
+    // Controls whose work this build does not hold show but cannot be used.
+    for (QWidget* control : std::initializer_list<QWidget*>{form.Panel10, form.Panel13, form.clrLogBtn, form.saveLogBtn, form.search})
+        QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+    QVERIFY(form.usernameEdit->isEnabled());
     form.FormDestroy();
 }
 
