@@ -36,11 +36,12 @@
 
 namespace {
 
-// Writes its arguments one a line to "<script>.<pid>.args", notes a TERM in "<script>.<pid>.term",
-// and otherwise waits. Once the arguments are written, a TERM is sure to be noted.
+// Writes its arguments one a line to "<script>.<pid>.args" (renamed into place, so a reader never
+// sees it half written), notes a TERM in "<script>.<pid>.term", and otherwise waits. Once the
+// arguments are written, a TERM is sure to be noted.
 const QByteArray fakeBrowser = "#!/bin/sh\n"
                                "trap 'echo TERM > \"$0.$$.term\"; [ -n \"$child\" ] && kill $child; exit 0' TERM\n"
-                               "printf '%s\\n' \"$@\" > \"$0.$$.args\"\n"
+                               "printf '%s\\n' \"$@\" > \"$0.$$.part\" && mv \"$0.$$.part\" \"$0.$$.args\"\n"
                                "sleep 30 &\n"
                                "child=$!\n"
                                "wait\n";
