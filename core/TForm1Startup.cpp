@@ -8,6 +8,7 @@
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
 #include "core/ServiceClient.h"
+#include "core/TranslateControls.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
 #include "git/RepoEvents.h"
