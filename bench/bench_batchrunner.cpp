@@ -105,7 +105,7 @@ int main(int argc, char** argv)
         return 1;
     }
     TForm1 form;
-    form.currentFolder = install.dataDir();
+    form.session().currentFolder = install.dataDir();
 
     const QString timeProgram = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? QStringLiteral("/usr/bin/time") : QString();
     QList<Figures> runner, cat;

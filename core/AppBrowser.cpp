@@ -17,7 +17,7 @@ bool launchAppBrowser(const QString& url, QProcess*& process)
 {
     AppBrowserLauncher launcher;
     launcher.exeDir = platform::Paths::exeDir();
-    launcher.browserPathSetting = Form1 ? Form1->browserPath : QString();
+    launcher.browserPathSetting = Form1 ? Form1->settings().browserPath : QString();
     launcher.handoff = [](const QString& target) {
         return Form1 && Form1->localServerRunning() ? Form1->IdHTTPServer1->registerHandoff(target) : QString();
     };

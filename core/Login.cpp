@@ -46,13 +46,11 @@ public:
     QString tzoneMinutes() const override
     {
         // Taken once at start; a window not started yet has none.
-        return form_->tzoneMinutes.isEmpty() ? QString::number(getTimeZoneMinutes()) : form_->tzoneMinutes;
+        return form_->session().tzoneMinutes.isEmpty() ? QString::number(getTimeZoneMinutes()) : form_->session().tzoneMinutes;
     }
-    ClientSession session() const override
-    {
-        return {form_->systemApiUrl, form_->pbToken, form_->usernameEdit->text(), form_->dashboardUrl,
-                form_->versionText};
-    }
+    const SettingsValues& settings() const override { return form_->settings(); }
+    const Session& session() const override { return form_->session(); }
+    QString identity() const override { return form_->usernameEdit->text(); }
 
 private:
     TForm1* form_;
@@ -70,14 +68,14 @@ void takeBackEarlierWork(TForm1& form)
         return;
     try {
         const QStringList folders = parseEarlierWork(readFileToString(path));
-        form.modifiedRepos.clear();
+        form.session().modifiedRepos.clear();
         for (const QString& folder : folders)
-            form.modifiedRepos.add(folder);
+            form.session().modifiedRepos.add(folder);
         form.pruneModifiedRepos();
-        if (!form.modifiedRepos.isEmpty())
+        if (!form.session().modifiedRepos.isEmpty())
             dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg000c")),
                                  ::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n")
-                                     + form.modifiedRepos.entries().join(QLatin1Char('\n')),
+                                     + form.session().modifiedRepos.entries().join(QLatin1Char('\n')),
                                  {DlgButton::Ok});
     } catch (const AppError& error) {
         form.logLine(error.message());
@@ -133,7 +131,7 @@ void TForm1::wireSessionHandlers()
 
 QString TForm1::apiUrl(const QString& endpoint, const QStringList& segments) const
 {
-    return ::apiUrl(systemApiUrl, endpoint, segments);
+    return ::apiUrl(settings_.systemApiUrl, endpoint, segments);
 }
 
 void TForm1::ButtonStartStopClick()
@@ -148,7 +146,7 @@ void TForm1::ButtonStartStopClick()
                                            JsonBody()
                                                .str(QStringLiteral("username"), identity)
                                                .str(QStringLiteral("password"), password)
-                                               .str(QStringLiteral("orgname"), orgName),
+                                               .str(QStringLiteral("orgname"), session_.orgName),
                                            QString());
     // 3.
     if (replyText.isEmpty()) {
@@ -176,10 +174,10 @@ void TForm1::ButtonStartStopClick()
         field->setEchoMode(QLineEdit::Password);
     }
     // 6.
-    pbToken = reply.value(QStringLiteral("pbtoken"));
-    ipAddress = reply.value(QStringLiteral("ipaddress")).trimmed();
-    sessionId = reply.value(QStringLiteral("sessionid")).trimmed();
-    userMagic = reply.value(QStringLiteral("usermagic")).trimmed();
+    session_.pbToken = reply.value(QStringLiteral("pbtoken"));
+    session_.ipAddress = reply.value(QStringLiteral("ipaddress")).trimmed();
+    session_.sessionId = reply.value(QStringLiteral("sessionid")).trimmed();
+    session_.userMagic = reply.value(QStringLiteral("usermagic")).trimmed();
     // 7.
     if (usernameEdit->text().contains(QLatin1Char('@'))) {
         usernameEdit->setText(reply.value(QStringLiteral("username")).trimmed());
@@ -187,12 +185,12 @@ void TForm1::ButtonStartStopClick()
                 + QStringLiteral(" was done using the registered email address"));
     }
     // 8.
-    fullName = reply.value(QStringLiteral("fullname")).trimmed();
+    session_.fullName = reply.value(QStringLiteral("fullname")).trimmed();
     // 9.
     creditsval->setText(reply.value(QStringLiteral("credits")).trimmed());
     creditsval->show();
     // 10.
-    writeStringToUserFile(orgName + QLatin1Char(',') + sessionId + QLatin1Char(',') + ipAddress,
+    writeStringToUserFile(session_.orgName + QLatin1Char(',') + session_.sessionId + QLatin1Char(',') + session_.ipAddress,
                           QStringLiteral(".zav-git-token"));
     // 11.
     ButtonStartStop->setText(QStringLiteral("Re-login"));
@@ -203,7 +201,7 @@ void TForm1::ButtonStartStopClick()
     // 13.
     verifyIntegrity();
     // 14. and 15.
-    if (!launchAppBrowser(buildHandoffUrl(dashboardUrl, identity, password), browserProcess))
+    if (!launchAppBrowser(buildHandoffUrl(settings_.dashboardUrl, identity, password), browserProcess))
         return;
     // 16.
     showPageTabs();
@@ -216,9 +214,9 @@ void TForm1::ButtonStartStopClick()
     raise();
     activateWindow();
     // 17.
-    if (greeting)
-        showMsg((getGreeting(platform::clock().now().time()) + QStringLiteral(", ") + fullName + QStringLiteral(". ")
-                 + QStringLiteral("\n\n") + greetMessage)
+    if (settings_.greeting)
+        showMsg((getGreeting(platform::clock().now().time()) + QStringLiteral(", ") + session_.fullName + QStringLiteral(". ")
+                 + QStringLiteral("\n\n") + settings_.greetMessage)
                     .trimmed());
     // 18.
     takeBackEarlierWork(*this);
@@ -226,30 +224,30 @@ void TForm1::ButtonStartStopClick()
     PageControl1->setCurrentWidget(tsStart);
     StatusBar1->showMessage(QStringLiteral("Please wait...loading hot message from server ..."));
     {
-        const RestoreOnExit restoreInfo(infoHtml);
-        infoHtml = apiUrl(QStringLiteral("getHotMessage"), {versionText});
+        const RestoreOnExit restoreInfo(settings_.infoHtml);
+        settings_.infoHtml = apiUrl(QStringLiteral("getHotMessage"), {session_.versionText});
         loadStartPage();
     }
     StatusBar1->clearMessage();
     // 20.
     loadUserMemberships();
     // 21.
-    if (orgName.isEmpty()) {
+    if (session_.orgName.isEmpty()) {
         dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg155c")), ::tr(QStringLiteral("msg155a")),
                              {DlgButton::Ok});
-        platform::desktop().openUrl(QUrl(helpSite + QStringLiteral("org")));
+        platform::desktop().openUrl(QUrl(settings_.helpSite + QStringLiteral("org")));
         show();
         raise();
         activateWindow();
         orgDblClick();
-    } else if (countRepo) {
+    } else if (settings_.countRepo) {
         countOrgRepo();
     }
 }
 
 void TForm1::loadUserMemberships()
 {
-    const QString reply = httpGetJson(apiUrl(QStringLiteral("getUserMemberships")), pbToken);
+    const QString reply = httpGetJson(apiUrl(QStringLiteral("getUserMemberships")), session_.pbToken);
     showKanbanGroups(parseMemberships(reply));
 }
 
@@ -282,12 +280,12 @@ void TForm1::postLogout()
 {
     httpPostJson(apiUrl(QStringLiteral("silentLogout")),
                  JsonBody()
-                     .str(QStringLiteral("orgname"), orgName)
+                     .str(QStringLiteral("orgname"), session_.orgName)
                      .str(QStringLiteral("member"), usernameEdit->text())
-                     .str(QStringLiteral("sessionid"), sessionId)
-                     .str(QStringLiteral("lat"), latitude)
-                     .str(QStringLiteral("long"), longitude),
-                 pbToken);
+                     .str(QStringLiteral("sessionid"), session_.sessionId)
+                     .str(QStringLiteral("lat"), session_.latitude)
+                     .str(QStringLiteral("long"), session_.longitude),
+                 session_.pbToken);
 }
 
 void TForm1::creditsvalClick()

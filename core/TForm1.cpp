@@ -33,7 +33,7 @@ TForm1* Form1 = nullptr;
 void restoreHelpTopic()
 {
     if (Form1 && !savedHelpTopic.isEmpty())
-        Form1->helpTopic = savedHelpTopic;
+        Form1->session().helpTopic = savedHelpTopic;
 }
 
 namespace {

@@ -1,8 +1,7 @@
 #pragma once
-#include "core/OrgCodeList.h"
+#include "core/Session.h"
 #include "core/Settings.h"
-#include "core/SortedStringList.h"
-#include "git/RepoLists.h"
+#include "git/RepoModel.h"
 #include "watcher/DirectoryWatcherAPI.h"
 
 #include <QEvent>
@@ -87,46 +86,13 @@ public:
 
     [[nodiscard]] bool loggedIn() const; // the identity field is read-only once a session started
 
-    // ---- settings (read once at start) -------------------------------------------------------
-    QString trLanguage;
-    bool debugTransMsg = false;
-    QString workFolderRoot;
-    bool workFolderWarn = true;
-    bool lockOnLaunch = false;
-    bool greeting = true;
-    bool countRepo = true;
-    bool launchOnlyExe = true;
-    bool pauseCapture = false;
-    QString systemApiUrl;
-    QString gitSys;
-    QString dashboardUrl;
-    QString browserPath;
-    QString infoHtml;
-    QString greetMessage;
-    QString helpSite;
-    QString saasHelpSite;
-
-    // ---- service and session ------------------------------------------------------------------
-    QString tzoneMinutes;
-    QString versionText;
-    QString productName;
-    QString copyrightText;
-    QString sessionId;
-    QString ipAddress;
-    QString fullName;
-    QString userMagic;
-    QString pbToken;
-    QString latitude;
-    QString longitude;
-    QString orgName;
+    // ---- the settings (read once at start) and the session -----------------------------------------
+    [[nodiscard]] const SettingsValues& settings() const { return settings_; }
+    [[nodiscard]] SettingsValues& settings() { return settings_; }
+    [[nodiscard]] const Session& session() const { return session_; }
+    [[nodiscard]] Session& session() { return session_; }
 
     // ---- window services and help -------------------------------------------------------------
-    int launcherOffsetLeft = 0;
-    int launcherOffsetTop = 0;
-    int captureOffsetLeft = 0;
-    int captureOffsetTop = 0;
-    QString helpTopic;
-    QString reportedHelpPages;
     QString pendingHelpTopic;
     QString pendingLoginError;
     QString pendingHelpBase;
@@ -135,32 +101,15 @@ public:
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
 
     // ---- repositories and Git ------------------------------------------------------------------
-    SortedStringList modifiedRepos;
-    PulledRepos pulledRepos;
-    QStringList ignoreLines;
-    QString lastRepoRoot;
-    QString lastHookOrg;
     QString currentBatch;
     QString batchRepoName;
-    QString lastCloneUrl;
-    bool firstRepo = false;
-    QString lastRepoText;
-    QString selectedCommitId;
-    QString clearedLog;
 
     // ---- Work page state -----------------------------------------------------------------------
     bool watcherStopped = true;
-    QString currentFolder;
     bool settingTreePath = false;
     bool skipHistoryPush = false;
     QString typeAheadText;
     bool sortAscending = false;
-    std::array<QString, 8> folderHistory; // slots 1 to 7; slot 0 unused
-    int folderHistoryIndex = 0;
-    int folderHistoryCount = 0;
-
-    // ---- Manage page state ---------------------------------------------------------------------
-    QString managerName;
 
     // ---- components: above the pages -----------------------------------------------------------
     QLabel* currFolder = nullptr;
@@ -300,7 +249,6 @@ public:
     void loadStartPage();
     void orgDblClick();
     void countOrgRepo();
-    OrgCodeList orgCodes; // the organisation codes, current first ("orgname.txt")
 
 
     // ---- core: local server and app-mode browser -----------------------------------------------------
@@ -320,10 +268,9 @@ public:
 
 
     // ---- Git: repository model, ignore lists, shared lists, name checks -----------------------------
-    // Fills name, below and folder for the repository of the path and sets lastRepoRoot; logs a
-    // warning when its working folder looks renamed. Without a repository, name and below become
-    // empty while folder and lastRepoRoot keep their values. True when a repository was found.
-    bool findRepoOfPath(const QString& path, QString& name, QString& below, QString& folder);
+    // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
+    // folder looks renamed. Without a repository: an empty location, and lastRepoRoot stays.
+    RepoLocation findRepoOfPath(const QString& path);
     // The pre-push hook of lastRepoRoot names orgName; `tell` explains a mismatch with "msg018b".
     [[nodiscard]] bool checkPrePushHook(bool tell);
     void checkRepoFolderRenamed(const QString& gitFolder, const QString& name);
@@ -336,7 +283,6 @@ public:
     [[nodiscard]] bool isRepoModified(const QString& folder) const;
     void pruneModifiedRepos();
     void setCurrentFolderCaption(const QString& folder);
-    QSet<QString> reportedIgnorePatterns; // "file\nline" of refused ignore patterns already logged
 
 
     // ---- Git: process runners, shell openers, guards and clone -------------------------------------
@@ -514,7 +460,7 @@ public:
     void deleteSelectedFiles(const QStringList& files);
     // The repository of the folder selected in the tree (name and folder ending with "/"); also sets
     // lastRepoRoot for checkPrePushHook. False outside every repository.
-    bool findTreeFolderRepo(QString& name, QString& repoFolder);
+    RepoLocation findTreeFolderRepo();
     // After a file command that began in `folder`: the tree gets the focus and selects that folder
     // again, and the tree and the list are read again.
     void refreshAfterFileCommand(const QString& folder);
@@ -563,10 +509,9 @@ private:
     bool repoEventsCreated_ = false;
     bool startupBegun_ = false;
     bool destroyed_ = false;
-    bool showHints_ = false;
-    bool showFloatingHints_ = false;
     bool ownsSession_ = false;
-    bool autoReadNotes_ = true;
+    SettingsValues settings_;
+    Session session_;
 };
 
 // The single main window.

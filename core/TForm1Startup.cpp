@@ -71,59 +71,41 @@ void TForm1::setWindowCaptionFromVersion(bool withVersion)
 {
     const platform::VersionBlock block = platform::VersionInfo::own();
     if (!withVersion) {
-        productName = versionValue(block, QStringLiteral("ProductName"));
-        copyrightText = buildCopyrightText(versionValue(block, QStringLiteral("LegalCopyright")));
-        setWindowTitle(productName + copyrightText);
+        setWindowTitle(versionValue(block, QStringLiteral("ProductName"))
+                       + buildCopyrightText(versionValue(block, QStringLiteral("LegalCopyright"))));
         return;
     }
     if (block.fileVersion) {
         const auto& n = *block.fileVersion;
-        versionText = QStringLiteral("%1.%2.%3.%4").arg(n[0]).arg(n[1]).arg(n[2]).arg(n[3]);
-        setWindowTitle(windowTitle() + QStringLiteral(" Version: ") + versionText + QStringLiteral("      ")
+        session_.versionText = QStringLiteral("%1.%2.%3.%4").arg(n[0]).arg(n[1]).arg(n[2]).arg(n[3]);
+        setWindowTitle(windowTitle() + QStringLiteral(" Version: ") + session_.versionText + QStringLiteral("      ")
                        + ::tr(QStringLiteral("msg0000")));
     }
-    setAppTitle(QStringLiteral("Git Brolt - Version: ") + versionText);
+    setAppTitle(QStringLiteral("Git Brolt - Version: ") + session_.versionText);
 }
 
 void TForm1::loadLanguageFiles()
 {
-    loadTranslations(translationFilePath(trLanguage, QStringLiteral(".translations.txt")), trLanguage);
+    loadTranslations(translationFilePath(settings_.trLanguage, QStringLiteral(".translations.txt")), settings_.trLanguage);
     for (const char* suffix : {".popups.txt", ".hints.txt", ".labels.txt"}) {
-        const QString path = translationFilePath(trLanguage, QString::fromLatin1(suffix));
+        const QString path = translationFilePath(settings_.trLanguage, QString::fromLatin1(suffix));
         if (QFileInfo::exists(path))
-            loadTranslations(path, trLanguage);
+            loadTranslations(path, settings_.trLanguage);
     }
 }
 
-void TForm1::applySettings(const SettingsValues& v)
+void TForm1::applySettings(const SettingsValues& values)
 {
-    workFolderRoot = v.workFolderRoot;
-    workFolderWarn = v.workFolderWarn;
-    systemApiUrl = v.systemApiUrl;
-    gitSys = v.gitSys;
-    ManagerHelp1->setText(ManagerHelp1->text().replace(QStringLiteral("Gitlab"), gitSys));
-    dashboardUrl = v.dashboardUrl;
-    browserPath = v.browserPath;
-    infoHtml = v.infoHtml;
-    autoReadNotes_ = v.autoReadNotes;
-    lockOnLaunch = v.lockOnLaunch;
-    greeting = v.greeting;
-    greetMessage = v.greetMessage;
-    helpSite = v.helpSite;
-    saasHelpSite = v.saasHelpSite;
-    launchOnlyExe = v.launchOnlyExe;
-    pauseCapture = v.pauseCapture;
-    countRepo = v.countRepo;
-    showHints_ = v.showHints;
-    showFloatingHints_ = v.showFloatingHints;
-    StatusBar1->setVisible(v.showHints && v.showStatusHints);
+    settings_ = values;
+    ManagerHelp1->setText(ManagerHelp1->text().replace(QStringLiteral("Gitlab"), settings_.gitSys));
+    StatusBar1->setVisible(values.showHints && values.showStatusHints);
 }
 
 void TForm1::applyHintSettings()
 {
     // Floating hints show only when both switches allow them; the status tips still reach the
     // status bar. The filter on the application swallows the tool-tip events otherwise.
-    qApp->installEventFilter(new HintFilter(this, [this] { return showHints_ && showFloatingHints_; }));
+    qApp->installEventFilter(new HintFilter(this, [this] { return settings_.showHints && settings_.showFloatingHints; }));
 }
 
 StartupResult TForm1::FormCreate()
@@ -133,11 +115,11 @@ StartupResult TForm1::FormCreate()
 
     // 1. COM has no counterpart here.
     // 2.
-    tzoneMinutes = QString::number(getTimeZoneMinutes());
+    session_.tzoneMinutes = QString::number(getTimeZoneMinutes());
     // 3.
     probeConnectivity();
     // 4. and 5. The start page.
-    ignoreLines.clear();
+    session_.ignoreLines.clear();
     start->setSource(QUrl::fromLocalFile(exeDir + QStringLiteral("duvarezi.html")));
     // 6.
     currFolder->clear();
@@ -146,11 +128,11 @@ StartupResult TForm1::FormCreate()
     setWindowCaptionFromVersion(false);
     // 8. to 16. Settings and translations.
     const IniFile ini = IniFile::load(exeDir + QStringLiteral("duvarezi.ini"));
-    trLanguage = readTrLanguage(ini);
+    settings_.trLanguage = readTrLanguage(ini);
     loadLanguageFiles();
     const SettingsValues values = readSettings(ini, exeDir);
-    debugTransMsg = values.debugTransMsg;
-    Translations::current().debugTransMsg = debugTransMsg;
+    settings_.debugTransMsg = values.debugTransMsg;
+    Translations::current().debugTransMsg = settings_.debugTransMsg;
     setWindowCaptionFromVersion(true);
     translateControls(this, {QStringLiteral("currFolder"), QStringLiteral("FileDateTime"), QStringLiteral("org")});
     applySettings(values);
@@ -164,18 +146,18 @@ StartupResult TForm1::FormCreate()
     // 19.
     installAppActivateHandler();
     // 20.
-    if (greetMessage.isEmpty())
-        greetMessage = QStringLiteral("Do not forget to do a \"Git Pull\" on all the repositories you wish to work "
+    if (settings_.greetMessage.isEmpty())
+        settings_.greetMessage = QStringLiteral("Do not forget to do a \"Git Pull\" on all the repositories you wish to work "
                                       "here onward! Someone else in your group may have pushed some changes!");
     // 21.
-    if (!QFileInfo(workFolderRoot).isDir()) {
-        dialogs().messageBox(DlgIcon::Error, trFmt(QStringLiteral("msg000e"), {workFolderRoot}),
+    if (!QFileInfo(settings_.workFolderRoot).isDir()) {
+        dialogs().messageBox(DlgIcon::Error, trFmt(QStringLiteral("msg000e"), {settings_.workFolderRoot}),
                              ::tr(QStringLiteral("msg000d")), {DlgButton::Ok});
         platform::clock().sleepMs(10000);
         return StartupResult::Aborted;
     }
     // 22.
-    currentFolder = workFolderRoot;
+    session_.currentFolder = settings_.workFolderRoot;
     // The local server keeps its posted values itself, on this thread: they start out empty.
     // 23.
     const bool serverOk = startStopLocalHostServer();
@@ -184,12 +166,12 @@ StartupResult TForm1::FormCreate()
     if (serverOk && localServerStarted_)
         deleteSessionFiles();
     // 24.
-    systemApiUrl = withFinalSlash(systemApiUrl);
+    settings_.systemApiUrl = withFinalSlash(settings_.systemApiUrl);
     // 25.
-    workFolderRoot = expandWorkFolder(workFolderRoot);
-    selectTreeFolder(workFolderRoot);
+    settings_.workFolderRoot = expandWorkFolder(settings_.workFolderRoot);
+    selectTreeFolder(settings_.workFolderRoot);
     expandTreeSelection();
-    setListRoot(workFolderRoot);
+    setListRoot(settings_.workFolderRoot);
     currFolder->setText(treeFolder());
     // 26.
     typeAheadText.clear();
@@ -201,17 +183,17 @@ StartupResult TForm1::FormCreate()
     dataFolderBtn->hide();
     search->hide();
     // 28.
-    modifiedRepos.clear();
+    session_.modifiedRepos.clear();
     // 29.
-    workFolderRoot = platform::withTrailingSlash(workFolderRoot);
-    systemApiUrl = withFinalSlash(systemApiUrl);
+    settings_.workFolderRoot = platform::withTrailingSlash(settings_.workFolderRoot);
+    settings_.systemApiUrl = withFinalSlash(settings_.systemApiUrl);
     // 30.
-    clearedLog.clear();
-    doAutoLoadNotes->setChecked(autoReadNotes_);
+    session_.clearedLog.clear();
+    doAutoLoadNotes->setChecked(settings_.autoReadNotes);
     // 31.
-    folderHistory.fill(QString());
-    folderHistoryIndex = 0;
-    folderHistoryCount = 0;
+    session_.folderHistory.fill(QString());
+    session_.folderHistoryIndex = 0;
+    session_.folderHistoryCount = 0;
     skipHistoryPush = true;
     // 32. A data folder gone since step 21 is reported; the window still comes up.
     guarded([this] { startDirectoryWatcher(); });
@@ -220,7 +202,7 @@ StartupResult TForm1::FormCreate()
     repoEventsCreated_ = true;
     // 33. Qt paints the list double-buffered already.
     // 34.
-    helpTopic = QStringLiteral("start");
+    session_.helpTopic = QStringLiteral("start");
     // 35.
     sendUsageEvent(QStringLiteral("STARTED"), QStringLiteral("DOROREVU_DAVUVE"));
     // 36.
@@ -301,7 +283,7 @@ void TForm1::translateMenuCaptions()
 
 void TForm1::FormActivate()
 {
-    if (!orgName.isEmpty())
+    if (!session_.orgName.isEmpty())
         return;
     org->setText(QStringLiteral("???"));
     setOrgName();
@@ -310,10 +292,10 @@ void TForm1::FormActivate()
 bool TForm1::FormCloseQuery()
 {
     bool keepEarlierWork = false;
-    if (!modifiedRepos.isEmpty()) {
+    if (!session_.modifiedRepos.isEmpty()) {
         const DlgButton answer = dialogs().messageBox(
             DlgIcon::Warning, ::tr(QStringLiteral("msg011")),
-            trFmt(QStringLiteral("msg011a"), {modifiedRepos.entries().join(QLatin1Char('\n'))}),
+            trFmt(QStringLiteral("msg011a"), {session_.modifiedRepos.entries().join(QLatin1Char('\n'))}),
             {DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
         if (answer == DlgButton::Yes)
             keepEarlierWork = true;
@@ -336,7 +318,7 @@ bool TForm1::FormCloseQuery()
 void TForm1::writeEarlierWork() const
 {
     QByteArray bytes;
-    for (const QString& entry : modifiedRepos.entries())
+    for (const QString& entry : session_.modifiedRepos.entries())
         bytes += entry.toUtf8() + "\r\n";
     QSaveFile file(platform::Paths::besideExe(QStringLiteral("earlierwork.txt")));
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -387,7 +369,7 @@ void TForm1::FormDestroy()
         hotKeysRegistered_ = false;
     }
     // 4.
-    ignoreLines.clear();
+    session_.ignoreLines.clear();
     // 5. and 6. (an aborted start-up started nothing to wait for)
     terminateBrowser(browserProcess);
     if (watcherStarted_)
@@ -405,7 +387,7 @@ void TForm1::FormDestroy()
         deleteSessionFiles();
     }
     // 10.
-    modifiedRepos.clear();
+    session_.modifiedRepos.clear();
     // 11.
     Timer1->stop();
     helpTimer->stop();

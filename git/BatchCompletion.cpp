@@ -58,7 +58,7 @@ void TForm1::applyBatchJudgement(const BatchRun& run)
     switch (judgement.report) {
     case BatchJudgement::Report::HostKey:
         showMsg(::tr(QStringLiteral("msg088")));
-        openHelpSitePage(helpSite, QStringLiteral("knownHosts"));
+        openHelpSitePage(settings_.helpSite, QStringLiteral("knownHosts"));
         return;
     case BatchJudgement::Report::Error:
         showMsg(::tr(QStringLiteral("msg089")));
@@ -70,7 +70,7 @@ void TForm1::applyBatchJudgement(const BatchRun& run)
     // browsed elsewhere meanwhile, and the label then keeps showing the folder now in view.
     if (judgement.markClean) {
         removeModifiedRepo(run.folder);
-        setCurrentFolderCaption(currentFolder.isEmpty() ? run.folder : currentFolder);
+        setCurrentFolderCaption(session_.currentFolder.isEmpty() ? run.folder : session_.currentFolder);
     }
     if (judgement.deleteEvents)
         deleteRepoEvents(run.repoName);
@@ -85,7 +85,7 @@ void TForm1::OnBatchComplete(const BatchRun& run)
     // Whatever the output said: a failed pull still fetched what it could, and asking again would
     // not help the member.
     if (marksRepoPulled(run.script))
-        pulledRepos.markPulled(run.repoName);
+        session_.pulledRepos.markPulled(run.repoName);
     refreshTreeAndList();
     currentBatch.clear();
     startDirectoryWatcher();
@@ -98,7 +98,7 @@ void TForm1::OnBatchCompleteForClone(const BatchRun& run)
     logBatchOutput(run);
     applyBatchJudgement(run);
 
-    const QString repoName = getRepoNameFromUrl(lastCloneUrl);
+    const QString repoName = getRepoNameFromUrl(session_.lastCloneUrl);
     // The clone ran in the folder selected when it started, whatever the member selected since.
     const QString parent = run.folder;
     const QString repoFolder = parent + repoName + QLatin1Char('/');
@@ -106,16 +106,16 @@ void TForm1::OnBatchCompleteForClone(const BatchRun& run)
     QString failure;
     try {
         if (repoName.isEmpty())
-            throw AppError(QStringLiteral("the clone URL names no repository: ") + lastCloneUrl);
+            throw AppError(QStringLiteral("the clone URL names no repository: ") + session_.lastCloneUrl);
         failure = writePrePushHook(exeDir + QStringLiteral("prepushscript.txt"), repoFolder,
-                                   prePushHookUrl(systemApiUrl, orgName, repoName, usernameEdit->text()));
+                                   prePushHookUrl(settings_.systemApiUrl, session_.orgName, repoName, usernameEdit->text()));
         if (failure.isEmpty()) {
             defaultsAdded |= addDefaultFile(exeDir + QStringLiteral("defaultGitIgnore.txt"), repoFolder + QStringLiteral(".gitignore"));
             defaultsAdded |= addDefaultFile(exeDir + QStringLiteral("defaultGitAttributes.txt"),
                                             repoFolder + QStringLiteral(".gitattributes"));
-            pulledRepos.markPulled(run.repoName);
+            session_.pulledRepos.markPulled(run.repoName);
             gotoWatchExecute();
-            saveOrgNames(orgName);
+            saveOrgNames(session_.orgName);
         }
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
@@ -130,8 +130,8 @@ void TForm1::OnBatchCompleteForClone(const BatchRun& run)
     onAppActivate();
     startDirectoryWatcher();
     refreshTreeAndList();
-    if (firstRepo) {
-        openHelpSitePage(helpSite, QStringLiteral("firstrepo"));
+    if (session_.firstRepo) {
+        openHelpSitePage(settings_.helpSite, QStringLiteral("firstrepo"));
         showMsg(::tr(QStringLiteral("msg097a")));
     }
 

@@ -26,7 +26,7 @@ void TForm1::CloneIntoExecute()
 {
     if (refuseWhileBatchRuns())
         return;
-    if (orgName.trimmed().isEmpty()) {
+    if (session_.orgName.trimmed().isEmpty()) {
         showMsg(::tr(QStringLiteral("msg148")));
         return;
     }
@@ -36,7 +36,7 @@ void TForm1::CloneIntoExecute()
     }
     const QString exeDir = platform::Paths::exeDir();
     const QString configFile = exeDir + QStringLiteral("config.txt");
-    const QString configured = configValue(readFileToString(configFile), gitSys);
+    const QString configured = configValue(readFileToString(configFile), settings_.gitSys);
     if (configured.isEmpty()) {
         showMsg(trFmt(QStringLiteral("msg038"), {configFile}));
         return;
@@ -52,7 +52,7 @@ void TForm1::CloneIntoExecute()
 
     const QString sel = selectedFolder();
     const std::optional<QString> answer = dialogs().inputQuery(
-        trFmt(QStringLiteral("msg033"), {sel}), ::tr(QStringLiteral("msg033a")), defaultCloneUrl(clipboardText(), lastRepoText));
+        trFmt(QStringLiteral("msg033"), {sel}), ::tr(QStringLiteral("msg033a")), defaultCloneUrl(clipboardText(), session_.lastRepoText));
     if (!answer)
         return;
     const QString url = answer->trimmed();
@@ -60,13 +60,13 @@ void TForm1::CloneIntoExecute()
         showMsg(::tr(QStringLiteral("msg040")));
         return;
     }
-    lastCloneUrl = url;
+    session_.lastCloneUrl = url;
     const QString repoName = getRepoNameFromUrl(url);
 
     // Exactly "OK": a reply that differs in case, by a blank or a line end, or a failed request refuses.
-    const QString reply = httpGetJson(apiUrl(QStringLiteral("checkIfMemberOfRepo"), {orgName, repoName}), pbToken);
+    const QString reply = httpGetJson(apiUrl(QStringLiteral("checkIfMemberOfRepo"), {session_.orgName, repoName}), session_.pbToken);
     if (reply != QLatin1String("OK")) {
-        showMsg(trFmt(QStringLiteral("msg040a"), {repoName, orgName}));
+        showMsg(trFmt(QStringLiteral("msg040a"), {repoName, session_.orgName}));
         return;
     }
     if (url.startsWith(QLatin1String("git@"))) {
@@ -77,8 +77,8 @@ void TForm1::CloneIntoExecute()
     }
 
     batchRepoName = repoName;
-    firstRepo = countSubfolders(sel) == 0;
-    if (firstRepo)
+    session_.firstRepo = countSubfolders(sel) == 0;
+    if (session_.firstRepo)
         rootTreeAtDrive();
     RunExeBatch(scripts::clone, url, &TForm1::OnBatchCompleteForClone);
 }

@@ -30,7 +30,7 @@ void TForm1::wireGitActions()
 
 QString TForm1::signatureOf(const QString& signer) const
 {
-    return commitSignature(signer, userMagic, platform::clock().now());
+    return commitSignature(signer, session_.userMagic, platform::clock().now());
 }
 
 void TForm1::GitAddExecute()
@@ -74,9 +74,7 @@ QString TForm1::repoOfSelectedFolder()
         return QString();
     // Outside a repository there is nothing to do; a hook check would otherwise look at the
     // repository of an earlier command.
-    QString repoName, below, repoFolder;
-    findRepoOfPath(selectedFolder() + QStringLiteral("dummy.txt"), repoName, below, repoFolder);
-    return repoName;
+    return findRepoOfPath(selectedFolder() + QStringLiteral("dummy.txt")).name;
 }
 
 void TForm1::gitaddSendExecute()
@@ -100,14 +98,14 @@ void TForm1::gitaddSendExecute()
     const QString description = joinedDescription(dialog.CommitMsg->toPlainText());
     if (!validateCommitTexts(description, title))
         return;
-    writeStringToUserFile(pbToken, pbTokenFile);
+    writeStringToUserFile(session_.pbToken, pbTokenFile);
     if (addWhat.isEmpty() || title.isEmpty() || description.isEmpty()) {
         showMsg(::tr(QStringLiteral("msg043")));
         return;
     }
     if (!checkRemoteAndKeys(repoName))
         return;
-    const QString signedDescription = signatureOf(fullName) + description;
+    const QString signedDescription = signatureOf(session_.fullName) + description;
     batchRepoName = repoName;
     RunExeBatch(scripts::addAndSend, addCommitPushArgument(addWhat, title, signedDescription), &TForm1::OnBatchComplete);
 }
@@ -119,7 +117,7 @@ void TForm1::GitPushExecute()
         return;
     if (!checkReposEngagement(repoName) || !checkRemoteAndKeys(repoName))
         return;
-    writeStringToUserFile(pbToken, pbTokenFile);
+    writeStringToUserFile(session_.pbToken, pbTokenFile);
     batchRepoName = repoName;
     RunExeBatch(scripts::push, QString(), &TForm1::OnBatchComplete);
 }

@@ -14,12 +14,12 @@
 
 bool TForm1::checkIfNotInWatchFolder()
 {
-    if (folderLiesInDataFolder(selectedFolder(), workFolderRoot))
+    if (folderLiesInDataFolder(selectedFolder(), settings_.workFolderRoot))
         return true;
-    if (!workFolderWarn)
+    if (!settings_.workFolderWarn)
         return true;
     // The question is whether to stop: Yes stops.
-    const DlgButton answer = dialogs().messageBox(DlgIcon::Question, trFmt(QStringLiteral("msg101a"), {workFolderRoot}),
+    const DlgButton answer = dialogs().messageBox(DlgIcon::Question, trFmt(QStringLiteral("msg101a"), {settings_.workFolderRoot}),
                                                   ::tr(QStringLiteral("msg101")), {DlgButton::Yes, DlgButton::No});
     return answer == DlgButton::No;
 }
@@ -38,11 +38,11 @@ bool TForm1::checkRemoteAndKeys(const QString& repoName)
 
 bool TForm1::prepareMemberKey(const QString& repoName, bool setUser)
 {
-    const QString keyFile = memberKeyPath(platform::Paths::exeDir(), repoName, fullName);
+    const QString keyFile = memberKeyPath(platform::Paths::exeDir(), repoName, session_.fullName);
     if (!QFileInfo::exists(keyFile)) {
         const DlgButton answer = dialogs().messageBox(
             DlgIcon::Error, ::tr(QStringLiteral("msg035a")),
-            trFmt(QStringLiteral("msg035"), {memberKeyName(repoName, fullName)}), {DlgButton::Yes, DlgButton::Cancel});
+            trFmt(QStringLiteral("msg035"), {memberKeyName(repoName, session_.fullName)}), {DlgButton::Yes, DlgButton::Cancel});
         if (answer != DlgButton::Yes)
             return false;
         if (!QFileInfo::exists(keyFile)) {
@@ -55,7 +55,7 @@ bool TForm1::prepareMemberKey(const QString& repoName, bool setUser)
         return false;
     const QString sel = selectedFolder();
     if (setUser && QFileInfo(sel + QStringLiteral(".git")).isDir()) {
-        QString output = runAndCapture(scripts::git, {QStringLiteral("config"), QStringLiteral("user.name"), fullName}, sel);
+        QString output = runAndCapture(scripts::git, {QStringLiteral("config"), QStringLiteral("user.name"), session_.fullName}, sel);
         if (output.endsWith(QLatin1String("\r\n")))
             output.chop(2);
         logLine(output);

@@ -5,23 +5,23 @@
 void TForm1::addModifiedRepo(const QString& folder)
 {
     if (!folder.isEmpty())
-        modifiedRepos.add(folder);
+        session_.modifiedRepos.add(folder);
 }
 
 void TForm1::removeModifiedRepo(const QString& folder)
 {
     if (!folder.isEmpty())
-        modifiedRepos.remove(folder);
+        session_.modifiedRepos.remove(folder);
 }
 
 bool TForm1::isRepoModified(const QString& folder) const
 {
-    return !folder.isEmpty() && modifiedRepos.contains(folder);
+    return !folder.isEmpty() && session_.modifiedRepos.contains(folder);
 }
 
 void TForm1::pruneModifiedRepos()
 {
-    pruneMissingFolders(modifiedRepos);
+    pruneMissingFolders(session_.modifiedRepos);
 }
 
 void TForm1::setCurrentFolderCaption(const QString& folder)

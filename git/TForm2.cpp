@@ -3,6 +3,7 @@
 #include "core/AppException.h"
 #include "core/NamedComponent.h"
 #include "core/TForm1.h"
+#include "core/TranslateControls.h"
 #include "core/Translations.h"
 
 #include <QCoreApplication>
@@ -139,7 +140,7 @@ void TForm2::showHelp()
 {
     if (!Form1)
         return;
-    Form1->helpTopic = QStringLiteral("addcommitpush");
+    Form1->session().helpTopic = QStringLiteral("addcommitpush");
     Form1->showHelpTopic(false);
 }
 

@@ -35,7 +35,7 @@ void TForm1::startDirectoryWatcher()
     // Git's own folders are left out: nothing in them is ever reported, and they hold most of the
     // folders of a repository.
     directoryWatcher = newDirectoryWatcherBuilder()
-                           ->WatchDirectory(workFolderRoot)
+                           ->WatchDirectory(settings_.workFolderRoot)
                            .Recursively(true)
                            .SkipFoldersNamed({QStringLiteral(".git")})
                            .OnChangeTrigger(watcherInbox->eventCallback(generation))

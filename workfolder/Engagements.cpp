@@ -30,7 +30,7 @@ bool TForm1::askPullIfNotPulled(const QString& repoName)
 
 bool TForm1::askPullIfNotPulledWith(const QString& repoName, const std::function<void()>& pull)
 {
-    if (pulledRepos.isPulled(repoName))
+    if (session_.pulledRepos.isPulled(repoName))
         return true;
     const DlgButton answer =
         dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg008")), ::tr(QStringLiteral("msg008a")),

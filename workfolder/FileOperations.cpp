@@ -47,10 +47,9 @@ void TForm1::wireFileOperations()
     bindAction(actOpenTemplates, &TForm1::actOpenTemplatesExecute);
 }
 
-bool TForm1::findTreeFolderRepo(QString& name, QString& repoFolder)
+RepoLocation TForm1::findTreeFolderRepo()
 {
-    QString below;
-    return findRepoOfPath(treeFolder() + QStringLiteral("dummy.txt"), name, below, repoFolder);
+    return findRepoOfPath(treeFolder() + QStringLiteral("dummy.txt"));
 }
 
 void TForm1::refreshAfterFileCommand(const QString& folder)
@@ -76,8 +75,7 @@ void TForm1::createFolderExecute()
     }
     if (!checkIfNotInWatchFolder())
         return;
-    QString repoName, repoFolder;
-    findTreeFolderRepo(repoName, repoFolder);
+    (void)findTreeFolderRepo(); // warns when the repository folder looks renamed
     const std::optional<QString> typed
         = dialogs().inputQuery(::tr(QStringLiteral("msg049")), ::tr(QStringLiteral("msg049a")), QString());
     if (!typed)
@@ -111,8 +109,7 @@ void TForm1::newFileExecute()
     }
     if (!checkIfNotInWatchFolder())
         return;
-    QString repoName, repoFolder;
-    findTreeFolderRepo(repoName, repoFolder);
+    (void)findTreeFolderRepo(); // warns when the repository folder looks renamed
     const std::optional<QString> typed
         = dialogs().inputQuery(::tr(QStringLiteral("msg050")), ::tr(QStringLiteral("msg050a")), QString());
     if (!typed)
@@ -167,11 +164,10 @@ void TForm1::openFileExecute()
         return;
     if (!checkIfNotInWatchFolder())
         return;
-    QString repoName, repoFolder;
-    findTreeFolderRepo(repoName, repoFolder);
+    const RepoLocation repo = findTreeFolderRepo();
     if (!checkPrePushHook(true))
         return;
-    if (!askPullIfNotPulled(repoName))
+    if (!askPullIfNotPulled(repo.name))
         return;
     const QString folder = treeFolder();
     QString opened;
@@ -179,13 +175,13 @@ void TForm1::openFileExecute()
         const QString path = folder + name;
         if (!checkFileEngagement(path))
             continue;
-        if (lockOnLaunch)
-            addRemoveFileLocks(repoName, pathBelowRepo(path, repoFolder), false, false);
+        if (settings_.lockOnLaunch)
+            addRemoveFileLocks(repo.name, pathBelowRepo(path, repo.folder), false, false);
         openInDefaultApp(path);
         opened += QLatin1Char('\n') + name;
     }
     // Nothing opened is nothing to report: the engaged files were told about one by one.
-    if (lockOnLaunch && !opened.isEmpty())
+    if (settings_.lockOnLaunch && !opened.isEmpty())
         showMsg(trFmt(QStringLiteral("msg071"), {opened}));
     refreshTreeAndList();
 }
@@ -198,8 +194,7 @@ void TForm1::openWithExecute()
     if (!checkIfNotInWatchFolder())
         return;
     const QString path = treeFolder() + name;
-    QString repoName, below, repoFolder;
-    findRepoOfPath(path, repoName, below, repoFolder);
+    const RepoLocation repo = findRepoOfPath(path);
     if (!checkPrePushHook(true))
         return;
     if (!checkFileEngagement(path)) {
@@ -207,12 +202,12 @@ void TForm1::openWithExecute()
         return;
     }
     // The lock follows the pull question, so that cancelling it leaves no lock behind.
-    if (!askPullIfNotPulled(repoName))
+    if (!askPullIfNotPulled(repo.name))
         return;
-    if (lockOnLaunch)
-        addRemoveFileLocks(repoName, below, false, false);
+    if (settings_.lockOnLaunch)
+        addRemoveFileLocks(repo.name, repo.below, false, false);
     openWithDialog(path);
-    if (lockOnLaunch)
+    if (settings_.lockOnLaunch)
         showMsg(trFmt(QStringLiteral("msg072"), {name}));
     refreshTreeAndList();
 }
@@ -225,9 +220,7 @@ void TForm1::actDeleteFileExecute()
     if (names.isEmpty())
         return;
     const QString folder = treeFolder();
-    QString repoName, repoFolder;
-    findTreeFolderRepo(repoName, repoFolder);
-    if (!checkReposEngagement(repoName))
+    if (!checkReposEngagement(findTreeFolderRepo().name))
         return;
     QStringList files;
     const QString listed = listFolder();

@@ -7,40 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 
-WorkSession FormWorkContext::session() const
+RepoLocation FormWorkContext::findRepoOfPath(const QString& path)
 {
-    WorkSession s;
-    s.orgName = form_.orgName;
-    s.identity = form_.usernameEdit->text();
-    s.sessionId = form_.sessionId;
-    s.token = form_.pbToken;
-    s.latitude = form_.latitude;
-    s.longitude = form_.longitude;
-    s.versionText = form_.versionText;
-    return s;
-}
-
-QString FormWorkContext::apiUrl(const QString& endpoint) const
-{
-    return form_.apiUrl(endpoint);
-}
-
-QString FormWorkContext::post(const QString& url, const JsonBody& body, const QString& token)
-{
-    return httpPostJson(url, body, token);
-}
-
-void FormWorkContext::log(const QString& line)
-{
-    form_.logLine(line);
-}
-
-FoundRepo FormWorkContext::findRepoOfPath(const QString& path)
-{
-    FoundRepo repo;
-    if (!form_.findRepoOfPath(path, repo.name, repo.below, repo.folder))
-        repo.folder.clear();
-    return repo;
+    return form_.findRepoOfPath(path);
 }
 
 bool FormWorkContext::checkPrePushHook(bool tell)

@@ -1,19 +1,13 @@
 #pragma once
+#include "core/FormAreaContext.h"
 #include "workfolder/WorkContext.h"
 
-class TForm1;
-
 // The main window as the Work page's logic sees it.
-class FormWorkContext final : public WorkContext {
+class FormWorkContext final : public FormAreaContext<WorkContext> {
 public:
-    explicit FormWorkContext(TForm1& form) : form_(form) {}
+    using FormAreaContext::FormAreaContext;
 
-    [[nodiscard]] WorkSession session() const override;
-    [[nodiscard]] QString apiUrl(const QString& endpoint) const override;
-    QString post(const QString& url, const JsonBody& body, const QString& token) override;
-    void log(const QString& line) override;
-
-    FoundRepo findRepoOfPath(const QString& path) override;
+    RepoLocation findRepoOfPath(const QString& path) override;
     [[nodiscard]] bool checkPrePushHook(bool tell) override;
     [[nodiscard]] bool matchesIgnoreFile(const QString& fileName, const QString& ignoreFile) override;
     void addModifiedRepo(const QString& folder) override;
@@ -29,7 +23,4 @@ public:
     void refreshTreeAndList() override;
 
     [[nodiscard]] bool watcherStopped() const override;
-
-private:
-    TForm1& form_;
 };

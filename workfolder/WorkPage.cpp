@@ -320,9 +320,9 @@ void TForm1::gotoWatchExecute()
     {
         settingTreePath = true;
         const auto done = qScopeGuard([this] { settingTreePath = false; });
-        selectTreeFolder(workFolderRoot);
+        selectTreeFolder(settings_.workFolderRoot);
     }
-    currFolder->setText(workFolderRoot);
+    currFolder->setText(settings_.workFolderRoot);
     PageControl1->setCurrentWidget(tsData);
     expandTreeSelection();
 }
@@ -350,17 +350,17 @@ void TForm1::onAppActivate()
         ShellTreeView1->selectionModel()->clear();
     }
     // Selected again through the handlers, which now see no folder being left.
-    selectTreeFolder(folder.isEmpty() ? workFolderRoot : folder);
+    selectTreeFolder(folder.isEmpty() ? settings_.workFolderRoot : folder);
 }
 
 void TForm1::pushFolderHistory(const QString& folder)
 {
-    FolderHistory(folderHistory, folderHistoryIndex, folderHistoryCount).push(folder);
+    FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).push(folder);
 }
 
 bool TForm1::popFolderHistory(QString& folder)
 {
-    const std::optional<QString> entry = FolderHistory(folderHistory, folderHistoryIndex, folderHistoryCount).pop();
+    const std::optional<QString> entry = FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).pop();
     if (entry)
         folder = *entry;
     return entry.has_value();
@@ -439,7 +439,7 @@ void TForm1::Timer1Timer()
 void TForm1::ShellListView1Change()
 {
     if (!settingTreePath)
-        currentFolder = listFolder();
+        session_.currentFolder = listFolder();
     FileDateTime->clear();
     notes->clear();
     othersNotes->clear();
@@ -502,7 +502,7 @@ bool TForm1::ShellListView1KeyDown(QKeyEvent* event)
 
 void TForm1::FoldersMenuPopup()
 {
-    const FolderMenuState state = folderMenuState(treeFolder(), !orgName.isEmpty());
+    const FolderMenuState state = folderMenuState(treeFolder(), !session_.orgName.isEmpty());
     CloneInto->setEnabled(state.cloneInto);
     for (QAction* action : {GitAdd, GitCommit, gitCommitHistory, GitPull, GitPush, gitaddSend, gitExtra1, gitExtra2,
                             gitExtra3, userPutsFolderLock, remFolderLockByUser})

@@ -491,7 +491,7 @@ void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
 
-    QVERIFY(launchAppBrowser(buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw!")),
+    QVERIFY(launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw!")),
                              form.browserProcess));
     QVERIFY(form.browserProcess);
     const qint64 pid = form.browserProcess->processId();
@@ -518,7 +518,7 @@ void TestAppBrowser::mainWindowClosesWhenNoBrowserExists()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QSignalSpy closed(&form, &TForm1::closeGranted);
 
-    QVERIFY(!launchAppBrowser(buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw")),
+    QVERIFY(!launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw")),
                               form.browserProcess));
     QCOMPARE(form.browserProcess, nullptr);
     QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg020"))});
@@ -562,7 +562,7 @@ void TestAppBrowser::chromiumReachesTheDashboard()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
 
-    const QString url = buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann@example.com"), QStringLiteral("s3cret"));
+    const QString url = buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann@example.com"), QStringLiteral("s3cret"));
     QVERIFY(launchAppBrowser(url, form.browserProcess));
     QVERIFY(form.browserProcess);
     QTRY_VERIFY_WITH_TIMEOUT(dashboard.requestCount(QStringLiteral("report")) > 0, 60000);

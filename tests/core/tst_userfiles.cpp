@@ -6,6 +6,7 @@
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/AppControl.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -17,16 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class RecordingHost final : public ServiceHost {
-public:
-    void log(const QString& entry) override { entries.append(entry); }
-    void beep() override {}
-    void setCredits(const QString&) override {}
-    QString tzoneMinutes() const override { return QStringLiteral("0"); }
-    ClientSession session() const override { return {}; }
-    QStringList entries;
-};
 
 QByteArray readAll(const QString& path)
 {
@@ -268,12 +259,12 @@ void TestUserFiles::organisationLabel()
         QVERIFY(install_->writeExeFile(QStringLiteral("orgname.txt"), file));
 
     TForm1 form;
-    form.orgName = QStringLiteral("stale");
+    form.session().orgName = QStringLiteral("stale");
     form.setOrgName();
-    QCOMPARE(form.orgName, orgName);
+    QCOMPARE(form.session().orgName, orgName);
     QCOMPARE(form.org->text(), caption);
     QCOMPARE(form.org->toolTip(), ::tr(hintKey));
-    QCOMPARE(form.lastHookOrg, orgName);
+    QCOMPARE(form.session().lastHookOrg, orgName);
 }
 
 void TestUserFiles::savingOrganisationCodes()
@@ -294,9 +285,9 @@ void TestUserFiles::savingOrganisationCodes()
     form.saveOrgNames(QStringLiteral("Beta")); // codes differ by case
     QCOMPARE(readAll(path), QByteArray("Beta,gamma,beta,alpha\n"));
     // Saving does not change the code in use; the next load does.
-    QCOMPARE(form.orgName, QStringLiteral("beta"));
+    QCOMPARE(form.session().orgName, QStringLiteral("beta"));
     form.setOrgName();
-    QCOMPARE(form.orgName, QStringLiteral("Beta"));
+    QCOMPARE(form.session().orgName, QStringLiteral("Beta"));
 }
 
 QTEST_MAIN(TestUserFiles)

@@ -67,7 +67,7 @@ void TestAddCommitPushDialog::init()
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     desktop_ = std::make_unique<RecordingDesktop>();
     main_ = std::make_unique<TForm1>();
-    main_->helpSite = QStringLiteral("https://help.example.com/");
+    main_->settings().helpSite = QStringLiteral("https://help.example.com/");
     form_ = std::make_unique<TForm2>();
 }
 
@@ -206,14 +206,14 @@ void TestAddCommitPushDialog::enterInTheTitleAccepts()
 
 void TestAddCommitPushDialog::titleBarHelpOpensTheTopic()
 {
-    main_->helpTopic = QStringLiteral("start");
+    main_->session().helpTopic = QStringLiteral("start");
     execWith([this] {
         // What the title bar's "?" does: every window is told that context help begins.
         QWhatsThis::enterWhatsThisMode();
         QVERIFY(!QWhatsThis::inWhatsThisMode());
         QVERIFY(form_->isVisible());
     });
-    QCOMPARE(main_->helpTopic, QStringLiteral("addcommitpush"));
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("addcommitpush"));
     QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -236,20 +236,20 @@ void TestAddCommitPushDialog::helpKeyAndButton()
         else
             form_->helpButton->click();
     });
-    QCOMPARE(main_->helpTopic, QStringLiteral("addcommitpush"));
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("addcommitpush"));
     QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
 }
 
 void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
 {
     // Context help asked of another window reaches this one too while it is hidden.
-    main_->helpTopic = QStringLiteral("start");
+    main_->session().helpTopic = QStringLiteral("start");
     QEvent enter(QEvent::EnterWhatsThisMode);
     QCoreApplication::sendEvent(form_.get(), &enter);
-    QCOMPARE(main_->helpTopic, QStringLiteral("start"));
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("start"));
     QVERIFY(desktop_->opened.isEmpty());
     // Without a help site there is no page: nothing opens.
-    main_->helpSite.clear();
+    main_->settings().helpSite.clear();
     form_->showHelp();
     QVERIFY(desktop_->opened.isEmpty());
 }
@@ -270,10 +270,10 @@ void TestAddCommitPushDialog::helpOverAMessage()
     QVERIFY(install_->writeExeFile(QStringLiteral("extrahelp.txt"), "msg088\nmsg089\n"));
     TstayOnTop message(main_.get());
     Translations::current().lastTranslatedKey = key;
-    main_->helpTopic = QStringLiteral("start");
+    main_->session().helpTopic = QStringLiteral("start");
     main_->showHelpTopic(true);
     Translations::current().lastTranslatedKey.clear();
-    QCOMPARE(main_->helpTopic, opens ? key : QStringLiteral("start"));
+    QCOMPARE(main_->session().helpTopic, opens ? key : QStringLiteral("start"));
     QCOMPARE(desktop_->opened, opens ? QStringList{QStringLiteral("url https://help.example.com/") + key} : QStringList{});
 }
 

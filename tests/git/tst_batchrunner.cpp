@@ -185,7 +185,7 @@ void TestBatchRunner::cleanup()
 std::unique_ptr<TForm1> TestBatchRunner::makeForm()
 {
     auto form = std::make_unique<TForm1>();
-    form->workFolderRoot = install_->dataDir();
+    form->settings().workFolderRoot = install_->dataDir();
     form->selectTreeFolder(install_->dataDir());
     form->showPageTabs();
     form->PageControl1->setCurrentWidget(form->tsData);

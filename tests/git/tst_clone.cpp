@@ -174,13 +174,13 @@ void TestClone::cleanup()
 void TestClone::makeForm()
 {
     form_ = std::make_unique<TForm1>();
-    form_->workFolderRoot = git_->dataDir();
+    form_->settings().workFolderRoot = git_->dataDir();
     form_->selectTreeFolder(git_->dataDir());
-    form_->systemApiUrl = api_->baseUrl();
-    form_->orgName = org;
-    form_->pbToken = token;
-    form_->fullName = GitFixture::memberFullName();
-    form_->gitSys = QStringLiteral("Gitlab"); // config.txt spells it "gitlab"
+    form_->settings().systemApiUrl = api_->baseUrl();
+    form_->session().orgName = org;
+    form_->session().pbToken = token;
+    form_->session().fullName = GitFixture::memberFullName();
+    form_->settings().gitSys = QStringLiteral("Gitlab"); // config.txt spells it "gitlab"
     form_->startDirectoryWatcher();
 }
 
@@ -295,7 +295,7 @@ void TestClone::outsideDataFolderQuestion()
     QFETCH(DlgButton, answer);
     QFETCH(bool, goOn);
     form_->selectTreeFolder(git_->root() + below);
-    form_->workFolderWarn = warn;
+    form_->settings().workFolderWarn = warn;
     if (answer != DlgButton::None)
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg101")), answer)
             .caption(TextMatch::exact(trFmt(QStringLiteral("msg101a"), {git_->dataDir()})))
@@ -317,7 +317,7 @@ void TestClone::memberKeyCopiedOwnerOnly()
 
 void TestClone::memberKeyPutInPlaceBeforeYes()
 {
-    form_->fullName = QStringLiteral("Bob  Ray");
+    form_->session().fullName = QStringLiteral("Bob  Ray");
     const QString key = git_->exeDir() + QStringLiteral("members/shop_Bob__Ray.priv");
     const QByteArray content("key of bob\r\nwithout final line end");
     dialogs_->beforeBox = [&] { QVERIFY(TempInstall::writeFile(key, content)); };
@@ -344,7 +344,7 @@ void TestClone::memberKeyStillMissingOrRefused()
     QFETCH(bool, msg036);
     QVERIFY(git_->writeSessionKey()); // an earlier key stays untouched
     const QByteArray before = readAll(sessionKey_);
-    form_->fullName = QStringLiteral("Nobody");
+    form_->session().fullName = QStringLiteral("Nobody");
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg035")), answer);
     QVERIFY(!form_->prepareMemberKey(QStringLiteral("shop"), true));
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -404,7 +404,7 @@ void TestClone::remoteNeedsTheKey()
 
 void TestClone::organisationCodeFirst()
 {
-    form_->orgName = QStringLiteral(" \t");
+    form_->session().orgName = QStringLiteral(" \t");
     form_->selectTreeFolder(git_->root()); // outside too: the organisation is asked about first
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg148")));
     form_->CloneIntoExecute();
@@ -501,7 +501,7 @@ void TestClone::clipboardOffersTheUrl()
     QFETCH(QString, offered);
     QGuiApplication::clipboard()->setText(clipboard);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
-    form_->lastRepoText = QStringLiteral("git@h:g/last.git");
+    form_->session().lastRepoText = QStringLiteral("git@h:g/last.git");
     dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a"))).initial(TextMatch::exact(offered));
     form_->CloneIntoExecute();
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -517,7 +517,7 @@ void TestClone::cancelAndEmptyAnswer()
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
     QCOMPARE(api_->requestCount(), 0);
-    QVERIFY(form_->lastCloneUrl.isEmpty());
+    QVERIFY(form_->session().lastCloneUrl.isEmpty());
 }
 
 void TestClone::membershipMustBeExactlyOk_data()
@@ -544,7 +544,7 @@ void TestClone::membershipMustBeExactlyOk()
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.params, (QStringList{org, QStringLiteral("shop")}));
     QCOMPARE(request.authorization(), token);
-    QCOMPARE(form_->lastCloneUrl, GitFixture::cloneUrl());
+    QCOMPARE(form_->session().lastCloneUrl, GitFixture::cloneUrl());
     QVERIFY(!QFileInfo::exists(sessionKey_));
     QVERIFY(!cloneStarted());
     QVERIFY(!form_->batchRunning());
@@ -553,7 +553,7 @@ void TestClone::membershipMustBeExactlyOk()
 void TestClone::memberKeyMissingStopsTheClone()
 {
     useRecordingClone();
-    form_->fullName = QStringLiteral("Bob");
+    form_->session().fullName = QStringLiteral("Bob");
     answerClone(GitFixture::cloneUrl());
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg035"), {QStringLiteral("shop_Bob")})), DlgButton::Cancel);
     form_->CloneIntoExecute();
@@ -585,7 +585,7 @@ void TestClone::firstRepositoryAndScriptArguments()
     QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral(".hidden")));
     answerClone(GitFixture::cloneUrl());
     form_->CloneIntoExecute();
-    QVERIFY(form_->firstRepo);
+    QVERIFY(form_->session().firstRepo);
     QCOMPARE(form_->currentBatch, scripts::clone);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
     QCOMPARE(nulSeparated(cloneArgs_), (QStringList{git_->dataDir(), GitFixture::cloneUrl()}));
@@ -597,7 +597,7 @@ void TestClone::firstRepositoryAndScriptArguments()
     QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other")));
     answerClone(GitFixture::cloneUrl());
     form_->CloneIntoExecute();
-    QVERIFY(!form_->firstRepo);
+    QVERIFY(!form_->session().firstRepo);
     QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
     QVERIFY(cloneStarted());
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -618,10 +618,10 @@ void TestClone::refusedWhileAScriptRuns()
     form_->CloneIntoExecute();
     QVERIFY(form_->batchRunning());
     const int requests = api_->requestCount();
-    form_->lastCloneUrl = QStringLiteral("kept");
+    form_->session().lastCloneUrl = QStringLiteral("kept");
     form_->CloneIntoExecute(); // no question, no request, nothing changed
     QCOMPARE(api_->requestCount(), requests);
-    QCOMPARE(form_->lastCloneUrl, QStringLiteral("kept"));
+    QCOMPARE(form_->session().lastCloneUrl, QStringLiteral("kept"));
     QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("A Git script is still running: \\gClone.bat")));
     QVERIFY(TempInstall::writeFile(go, ""));
     QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
@@ -640,7 +640,7 @@ void TestClone::realCloneOverTheFakeSsh()
     form_->CloneInto->trigger();
     QVERIFY(form_->batchRunning());
     QVERIFY(form_->watcherStopped);
-    QVERIFY(form_->firstRepo);
+    QVERIFY(form_->session().firstRepo);
     QCOMPARE(form_->batchRepoName, QStringLiteral("shop"));
     // The key the script uses was copied first, private, as ssh demands.
     QCOMPARE(readAll(sessionKey_), readAll(git_->exeDir() + QStringLiteral("members/shop_Ann_Lee.priv")));

@@ -178,13 +178,13 @@ void TestGitActions::cleanup()
 void TestGitActions::makeForm()
 {
     form_ = std::make_unique<TForm1>();
-    form_->workFolderRoot = git_->dataDir();
-    form_->systemApiUrl = api_->baseUrl();
-    form_->helpSite = QStringLiteral("https://help.example.com/");
-    form_->orgName = QStringLiteral("acme");
-    form_->pbToken = token;
-    form_->fullName = GitFixture::memberFullName();
-    form_->userMagic = magic;
+    form_->settings().workFolderRoot = git_->dataDir();
+    form_->settings().systemApiUrl = api_->baseUrl();
+    form_->settings().helpSite = QStringLiteral("https://help.example.com/");
+    form_->session().orgName = QStringLiteral("acme");
+    form_->session().pbToken = token;
+    form_->session().fullName = GitFixture::memberFullName();
+    form_->session().userMagic = magic;
     form_->usernameEdit->setText(QStringLiteral("ann"));
     form_->selectTreeFolder(repo_);
     form_->startDirectoryWatcher();
@@ -511,7 +511,7 @@ void TestGitActions::completion()
     git_->setEnv("FAKE_OUT", output);
     form_->addModifiedRepo(repo_);
     form_->addModifiedRepo(git_->dataDir() + QStringLiteral("other/"));
-    form_->currentFolder = repo_;
+    form_->session().currentFolder = repo_;
     form_->setCurrentFolderCaption(repo_);
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED a.txt"));
@@ -537,7 +537,7 @@ void TestGitActions::completion()
     QVERIFY(form_->isRepoModified(git_->dataDir() + QStringLiteral("other/")));
     QCOMPARE(form_->currFolder->text(), clean ? repo_ : QStringLiteral("*") + repo_);
     QCOMPARE(getRepoEvents(QStringLiteral("shop")).isEmpty(), eventsGone);
-    QCOMPARE(form_->pulledRepos.isPulled(QStringLiteral("shop")), pulled);
+    QCOMPARE(form_->session().pulledRepos.isPulled(QStringLiteral("shop")), pulled);
     // The log has the date and time line, then the output; the window is idle and watching again.
     const QStringList log = form_->MemoLog->toPlainText().split(QLatin1Char('\n'));
     const QString stamp = QLocale::system().toString(clock_.now().date(), QLocale::ShortFormat) + QLatin1Char(' ')
@@ -597,7 +597,7 @@ void TestGitActions::completionJudgesTheFolderOfItsStart()
     QTRY_VERIFY_WITH_TIMEOUT(ran(), 10000);
     // The member browses on while the push runs.
     form_->selectTreeFolder(other);
-    form_->currentFolder = other;
+    form_->session().currentFolder = other;
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
     QVERIFY(!form_->isRepoModified(repo_));

@@ -127,14 +127,14 @@ void TestGitEndToEnd::cleanup()
 void TestGitEndToEnd::makeForm()
 {
     form_ = std::make_unique<TForm1>();
-    form_->workFolderRoot = git_->dataDir();
-    form_->systemApiUrl = api_->baseUrl();
-    form_->helpSite = QStringLiteral("https://help.example.com/");
-    form_->gitSys = QStringLiteral("Gitlab");
-    form_->orgName = org;
-    form_->pbToken = token;
-    form_->fullName = GitFixture::memberFullName();
-    form_->userMagic = QStringLiteral("M4g1c");
+    form_->settings().workFolderRoot = git_->dataDir();
+    form_->settings().systemApiUrl = api_->baseUrl();
+    form_->settings().helpSite = QStringLiteral("https://help.example.com/");
+    form_->settings().gitSys = QStringLiteral("Gitlab");
+    form_->session().orgName = org;
+    form_->session().pbToken = token;
+    form_->session().fullName = GitFixture::memberFullName();
+    form_->session().userMagic = QStringLiteral("M4g1c");
     form_->usernameEdit->setText(identity);
     // The watcher is left to the completions, which start it: the files the tests write are then
     // never reported as the member's changes.
@@ -211,7 +211,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     const QByteArray ignore = readAll(git_->exeDir() + QStringLiteral("defaultGitIgnore.txt"));
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), ignore);
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitattributes")), readAll(git_->exeDir() + QStringLiteral("defaultGitAttributes.txt")));
-    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QCOMPARE(form_->selectedFolder(), repo_);
     QVERIFY(!form_->watcherStopped);
 
@@ -277,16 +277,16 @@ void TestGitEndToEnd::pullTwice()
     form_->GitPull->trigger();
     QVERIFY(waitForScript(scripts::pull));
     QCOMPARE(readAll(repo_ + QStringLiteral("news.txt")), QByteArray("fresh\n"));
-    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
 
-    form_->pulledRepos.clear();
+    form_->session().pulledRepos.clear();
     form_->addModifiedRepo(repo_);
     form_->MemoLog->clear();
     form_->GitPull->trigger();
     QVERIFY(waitForScript(scripts::pull));
     QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
     QVERIFY(!form_->isRepoModified(repo_));
-    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QVERIFY(dialogs_->messages().isEmpty());
 }
 
@@ -339,7 +339,7 @@ void TestGitEndToEnd::cloneThatFails()
     QCOMPARE(dialogs_->messages().size(), 3);
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral("nosuch")));
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral(".gitignore")));
-    QVERIFY(!form_->pulledRepos.isPulled(QStringLiteral("nosuch")));
+    QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("nosuch")));
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch.isEmpty());

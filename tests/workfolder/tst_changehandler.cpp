@@ -202,7 +202,7 @@ void TestChangeHandler::filesChangedAfterLogin()
 {
     auto form = start();
     QVERIFY(form);
-    QCOMPARE(form->orgName, QStringLiteral("acme"));
+    QCOMPARE(form->session().orgName, QStringLiteral("acme"));
     form->usernameEdit->setText(QStringLiteral("u"));
     form->passwordEdit->setText(QStringLiteral("pw"));
     QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
@@ -238,7 +238,7 @@ void TestChangeHandler::filesChangedAfterLogin()
             QCOMPARE(body.value(QStringLiteral("sessionid")).toString(), QStringLiteral("s1"));
             QCOMPARE(body.value(QStringLiteral("username")).toString(), QStringLiteral("u"));
             QCOMPARE(body.value(QStringLiteral("orgname")).toString(), QStringLiteral("acme"));
-            QCOMPARE(body.value(QStringLiteral("version")).toString(), form->versionText.trimmed());
+            QCOMPARE(body.value(QStringLiteral("version")).toString(), form->session().versionText.trimmed());
             continue;
         }
         QCOMPARE(request.endpoint, QStringLiteral("checkFileEngagement"));
@@ -298,9 +298,8 @@ void TestChangeHandler::engagementChecksOfTheWindow()
     QVERIFY(form->checkFileEngagement(data(QStringLiteral("repo/docs/a.txt"))));
 
     service_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    QString name, below, folder;
-    QVERIFY(form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")), name, below, folder));
-    QVERIFY(form->checkReposEngagement(name));
+    const RepoLocation repo = form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
+    QVERIFY(form->checkReposEngagement(repo.name));
     QCOMPARE(service_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
     QVERIFY(dialogs_->calls().isEmpty());
 }
@@ -344,7 +343,7 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     const auto pull = [&] {
         form->RunExeBatch(scripts::pull, QString(), [&](TForm1& window, const BatchRun& run) {
             handledOutput = run.output;
-            window.pulledRepos.markPulled(QStringLiteral("repo"));
+            window.session().pulledRepos.markPulled(QStringLiteral("repo"));
             window.startDirectoryWatcher();
             window.currentBatch.clear();
         });
@@ -384,7 +383,7 @@ void TestChangeHandler::pullOfferAnswers()
 {
     auto form = start();
     QVERIFY(form);
-    form->pulledRepos.markPulled(QStringLiteral("website"));
+    form->session().pulledRepos.markPulled(QStringLiteral("website"));
     int pulls = 0;
     const auto pull = [&pulls] { ++pulls; };
 

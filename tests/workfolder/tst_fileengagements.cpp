@@ -71,7 +71,7 @@ void TestFileEngagements::openSkipsTheEngagedFile()
     QFETCH(bool, lockOnLaunch);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = lockOnLaunch;
+    form->settings().lockOnLaunch = lockOnLaunch;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
     api->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(notEngaged));
@@ -113,8 +113,8 @@ void TestFileEngagements::openAfterThePullOffer()
     QFETCH(bool, opened);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
-    form->pulledRepos.forget(QStringLiteral("repo"));
+    form->settings().lockOnLaunch = true;
+    form->session().pulledRepos.forget(QStringLiteral("repo"));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     // Asked once for all the files.
@@ -140,7 +140,7 @@ void TestFileEngagements::openWithAnEngagedFile()
 {
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
+    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt")});
     api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/b.txt")));
@@ -157,8 +157,8 @@ void TestFileEngagements::openWithPullDeclinedLeavesNoLock()
 {
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
-    form->pulledRepos.forget(QStringLiteral("repo"));
+    form->settings().lockOnLaunch = true;
+    form->session().pulledRepos.forget(QStringLiteral("repo"));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt")});
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);

@@ -420,7 +420,7 @@ void TestFileOperations::openFiles()
     QFETCH(bool, lockOnLaunch);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = lockOnLaunch;
+    form->settings().lockOnLaunch = lockOnLaunch;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("c.txt"), QStringLiteral("a.txt")});
 
@@ -473,7 +473,7 @@ void TestFileOperations::openFileOutsideARepository()
 {
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
+    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     selectFiles(*form, {QStringLiteral("x.txt")});
     form->openFile->trigger();
@@ -486,7 +486,7 @@ void TestFileOperations::openInARepositoryOfAnotherOrganisation()
                   "curl https://service.example/v1/api/handlePrePush/other/repo\n"));
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
+    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt")});
     form->openFile->trigger();
@@ -514,7 +514,7 @@ void TestFileOperations::openWith()
     QFETCH(bool, chooserShown);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = lockOnLaunch;
+    form->settings().lockOnLaunch = lockOnLaunch;
     desktop->succeed = chooserShown;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
@@ -574,7 +574,7 @@ void TestFileOperations::templatesFolderShown()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
     form->PageControl1->setCurrentWidget(form->tsLog);
 
     form->actOpenTemplates->trigger();
@@ -584,7 +584,7 @@ void TestFileOperations::templatesFolderShown()
     QCOMPARE(form->currFolder->text(), templates);
     QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
     // Showing the templates is no move of the member's.
-    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
     QVERIFY(!form->settingTreePath);
     QVERIFY(dialogs->calls().isEmpty());
 }
