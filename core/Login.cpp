@@ -71,7 +71,7 @@ void takeBackEarlierWork(TForm1& form)
         form.session().modifiedRepos.clear();
         for (const QString& folder : folders)
             form.session().modifiedRepos.add(folder);
-        form.pruneModifiedRepos();
+        pruneMissingFolders(form.session().modifiedRepos);
         if (!form.session().modifiedRepos.isEmpty())
             dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg000c")),
                                  ::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n")

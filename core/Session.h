@@ -51,4 +51,20 @@ struct Session {
     // ---- help
     QString helpTopic;         // the topic F1 opens
     QString reportedHelpPages; // ",page" of each help page reported in this run
+
+    // The modified repositories; an empty folder is never one.
+    void addModifiedRepo(const QString& folder)
+    {
+        if (!folder.isEmpty())
+            modifiedRepos.add(folder);
+    }
+    void removeModifiedRepo(const QString& folder)
+    {
+        if (!folder.isEmpty())
+            modifiedRepos.remove(folder);
+    }
+    [[nodiscard]] bool isRepoModified(const QString& folder) const
+    {
+        return !folder.isEmpty() && modifiedRepos.contains(folder);
+    }
 };

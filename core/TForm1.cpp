@@ -4,6 +4,8 @@
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
+#include "git/BatchRunner.h"
+#include "git/FormGitContext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -77,7 +79,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireSessionHandlers();
     wireLocalServer();
     wireWorkPage();
-    wireGitRunners();
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();

@@ -42,6 +42,11 @@ namespace platform {
 class HotKeys;
 }
 struct BatchRun;
+class AddCommitPushHost;
+class BatchRunner;
+class FormGitContext;
+class GitContext;
+enum class BatchEnd;
 
 // How the main window's creation went.
 enum class StartupResult {
@@ -99,10 +104,6 @@ public:
     bool helpRequestPending = false;
     bool closing = false;
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
-
-    // ---- repositories and Git ------------------------------------------------------------------
-    QString currentBatch;
-    QString batchRepoName;
 
     // ---- Work page state -----------------------------------------------------------------------
     bool watcherStopped = true;
@@ -267,7 +268,7 @@ public:
     bool processingPostedValues_ = false;
 
 
-    // ---- Git: repository model, ignore lists, shared lists, name checks -----------------------------
+    // ---- Git: repository model ------------------------------------------------------------------------
     // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
     // folder looks renamed. Without a repository: an empty location, and lastRepoRoot stays.
     RepoLocation findRepoOfPath(const QString& path);
@@ -278,83 +279,42 @@ public:
     void rememberHookOrg();
     // The file name matches a pattern line of the ignore file; ignoreLines gets the file's lines.
     [[nodiscard]] bool matchesIgnoreFile(const QString& name, const QString& ignoreFile);
-    void addModifiedRepo(const QString& folder);
-    void removeModifiedRepo(const QString& folder);
-    [[nodiscard]] bool isRepoModified(const QString& folder) const;
-    void pruneModifiedRepos();
-    void setCurrentFolderCaption(const QString& folder);
 
 
-    // ---- Git: process runners, shell openers, guards and clone -------------------------------------
-    void wireGitRunners();
-    // What runs on the main thread when a Git script has ended: a member function such as
-    // &TForm1::OnBatchComplete, or any callable taking the window and the finished run.
-    using BatchHandler = std::function<void(TForm1&, const BatchRun&)>;
-    // Starts a Git script beside the executable ("\gPush.bat") with the selected folder as its first
-    // argument and the words of `argument` after it, on a thread of its own, and returns at once.
-    // The watcher stops and `currentBatch` is set until the handler has run; the Log page shows
-    // unless the script is the clone. A missing script is told with "msg006" and changes nothing;
-    // while another script runs nothing starts (see refuseWhileBatchRuns).
-    void RunExeBatch(const QString& name, const QString& argument, BatchHandler handler);
-    // True from the start of a Git script until its completion handler has returned.
-    [[nodiscard]] bool batchRunning() const { return batchActive_; }
-    // While a Git script runs, says so in the log and the status bar and returns true: Git commands
-    // call it first and stop, before any other step.
-    [[nodiscard]] bool refuseWhileBatchRuns();
-    // At shutdown: kills the running script with what it started and drops its completion.
-    void stopBatchRun();
-    // The folder selected in the folder tree, ending with "/".
-    [[nodiscard]] QString selectedFolder() const;
-    // Before a first clone: the folder tree shows the whole file system with the selected folder
-    // still selected, so that the new repository can be selected in it afterwards.
-    void rootTreeAtDrive();
-    // Asks, when the selected folder lies outside the data folder, whether to stop; true: go on.
-    [[nodiscard]] bool checkIfNotInWatchFolder();
-    // A repository folder whose configuration names a remote needs the member's key; false: stop.
-    [[nodiscard]] bool checkRemoteAndKeys(const QString& repoName);
-    // Copies the member's key for the repository to ".zav-sshpriv-key"; with `setUser`, sets the
-    // repository's Git user name to the member's full name. False when no key is in place.
-    [[nodiscard]] bool prepareMemberKey(const QString& repoName, bool setUser);
-    void CloneIntoExecute();
-
-private:
-    void runBatchInThread(BatchRun run, BatchHandler handler);
-    void completeBatchRun(quint64 generation, const BatchHandler& handler, const BatchRun& run);
-    void endBatchRun();
-    bool batchActive_ = false;
-    bool batchCursorShown_ = false;
-    quint64 batchGeneration_ = 0; // a completion of another generation is dropped
-    QPointer<QThread> batchThread_;
-    QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
-public:
-
-
-    // ---- Git: add, commit, push, pull, completion and judging, add-commit-push dialog ----------------
+    // ---- Git: the commands, their scripts and the add-commit-push window -------------------------------
     void wireGitActions();
-    // The everyday commands on the folder selected in the tree; each ends by starting its script.
+    // The Git area's logic and the add-commit-push window reach the window through these.
+    [[nodiscard]] GitContext& gitContext();
+    [[nodiscard]] AddCommitPushHost& addCommitPushHost();
     void GitAddExecute();
     void GitCommitExecute();
     void gitaddSendExecute();
     void GitPushExecute();
     void GitPullExecute();
-    // For the push, pull and add-commit-push commands: the repository of the folder selected in the
-    // tree, after the running-script and data-folder guards; empty when the command stops there.
-    [[nodiscard]] QString repoOfSelectedFolder();
-    // The commit signature of `signer` at the injected clock's time ("{signer:md5:seconds} ").
-    [[nodiscard]] QString signatureOf(const QString& signer) const;
-    // Completion of every Git script but the clone: log, judge, mark pulled, refresh, watch again.
+    void CloneIntoExecute();
+    // Starts a Git script beside the executable ("\gPush.bat") on the selected folder for the
+    // repository named (none for add and commit); its end runs OnBatchComplete or
+    // OnBatchCompleteForClone. The watcher stops until then and the Log page shows unless the
+    // script is the clone. While another script runs nothing starts (see refuseWhileBatchRuns).
+    void RunExeBatch(const QString& name, const QString& argument, const QString& repoName, BatchEnd end);
     void OnBatchComplete(const BatchRun& run);
-    // Completion of a clone: log and judge, then the new repository's hook and default files, the
-    // folder tree moved into it, and the offer to push the defaults.
     void OnBatchCompleteForClone(const BatchRun& run);
-    // Fills the add-commit-push window for the default files and starts it 500 ms later.
+    // True from the start of a Git script until its completion handler has returned.
+    [[nodiscard]] bool batchRunning() const;
+    // The script running ("\gPush.bat"); empty when none is.
+    [[nodiscard]] QString currentBatch() const;
+    // While a Git script runs, says so in the log and the status bar and returns true.
+    [[nodiscard]] bool refuseWhileBatchRuns();
+    // At shutdown: kills the running script with what it started and drops its completion.
+    void stopBatchRun();
+    // The folder selected in the folder tree, ending with "/".
+    [[nodiscard]] QString selectedFolder() const;
+    // Before a first clone: the tree shows the whole file system with the selected folder still
+    // selected, so that the new repository can be selected in it afterwards.
+    void rootTreeAtDrive();
+    // Runs add-commit-push 500 ms later, on the texts already put in its window.
     void doPushImmediately();
     void DoSlightlyDelayedPush();
-    // Writes the date and time line and the run's output to the log.
-    void logBatchOutput(const BatchRun& run);
-    // Tells the member what the run's output reports and updates the lists for the run's folder
-    // and repository (those of its start, whatever is selected now).
-    void applyBatchJudgement(const BatchRun& run);
     // Opens the help page of helpTopic (the help viewer is the default browser in this build).
     void showHelpTopic(bool fromMessage);
 
@@ -384,6 +344,8 @@ public:
     // Operations other commands call.
     void gotoWatchExecute();
     void refreshTreeAndList();
+    // The current-folder label: the folder, marked with "*" when its repository is modified.
+    void setCurrentFolderCaption(const QString& folder);
     void reloadFileListAt(const QString& folder);
     void onAppActivate();
     void installAppActivateHandler();
@@ -512,6 +474,9 @@ private:
     bool ownsSession_ = false;
     SettingsValues settings_;
     Session session_;
+    std::unique_ptr<FormGitContext> gitContext_;
+    BatchRunner* batchRunner_ = nullptr;
+    QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
 };
 
 // The single main window.

@@ -5,6 +5,7 @@
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
 #include "core/Translations.h"
+#include "git/GitGuards.h"
 #include "git/ShellOpeners.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
@@ -73,7 +74,7 @@ void TForm1::createFolderExecute()
         showMsg(::tr(QStringLiteral("msg053")));
         return;
     }
-    if (!checkIfNotInWatchFolder())
+    if (!GitGuards(gitContext()).checkIfNotInWatchFolder())
         return;
     (void)findTreeFolderRepo(); // warns when the repository folder looks renamed
     const std::optional<QString> typed
@@ -107,7 +108,7 @@ void TForm1::newFileExecute()
         showMsg(::tr(QStringLiteral("msg053")));
         return;
     }
-    if (!checkIfNotInWatchFolder())
+    if (!GitGuards(gitContext()).checkIfNotInWatchFolder())
         return;
     (void)findTreeFolderRepo(); // warns when the repository folder looks renamed
     const std::optional<QString> typed
@@ -162,7 +163,7 @@ void TForm1::openFileExecute()
     const QStringList names = selectedFileNames();
     if (names.isEmpty())
         return;
-    if (!checkIfNotInWatchFolder())
+    if (!GitGuards(gitContext()).checkIfNotInWatchFolder())
         return;
     const RepoLocation repo = findTreeFolderRepo();
     if (!checkPrePushHook(true))
@@ -191,7 +192,7 @@ void TForm1::openWithExecute()
     const QString name = selectedItem();
     if (name.isEmpty())
         return;
-    if (!checkIfNotInWatchFolder())
+    if (!GitGuards(gitContext()).checkIfNotInWatchFolder())
         return;
     const QString path = treeFolder() + name;
     const RepoLocation repo = findRepoOfPath(path);
@@ -253,7 +254,7 @@ void TForm1::deleteSelectedFiles(const QStringList& files)
         showMsg(::tr(QStringLiteral("msg073")));
     if (!outcome.moved.isEmpty()) {
         const QString folder = treeFolder();
-        addModifiedRepo(folder);
+        session_.addModifiedRepo(folder);
         setCurrentFolderCaption(folder);
         showMsg(::tr(QStringLiteral("msg074")));
     }

@@ -24,7 +24,7 @@ bool FormWorkContext::matchesIgnoreFile(const QString& fileName, const QString& 
 
 void FormWorkContext::addModifiedRepo(const QString& folder)
 {
-    form_.addModifiedRepo(folder);
+    form_.session().addModifiedRepo(folder);
 }
 
 void FormWorkContext::setCurrentFolderCaption(const QString& folder)

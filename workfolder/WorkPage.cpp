@@ -517,6 +517,11 @@ void TForm1::FilesMenuPopup()
         action->setEnabled(fileSelected);
 }
 
+void TForm1::setCurrentFolderCaption(const QString& folder)
+{
+    currFolder->setText(session_.isRepoModified(folder) ? QStringLiteral("*") + folder : folder);
+}
+
 void TForm1::dataFolderBtnClick()
 {
     gotoWatchExecute();

@@ -154,12 +154,12 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     const QString shop = tree_->path(QStringLiteral("data/shop/"));
     const QString gone = tree_->path(QStringLiteral("data/gone/"));
 
-    form_->addModifiedRepo(QString());
+    form_->session().addModifiedRepo(QString());
     QVERIFY(form_->session().modifiedRepos.isEmpty());
-    QVERIFY(!form_->isRepoModified(QString()));
-    form_->addModifiedRepo(shop);
-    form_->addModifiedRepo(shop.toUpper());
-    form_->addModifiedRepo(gone);
+    QVERIFY(!form_->session().isRepoModified(QString()));
+    form_->session().addModifiedRepo(shop);
+    form_->session().addModifiedRepo(shop.toUpper());
+    form_->session().addModifiedRepo(gone);
     QCOMPARE(form_->session().modifiedRepos.count(), 2);
 
     form_->setCurrentFolderCaption(shop);
@@ -170,12 +170,12 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     QCOMPARE(form_->currFolder->text(), tree_->path(QStringLiteral("data/shop")));
 
     QVERIFY(QDir(gone).removeRecursively());
-    form_->pruneModifiedRepos();
+    pruneMissingFolders(form_->session().modifiedRepos);
     QCOMPARE(form_->session().modifiedRepos.entries(), QStringList{shop});
 
-    form_->removeModifiedRepo(QString());
-    form_->removeModifiedRepo(shop.toUpper());
-    QVERIFY(!form_->isRepoModified(shop));
+    form_->session().removeModifiedRepo(QString());
+    form_->session().removeModifiedRepo(shop.toUpper());
+    QVERIFY(!form_->session().isRepoModified(shop));
     form_->setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), shop);
 }

@@ -5,6 +5,7 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
+#include "git/GitContext.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "platform/AppControl.h"
@@ -255,7 +256,7 @@ void TestChangeHandler::filesChangedAfterLogin()
     QCOMPARE(log.at(log.indexOf(reported.first()) - 1).left(10), QStringLiteral("==>EVENT @"));
     QCOMPARE(getRepoEvents(QStringLiteral("repo")),
              QStringLiteral("ADDED docs/new file.txt\r\nMODIFIED docs/new file.txt\r\nREMOVED docs/new file.txt\r\n"));
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/"))));
     // The Work page shows the folder of the last change; the label names it without the mark.
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
@@ -339,15 +340,7 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy finished(form.get(), &TForm1::batchFinished);
-    QString handledOutput;
-    const auto pull = [&] {
-        form->RunExeBatch(scripts::pull, QString(), [&](TForm1& window, const BatchRun& run) {
-            handledOutput = run.output;
-            window.session().pulledRepos.markPulled(QStringLiteral("repo"));
-            window.startDirectoryWatcher();
-            window.currentBatch.clear();
-        });
-    };
+    const auto pull = [&] { form->RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg008")))
         .buttons({DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
@@ -357,7 +350,7 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     // Back only once the pull's completion was handled.
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(handledOutput, QStringLiteral("pulled ") + data(QStringLiteral("repo/")) + QLatin1Char('\n'));
+    QVERIFY(logLines(*form).contains(QStringLiteral("pulled ") + data(QStringLiteral("repo/"))));
     QVERIFY(!form->batchRunning());
     // Pulled now: the next file of the repository opens without the question.
     QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), [] { QFAIL("no pull expected"); }));

@@ -195,7 +195,7 @@ void TestFileEngagements::deleteLeavesTheEngagedFile()
     QCOMPARE(read(docs(QStringLiteral("b.txt"))), QByteArray("repo/docs/b.txt"));
     QCOMPARE(listed(*form), QStringList{"b.txt"});
     QVERIFY(dialogs->messages().contains(::tr(QStringLiteral("msg074"))));
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
 }
 
 void TestFileEngagements::deleteOfOneEngagedFileDoesNothing()
@@ -213,7 +213,7 @@ void TestFileEngagements::deleteOfOneEngagedFileDoesNothing()
     QVERIFY(!dialogs->shown(TextMatch::key(QStringLiteral("msg074"))));
     QVERIFY(!QFileInfo::exists(xdg + QStringLiteral("Trash")));
     QVERIFY(QFileInfo::exists(docs(QStringLiteral("b.txt"))));
-    QVERIFY(!form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(!form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
 }
 
 void TestFileEngagements::deleteInAnEngagedRepository()

@@ -324,7 +324,7 @@ void TestFileOperations::deleteOneFile()
     QCOMPARE(read(trashed(QStringLiteral("a.txt"))), QByteArray("repo/docs/a.txt"));
     QCOMPARE(listed(*form), (QStringList{"b.txt", "c.txt"}));
     // The folder shown counts as modified, and its caption says so.
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
 }
@@ -357,7 +357,7 @@ void TestFileOperations::deleteSeveralAsksFirst()
     QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("a.txt"))), deleted);
     QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("c.txt"))), deleted);
     QCOMPARE(dialogs->messages(), deleted ? QStringList{::tr(QStringLiteral("msg074"))} : QStringList());
-    QCOMPARE(form->isRepoModified(data(QStringLiteral("repo/docs/"))), deleted);
+    QCOMPARE(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))), deleted);
 }
 
 void TestFileOperations::deleteRefusedByTheTrash()
@@ -376,7 +376,7 @@ void TestFileOperations::deleteRefusedByTheTrash()
     QCOMPARE(read(data(QStringLiteral("repo/docs/a.txt"))), QByteArray("repo/docs/a.txt"));
     QCOMPARE(read(data(QStringLiteral("repo/docs/b.txt"))), QByteArray("repo/docs/b.txt"));
     QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg073"))});
-    QVERIFY(!form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(!form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     const QString log = form->MemoLog->toPlainText();
     for (const char* name : {"a.txt", "b.txt"})
         QVERIFY2(log.contains(QStringLiteral("Not moved to the trash, the file is kept: ")
@@ -401,7 +401,7 @@ void TestFileOperations::deletePartlyRefused()
     QVERIFY(QFileInfo::exists(trashed(QStringLiteral("a.txt"))));
     // The failure is told, and so is what was moved.
     QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg073")), ::tr(QStringLiteral("msg074"))}));
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     QVERIFY(form->MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
     QCOMPARE(listed(*form), QStringList{"c.txt"});
 }
