@@ -6,6 +6,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "workfolder/FormWorkContext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,6 +76,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildTimers();
 
+    workContext_ = std::make_unique<FormWorkContext>(*this);
     // Each area connects its own handlers; actions left without one are hidden at start.
     wireSessionHandlers();
     wireLocalServer();

@@ -44,7 +44,10 @@ class HotKeys;
 struct BatchRun;
 class AddCommitPushHost;
 class BatchRunner;
+class FileContext;
 class FormGitContext;
+class FormWorkContext;
+class WorkContext;
 class GitContext;
 enum class BatchEnd;
 
@@ -321,6 +324,9 @@ public:
 
     // ---- working folder: folder tree and file list -------------------------------------------------
     void wireWorkPage();
+    // The Work page's logic and its file commands reach the window through these.
+    [[nodiscard]] WorkContext& workContext();
+    [[nodiscard]] FileContext& fileContext();
     // The models behind ShellTreeView1 (folders of the whole file system) and ShellListView1.
     class QFileSystemModel* folderTreeModel = nullptr;
     class FileListModel* fileListModel = nullptr;
@@ -417,12 +423,6 @@ public:
     void actGotoShellExecute();
     void openInExplorerExecute();
     void actOpenTemplatesExecute();
-    // Sends the files (full paths) no other member is engaged in to the trash, after a question when
-    // there are two or more; a file the trash refuses stays and is logged.
-    void deleteSelectedFiles(const QStringList& files);
-    // The repository of the folder selected in the tree (name and folder ending with "/"); also sets
-    // lastRepoRoot for checkPrePushHook. False outside every repository.
-    RepoLocation findTreeFolderRepo();
     // After a file command that began in `folder`: the tree gets the focus and selects that folder
     // again, and the tree and the list are read again.
     void refreshAfterFileCommand(const QString& folder);
@@ -474,6 +474,7 @@ private:
     bool ownsSession_ = false;
     SettingsValues settings_;
     Session session_;
+    std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts

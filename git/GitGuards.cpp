@@ -13,8 +13,12 @@
 
 bool GitGuards::checkIfNotInWatchFolder()
 {
-    const SettingsValues& settings = context_.settings();
-    if (folderLiesInDataFolder(context_.selectedFolder(), settings.workFolderRoot))
+    return ::checkIfNotInWatchFolder(context_.settings(), context_.selectedFolder());
+}
+
+bool checkIfNotInWatchFolder(const SettingsValues& settings, const QString& folder)
+{
+    if (folderLiesInDataFolder(folder, settings.workFolderRoot))
         return true;
     if (!settings.workFolderWarn)
         return true;

@@ -2,6 +2,11 @@
 #include <QString>
 
 class GitContext;
+struct SettingsValues;
+
+// The data-folder question: when `folder` lies outside the data folder and the settings ask for the
+// warning, asks whether to stop. True: go on.
+[[nodiscard]] bool checkIfNotInWatchFolder(const SettingsValues& settings, const QString& folder);
 
 // The checks the Git commands make before they start their script, and the member's key for a
 // repository.

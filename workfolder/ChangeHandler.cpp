@@ -58,6 +58,5 @@ void TForm1::stopDirectoryWatcher()
 
 void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
-    FormWorkContext context(*this);
-    FileEventHandler(context).handle(path, type);
+    FileEventHandler(*workContext_).handle(path, type);
 }

@@ -13,14 +13,12 @@
 
 bool TForm1::checkFileEngagement(const QString& fullPath)
 {
-    FormWorkContext context(*this);
-    return EngagementChecks(context).file(fullPath) == Engagement::Free;
+    return EngagementChecks(*workContext_).file(fullPath) == Engagement::Free;
 }
 
 bool TForm1::checkReposEngagement(const QString& repoName)
 {
-    FormWorkContext context(*this);
-    return EngagementChecks(context).repositoryFree(repoName);
+    return EngagementChecks(*workContext_).repositoryFree(repoName);
 }
 
 bool TForm1::askPullIfNotPulled(const QString& repoName)

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTabWidget>
 
 RepoLocation FormWorkContext::findRepoOfPath(const QString& path)
 {
@@ -75,4 +77,36 @@ void FormWorkContext::refreshTreeAndList()
 bool FormWorkContext::watcherStopped() const
 {
     return form_.watcherStopped;
+}
+
+QString FormWorkContext::selectedItem() const
+{
+    return form_.selectedItem();
+}
+
+bool FormWorkContext::askPullIfNotPulled(const QString& repoName)
+{
+    return form_.askPullIfNotPulled(repoName);
+}
+
+void FormWorkContext::refreshAfterFileCommand(const QString& folder)
+{
+    form_.refreshAfterFileCommand(folder);
+}
+
+void FormWorkContext::moveTreeTo(const QString& folder)
+{
+    form_.settingTreePath = true;
+    const auto done = qScopeGuard([this] { form_.settingTreePath = false; });
+    form_.selectTreeFolder(folder);
+}
+
+bool FormWorkContext::workPageShown() const
+{
+    return form_.PageControl1->currentWidget() == form_.tsData;
+}
+
+void FormWorkContext::showWorkPage()
+{
+    form_.PageControl1->setCurrentWidget(form_.tsData);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/FormAreaContext.h"
-#include "workfolder/WorkContext.h"
+#include "workfolder/FileContext.h"
 
-// The main window as the Work page's logic sees it.
-class FormWorkContext final : public FormAreaContext<WorkContext> {
+// The main window as the Work page's logic and its file commands see it.
+class FormWorkContext final : public FormAreaContext<FileContext> {
 public:
     using FormAreaContext::FormAreaContext;
 
@@ -23,4 +23,11 @@ public:
     void refreshTreeAndList() override;
 
     [[nodiscard]] bool watcherStopped() const override;
+
+    [[nodiscard]] QString selectedItem() const override;
+    [[nodiscard]] bool askPullIfNotPulled(const QString& repoName) override;
+    void refreshAfterFileCommand(const QString& folder) override;
+    void moveTreeTo(const QString& folder) override;
+    [[nodiscard]] bool workPageShown() const override;
+    void showWorkPage() override;
 };

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
 #include "workfolder/FolderMenuState.h"
 #include "workfolder/TypeAhead.h"
@@ -251,6 +252,16 @@ void TForm1::installAppActivateHandler()
                         self->onAppActivate();
                 });
             });
+}
+
+WorkContext& TForm1::workContext()
+{
+    return *workContext_;
+}
+
+FileContext& TForm1::fileContext()
+{
+    return *workContext_;
 }
 
 // ---- what the tree and the list show ----------------------------------------------------------------
