@@ -40,6 +40,14 @@ bool FileCommands::goOnOutsideDataFolder()
 
 // ---- new folders and files ------------------------------------------------------------------------
 
+std::optional<QString> FileCommands::askNewName(const QString& folder, const QString& captionKey, const QString& promptKey)
+{
+    if (!goOnOutsideDataFolder())
+        return std::nullopt;
+    (void)context_.findRepoOfPath(folder + QStringLiteral("dummy.txt")); // warns when it looks renamed
+    return dialogs().inputQuery(::tr(captionKey), ::tr(promptKey), QString());
+}
+
 void FileCommands::createFolder()
 {
     const QString folder = context_.treeFolder();
@@ -48,11 +56,7 @@ void FileCommands::createFolder()
         showMsg(::tr(QStringLiteral("msg053")));
         return;
     }
-    if (!goOnOutsideDataFolder())
-        return;
-    (void)context_.findRepoOfPath(folder + QStringLiteral("dummy.txt")); // warns when it looks renamed
-    const std::optional<QString> typed
-        = dialogs().inputQuery(::tr(QStringLiteral("msg049")), ::tr(QStringLiteral("msg049a")), QString());
+    const std::optional<QString> typed = askNewName(folder, QStringLiteral("msg049"), QStringLiteral("msg049a"));
     if (!typed)
         return;
     const QString name = typed->trimmed();
@@ -82,11 +86,7 @@ void FileCommands::newFile()
         showMsg(::tr(QStringLiteral("msg053")));
         return;
     }
-    if (!goOnOutsideDataFolder())
-        return;
-    (void)context_.findRepoOfPath(folder + QStringLiteral("dummy.txt")); // warns when it looks renamed
-    const std::optional<QString> typed
-        = dialogs().inputQuery(::tr(QStringLiteral("msg050")), ::tr(QStringLiteral("msg050a")), QString());
+    const std::optional<QString> typed = askNewName(folder, QStringLiteral("msg050"), QStringLiteral("msg050a"));
     if (!typed)
         return;
     if (typed->trimmed().isEmpty()) {

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class FileContext;
 
 // The file commands of the Work page's menus: new folders and files, opening, opening with a chosen
@@ -27,6 +29,10 @@ public:
 private:
     // The data-folder question for the folder selected in the tree; true: go on.
     [[nodiscard]] bool goOnOutsideDataFolder();
+    // The start the two "new" commands share: the data-folder question, then the name asked.
+    // nullopt when the member stops.
+    [[nodiscard]] std::optional<QString> askNewName(const QString& folder, const QString& captionKey,
+                                                    const QString& promptKey);
     // The new file's content: its template when there is one, else nothing. False when it failed
     // (the member was told).
     [[nodiscard]] bool writeNewFile(const QString& target, const QString& name);
