@@ -53,14 +53,14 @@ public:
     void showMessage(const QString& text) override { showMsg(text); }
     void requestLoginErrorNotice() override
     {
-        form_.pendingLoginError = QStringLiteral("LOGINERROR");
-        form_.helpRequestPending = true;
+        form_.helpRequest.loginError = QStringLiteral("LOGINERROR");
+        form_.helpRequest.pending = true;
     }
     void requestSaasHelpPage(const QString& topic) override
     {
-        form_.pendingHelpBase = form_.settings().saasHelpSite;
-        form_.pendingHelpTopic = topic;
-        form_.helpRequestPending = true;
+        form_.helpRequest.base = form_.settings().saasHelpSite;
+        form_.helpRequest.topic = topic;
+        form_.helpRequest.pending = true;
     }
 
 private:
@@ -142,16 +142,16 @@ void TForm1::processPostedValue()
 
 void TForm1::helpTimerTimer()
 {
-    if (!helpRequestPending)
+    if (!helpRequest.pending)
         return;
-    helpRequestPending = false;
-    if (pendingLoginError == QLatin1String("LOGINERROR")) {
-        pendingLoginError.clear();
+    helpRequest.pending = false;
+    if (helpRequest.loginError == QLatin1String("LOGINERROR")) {
+        helpRequest.loginError.clear();
         showMsg(::tr(QStringLiteral("msg075")));
         return;
     }
-    showHelpPage(pendingHelpBase, pendingHelpTopic);
-    pendingHelpBase.clear();
+    showHelpPage(helpRequest.base, helpRequest.topic);
+    helpRequest.base.clear();
 }
 
 void TForm1::showHelpPage(const QString& base, const QString& topic)

@@ -1,6 +1,7 @@
 #include "git/FormGitContext.h"
 
 #include "git/TForm2.h"
+#include "workfolder/EngagementChecks.h"
 
 #include <QCoreApplication>
 #include <QTreeView>
@@ -63,7 +64,7 @@ void FormGitContext::startDirectoryWatcher()
 
 bool FormGitContext::checkReposEngagement(const QString& repoName)
 {
-    return form_.checkReposEngagement(repoName);
+    return EngagementChecks(form_.workContext()).repositoryFree(repoName);
 }
 
 bool FormGitContext::refuseWhileBatchRuns()

@@ -1,3 +1,5 @@
+// The repository model as the main window keeps it: the repository looked up last, the organisation
+// its hook confirmed, the lines of the ignore file read last.
 #include "core/TForm1.h"
 
 #include "git/IgnoreList.h"
@@ -8,25 +10,15 @@ RepoLocation TForm1::findRepoOfPath(const QString& path)
     const RepoLocation hit = locateRepo(path);
     if (!hit.found())
         return {};
-    checkRepoFolderRenamed(hit.root + QStringLiteral("/.git"), hit.name);
+    if (repoFolderLooksRenamed(hit.root + QStringLiteral("/.git"), hit.name))
+        logLine(QStringLiteral("WARNING: The Repository working folder was renamed. This can cause errors!"));
     session_.lastRepoRoot = hit.root;
     return hit;
 }
 
-void TForm1::checkRepoFolderRenamed(const QString& gitFolder, const QString& name)
-{
-    if (repoFolderLooksRenamed(gitFolder, name))
-        logLine(QStringLiteral("WARNING: The Repository working folder was renamed. This can cause errors!"));
-}
-
 bool TForm1::checkPrePushHook(bool tell)
 {
-    return checkPrePushHookAt(session_.lastRepoRoot, session_.orgName, session_.lastHookOrg, tell, [this] { rememberHookOrg(); });
-}
-
-void TForm1::rememberHookOrg()
-{
-    saveOrgNames(session_.orgName);
+    return checkPrePushHookAt(session_.lastRepoRoot, session_.orgName, session_.lastHookOrg, tell, [this] { saveOrgNames(session_.orgName); });
 }
 
 bool TForm1::matchesIgnoreFile(const QString& name, const QString& ignoreFile)

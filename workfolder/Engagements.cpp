@@ -1,25 +1,12 @@
-// The engagement checks before the member acts on a file or a repository, and the pull offered
-// before a file of a repository not pulled in this run is opened.
+// The pull offered before a file of a repository not pulled in this run is opened.
 #include "core/TForm1.h"
 
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
-#include "workfolder/EngagementChecks.h"
-#include "workfolder/FormWorkContext.h"
 
 #include <QEventLoop>
 #include <QTimer>
-
-bool TForm1::checkFileEngagement(const QString& fullPath)
-{
-    return EngagementChecks(*workContext_).file(fullPath) == Engagement::Free;
-}
-
-bool TForm1::checkReposEngagement(const QString& repoName)
-{
-    return EngagementChecks(*workContext_).repositoryFree(repoName);
-}
 
 bool TForm1::askPullIfNotPulled(const QString& repoName)
 {

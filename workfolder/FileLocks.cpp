@@ -12,11 +12,6 @@ void TForm1::wireLocksAndEngagements()
     bindAction(remFolderLockByUser, &TForm1::remFolderLockByUserExecute);
 }
 
-bool TForm1::addRemoveFileLocks(const QString& repoName, const QString& paths, bool remove, bool show)
-{
-    return LockCommands(*workContext_).addRemoveFileLocks(repoName, paths, remove, show);
-}
-
 void TForm1::putFileLockExecute()
 {
     LockCommands(*workContext_).lockSelectedFiles(false);

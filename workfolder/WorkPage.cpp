@@ -364,19 +364,6 @@ void TForm1::onAppActivate()
     selectTreeFolder(folder.isEmpty() ? settings_.workFolderRoot : folder);
 }
 
-void TForm1::pushFolderHistory(const QString& folder)
-{
-    FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).push(folder);
-}
-
-bool TForm1::popFolderHistory(QString& folder)
-{
-    const std::optional<QString> entry = FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).pop();
-    if (entry)
-        folder = *entry;
-    return entry.has_value();
-}
-
 // ---- the tree --------------------------------------------------------------------------------------
 
 void TForm1::ShellTreeView1Changing(const QString& leaving)
@@ -386,7 +373,7 @@ void TForm1::ShellTreeView1Changing(const QString& leaving)
         skipHistoryPush = false;
         return;
     }
-    pushFolderHistory(leaving);
+    FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).push(leaving);
 }
 
 void TForm1::ShellTreeView1Change(const QString& folder)
@@ -542,13 +529,14 @@ void TForm1::dataFolderBtnMouseUp(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton)
         return;
-    QString folder;
-    if (!popFolderHistory(folder))
+    const std::optional<QString> folder =
+        FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).pop();
+    if (!folder)
         return;
     // Stepping back records nothing and leaves the folder it leaves alone.
     treeChangingDetached = true;
     const auto attach = qScopeGuard([this] { treeChangingDetached = false; });
-    selectTreeFolder(folder);
+    selectTreeFolder(*folder);
 }
 
 void TForm1::currFolderClick()

@@ -492,7 +492,7 @@ void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
 
     QVERIFY(launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw!")),
-                             form.browserProcess));
+                             form.browserProcess, form.appBrowserHost()));
     QVERIFY(form.browserProcess);
     const qint64 pid = form.browserProcess->processId();
     QTRY_COMPARE(recordedArguments(script_).size(), 1);
@@ -519,7 +519,7 @@ void TestAppBrowser::mainWindowClosesWhenNoBrowserExists()
     QSignalSpy closed(&form, &TForm1::closeGranted);
 
     QVERIFY(!launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw")),
-                              form.browserProcess));
+                              form.browserProcess, form.appBrowserHost()));
     QCOMPARE(form.browserProcess, nullptr);
     QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg020"))});
     // Through the normal close, close query included.
@@ -563,7 +563,7 @@ void TestAppBrowser::chromiumReachesTheDashboard()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
 
     const QString url = buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann@example.com"), QStringLiteral("s3cret"));
-    QVERIFY(launchAppBrowser(url, form.browserProcess));
+    QVERIFY(launchAppBrowser(url, form.browserProcess, form.appBrowserHost()));
     QVERIFY(form.browserProcess);
     QTRY_VERIFY_WITH_TIMEOUT(dashboard.requestCount(QStringLiteral("report")) > 0, 60000);
 

@@ -629,9 +629,9 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
 
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
     QTRY_COMPARE_WITH_TIMEOUT(desktop.opened, QStringList{QStringLiteral("url https://help.test/saas/gitpush")}, 2000);
-    QVERIFY(!form.helpRequestPending);
-    QCOMPARE(form.pendingHelpBase, QString());
-    QCOMPARE(form.pendingHelpTopic, QStringLiteral("gitpush"));
+    QVERIFY(!form.helpRequest.pending);
+    QCOMPARE(form.helpRequest.base, QString());
+    QCOMPARE(form.helpRequest.topic, QStringLiteral("gitpush"));
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 
     // Viewed again: opened again, reported once.
@@ -652,7 +652,7 @@ void TestLocalServer::loginErrorShowsNoticeAndCapitalisedActionsDoNothing()
     QCOMPARE(post(port, "action=LOGINERROR").status, 200);
     QTRY_VERIFY_WITH_TIMEOUT(dialogs_->shown(TextMatch::key(QStringLiteral("msg075"))), 2000);
     QCOMPARE(dialogs_->messages().size(), 1);
-    QCOMPARE(form.pendingLoginError, QString());
+    QCOMPARE(form.helpRequest.loginError, QString());
     QCOMPARE(form.session().latitude, QString());
     QCOMPARE(readFile(inst->profileDir() + QStringLiteral(".zav-git-token")), QStringLiteral("org1,s1,1.2.3.4"));
 }

@@ -15,6 +15,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 #include "watcher/WatcherFactory.h"
+#include "workfolder/EngagementChecks.h"
 #include "workfolder/FileListModel.h"
 
 #include <QAction>
@@ -295,12 +296,12 @@ void TestChangeHandler::engagementChecksOfTheWindow()
     form->stopDirectoryWatcher(); // the test's own files are not events here
     service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QString()));
     service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-    QVERIFY(!form->checkFileEngagement(data(QStringLiteral("repo/docs/a.txt")))); // no answer is not free
-    QVERIFY(form->checkFileEngagement(data(QStringLiteral("repo/docs/a.txt"))));
+    QVERIFY(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))) != Engagement::Free); // no answer is not free
+    QCOMPARE(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))), Engagement::Free);
 
     service_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
     const RepoLocation repo = form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
-    QVERIFY(form->checkReposEngagement(repo.name));
+    QVERIFY(EngagementChecks(form->workContext()).repositoryFree(repo.name));
     QCOMPARE(service_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
     QVERIFY(dialogs_->calls().isEmpty());
 }
