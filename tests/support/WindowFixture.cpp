@@ -60,7 +60,7 @@ void WindowFixture::setUp(const WindowOptions& options)
         error_ = install_->errorString();
     else if (!api_->isListening())
         error_ = QStringLiteral("the fake service does not listen");
-    else if (!install_->writeIni(fixtureIni(api_->baseUrl(), options.ini)))
+    else if (!setIni(options.ini))
         error_ = QStringLiteral("duvarezi.ini could not be written");
     else if (!options.orgCodes.isEmpty() && !install_->writeExeFile(QStringLiteral("orgname.txt"), options.orgCodes))
         error_ = QStringLiteral("orgname.txt could not be written");
@@ -85,6 +85,11 @@ WindowFixture::~WindowFixture()
     platform::installClock(nullptr);
     platform::AppControl::reset();
     setShutdownReportSink(nullptr);
+}
+
+bool WindowFixture::setIni(const QString& own)
+{
+    return install_->writeIni(fixtureIni(api_->baseUrl(), own));
 }
 
 TForm1* WindowFixture::start()

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] bool isValid() const { return error_.isEmpty(); }
     [[nodiscard]] QString errorString() const { return error_; }
 
+    // Writes "duvarezi.ini" anew with `own` lines (see WindowOptions::ini) for the next start.
+    [[nodiscard]] bool setIni(const QString& own);
     // A new main window through its start-up; null when the start-up did not end Ok.
     TForm1* start();
     // start(), then a login as `values`.
