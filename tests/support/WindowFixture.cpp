@@ -44,6 +44,7 @@ void WindowFixture::setUp(const WindowOptions& options)
     // An earlier window's shutdown sends reports to the debug output; this one's go to the member.
     setShutdownReportSink(nullptr);
     platform::installClock(&clock_);
+    setTimerIntervals(options.intervals);
     api_ = std::make_unique<FakeService>();
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
@@ -83,6 +84,7 @@ WindowFixture::~WindowFixture()
     api_.reset();
     ownInstall_.reset();
     platform::installClock(nullptr);
+    setTimerIntervals({});
     platform::AppControl::reset();
     setShutdownReportSink(nullptr);
 }

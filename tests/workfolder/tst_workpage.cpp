@@ -84,7 +84,7 @@ private slots:
     void historyStepsBackWithTheRightButton();
     void typeAheadFindsByPrefix();
     void typeAheadKeepsAMatchingSelection();
-    void typeAheadTextEmptiesASecondAfterItsFirstKey();
+    void typeAheadTextEmptiesAWhileAfterItsFirstKey();
     void columnClicksSort();
     void listChangeClearsTheFileDetails();
     void clickShowsTheFileDate_data();
@@ -120,6 +120,7 @@ void TestWorkPage::init()
     QLocale::setDefault(QLocale::c());
     WindowOptions options;
     options.shippedEnglish = false;
+    options.intervals.typeAheadMs = 400;
     // Changes made below the data folder are reported to the service: a closed local port refuses them.
     options.ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n");
     options.orgCodes.clear();
@@ -371,16 +372,19 @@ void TestWorkPage::typeAheadKeepsAMatchingSelection()
     QCOMPARE(form->treeFolder(), data(QStringLiteral("Music2/")));
 }
 
-void TestWorkPage::typeAheadTextEmptiesASecondAfterItsFirstKey()
+void TestWorkPage::typeAheadTextEmptiesAWhileAfterItsFirstKey()
 {
     auto form = start();
     QVERIFY(form);
     QTest::keyClick(form->ShellTreeView1, Qt::Key_D);
-    QTest::qWait(600); // the second key comes well inside the first key's second
+    QVERIFY(form->Timer1->isActive());
+    const int full = form->Timer1->remainingTime();
+    // A second key a while later does not restart the wait that began with the first.
+    QTRY_VERIFY(form->Timer1->remainingTime() < full - 100);
     QTest::keyClick(form->ShellTreeView1, Qt::Key_O);
     QCOMPARE(form->typeAheadText, QStringLiteral("DO"));
-    // Restarted by the second key, the timer would empty the text only 1000 ms after it.
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeAheadText.isEmpty(), 750);
+    QVERIFY(form->Timer1->remainingTime() < full - 100);
+    QTRY_VERIFY(form->typeAheadText.isEmpty());
 }
 
 void TestWorkPage::columnClicksSort()
