@@ -80,8 +80,7 @@ public:
     void FormDestroy();
 
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
-    [[nodiscard]] const Session& session() const { return session_; }
-    [[nodiscard]] Session& session() { return session_; } // for the areas' contexts
+    [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
     void logLine(const QString& line);
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.
@@ -253,6 +252,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class Area>
+    friend class FormAreaContext;
+    friend void restoreHelpTopic();
+    [[nodiscard]] Session& editableSession() { return session_; }
+
     // The named phases of the start-up, the shutdown and the login, each defined beside its sequence.
     struct StartupPhases;
     struct ShutdownPhases;
