@@ -135,8 +135,7 @@ private:
     std::unique_ptr<QTemporaryDir> temp_;
     QString dir_; // ends with "/"
     QString script_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
     std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<LocalHttpServer> server_;
     QList<qint64> leftRunning_;
@@ -155,8 +154,7 @@ void TestAppBrowser::init()
     script_ = dir_ + QStringLiteral("fakebrowser");
     QVERIFY(writeFile(script_, fakeBrowser, true));
     QVERIFY(QDir().mkpath(dir_ + QStringLiteral("exe")));
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
     english_ = std::make_unique<ShippedEnglish>();
     QVERIFY(english_->loaded());
     server_ = std::make_unique<LocalHttpServer>();
@@ -177,7 +175,6 @@ void TestAppBrowser::cleanup()
     leftRunning_.clear();
     browserLocator() = BrowserLocator();
     server_.reset();
-    installer_.reset();
     dialogs_.reset();
     english_.reset();
     temp_.reset();

@@ -41,8 +41,7 @@ private:
     Translations table_;
     std::unique_ptr<FakeService> fake_;
     RecordingHost host_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
     std::unique_ptr<RecordingDesktop> desktop_;
     OutsideAddresses saved_;
 };
@@ -62,8 +61,7 @@ void TestCredits::init()
     host_.sessionValues.pbToken = QStringLiteral("tok");
     serviceClient().setHost(&host_);
     serviceClient().setTimeoutMs(2000);
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
     desktop_ = std::make_unique<RecordingDesktop>();
     setHosted(true);
 }
@@ -71,7 +69,6 @@ void TestCredits::init()
 void TestCredits::cleanup()
 {
     desktop_.reset();
-    installer_.reset();
     dialogs_.reset();
     serviceClient().setHost(nullptr);
     serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);

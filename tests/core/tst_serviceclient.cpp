@@ -69,8 +69,7 @@ private:
     std::unique_ptr<ServiceClient> client_;
     RecordingHost host_;
     Translations table_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
 };
 
 void TestServiceClient::initTestCase()
@@ -88,13 +87,11 @@ void TestServiceClient::init()
     client_ = std::make_unique<ServiceClient>();
     client_->setHost(&host_);
     client_->setTimeoutMs(300);
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
 }
 
 void TestServiceClient::cleanup()
 {
-    installer_.reset();
     dialogs_.reset();
     client_.reset();
     fake_.reset();

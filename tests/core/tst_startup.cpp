@@ -76,8 +76,7 @@ private:
     std::unique_ptr<TempInstall> install(const QString& ini = QString());
 
     TestClock clock_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
     std::unique_ptr<Translations> table_;
 };
 
@@ -86,15 +85,13 @@ void TestStartup::init()
     platform::AppControl::reset();
     platform::installClock(&clock_);
     clock_.sleeps.clear();
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
     table_ = std::make_unique<Translations>();
     Translations::install(table_.get());
 }
 
 void TestStartup::cleanup()
 {
-    installer_.reset();
     dialogs_.reset();
     Translations::install(nullptr);
     table_.reset();

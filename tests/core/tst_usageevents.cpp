@@ -46,8 +46,7 @@ private:
     std::unique_ptr<FakeService> site_; // analytics and product site: paths from "/"
     RecordingHost host_;
     Translations table_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
 };
 
 void TestUsageEvents::init()
@@ -78,13 +77,11 @@ void TestUsageEvents::init()
     host_.identityText = QStringLiteral("bob");
     serviceClient().setHost(&host_);
     serviceClient().setTimeoutMs(2000);
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
 }
 
 void TestUsageEvents::cleanup()
 {
-    installer_.reset();
     dialogs_.reset();
     serviceClient().setHost(nullptr);
     serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);

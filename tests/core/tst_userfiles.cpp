@@ -67,8 +67,7 @@ private:
     std::unique_ptr<TempInstall> install_;
     RecordingHost host_;
     Translations table_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
 };
 
 void TestUserFiles::init()
@@ -83,13 +82,11 @@ void TestUserFiles::init()
     Translations::install(&table_);
     host_ = RecordingHost();
     serviceClient().setHost(&host_);
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
 }
 
 void TestUserFiles::cleanup()
 {
-    installer_.reset();
     dialogs_.reset();
     serviceClient().setHost(nullptr);
     Translations::install(nullptr);

@@ -105,8 +105,7 @@ private:
     FixedClock clock_;
     std::unique_ptr<GitFixture> git_;
     std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
     std::unique_ptr<RecordingDesktop> desktop_;
     std::unique_ptr<TestGitContext> context_;
     QString repo_;
@@ -138,8 +137,7 @@ void TestGitActions::init()
 
     english_ = std::make_unique<ShippedEnglish>();
     QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
     desktop_ = std::make_unique<RecordingDesktop>();
     createRepoEventsMap();
     makeContext();
@@ -150,7 +148,6 @@ void TestGitActions::cleanup()
     context_.reset();
     freeRepoEventsMap();
     desktop_.reset();
-    installer_.reset();
     dialogs_.reset();
     english_.reset();
     git_.reset();

@@ -28,8 +28,7 @@ private slots:
 private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
     std::unique_ptr<RecordingDesktop> desktop_;
     QString file_;
 };
@@ -42,15 +41,13 @@ void TestShellOpeners::init()
     QVERIFY(TempInstall::writeFile(file_, "x"));
     english_ = std::make_unique<ShippedEnglish>();
     QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
     desktop_ = std::make_unique<RecordingDesktop>();
 }
 
 void TestShellOpeners::cleanup()
 {
     desktop_.reset();
-    installer_.reset();
     dialogs_.reset();
     english_.reset();
     dir_.reset();

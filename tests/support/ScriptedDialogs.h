@@ -142,6 +142,15 @@ private:
     Dialogs* previous_;
 };
 
+// Scripted dialogs that are the installed Dialogs for their lifetime.
+class InstalledDialogs final : public ScriptedDialogs {
+public:
+    InstalledDialogs() : installer_(*this) {}
+
+private:
+    DialogsInstaller installer_;
+};
+
 // Fails and returns from the test function when scripted calls were not made.
 #define VERIFY_DIALOGS_DONE(scripted) \
     do { \

@@ -46,8 +46,7 @@ void WindowFixture::setUp(const WindowOptions& options)
     platform::installClock(&clock_);
     setTimerIntervals(options.intervals);
     api_ = std::make_unique<FakeService>();
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    dialogs_ = std::make_unique<InstalledDialogs>();
     desktop_ = std::make_unique<RecordingDesktop>();
     if (options.shippedEnglish) {
         english_ = std::make_unique<ShippedEnglish>();
@@ -79,7 +78,6 @@ WindowFixture::~WindowFixture()
         table_.reset();
     }
     desktop_.reset();
-    installer_.reset();
     dialogs_.reset();
     api_.reset();
     ownInstall_.reset();

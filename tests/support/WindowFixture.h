@@ -87,8 +87,7 @@ private:
     TempInstall* install_ = nullptr;
     std::unique_ptr<FakeService> api_;
     TestClock clock_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<InstalledDialogs> dialogs_;
     std::unique_ptr<RecordingDesktop> desktop_;
     std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<Translations> table_;

@@ -115,6 +115,15 @@ DirChangeOptions recursive(QByteArrayList skipped = {})
     return options;
 }
 
+// A fake tree watched recursively from its root.
+struct WatchedTree {
+    struct Parts {
+        FakeTree tree;
+        DrainTranslator translator{tree, recursive()};
+    } parts;
+    bool watching = parts.translator.watchTree();
+};
+
 } // namespace
 
 class TestInotifyDrain : public QObject {
@@ -224,9 +233,9 @@ void TestInotifyDrain::recordsOfOneDrain()
     QFETCH(std::vector<Event>, events);
     QFETCH(QStringList, records);
     QFETCH(bool, overflowed);
-    FakeTree tree;
-    DrainTranslator translator(tree, recursive());
-    QVERIFY(translator.watchTree());
+    WatchedTree watched;
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
     QCOMPARE(tree.wd(""), 1);
     const DrainTranslator::Result result = translator.translate(events);
     QCOMPARE(describe(result.records), records);
@@ -261,9 +270,9 @@ void TestInotifyDrain::rootGoneEndsTheDrain()
 
 void TestInotifyDrain::newFolderIsWatchedAndScanned()
 {
-    FakeTree tree;
-    DrainTranslator translator(tree, recursive());
-    QVERIFY(translator.watchTree());
+    WatchedTree watched;
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
     // Made, with contents, before the reader saw the folder's creation.
     tree.mkdir("n");
     tree.touch("n/x.txt");
@@ -280,9 +289,9 @@ void TestInotifyDrain::newFolderIsWatchedAndScanned()
 
 void TestInotifyDrain::scanDoesNotReportTwice()
 {
-    FakeTree tree;
-    DrainTranslator translator(tree, recursive());
-    QVERIFY(translator.watchTree());
+    WatchedTree watched;
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
     tree.mkdir("n");
     tree.touch("n/x.txt");
     tree.touch("n/y.txt");
@@ -351,9 +360,9 @@ void TestInotifyDrain::folderMovedOutIsForgotten()
 
 void TestInotifyDrain::folderMovedInIsWatchedSilently()
 {
-    FakeTree tree;
-    DrainTranslator translator(tree, recursive());
-    QVERIFY(translator.watchTree());
+    WatchedTree watched;
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
     tree.mkdir("m");
     tree.touch("m/old.txt");
     tree.mkdir("m/k");

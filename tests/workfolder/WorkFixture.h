@@ -6,6 +6,7 @@
 #include "tests/support/FakeService.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
+#include "tests/support/TestClock.h"
 #include "git/RepoModel.h"
 #include "platform/Paths.h"
 #include "tests/support/TestAreaContext.h"
@@ -118,34 +119,37 @@ public:
     bool watcherStopped() const override { return stopped; }
 };
 
-// What the tests of the change handler, the engagement checks and the locks share: the fake
-// service, the Work page's context signed in to it as "u" of "acme" with the token "t1", the shipped
-// English texts and scripted dialogs.
+// What the tests of the change handler, the engagement checks and the locks share: a clock at
+// 2024-05-06 09:15:07, the C locale, the fake service, the Work page's context signed in to it as
+// "u" of "acme" with the token "t1", the shipped English texts and scripted dialogs.
 class WorkFixture {
 public:
     // Set-up failures show in the result: false when the service or the texts are missing.
     [[nodiscard]] bool setUp()
     {
+        QLocale::setDefault(QLocale::c());
+        clock.current = QDateTime(QDate(2024, 5, 6), QTime(9, 15, 7));
+        platform::installClock(&clock);
         service = std::make_unique<FakeService>();
         context = std::make_unique<TestWorkContext>();
         context->signIn(service->baseUrl(), QStringLiteral("acme"), QStringLiteral("u"), QStringLiteral("t1"));
         english = std::make_unique<ShippedEnglish>();
-        dialogs = std::make_unique<ScriptedDialogs>();
-        installer = std::make_unique<DialogsInstaller>(*dialogs);
+        dialogs = std::make_unique<InstalledDialogs>();
         return service->isListening() && english->loaded();
     }
     void tearDown()
     {
-        installer.reset();
         dialogs.reset();
         english.reset();
         context.reset();
         service.reset();
+        platform::installClock(nullptr);
+        QLocale::setDefault(QLocale::system());
     }
 
+    TestClock clock;
     std::unique_ptr<FakeService> service;
     std::unique_ptr<TestWorkContext> context;
     std::unique_ptr<ShippedEnglish> english;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<DialogsInstaller> installer;
+    std::unique_ptr<InstalledDialogs> dialogs;
 };

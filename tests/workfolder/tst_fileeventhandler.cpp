@@ -20,12 +20,6 @@
 
 namespace {
 
-class FixedClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 6), QTime(9, 15, 7)); }
-    void sleepMs(int) override {}
-};
-
 const QString stamp = QStringLiteral("==>EVENT @6 May 2024 09:15:07");
 
 // The message window as the member meets it: modal, with the event loop running until it closes.
@@ -94,7 +88,6 @@ private:
     [[nodiscard]] QString data(const QString& relative = {}) const { return data_.path(relative); }
 
     DataFolder data_;
-    FixedClock clock_;
     WorkFixture work_;
     FakeService* service_ = nullptr;
     TestWorkContext* context_ = nullptr;
@@ -103,8 +96,6 @@ private:
 
 void TestFileEventHandler::init()
 {
-    QLocale::setDefault(QLocale::c());
-    platform::installClock(&clock_);
     QVERIFY(data_.isValid());
     QVERIFY(data_.makeRepo(QStringLiteral("repo"), QStringLiteral("acme"), "*.log\n"));
     QVERIFY(data_.write(QStringLiteral("repo/docs/plan.txt")));
@@ -133,8 +124,6 @@ void TestFileEventHandler::init()
 void TestFileEventHandler::cleanup()
 {
     work_.tearDown();
-    platform::installClock(nullptr);
-    QLocale::setDefault(QLocale::system());
 }
 
 void TestFileEventHandler::events_data()

@@ -16,12 +16,6 @@
 
 namespace {
 
-class FixedClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime(QDate(2024, 5, 6), QTime(9, 15, 7)); }
-    void sleepMs(int) override {}
-};
-
 const QString stamp = QStringLiteral("==>EVENT @6 May 2024 09:15:07");
 
 } // namespace
@@ -49,7 +43,6 @@ private:
     void showFolder(const QString& relative, const QStringList& selected = {});
 
     DataFolder data_;
-    FixedClock clock_;
     WorkFixture work_;
     FakeService* service_ = nullptr;
     TestWorkContext* context_ = nullptr;
@@ -58,8 +51,6 @@ private:
 
 void TestLockCommands::init()
 {
-    QLocale::setDefault(QLocale::c());
-    platform::installClock(&clock_);
     QVERIFY(data_.isValid());
     QVERIFY(data_.makeRepo(QStringLiteral("repo"), QStringLiteral("acme")));
     for (const char* name : {"a.txt", "my notes.txt", "b.txt"})
@@ -78,8 +69,6 @@ void TestLockCommands::init()
 void TestLockCommands::cleanup()
 {
     work_.tearDown();
-    platform::installClock(nullptr);
-    QLocale::setDefault(QLocale::system());
 }
 
 void TestLockCommands::showFolder(const QString& relative, const QStringList& selected)
