@@ -6,6 +6,7 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 
 #include <QCryptographicHash>
@@ -45,19 +46,16 @@ private:
     std::unique_ptr<FakeService> api_;
     std::unique_ptr<FakeService> site_; // analytics and product site: paths from "/"
     RecordingHost host_;
-    Translations table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<InstalledDialogs> dialogs_;
 };
 
 void TestUsageEvents::init()
 {
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    install_ = std::make_unique<TempInstall>(options);
+    install_ = std::make_unique<TempInstall>();
     QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
-    table_.clear();
-    QVERIFY(table_.loadFile(install_->exeFile(QStringLiteral("translations/en.translations.txt"))));
-    Translations::install(&table_);
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
 
     api_ = std::make_unique<FakeService>();
     site_ = std::make_unique<FakeService>(QStringLiteral("/"));
@@ -87,7 +85,7 @@ void TestUsageEvents::cleanup()
     serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
     site_.reset();
     api_.reset();
-    Translations::install(nullptr);
+    english_.reset();
     install_.reset(); // puts the outside addresses back
 }
 

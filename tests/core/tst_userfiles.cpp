@@ -9,6 +9,7 @@
 #include "tests/support/RecordingHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/WindowFixture.h"
 
@@ -66,20 +67,17 @@ private slots:
 private:
     std::unique_ptr<TempInstall> install_;
     RecordingHost host_;
-    Translations table_;
+    std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<InstalledDialogs> dialogs_;
 };
 
 void TestUserFiles::init()
 {
     platform::AppControl::reset();
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    install_ = std::make_unique<TempInstall>(options);
+    install_ = std::make_unique<TempInstall>();
     QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
-    table_.clear();
-    QVERIFY(table_.loadFile(install_->exeFile(QStringLiteral("translations/en.translations.txt"))));
-    Translations::install(&table_);
+    english_ = std::make_unique<ShippedEnglish>();
+    QVERIFY(english_->loaded());
     host_ = RecordingHost();
     serviceClient().setHost(&host_);
     dialogs_ = std::make_unique<InstalledDialogs>();
@@ -89,7 +87,7 @@ void TestUserFiles::cleanup()
 {
     dialogs_.reset();
     serviceClient().setHost(nullptr);
-    Translations::install(nullptr);
+    english_.reset();
     install_.reset();
     platform::AppControl::reset();
 }

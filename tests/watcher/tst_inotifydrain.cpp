@@ -115,13 +115,19 @@ DirChangeOptions recursive(QByteArrayList skipped = {})
     return options;
 }
 
-// A fake tree watched recursively from its root.
+// A fake tree with the folders given, watched recursively from its root.
 struct WatchedTree {
+    explicit WatchedTree(std::initializer_list<const char*> folders = {})
+    {
+        for (const char* folder : folders)
+            parts.tree.mkdir(folder);
+        watching = parts.translator.watchTree();
+    }
     struct Parts {
         FakeTree tree;
         DrainTranslator translator{tree, recursive()};
     } parts;
-    bool watching = parts.translator.watchTree();
+    bool watching = false;
 };
 
 } // namespace
@@ -315,12 +321,9 @@ void TestInotifyDrain::scanDoesNotReportTwice()
 
 void TestInotifyDrain::folderRenamedInsideKeepsPaths()
 {
-    FakeTree tree;
-    tree.mkdir("a");
-    tree.mkdir("a/b");
-    tree.mkdir("ab");
-    DrainTranslator translator(tree, recursive());
-    QVERIFY(translator.watchTree());
+    WatchedTree watched({"a", "a/b", "ab"});
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
     const int a = tree.wd("a/");
     const int b = tree.wd("a/b/");
 
@@ -338,12 +341,9 @@ void TestInotifyDrain::folderRenamedInsideKeepsPaths()
 
 void TestInotifyDrain::folderMovedOutIsForgotten()
 {
-    FakeTree tree;
-    tree.mkdir("a");
-    tree.mkdir("a/b");
-    tree.mkdir("ab");
-    DrainTranslator translator(tree, recursive());
-    QVERIFY(translator.watchTree());
+    WatchedTree watched({"a", "a/b", "ab"});
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
     const int a = tree.wd("a/");
     const int b = tree.wd("a/b/");
 
