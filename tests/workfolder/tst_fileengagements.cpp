@@ -26,6 +26,14 @@ const QString notEngaged = QStringLiteral("NOTENGAGED");
 class TestFileEngagements : public QObject, public FileCommandsFixture {
     Q_OBJECT
 
+    // Shows repo/docs/ with the file selected; the service answers that another member is engaged in it.
+    void selectEngagedFile(TForm1& form, const QString& name)
+    {
+        QVERIFY(form.selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+        selectFiles(form, {name});
+        api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/") + name));
+    }
+
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -139,9 +147,7 @@ void TestFileEngagements::openWithAnEngagedFile()
 {
     auto form = startLockingOnLaunch();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("b.txt")});
-    api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/b.txt")));
+    selectEngagedFile(*form, QStringLiteral("b.txt"));
 
     form->openWith->trigger();
     QCOMPARE(questionedPaths(), QStringList{"docs/b.txt"});
@@ -199,9 +205,7 @@ void TestFileEngagements::deleteOfOneEngagedFileDoesNothing()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("b.txt")});
-    api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/b.txt")));
+    selectEngagedFile(*form, QStringLiteral("b.txt"));
 
     form->actDeleteFile->trigger();
     QVERIFY(dialogs->questions().isEmpty());
