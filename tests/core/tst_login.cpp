@@ -53,7 +53,7 @@ QString helpPageOf(const RecordedRequest& event)
 
 Q_DECLARE_METATYPE(FakeReply)
 
-class TestLogin : public QObject {
+class TestLogin : public QObject, public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -85,12 +85,7 @@ private:
     void typeCredentials(TForm1& form, const QString& identity, const QString& password);
     QStringList logLines(const TForm1& form) const;
 
-    std::unique_ptr<WindowFixture> fixture_;
-    TempInstall* install_ = nullptr;
-    FakeService* api_ = nullptr;
     std::unique_ptr<FakeService> site_;
-    ScriptedDialogs* dialogs_ = nullptr;
-    RecordingDesktop* desktop_ = nullptr;
 };
 
 void TestLogin::init()
@@ -98,13 +93,8 @@ void TestLogin::init()
     WindowOptions options;
     options.shippedEnglish = false;
     options.orgCodes = "org1,org2\n";
-    fixture_ = std::make_unique<WindowFixture>(options);
-    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    QVERIFY(makeFixture(options));
     fixture_->clock().current = QDateTime(QDate(2024, 5, 6), QTime(9, 15));
-    install_ = &fixture_->install();
-    api_ = &fixture_->api();
-    dialogs_ = &fixture_->dialogs();
-    desktop_ = &fixture_->desktop();
     site_ = std::make_unique<FakeService>(QStringLiteral("/"));
     QVERIFY(site_->isListening());
     OutsideAddresses outside = outsideAddresses();
@@ -122,7 +112,7 @@ void TestLogin::init()
 
 void TestLogin::cleanup()
 {
-    fixture_.reset();
+    dropFixture();
     site_.reset();
 }
 

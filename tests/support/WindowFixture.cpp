@@ -4,12 +4,15 @@
 #include "core/TForm1.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
+#include "workfolder/FileListModel.h"
 
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -149,4 +152,38 @@ QString WindowFixture::data(const QString& relative) const
 QStringList WindowFixture::logLines() const
 {
     return window_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
+{
+    QItemSelection selection;
+    for (const QString& name : names) {
+        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+        QVERIFY2(index.isValid(), qPrintable(name));
+        selection.select(index, index);
+    }
+    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+}
+
+QStringList WindowFixture::listed(const TForm1& form)
+{
+    QStringList names;
+    for (int row = 0; row < form.fileListModel->rowCount(); ++row)
+        names.append(form.fileListModel->fileName(row));
+    return names;
+}
+
+bool WindowTest::makeFixture(const WindowOptions& options)
+{
+    fixture_ = std::make_unique<WindowFixture>(options);
+    if (!fixture_->isValid()) {
+        QTest::qFail(qPrintable(fixture_->errorString()), __FILE__, __LINE__);
+        return false;
+    }
+    install_ = &fixture_->install();
+    api_ = &fixture_->api();
+    dialogs_ = &fixture_->dialogs();
+    desktop_ = &fixture_->desktop();
+    return true;
 }

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,6 +46,11 @@ struct LoginValues {
 
 class WindowFixture {
 public:
+    // Selects the files in the list (the current item stays where it was).
+    static void selectFiles(TForm1& form, const QStringList& names);
+    // The file names the list shows, in order.
+    [[nodiscard]] static QStringList listed(const TForm1& form);
+
     explicit WindowFixture(const WindowOptions& options = {});
     // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.
     WindowFixture(TempInstall& install, const WindowOptions& options = {});
@@ -93,4 +99,19 @@ private:
     std::unique_ptr<Translations> table_;
     std::unique_ptr<TForm1> window_;
     QString error_;
+};
+
+// The window fixture as window tests hold it: a test class derives from this beside QObject, makes
+// the fixture in init() and reaches its parts by these names.
+class WindowTest {
+protected:
+    // False, with the reason given to the test, when the fixture could not be set up.
+    [[nodiscard]] bool makeFixture(const WindowOptions& options = {});
+    void dropFixture() { fixture_.reset(); }
+
+    std::unique_ptr<WindowFixture> fixture_;
+    TempInstall* install_ = nullptr;
+    FakeService* api_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    RecordingDesktop* desktop_ = nullptr;
 };

@@ -65,26 +65,6 @@ TForm1* FileCommandsFixture::start(const QString& ini)
     return form;
 }
 
-void FileCommandsFixture::selectFiles(TForm1& form, const QStringList& names)
-{
-    QItemSelection selection;
-    for (const QString& name : names) {
-        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
-        QVERIFY2(index.isValid(), qPrintable(name));
-        selection.select(index, index);
-    }
-    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                                 | QItemSelectionModel::Rows);
-}
-
-QStringList FileCommandsFixture::listed(const TForm1& form)
-{
-    QStringList names;
-    for (int row = 0; row < form.fileListModel->rowCount(); ++row)
-        names.append(form.fileListModel->fileName(row));
-    return names;
-}
-
 int FileCommandsFixture::requestsHolding(const QString& endpoint, const QString& part) const
 {
     int count = 0;

@@ -31,9 +31,8 @@ public:
     [[nodiscard]] TForm1* start(const QString& ini = QString());
     // The same with files opened locked.
     [[nodiscard]] TForm1* startLockingOnLaunch() { return start(QStringLiteral("[System]\nLockOnLaunch=1\n")); }
-    // Selects the files in the list (the current item stays where it was).
-    static void selectFiles(TForm1& form, const QStringList& names);
-    [[nodiscard]] static QStringList listed(const TForm1& form);
+    static void selectFiles(TForm1& form, const QStringList& names) { WindowFixture::selectFiles(form, names); }
+    [[nodiscard]] static QStringList listed(const TForm1& form) { return WindowFixture::listed(form); }
 
     [[nodiscard]] QString data(const QString& relative = QString()) const { return install->dataDir() + relative; }
     // Where a file sent to the trash lies.

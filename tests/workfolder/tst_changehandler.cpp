@@ -87,7 +87,7 @@ bool writeFile(const QString& path, const QByteArray& content, QIODevice::OpenMo
 
 } // namespace
 
-class TestChangeHandler : public QObject {
+class TestChangeHandler : public QObject, public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -108,11 +108,6 @@ private:
     {
         return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
     }
-    void selectFiles(TForm1& form, const QStringList& names);
-
-    std::unique_ptr<WindowFixture> fixture_;
-    FakeService* service_ = nullptr;
-    ScriptedDialogs* dialogs_ = nullptr;
 };
 
 void TestChangeHandler::init()
@@ -121,9 +116,8 @@ void TestChangeHandler::init()
     options.shippedEnglish = false;
     options.ini = QStringLiteral("[System]\nCountRepo=0\nHelpSite=http://127.0.0.1:1/help/\n");
     options.install.extraFiles.insert(QStringLiteral("gPull.sh"), "echo pulled \"$1\"\n");
-    fixture_ = std::make_unique<WindowFixture>(options);
-    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
-    TempInstall& install = fixture_->install();
+    QVERIFY(makeFixture(options));
+    TempInstall& install = *install_;
     QVERIFY(install.writeDataFile(QStringLiteral("repo/.git/hooks/pre-push"),
                                   "#!/bin/sh\ncurl https://x/handlePrePush/acme/repo/u/\n"));
     QVERIFY(install.writeDataFile(QStringLiteral("repo/.git/config"), "[remote \"origin\"]\n\turl = x/repo.git\n"));
@@ -131,18 +125,16 @@ void TestChangeHandler::init()
     for (const char* name : {"a.txt", "my notes.txt", "b.txt"})
         QVERIFY(install.writeDataFile(QStringLiteral("repo/docs/") + QString::fromUtf8(name), "x"));
 
-    service_ = &fixture_->api();
-    dialogs_ = &fixture_->dialogs();
-    service_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
-    service_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QStringLiteral("Team A:17")));
-    service_->setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
-    service_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-    service_->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QStringLiteral("Team A:17")));
+    api_->setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
+    api_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
+    api_->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
 }
 
 void TestChangeHandler::cleanup()
 {
-    fixture_.reset();
+    dropFixture();
     installDirectoryWatcherFactory({});
 }
 
@@ -156,17 +148,6 @@ TForm1* TestChangeHandler::start()
     return form;
 }
 
-void TestChangeHandler::selectFiles(TForm1& form, const QStringList& names)
-{
-    QItemSelection selection;
-    for (const QString& name : names) {
-        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
-        selection.select(index, index);
-    }
-    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                                 | QItemSelectionModel::Rows);
-}
-
 void TestChangeHandler::filesChangedAfterLogin()
 {
     auto form = start();
@@ -176,26 +157,26 @@ void TestChangeHandler::filesChangedAfterLogin()
     form->passwordEdit->setText(QStringLiteral("pw"));
     QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
     QVERIFY(form->loggedIn());
-    VERIFY_NO_UNEXPECTED_REQUESTS(*service_);
-    service_->clearRequests();
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
+    api_->clearRequests();
 
     // Each change is waited for before the next, so the watcher cannot fold two into one. The file
     // is moved in whole, so that its arrival is one addition and nothing else.
     const QString file = data(QStringLiteral("repo/docs/new file.txt"));
     QVERIFY(writeFile(fixture_->install().root() + QStringLiteral("new file.txt"), "one"));
     QVERIFY(QFile::rename(fixture_->install().root() + QStringLiteral("new file.txt"), file));
-    QTRY_COMPARE(engagements(*service_), QStringList{"ADDED docs/new file.txt"});
+    QTRY_COMPARE(engagements(*api_), QStringList{"ADDED docs/new file.txt"});
     QVERIFY(writeFile(file, "two", QIODevice::Append));
-    QTRY_COMPARE(engagements(*service_), QStringList({"ADDED docs/new file.txt", "MODIFIED docs/new file.txt"}));
+    QTRY_COMPARE(engagements(*api_), QStringList({"ADDED docs/new file.txt", "MODIFIED docs/new file.txt"}));
     QVERIFY(writeFile(fixture_->install().root() + QStringLiteral("debug.log"), "ignored"));
     QVERIFY(QFile::rename(fixture_->install().root() + QStringLiteral("debug.log"), data(QStringLiteral("repo/debug.log"))));
     QVERIFY(QFile::remove(file));
-    QTRY_COMPARE(engagements(*service_),
+    QTRY_COMPARE(engagements(*api_),
                  QStringList({"ADDED docs/new file.txt", "MODIFIED docs/new file.txt", "REMOVED docs/new file.txt"}));
     // The ignored file was asked about, between the modification and the removal, and not reported.
-    QTRY_COMPARE(service_->requestCount(), 7);
+    QTRY_COMPARE(api_->requestCount(), 7);
 
-    const QList<RecordedRequest> requests = service_->requests();
+    const QList<RecordedRequest> requests = api_->requests();
     const QStringList checked{"docs/new file.txt", "docs/new file.txt", "debug.log", "docs/new file.txt"};
     int check = 0;
     for (int i = 0; i < requests.size(); ++i) {
@@ -230,7 +211,7 @@ void TestChangeHandler::filesChangedAfterLogin()
     QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->currFolder->text(), data(QStringLiteral("repo/docs/")));
     QVERIFY(dialogs_->calls().isEmpty());
-    VERIFY_NO_UNEXPECTED_REQUESTS(*service_);
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
 void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
@@ -250,9 +231,9 @@ void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
     std::thread([&] { built[0](plan, detRemoved); }).join();
     // The new watcher's event comes after them: once it is handled, they would have been.
     std::thread([&] { built[1](plan, detAdded); }).join();
-    QTRY_COMPARE(service_->requestCount(QStringLiteral("setUserEngagement")), 1);
-    QCOMPARE(engagements(*service_), QStringList{"ADDED docs/a.txt"});
-    QCOMPARE(service_->requestCount(), 2);
+    QTRY_COMPARE(api_->requestCount(QStringLiteral("setUserEngagement")), 1);
+    QCOMPARE(engagements(*api_), QStringList{"ADDED docs/a.txt"});
+    QCOMPARE(api_->requestCount(), 2);
     QCOMPARE(logLines(*form).filter(QStringLiteral("In Repos: ")), QStringList{"In Repos: repo ADDED docs/a.txt"});
 }
 
@@ -261,15 +242,15 @@ void TestChangeHandler::engagementChecksOfTheWindow()
     auto form = start();
     QVERIFY(form);
     form->stopDirectoryWatcher(); // the test's own files are not events here
-    service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QString()));
-    service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
+    api_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QString()));
+    api_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     QVERIFY(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))) != Engagement::Free); // no answer is not free
     QCOMPARE(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))), Engagement::Free);
 
-    service_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
+    api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
     const RepoLocation repo = form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
     QVERIFY(EngagementChecks(form->workContext()).repositoryFree(repo.name));
-    QCOMPARE(service_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
+    QCOMPARE(api_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
     QVERIFY(dialogs_->calls().isEmpty());
 }
 
@@ -278,17 +259,17 @@ void TestChangeHandler::lockCommandsFromTheMenus()
     auto form = start();
     QVERIFY(form);
     form->stopDirectoryWatcher();
-    service_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
+    api_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
     for (QAction* action : {form->putFileLock, form->removeFileLock, form->userPutsFolderLock, form->remFolderLockByUser})
         QVERIFY2(action->isVisible(), qPrintable(action->objectName()));
 
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
-    selectFiles(*form, {"a.txt", "my notes.txt"});
+    WindowFixture::selectFiles(*form, {"a.txt", "my notes.txt"});
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
     form->putFileLock->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(service_->lastRequest().body,
+    QCOMPARE(api_->lastRequest().body,
              QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"docs/a.txt|docs/my notes.txt","isadmin":false,"remove":false})"));
     QCOMPARE(logLines(*form).last(), QStringLiteral(R"(Locked: docs/a.txt,"docs/my notes.txt")"));
 
@@ -296,10 +277,10 @@ void TestChangeHandler::lockCommandsFromTheMenus()
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
     form->remFolderLockByUser->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(service_->lastRequest().body,
+    QCOMPARE(api_->lastRequest().body,
              QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"*","isadmin":false,"remove":true})"));
     QCOMPARE(logLines(*form).last(), QStringLiteral("Unlocked folder: ") + data(QStringLiteral("repo/docs/")));
-    QCOMPARE(service_->requestCount(QStringLiteral("addRemoveFileLocks")), 2);
+    QCOMPARE(api_->requestCount(QStringLiteral("addRemoveFileLocks")), 2);
 }
 
 void TestChangeHandler::pullOfferWaitsForThePull()

@@ -38,14 +38,6 @@ bool setModified(const QString& path, const QDateTime& when)
     return file.open(QIODevice::ReadWrite) && file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
-QStringList listed(const TForm1& form)
-{
-    QStringList names;
-    for (int row = 0; row < form.fileListModel->rowCount(); ++row)
-        names.append(form.fileListModel->fileName(row));
-    return names;
-}
-
 // The actions the folder menu switches, and those it never touches.
 QList<QAction*> gitActions(const TForm1& f)
 {
@@ -68,7 +60,7 @@ void showAllActions(TForm1& form)
 
 } // namespace
 
-class TestWorkPage : public QObject {
+class TestWorkPage : public QObject, public WindowTest {
     Q_OBJECT
 
 private slots:
@@ -107,12 +99,9 @@ private:
     // A started main window, its pages revealed as a login does.
     [[nodiscard]] TForm1* start();
     [[nodiscard]] bool showAndWait(TForm1& form);
-    void selectFiles(TForm1& form, const QStringList& names);
     QPoint rowCentre(TForm1& form, const QString& name);
     [[nodiscard]] bool dataFolderLoaded(TForm1& form) const;
 
-    std::unique_ptr<WindowFixture> fixture_;
-    ScriptedDialogs* dialogs_ = nullptr;
 };
 
 void TestWorkPage::init()
@@ -124,9 +113,7 @@ void TestWorkPage::init()
     // Changes made below the data folder are reported to the service: a closed local port refuses them.
     options.ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n");
     options.orgCodes.clear();
-    fixture_ = std::make_unique<WindowFixture>(options);
-    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
-    dialogs_ = &fixture_->dialogs();
+    QVERIFY(makeFixture(options));
     QDir dir(data());
     for (const char* folder : {"plain/sub", "repo/.git", "repo/src", "synced/.stfolder", "Docs", "Downloads",
                                "Music", "Music2", "empty"})
@@ -140,7 +127,7 @@ void TestWorkPage::init()
 
 void TestWorkPage::cleanup()
 {
-    fixture_.reset();
+    dropFixture();
     QLocale::setDefault(QLocale::system());
 }
 
@@ -160,17 +147,6 @@ bool TestWorkPage::showAndWait(TForm1& form)
     form.show();
     form.activateWindow();
     return QTest::qWaitForWindowActive(&form);
-}
-
-void TestWorkPage::selectFiles(TForm1& form, const QStringList& names)
-{
-    QItemSelection selection;
-    for (const QString& name : names) {
-        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
-        selection.select(index, index);
-    }
-    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
-                                                                 | QItemSelectionModel::Rows);
 }
 
 QPoint TestWorkPage::rowCentre(TForm1& form, const QString& name)
@@ -212,7 +188,7 @@ void TestWorkPage::treeSelectionDrivesListAndCaption()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
-    QCOMPARE(listed(*form), (QStringList{"a.txt", "B.md", "c"})); // no folder, no hidden file
+    QCOMPARE(WindowFixture::listed(*form), (QStringList{"a.txt", "B.md", "c"})); // no folder, no hidden file
     QCOMPARE(form->currFolder->text(), data(QStringLiteral("plain/")));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
     QVERIFY(form->FileViewTimer->isActive());
@@ -221,7 +197,7 @@ void TestWorkPage::treeSelectionDrivesListAndCaption()
     form->workContext().addModifiedRepo(data(QStringLiteral("repo/")));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/")));
-    QCOMPARE(listed(*form), QStringList{"readme.txt"});
+    QCOMPARE(WindowFixture::listed(*form), QStringList{"readme.txt"});
 }
 
 void TestWorkPage::selectedFolderStaysInView()
@@ -314,7 +290,7 @@ void TestWorkPage::historyStepsBackWithTheRightButton()
     QCOMPARE(form->currFolder->text(), a);
     stepBack();
     QCOMPARE(form->treeFolder(), d);
-    QCOMPARE(listed(*form), (QStringList{"a.txt", "B.md", "c"}));
+    QCOMPARE(WindowFixture::listed(*form), (QStringList{"a.txt", "B.md", "c"}));
     stepBack(); // the ring was never filled: nothing before slot 1
     QCOMPARE(form->treeFolder(), d);
     QCOMPARE(form->session().folderHistoryCount, 3); // stepping back records nothing
@@ -416,7 +392,7 @@ void TestWorkPage::columnClicksSort()
     for (const Step& step : steps) {
         clickColumn(step.column);
         QCOMPARE(form->sortAscending, step.ascending);
-        QCOMPARE(listed(*form), step.order);
+        QCOMPARE(WindowFixture::listed(*form), step.order);
         QCOMPARE(header->sortIndicatorSection(), step.column);
         QCOMPARE(header->sortIndicatorOrder(), step.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     }
@@ -424,7 +400,7 @@ void TestWorkPage::columnClicksSort()
     QVERIFY(writeFile(data(QStringLiteral("Docs/big")), 100));
     QVERIFY(writeFile(data(QStringLiteral("Docs/small")), 1));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("Docs/"))));
-    QCOMPARE(listed(*form), (QStringList{"small", "big"}));
+    QCOMPARE(WindowFixture::listed(*form), (QStringList{"small", "big"}));
 }
 
 void TestWorkPage::listChangeClearsTheFileDetails()
@@ -439,7 +415,7 @@ void TestWorkPage::listChangeClearsTheFileDetails()
     form->notes->setPlainText(QStringLiteral("mine"));
     form->othersNotes->setPlainText(QStringLiteral("theirs"));
 
-    selectFiles(*form, {QStringLiteral("a.txt")});
+    WindowFixture::selectFiles(*form, {QStringLiteral("a.txt")});
     QVERIFY(form->FileDateTime->text().isEmpty());
     QVERIFY(form->notes->toPlainText().isEmpty());
     QVERIFY(form->othersNotes->toPlainText().isEmpty());
@@ -487,7 +463,7 @@ void TestWorkPage::clickOnAFileThatIsGone()
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    selectFiles(*form, {QStringLiteral("a.txt")});
+    WindowFixture::selectFiles(*form, {QStringLiteral("a.txt")});
     form->FileDateTime->setText(QStringLiteral("stale"));
     QVERIFY(QFile::remove(data(QStringLiteral("plain/a.txt"))));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg055")));
@@ -561,7 +537,7 @@ void TestWorkPage::filesMenuEnablingBySelection()
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
 
     // The state stays until the next popup, also for the shortcuts.
-    selectFiles(*form, {QStringLiteral("c")});
+    WindowFixture::selectFiles(*form, {QStringLiteral("c")});
     QVERIFY(!form->openFile->isEnabled());
     emit form->FilesMenu->aboutToShow();
     for (QAction* action : fileActions(*form))
@@ -586,7 +562,7 @@ void TestWorkPage::deleteKey()
     // A file selected: the delete command runs, with any modifier, also when the last popup had
     // disabled it, and the key goes no further.
     emit form->FilesMenu->aboutToShow();
-    selectFiles(*form, {QStringLiteral("a.txt")});
+    WindowFixture::selectFiles(*form, {QStringLiteral("a.txt")});
     QTest::keyClick(form->ShellListView1, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(deleteRuns.count(), 1);
     QKeyEvent selected(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
@@ -658,7 +634,7 @@ void TestWorkPage::onAppActivateSelectsAgain()
 
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     QCOMPARE(form->session().folderHistoryCount, 1);
-    selectFiles(*form, {QStringLiteral("B.md")});
+    WindowFixture::selectFiles(*form, {QStringLiteral("B.md")});
     form->notes->setPlainText(QStringLiteral("typing"));
 
     // The folder is selected again; the list, its selection and the note are left alone, and the
@@ -700,7 +676,7 @@ void TestWorkPage::refreshKeepsTheSelection()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    selectFiles(*form, {QStringLiteral("B.md"), QStringLiteral("c")});
+    WindowFixture::selectFiles(*form, {QStringLiteral("B.md"), QStringLiteral("c")});
     form->ShellListView1->selectionModel()->setCurrentIndex(
         form->fileListModel->index(form->fileListModel->rowOf(QStringLiteral("c")), 0), QItemSelectionModel::NoUpdate);
     form->notes->setPlainText(QStringLiteral("typing"));
@@ -708,7 +684,7 @@ void TestWorkPage::refreshKeepsTheSelection()
 
     QVERIFY(writeFile(data(QStringLiteral("plain/0new.txt")), 1));
     form->refreshTreeAndList();
-    QCOMPARE(listed(*form), (QStringList{"0new.txt", "a.txt", "B.md", "c"}));
+    QCOMPARE(WindowFixture::listed(*form), (QStringList{"0new.txt", "a.txt", "B.md", "c"}));
     QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
     QCOMPARE(form->selectedItem(), QStringLiteral("c"));
     QCOMPARE(form->notes->toPlainText(), QStringLiteral("typing"));
@@ -722,7 +698,7 @@ void TestWorkPage::refreshKeepsTheSelection()
 
     // Another folder replaces the list.
     form->reloadFileListAt(data(QStringLiteral("repo/")));
-    QCOMPARE(listed(*form), QStringList{"readme.txt"});
+    QCOMPARE(WindowFixture::listed(*form), QStringList{"readme.txt"});
     QVERIFY(form->selectedFileNames().isEmpty());
 }
 
@@ -734,7 +710,7 @@ void TestWorkPage::fileViewTimerRetriesAnEmptyList()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("empty/"))));
     QCOMPARE(form->fileListModel->rowCount(), 0);
     QVERIFY(writeFile(data(QStringLiteral("empty/late.txt")), 1));
-    QTRY_COMPARE(listed(*form), QStringList{"late.txt"});
+    QTRY_COMPARE(WindowFixture::listed(*form), QStringList{"late.txt"});
     QVERIFY(!form->FileViewTimer->isActive()); // it fires once per change
 }
 
