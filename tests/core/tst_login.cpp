@@ -122,12 +122,7 @@ TForm1* TestLogin::startForm(const QString& ini)
                                          "HelpSite=http://127.0.0.1:1/help/\n")
                           + ini))
         return nullptr;
-    TForm1* form = fixture_->start();
-    if (!form)
-        return nullptr;
-    form->show();
-    form->setOrgName();
-    return form;
+    return fixture_->startShown();
 }
 
 void TestLogin::typeCredentials(TForm1& form, const QString& identity, const QString& password)

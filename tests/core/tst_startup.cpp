@@ -10,6 +10,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
 #include "tools/TcaptureFrm.h"
 #include "workfolder/WorkContext.h"
 
@@ -39,12 +40,6 @@ const QByteArray mlTranslations = "msg000d=Data folder missing\n"
                                   "msg011a=Repositories:\\n%s\n"
                                   "msg017=Captures\n"
                                   "msg017a=Many captures\n";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 const char* const sessionFiles[] = {".zav-sshpriv-key", ".zav-git-token", ".zav-pb-token"};
 

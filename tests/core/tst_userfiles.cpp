@@ -12,28 +12,14 @@
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QTest>
 
-#include <sys/stat.h>
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return -1;
-    return int(info.st_mode & 07777);
-}
 
 bool isSymlink(const QString& path)
 {

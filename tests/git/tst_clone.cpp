@@ -14,13 +14,13 @@
 #include "tests/support/GitFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
+#include "tests/support/TestFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
 
 #include <functional>
-#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -43,30 +43,6 @@ public:
         return ScriptedDialogs::messageBox(icon, caption, text, buttons);
     }
 };
-
-QStringList nulSeparated(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QStringList words = QString::fromUtf8(file.readAll()).split(QChar(0));
-    if (!words.isEmpty() && words.last().isEmpty())
-        words.removeLast();
-    return words;
-}
-
-// The permission bits of a file; -1 when it does not exist.
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
+#include "tests/support/TestFiles.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -38,23 +39,6 @@ public:
     QDateTime now() const override { return QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), QTimeZone::systemTimeZone()); }
     void sleepMs(int) override {}
 };
-
-QStringList nulSeparated(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<not run>")};
-    QStringList words = QString::fromUtf8(file.readAll()).split(QChar(0));
-    if (!words.isEmpty() && words.last().isEmpty())
-        words.removeLast();
-    return words;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "git/CloneSetup.h"
 #include "git/GitCommands.h"
 #include "platform/Process.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,21 +11,8 @@
 #include <QTest>
 #include <QTimeZone>
 
-#include <sys/stat.h>
 
 namespace {
-
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 bool writeFile(const QString& path, const QByteArray& content)
 {

@@ -106,6 +106,15 @@ TForm1* WindowFixture::start()
     return window_.get();
 }
 
+TForm1* WindowFixture::startShown()
+{
+    if (!start())
+        return nullptr;
+    window_->show();
+    window_->setOrgName();
+    return window_.get();
+}
+
 TForm1* WindowFixture::startLoggedIn(const LoginValues& values)
 {
     if (!start() || !login(values))

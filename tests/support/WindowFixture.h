@@ -66,6 +66,8 @@ public:
     [[nodiscard]] bool setIni(const QString& own);
     // A new main window through its start-up; null when the start-up did not end Ok.
     TForm1* start();
+    // start(), the window shown and the organisation codes read, as its first activation does.
+    TForm1* startShown();
     // start(), then a login as `values`.
     TForm1* startLoggedIn(const LoginValues& values = {});
     // Logs the window in through its identity and password fields and its login button.

@@ -140,12 +140,7 @@ void TestChangeHandler::cleanup()
 
 TForm1* TestChangeHandler::start()
 {
-    TForm1* form = fixture_->start();
-    if (!form)
-        return nullptr;
-    form->show();
-    form->setOrgName();
-    return form;
+    return fixture_->startShown();
 }
 
 void TestChangeHandler::filesChangedAfterLogin()

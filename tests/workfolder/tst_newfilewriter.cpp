@@ -1,6 +1,7 @@
 // Writing new files: a template copied over an existing file, the modification time, empty files,
 // and what a failure leaves behind.
 #include "workfolder/NewFileWriter.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,6 @@ bool write(const QString& path, const QByteArray& content)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray read(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 } // namespace
@@ -55,8 +50,8 @@ void TestNewFileWriter::copiesIntoANewFile()
 {
     const WriteResult result = copyFileOver(at(QStringLiteral("template.docx")), at(QStringLiteral("report.docx")));
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(read(at(QStringLiteral("report.docx"))), QByteArray("TEMPLATE"));
-    QCOMPARE(read(at(QStringLiteral("template.docx"))), QByteArray("TEMPLATE"));
+    QCOMPARE(readAll(at(QStringLiteral("report.docx"))), QByteArray("TEMPLATE"));
+    QCOMPARE(readAll(at(QStringLiteral("template.docx"))), QByteArray("TEMPLATE"));
 }
 
 void TestNewFileWriter::replacesALongerExistingFile()
@@ -65,7 +60,7 @@ void TestNewFileWriter::replacesALongerExistingFile()
     QVERIFY(write(at(QStringLiteral("report.docx")), "A MUCH LONGER OLD CONTENT"));
     const WriteResult result = copyFileOver(at(QStringLiteral("template.docx")), at(QStringLiteral("report.docx")));
     QVERIFY2(result.ok, qPrintable(result.error));
-    QCOMPARE(read(at(QStringLiteral("report.docx"))), QByteArray("TEMPLATE"));
+    QCOMPARE(readAll(at(QStringLiteral("report.docx"))), QByteArray("TEMPLATE"));
 }
 
 void TestNewFileWriter::copiesALargeFileWhole()
@@ -75,7 +70,7 @@ void TestNewFileWriter::copiesALargeFileWhole()
         big += QByteArray::number(i) + '\n';
     QVERIFY(write(at(QStringLiteral("big")), big));
     QVERIFY(copyFileOver(at(QStringLiteral("big")), at(QStringLiteral("copy"))).ok);
-    QCOMPARE(read(at(QStringLiteral("copy"))), big);
+    QCOMPARE(readAll(at(QStringLiteral("copy"))), big);
 }
 
 void TestNewFileWriter::missingTemplateLeavesTheTargetAlone()
@@ -84,7 +79,7 @@ void TestNewFileWriter::missingTemplateLeavesTheTargetAlone()
     const WriteResult result = copyFileOver(at(QStringLiteral("gone.docx")), at(QStringLiteral("report.docx")));
     QVERIFY(!result.ok);
     QVERIFY(!result.error.isEmpty());
-    QCOMPARE(read(at(QStringLiteral("report.docx"))), QByteArray("MINE"));
+    QCOMPARE(readAll(at(QStringLiteral("report.docx"))), QByteArray("MINE"));
 }
 
 void TestNewFileWriter::targetInAMissingFolder()
@@ -102,7 +97,7 @@ void TestNewFileWriter::stampsTheModificationTime()
     const WriteResult result = stampModified(at(QStringLiteral("report.docx")), when);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(QFileInfo(at(QStringLiteral("report.docx"))).lastModified(), when);
-    QCOMPARE(read(at(QStringLiteral("report.docx"))), QByteArray("x"));
+    QCOMPARE(readAll(at(QStringLiteral("report.docx"))), QByteArray("x"));
 }
 
 void TestNewFileWriter::stampingAMissingFile()
