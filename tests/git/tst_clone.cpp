@@ -31,25 +31,12 @@ const QString token = QStringLiteral("tok-1");
 // Records the clone script's arguments instead of cloning: $1 the folder, $2 the URL.
 const QByteArray recordingClone = "for a; do printf '%s\\0' \"$a\"; done >\"$CLONE_ARGS\"\necho recorded\n";
 
-// Scripted dialogs that run a step of the test just before a message box answers, as a member
-// who puts a file in place before pressing Yes.
-class ActingDialogs final : public ScriptedDialogs {
-public:
-    std::function<void()> beforeBox;
-    DlgButton messageBox(DlgIcon icon, const QString& caption, const QString& text, const QList<DlgButton>& buttons) override
-    {
-        if (beforeBox)
-            beforeBox();
-        return ScriptedDialogs::messageBox(icon, caption, text, buttons);
-    }
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(DlgButton)
 Q_DECLARE_METATYPE(FakeReply)
 
-class TestClone : public QObject {
+class TestClone : public QObject, public GitLogicTest {
     Q_OBJECT
 
 private slots:
@@ -99,18 +86,11 @@ private slots:
     void realCloneOverTheFakeSsh();
 
 private:
-    void makeContext();
     void runClone() { CloneCommand(*context_).run(); }
     void answerClone(const QString& url);
     [[nodiscard]] bool cloneStarted() const { return QFileInfo::exists(cloneArgs_); }
     void useRecordingClone();
 
-    std::unique_ptr<GitFixture> git_;
-    std::unique_ptr<FakeService> api_;
-    std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<ActingDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<TestGitContext> context_;
     QString cloneArgs_;
     QString sessionKey_;
 };
@@ -118,44 +98,18 @@ private:
 void TestClone::init()
 {
     platform::AppControl::reset();
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    git_ = std::make_unique<GitFixture>(options);
-    QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
-    api_ = std::make_unique<FakeService>();
-    QVERIFY(api_->isListening());
+    QVERIFY(makeWorld());
     api_->setDefault(QStringLiteral("checkIfMemberOfRepo"), FakeReply::text(QStringLiteral("OK")));
     cloneArgs_ = git_->root() + QStringLiteral("clone-args");
     sessionKey_ = git_->homeDir() + QStringLiteral(".zav-sshpriv-key");
     git_->setEnv("CLONE_ARGS", cloneArgs_);
-
-    english_ = std::make_unique<ShippedEnglish>();
-    QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<ActingDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     QGuiApplication::clipboard()->clear();
-    makeContext();
 }
 
 void TestClone::cleanup()
 {
-    context_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    english_.reset();
-    api_.reset();
-    git_.reset();
+    dropWorld();
     platform::AppControl::reset();
-}
-
-void TestClone::makeContext()
-{
-    context_ = std::make_unique<TestGitContext>();
-    context_->signIn(api_->baseUrl(), org, QStringLiteral("ann"), token);
-    context_->settingsValues.workFolderRoot = git_->dataDir();
-    context_->settingsValues.gitSys = QStringLiteral("Gitlab"); // config.txt spells it "gitlab"
-    context_->sessionValues.fullName = GitFixture::memberFullName();
-    context_->selectTreeFolder(git_->dataDir());
 }
 
 void TestClone::answerClone(const QString& url)

@@ -42,7 +42,7 @@ public:
 
 } // namespace
 
-class TestGitActions : public QObject {
+class TestGitActions : public QObject, public GitLogicTest {
     Q_OBJECT
 
 private slots:
@@ -76,7 +76,6 @@ private slots:
     void completionJudgesTheFolderOfItsStart();
 
 private:
-    void makeContext();
     void useScripts();
     [[nodiscard]] bool ran() const { return QFileInfo::exists(out_); }
     void waitIdle();
@@ -87,11 +86,6 @@ private:
     void runCommand(const QString& action);
 
     FixedClock clock_;
-    std::unique_ptr<GitFixture> git_;
-    std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<InstalledDialogs> dialogs_;
-    std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<TestGitContext> context_;
     QString repo_;
     QString out_;
     QString go_;
@@ -102,10 +96,7 @@ void TestGitActions::init()
 {
     platform::AppControl::reset();
     platform::installClock(&clock_);
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    git_ = std::make_unique<GitFixture>(options);
-    QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
+    QVERIFY(makeWorld());
     out_ = git_->root() + QStringLiteral("args");
     go_ = git_->root() + QStringLiteral("go");
     tokenFile_ = git_->homeDir() + QStringLiteral(".zav-pb-token");
@@ -118,36 +109,16 @@ void TestGitActions::init()
     repo_ = git_->dataDir() + QStringLiteral("shop/");
     QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), repo_}).ok());
     QVERIFY(git_->git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), GitFixture::cloneUrl()}, repo_).ok());
-
-    english_ = std::make_unique<ShippedEnglish>();
-    QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<InstalledDialogs>();
-    desktop_ = std::make_unique<RecordingDesktop>();
+    context_->selectTreeFolder(repo_);
     createRepoEventsMap();
-    makeContext();
 }
 
 void TestGitActions::cleanup()
 {
-    context_.reset();
+    dropWorld();
     freeRepoEventsMap();
-    desktop_.reset();
-    dialogs_.reset();
-    english_.reset();
-    git_.reset();
     platform::installClock(nullptr);
     platform::AppControl::reset();
-}
-
-void TestGitActions::makeContext()
-{
-    context_ = std::make_unique<TestGitContext>();
-    context_->signIn(QStringLiteral("http://127.0.0.1:1/v1/api/"), QStringLiteral("acme"), QStringLiteral("ann"), token);
-    context_->settingsValues.workFolderRoot = git_->dataDir();
-    context_->settingsValues.helpSite = QStringLiteral("https://help.example.com/");
-    context_->sessionValues.fullName = GitFixture::memberFullName();
-    context_->sessionValues.userMagic = magic;
-    context_->selectTreeFolder(repo_);
 }
 
 void TestGitActions::answerWindow(const QString& addWhat, const QString& title, const QString& description)

@@ -3,6 +3,7 @@
 #include "git/CloneSetup.h"
 #include "git/GitCommands.h"
 #include "platform/Process.h"
+#include "tests/git/RepoTree.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
@@ -182,9 +183,9 @@ void TestGitCommands::hookUrl()
 
 void TestGitCommands::hookWrittenExecutableWithLineFeeds()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString root = dir.path() + QLatin1Char('/');
+    const RepoTree tree;
+    QVERIFY(tree.isValid());
+    const QString root = tree.base();
     QVERIFY(writeFile(root + QStringLiteral("app/prepushscript.txt"), "\xEF\xBB\xBF#!/bin/sh\r\necho <THEURL>\r\n"));
     const QString repo = root + QStringLiteral("data/shop/");
     QVERIFY(QDir().mkpath(repo + QStringLiteral(".git"))); // no hooks folder: it is made
@@ -197,9 +198,9 @@ void TestGitCommands::hookWrittenExecutableWithLineFeeds()
 
 void TestGitCommands::hookReplacesAnEarlierOne()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString root = dir.path() + QLatin1Char('/');
+    const RepoTree tree;
+    QVERIFY(tree.isValid());
+    const QString root = tree.base();
     QVERIFY(writeFile(root + QStringLiteral("prepushscript.txt"), "new <THEURL>\n"));
     const QString hook = root + QStringLiteral("shop/.git/hooks/pre-push");
     QVERIFY(writeFile(hook, "old hook, a longer text than the new one\r\n"));
@@ -223,9 +224,9 @@ void TestGitCommands::hookFailures()
     QFETCH(bool, hasTemplate);
     QFETCH(bool, gitFolder);
     QFETCH(QString, says);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString root = dir.path() + QLatin1Char('/');
+    const RepoTree tree;
+    QVERIFY(tree.isValid());
+    const QString root = tree.base();
     if (hasTemplate)
         QVERIFY(writeFile(root + QStringLiteral("prepushscript.txt"), "x\n"));
     if (gitFolder)
@@ -238,9 +239,9 @@ void TestGitCommands::hookFailures()
 
 void TestGitCommands::defaultFiles()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString root = dir.path() + QLatin1Char('/');
+    const RepoTree tree;
+    QVERIFY(tree.isValid());
+    const QString root = tree.base();
     QVERIFY(writeFile(root + QStringLiteral("defaultGitIgnore.txt"), "*.tmp\n"));
     QVERIFY(writeFile(root + QStringLiteral("repo/.gitattributes"), "own\n"));
     // Missing: copied and counted.

@@ -245,6 +245,8 @@ void ScriptedDialogs::showMsg(const QString& text)
 DlgButton ScriptedDialogs::messageBox(DlgIcon icon, const QString& caption, const QString& text,
                                       const QList<DlgButton>& buttons)
 {
+    if (beforeBox)
+        beforeBox();
     DialogCall call;
     call.kind = DialogKind::MessageBox;
     call.icon = icon;

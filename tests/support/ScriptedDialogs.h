@@ -115,6 +115,10 @@ public:
     // Forgets the recorded calls and failures (the script stays).
     void clearRecord();
 
+    // Runs just before each message box is answered: a member who acts (puts a file in place)
+    // before pressing a button.
+    std::function<void()> beforeBox;
+
     // Replaces the default reaction to a failure (QTest::qFail, once per test) with `handler`.
     void setFailureHandler(std::function<void(const QString& message)> handler) { handler_ = std::move(handler); }
 

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -32,6 +33,12 @@ public:
     // The same with files opened locked.
     [[nodiscard]] TForm1* startLockingOnLaunch() { return start(QStringLiteral("[System]\nLockOnLaunch=1\n")); }
     static void selectFiles(TForm1& form, const QStringList& names) { WindowFixture::selectFiles(form, names); }
+    // The folder (below the data folder) in the tree and the list, with the files selected.
+    void showFiles(TForm1& form, const QString& folder, const QStringList& names)
+    {
+        QVERIFY(form.selectTreeFolder(data(folder)));
+        selectFiles(form, names);
+    }
     [[nodiscard]] static QStringList listed(const TForm1& form) { return WindowFixture::listed(form); }
 
     [[nodiscard]] QString data(const QString& relative = QString()) const { return install->dataDir() + relative; }

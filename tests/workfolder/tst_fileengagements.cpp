@@ -26,12 +26,14 @@ const QString notEngaged = QStringLiteral("NOTENGAGED");
 class TestFileEngagements : public QObject, public FileCommandsFixture {
     Q_OBJECT
 
-    // Shows repo/docs/ with the file selected; the service answers that another member is engaged in it.
-    void selectEngagedFile(TForm1& form, const QString& name)
+    // Shows repo/docs/ with the files selected; the service answers that another member is engaged
+    // in `engaged`, and in no other.
+    void selectEngagedFile(TForm1& form, const QStringList& names, const QString& engaged)
     {
-        QVERIFY(form.selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-        selectFiles(form, {name});
-        api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/") + name));
+        showFiles(form, QStringLiteral("repo/docs/"), names);
+        for (const QString& name : names)
+            api->enqueue(QStringLiteral("checkFileEngagement"), name == engaged ? engagedBy(QStringLiteral("docs/") + name)
+                                                                                : FakeReply::text(notEngaged));
     }
 
 private slots:
@@ -80,11 +82,8 @@ void TestFileEngagements::openSkipsTheEngagedFile()
     QFETCH(bool, lockOnLaunch);
     auto form = lockOnLaunch ? startLockingOnLaunch() : start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
-    api->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(notEngaged));
-    api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/b.txt")));
-    api->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(notEngaged));
+    selectEngagedFile(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")},
+                      QStringLiteral("b.txt"));
 
     form->openFile->trigger();
     QCOMPARE(questionedPaths(), (QStringList{"docs/a.txt", "docs/b.txt", "docs/c.txt"}));
@@ -122,8 +121,7 @@ void TestFileEngagements::openAfterThePullOffer()
     auto form = startLockingOnLaunch();
     QVERIFY(form);
     form->workContext().session().pulledRepos.forget(QStringLiteral("repo"));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     // Asked once for all the files.
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg008a")), answer)
         .caption(TextMatch::key(QStringLiteral("msg008")))
@@ -147,7 +145,7 @@ void TestFileEngagements::openWithAnEngagedFile()
 {
     auto form = startLockingOnLaunch();
     QVERIFY(form);
-    selectEngagedFile(*form, QStringLiteral("b.txt"));
+    selectEngagedFile(*form, {QStringLiteral("b.txt")}, QStringLiteral("b.txt"));
 
     form->openWith->trigger();
     QCOMPARE(questionedPaths(), QStringList{"docs/b.txt"});
@@ -162,8 +160,7 @@ void TestFileEngagements::openWithPullDeclinedLeavesNoLock()
     auto form = startLockingOnLaunch();
     QVERIFY(form);
     form->workContext().session().pulledRepos.forget(QStringLiteral("repo"));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("b.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("b.txt")});
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);
 
     form->openWith->trigger();
@@ -180,11 +177,8 @@ void TestFileEngagements::deleteLeavesTheEngagedFile()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
-    api->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(notEngaged));
-    api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/b.txt")));
-    api->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(notEngaged));
+    selectEngagedFile(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")},
+                      QStringLiteral("b.txt"));
     // The question counts only the files that may go.
     dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg157"), {QStringLiteral("2")})), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg157a")));
@@ -205,7 +199,7 @@ void TestFileEngagements::deleteOfOneEngagedFileDoesNothing()
 {
     auto form = start();
     QVERIFY(form);
-    selectEngagedFile(*form, QStringLiteral("b.txt"));
+    selectEngagedFile(*form, {QStringLiteral("b.txt")}, QStringLiteral("b.txt"));
 
     form->actDeleteFile->trigger();
     QVERIFY(dialogs->questions().isEmpty());
@@ -221,8 +215,7 @@ void TestFileEngagements::deleteInAnEngagedRepository()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     api->enqueue(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("By=bob")));
 
     form->actDeleteFile->trigger();

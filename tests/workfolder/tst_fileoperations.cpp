@@ -314,8 +314,7 @@ void TestFileOperations::deleteOneFile()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt")});
 
     // One file goes without a question, to the trash.
     form->actDeleteFile->trigger();
@@ -342,8 +341,7 @@ void TestFileOperations::deleteSeveralAsksFirst()
     QFETCH(DlgButton, answer);
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("c.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("c.txt")});
     dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg157"), {QStringLiteral("2")})), answer)
         .caption(TextMatch::key(QStringLiteral("msg157a")))
         .icon(DlgIcon::Question)
@@ -367,8 +365,7 @@ void TestFileOperations::deleteRefusedByTheTrash()
     QVERIFY(write(xdg + QStringLiteral("Trash"), "in the way"));
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
 
     form->actDeleteFile->trigger();
@@ -391,8 +388,7 @@ void TestFileOperations::deletePartlyRefused()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     // Removed behind the list's back: the list still shows it selected.
     QVERIFY(QFile::remove(data(QStringLiteral("repo/docs/b.txt"))));
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
@@ -421,8 +417,7 @@ void TestFileOperations::openFiles()
     QFETCH(bool, lockOnLaunch);
     auto form = lockOnLaunch ? startLockingOnLaunch() : start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("c.txt"), QStringLiteral("a.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("c.txt"), QStringLiteral("a.txt")});
 
     form->openFile->trigger();
     const QString docs = data(QStringLiteral("repo/docs/"));
@@ -444,8 +439,7 @@ void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
     form->show();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("b.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("b.txt")});
 
     form->PageControl1->setCurrentWidget(form->tsLog);
     QTest::keyClick(form->MemoLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
@@ -473,8 +467,7 @@ void TestFileOperations::openFileOutsideARepository()
 {
     auto form = startLockingOnLaunch();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    selectFiles(*form, {QStringLiteral("x.txt")});
+    showFiles(*form, QStringLiteral("plain/"), {QStringLiteral("x.txt")});
     form->openFile->trigger();
     QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("plain/x.txt"))});
 }
@@ -485,8 +478,7 @@ void TestFileOperations::openInARepositoryOfAnotherOrganisation()
                   "curl https://service.example/v1/api/handlePrePush/other/repo\n"));
     auto form = startLockingOnLaunch();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("a.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt")});
     form->openFile->trigger();
     form->openWith->trigger();
     // Told each time, and nothing is opened, locked or asked of the service.
@@ -513,8 +505,7 @@ void TestFileOperations::openWith()
     auto form = lockOnLaunch ? startLockingOnLaunch() : start();
     QVERIFY(form);
     desktop->succeed = chooserShown;
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    selectFiles(*form, {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
     const QModelIndex pointedAt = form->fileListModel->index(form->fileListModel->rowOf(QStringLiteral("c.txt")), 0);
     form->ShellListView1->selectionModel()->setCurrentIndex(pointedAt, QItemSelectionModel::NoUpdate);
 
