@@ -30,6 +30,12 @@ public:
     // the directory watcher stopped (what the watcher reports of the commands is the change
     // handler's business). `ini` holds settings of the test's own.
     [[nodiscard]] TForm1* start(const QString& ini = QString());
+    // start(), showing the folder (below the data folder) in the tree and the list.
+    [[nodiscard]] TForm1* startIn(const QString& folder)
+    {
+        TForm1* form = start();
+        return form && form->selectTreeFolder(data(folder)) ? form : nullptr;
+    }
     // The same with files opened locked.
     [[nodiscard]] TForm1* startLockingOnLaunch() { return start(QStringLiteral("[System]\nLockOnLaunch=1\n")); }
     static void selectFiles(TForm1& form, const QStringList& names) { WindowFixture::selectFiles(form, names); }

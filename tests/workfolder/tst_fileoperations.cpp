@@ -119,9 +119,8 @@ void TestFileOperations::newFile()
     QFETCH(QString, created);
     QFETCH(QByteArray, content);
     QFETCH(bool, fromTemplate);
-    auto form = start();
+    auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed)
         .caption(TextMatch::key(QStringLiteral("msg050")))
         .initial(TextMatch::exact(QString()));
@@ -146,9 +145,8 @@ void TestFileOperations::newFile()
 
 void TestFileOperations::newFileRefused()
 {
-    auto form = start();
+    auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     const QStringList before = QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("   "));
@@ -177,9 +175,8 @@ void TestFileOperations::newFileOverAnExistingOne()
     QFETCH(QByteArray, content);
     const QString path = data(QStringLiteral("plain/report.docx"));
     QVERIFY(write(path, "OLD CONTENT, LONGER THAN THE TEMPLATE"));
-    auto form = start();
+    auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("report.docx"));
     dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg007"), {QStringLiteral("report.docx")})), answer)
         .buttons({DlgButton::Yes, DlgButton::No});
@@ -202,9 +199,8 @@ void TestFileOperations::newFileThatCannotBeWritten()
 {
     QFETCH(QString, typed);
     QFETCH(QString, key);
-    auto form = start();
+    auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed);
     form->newFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
@@ -241,9 +237,8 @@ void TestFileOperations::createFolder()
     QFETCH(QString, key);
     QFETCH(QString, selected);
     QFETCH(QString, made);
-    auto form = start();
+    auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     const QStringList before = QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg049a")), typed)
         .caption(TextMatch::key(QStringLiteral("msg049")))
@@ -269,9 +264,8 @@ void TestFileOperations::createFolder()
 
 void TestFileOperations::createFolderCancelled()
 {
-    auto form = start();
+    auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     dialogs->expectInputCancel(TextMatch::key(QStringLiteral("msg049a")));
     form->createFolder->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
@@ -453,9 +447,8 @@ void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
 
 void TestFileOperations::openFileWithNothingSelected()
 {
-    auto form = start();
+    auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     form->openFile->trigger();
     form->openWith->trigger();
     QVERIFY(desktop->opened.isEmpty());
@@ -557,9 +550,8 @@ void TestFileOperations::folderHelpersWithoutAFolder()
 
 void TestFileOperations::templatesFolderShown()
 {
-    auto form = start();
+    auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
     form->PageControl1->setCurrentWidget(form->tsLog);
 
@@ -578,9 +570,8 @@ void TestFileOperations::templatesFolderShown()
 void TestFileOperations::missingTemplatesFolder()
 {
     QVERIFY(QDir(install->exeFile(QStringLiteral("templates"))).removeRecursively());
-    auto form = start();
+    auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     form->PageControl1->setCurrentWidget(form->tsLog);
     const QString templates = install->exeFile(QStringLiteral("templates/"));
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg001")), DlgButton::Ok).icon(DlgIcon::Error);
