@@ -252,6 +252,8 @@ private:
     void wireSessionHandlers();
     void wireLocalServer();
     void wireWorkPage();
+    void wireFolderTree();
+    void wireFileList();
     void wireGitActions();
     void wireLocksAndEngagements();
     void wireFileOperations();

@@ -101,21 +101,29 @@ bool feedsBuiltInSearch(const QKeyEvent* event)
 
 } // namespace
 
-void TForm1::wireWorkPage()
-{
-    const auto handler = [this](void (TForm1::*method)()) {
-        return [this, method] { guarded([&] { (this->*method)(); }); };
-    };
-    // Timers and activation may fire during a synchronous service wait: their work waits for its end.
-    const auto gated = [this](void (TForm1::*method)()) {
-        return [self = QPointer<TForm1>(this), method] {
-            MainThreadGate::run([self, method] {
-                if (self)
-                    (self.data()->*method)();
-            });
-        };
-    };
+namespace {
 
+// A handler of the Work page run inside the exception guard.
+auto handler(TForm1& form, void (TForm1::*method)())
+{
+    return [&form, method] { guarded([&] { (form.*method)(); }); };
+}
+
+// Timers and activation may fire during a synchronous service wait: their work waits for its end.
+auto gated(TForm1& form, void (TForm1::*method)())
+{
+    return [self = QPointer<TForm1>(&form), method] {
+        MainThreadGate::run([self, method] {
+            if (self)
+                (self.data()->*method)();
+        });
+    };
+}
+
+} // namespace
+
+void TForm1::wireFolderTree()
+{
     // The tree: the folders of the whole file system, hidden ones left out.
     folderTreeModel = new QFileSystemModel(this);
     folderTreeModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
@@ -180,14 +188,17 @@ void TForm1::wireWorkPage()
                     guarded([&] { ShellTreeView1Changing(folderOf(*folderTreeModel, previous)); });
                 guarded([&] { ShellTreeView1Change(folderOf(*folderTreeModel, current)); });
             });
-    connect(ShellTreeView1, &QAbstractItemView::clicked, this, handler(&TForm1::ShellTreeView1Click));
+    connect(ShellTreeView1, &QAbstractItemView::clicked, this, handler(*this, &TForm1::ShellTreeView1Click));
     onEvent(ShellTreeView1, QEvent::KeyPress,
             [this](QEvent* event) { return ShellTreeView1KeyDown(static_cast<QKeyEvent*>(event)); });
     connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FoldersMenu->popup(ShellTreeView1->viewport()->mapToGlobal(pos));
     });
-    connect(FoldersMenu, &QMenu::aboutToShow, this, handler(&TForm1::FoldersMenuPopup));
+    connect(FoldersMenu, &QMenu::aboutToShow, this, handler(*this, &TForm1::FoldersMenuPopup));
+}
 
+void TForm1::wireFileList()
+{
     // The list: the files of the folder selected in the tree.
     fileListModel = new FileListModel(this);
     ShellListView1->setModel(fileListModel);
@@ -210,17 +221,22 @@ void TForm1::wireWorkPage()
         guarded([this] { ShellListView1Change(); });
         guarded([this] { ShellListView1SelectItem(); });
     });
-    connect(ShellListView1, &QAbstractItemView::clicked, this, handler(&TForm1::ShellListView1Click));
-    connect(ShellListView1, &QAbstractItemView::doubleClicked, this, handler(&TForm1::ShellListView1DblClick));
+    connect(ShellListView1, &QAbstractItemView::clicked, this, handler(*this, &TForm1::ShellListView1Click));
+    connect(ShellListView1, &QAbstractItemView::doubleClicked, this, handler(*this, &TForm1::ShellListView1DblClick));
     onEvent(ShellListView1, QEvent::KeyPress,
             [this](QEvent* event) { return ShellListView1KeyDown(static_cast<QKeyEvent*>(event)); });
     connect(ShellListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FilesMenu->popup(ShellListView1->viewport()->mapToGlobal(pos));
     });
-    connect(FilesMenu, &QMenu::aboutToShow, this, handler(&TForm1::FilesMenuPopup));
+    connect(FilesMenu, &QMenu::aboutToShow, this, handler(*this, &TForm1::FilesMenuPopup));
+}
 
+void TForm1::wireWorkPage()
+{
+    wireFolderTree();
+    wireFileList();
     // The controls around them.
-    connect(dataFolderBtn, &QToolButton::clicked, this, handler(&TForm1::dataFolderBtnClick));
+    connect(dataFolderBtn, &QToolButton::clicked, this, handler(*this, &TForm1::dataFolderBtnClick));
     // A tool button reports no right-button click, so the release itself is watched.
     onEvent(dataFolderBtn, QEvent::MouseButtonRelease, [this](QEvent* event) {
         dataFolderBtnMouseUp(static_cast<QMouseEvent*>(event));
@@ -235,10 +251,10 @@ void TForm1::wireWorkPage()
 
     Timer1->setSingleShot(true);
     Timer1->setInterval(timerIntervals().typeAheadMs);
-    connect(Timer1, &QTimer::timeout, this, gated(&TForm1::Timer1Timer));
+    connect(Timer1, &QTimer::timeout, this, gated(*this, &TForm1::Timer1Timer));
     FileViewTimer->setSingleShot(true);
     FileViewTimer->setInterval(timerIntervals().fileViewRetryMs);
-    connect(FileViewTimer, &QTimer::timeout, this, gated(&TForm1::FileViewTimerTimer));
+    connect(FileViewTimer, &QTimer::timeout, this, gated(*this, &TForm1::FileViewTimerTimer));
     FileViewTimer->start();
 }
 
