@@ -19,7 +19,7 @@ bool launchAppBrowser(const QString& url, QProcess*& process)
     launcher.exeDir = platform::Paths::exeDir();
     launcher.browserPathSetting = Form1 ? Form1->browserPath : QString();
     launcher.handoff = [](const QString& target) {
-        return Form1 && Form1->localServerRunning() ? Form1->IdHTTPServer1->registerHandoff(target) : QString();
+        return Form1 && Form1->localServerRunning() ? Form1->IdHTTPServer1->registerHandoffFile(target) : QString();
     };
     launcher.endProgram = [] {
         if (Form1)

@@ -87,6 +87,17 @@ bool processAlive(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
+// The one-time local address behind the forwarding file that `page` (a file URL) names; empty
+// when there is no such file.
+QString forwardedAddress(const QString& page)
+{
+    const QUrl url(page);
+    if (!url.isLocalFile())
+        return {};
+    const QRegularExpression address(QStringLiteral("location\\.replace\\(\"(http://127\\.0\\.0\\.1:\\d+/handoff/[0-9a-f]{64})\"\\)"));
+    return address.match(readFile(url.toLocalFile())).captured(1);
+}
+
 RawResponse fetch(quint16 port, const QString& address)
 {
     std::future<RawResponse> pending = RawHttp::start(port, RawHttp::request("GET", QUrl(address).path().toLatin1(), port));
@@ -189,7 +200,7 @@ AppBrowserLauncher TestAppBrowser::launcher(const QString& setting)
     AppBrowserLauncher result;
     result.exeDir = dir_ + QStringLiteral("exe/");
     result.browserPathSetting = setting;
-    result.handoff = [this](const QString& url) { return server_->registerHandoff(url); };
+    result.handoff = [this](const QString& url) { return server_->registerHandoffFile(url); };
     result.endProgram = [this] { ++endRequests_; };
     result.bringToFront = [this] { ++raised_; };
     return result;
@@ -330,8 +341,7 @@ void TestAppBrowser::launchPassesExactArgumentsAndNoPassword()
 
     const QStringList args = recordedArguments(script_).first();
     QCOMPARE(args.size(), 3);
-    const QRegularExpression app(QStringLiteral("\\A--app=http://127\\.0\\.0\\.1:%1/handoff/[0-9a-f]{64}\\z").arg(server_->port()));
-    QVERIFY2(app.match(args[0]).hasMatch(), qPrintable(args[0]));
+    QVERIFY2(args[0].startsWith(QLatin1String("--app=file:///")), qPrintable(args[0]));
     QCOMPARE(args[1], QStringLiteral("--user-data-dir=") + dir_ + QStringLiteral("exe/browserinstance"));
     QCOMPARE(args[2], QStringLiteral("--start-maximized"));
     for (const QString& arg : args) {
@@ -345,7 +355,8 @@ void TestAppBrowser::launchPassesExactArgumentsAndNoPassword()
     QCOMPARE(raised_, 2);
 
     // The browser's first request gets the dashboard URL with the whole fragment, once.
-    const QString address = args[0].mid(6);
+    const QString address = forwardedAddress(args[0].mid(6));
+    QVERIFY(address.startsWith(server_->baseUrl()));
     const RawResponse page = fetch(server_->port(), address);
     QCOMPARE(page.status, 200);
     QVERIFY(page.body.contains("location.replace(\"" + url.toUtf8() + "\")"));
@@ -432,8 +443,8 @@ void TestAppBrowser::defaultBrowserOpensTheHandoffAddress()
     QVERIFY(launcher(QStringLiteral("any")).launch(url, process));
     QCOMPARE(process, nullptr);
     QCOMPARE(desktop.opened.size(), 1);
-    const QString opened = desktop.opened.first().mid(4);
-    QVERIFY2(opened.startsWith(server_->baseUrl() + QStringLiteral("/handoff/")), qPrintable(opened));
+    const QString opened = forwardedAddress(desktop.opened.first().mid(4));
+    QVERIFY2(opened.startsWith(server_->baseUrl() + QStringLiteral("/handoff/")), qPrintable(desktop.opened.first()));
     QVERIFY(fetch(server_->port(), opened).body.contains(url.toUtf8()));
     QVERIFY(clock_.sleeps.isEmpty());
     QCOMPARE(raised_, 1);
@@ -498,8 +509,9 @@ void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
     QTRY_COMPARE(recordedArguments(script_).size(), 1);
     const QStringList args = recordedArguments(script_).first();
     QCOMPARE(args[1], QStringLiteral("--user-data-dir=") + inst.exeDir() + QStringLiteral("browserinstance"));
-    QVERIFY(args[0].startsWith(QStringLiteral("--app=") + form.IdHTTPServer1->baseUrl() + QStringLiteral("/handoff/")));
-    const RawResponse page = fetch(form.IdHTTPServer1->port(), args[0].mid(6));
+    const QString address = forwardedAddress(args[0].mid(6));
+    QVERIFY2(address.startsWith(form.IdHTTPServer1->baseUrl() + QStringLiteral("/handoff/")), qPrintable(args[0]));
+    const RawResponse page = fetch(form.IdHTTPServer1->port(), address);
     QVERIFY(page.body.contains("https://app.test/dashboard.html#YW5u,"));
     QVERIFY(page.body.contains(",cHch\")"));
 
