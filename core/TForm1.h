@@ -279,6 +279,10 @@ public:
     [[nodiscard]] static QString buildCopyrightText(const QString& legalCopyright);
     void writeEarlierWork() const;
     void deleteSessionFiles();
+    // SIGTERM, SIGINT and SIGHUP run the shutdown without the close questions.
+    void wireTerminationSignals();
+    void endOnSignal(int signalNumber);
+    void endWithoutQuestions(int modalRetriesLeft);
 
 
     // ---- core: service client, login and logout, usage events, credits, organisation list ----------
@@ -355,7 +359,7 @@ public:
     // While a Git script runs, says so in the log and the status bar and returns true: Git commands
     // call it first and stop, before any other step.
     [[nodiscard]] bool refuseWhileBatchRuns();
-    // At shutdown: kills the running script with what it started and drops its completion.
+    // At shutdown: ends the running script with what it started and drops its completion.
     void stopBatchRun();
     // The folder selected in the folder tree, ending with "/".
     [[nodiscard]] QString selectedFolder() const;

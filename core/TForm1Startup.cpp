@@ -5,6 +5,7 @@
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
 #include "core/Dialogs.h"
+#include "core/EarlierWork.h"
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
 #include "core/ServiceClient.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
@@ -334,13 +334,10 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::writeEarlierWork() const
 {
-    QByteArray bytes;
-    for (const QString& entry : modifiedRepos.entries())
-        bytes += entry.toUtf8() + "\r\n";
-    QSaveFile file(platform::Paths::besideExe(QStringLiteral("earlierwork.txt")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        const_cast<TForm1*>(this)->logLine(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ")
-                                           + file.errorString());
+    const QStringList entries = modifiedRepos.entries();
+    QString error;
+    if (!writeEarlierWorkFile(platform::Paths::besideExe(QStringLiteral("earlierwork.txt")), entries, &error))
+        reportEarlierWorkNotWritten(entries, error);
 }
 
 void TForm1::FormClose()

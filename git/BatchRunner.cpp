@@ -18,7 +18,7 @@
 #include <QTabWidget>
 
 namespace {
-constexpr int shutdownWaitMs = 10000; // a killed script ends at once; this only bounds a stuck kernel
+constexpr int shutdownWaitMs = 10000; // the thread's grace period and its kill, with room for a stuck kernel
 }
 
 void TForm1::RunExeBatch(const QString& name, const QString& argument, BatchHandler handler)
