@@ -3,6 +3,7 @@
 #include "core/RequestHead.h"
 #include "core/Translations.h"
 #include "platform/Clock.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/PeerCredentials.h"
 #include "platform/PrivateFolder.h"
 #include "platform/SecretFile.h"
@@ -24,6 +25,10 @@
 namespace {
 
 std::optional<quint16> portOverride;
+
+// Descriptors kept free for the rest of the program while connections come in.
+constexpr int descriptorReserve = 16;
+constexpr int listenBacklog = 1024;
 
 const QByteArray allowMethods = "GET,POST,PATCH,DELETE,OPTIONS";
 
@@ -97,6 +102,13 @@ protected:
             ::close(int(descriptor));
             return;
         }
+        // Close to running out of descriptors: stop taking connections for a while, before the
+        // accept itself fails (Qt may then report the failure as passing and poll it for ever).
+        if (owner_->acceptPaused_ || platform::nearDescriptorLimit(descriptor, descriptorReserve)) {
+            ::close(int(descriptor));
+            owner_->pauseAccepting();
+            return;
+        }
         auto* socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
@@ -141,6 +153,9 @@ bool LocalHttpServer::start(quint16 port)
     stop();
     error_.clear();
     auto* listener = new LocalTcpServer(this);
+    // A storm of connections waits in the kernel's queue and is closed from there at once, instead
+    // of half-open connections the kernel keeps retrying.
+    listener->setListenBacklogSize(listenBacklog);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         error_ = listener->errorString();
         delete listener;
@@ -162,16 +177,19 @@ void LocalHttpServer::stop()
     // The open connections are children of the listener and go with it.
     delete listener_.data();
     openConnections_ = 0;
+    acceptPaused_ = false;
 }
 
 void LocalHttpServer::pauseAccepting()
 {
-    // Out of descriptors the pending connection stays pending and would be reported again at
-    // once: wait for connections to end instead of spinning.
-    if (!listener_)
+    // Out of descriptors a pending connection stays pending and would be reported again at once:
+    // wait for connections to end instead of spinning.
+    if (!listener_ || acceptPaused_)
         return;
+    acceptPaused_ = true;
     listener_->pauseAccepting();
-    QTimer::singleShot(acceptPauseMs, listener_.data(), [listener = listener_] {
+    QTimer::singleShot(acceptPauseMs, listener_.data(), [this, listener = listener_] {
+        acceptPaused_ = false;
         if (listener)
             listener->resumeAccepting();
     });

@@ -23,8 +23,8 @@ class QTcpServer;
 // user gets 403 and nothing else (looked up once per connection, when it is accepted). Slow or
 // many clients cannot wear the client down: at most maxConnections are open at once (more are
 // closed at once), a request must arrive whole within the request time of its connection's start,
-// however it trickles in, and a failing accept (no descriptors left) pauses accepting briefly
-// instead of spinning.
+// however it trickles in, and when descriptors run short (or an accept fails) accepting pauses
+// briefly instead of spinning.
 class LocalHttpServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -117,6 +117,7 @@ private:
     int requestTimeoutMs_ = 10000;
     int maxConnections_ = defaultMaxConnections;
     int openConnections_ = 0;
+    bool acceptPaused_ = false;
     std::deque<QString> posted_;
     QHash<QString, Handoff> handoffs_;
 };

@@ -65,13 +65,7 @@ enum class Lookup { Found, NotFound, Unavailable };
 // lookup must not be the one that fails for want of a descriptor.
 class DiagSocket {
 public:
-    DiagSocket() : fd_(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG))
-    {
-        if (fd_ >= 0) {
-            const timeval wait{1, 0};
-            ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        }
-    }
+    DiagSocket() = default;
     ~DiagSocket()
     {
         if (fd_ >= 0)
@@ -79,10 +73,21 @@ public:
     }
     DiagSocket(const DiagSocket&) = delete;
     DiagSocket& operator=(const DiagSocket&) = delete;
-    [[nodiscard]] int fd() const { return fd_; }
+    // The socket, opened again when an earlier attempt found no descriptor free; -1 when none.
+    [[nodiscard]] int fd()
+    {
+        if (fd_ < 0) {
+            fd_ = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+            if (fd_ >= 0) {
+                const timeval wait{1, 0};
+                ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+            }
+        }
+        return fd_;
+    }
 
 private:
-    int fd_;
+    int fd_ = -1;
 };
 
 // Asks the kernel for the one socket bound to peer:peerPort and connected to local:localPort. An
