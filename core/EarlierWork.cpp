@@ -4,20 +4,14 @@
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 
-#include <QSaveFile>
+#include "platform/SecretFile.h"
 
 bool writeEarlierWorkFile(const QString& path, const QStringList& entries, QString* error)
 {
     QByteArray bytes;
     for (const QString& entry : entries)
         bytes += entry.toUtf8() + "\r\n";
-    // QSaveFile writes beside the target and renames; a failed write leaves no part behind.
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    if (error)
-        *error = file.errorString();
-    return false;
+    return platform::writeFileWhole(path, bytes, error);
 }
 
 void reportEarlierWorkNotWritten(const QStringList& entries, const QString& error)

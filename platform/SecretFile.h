@@ -11,4 +11,8 @@ namespace platform {
 // written is left behind, and `error` holds the reason.
 [[nodiscard]] bool writeSecretFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The same for an ordinary file (mode 0666 less the umask). QSaveFile is no substitute here: it
+// reports success when the disk fills part-way and leaves the target cut short.
+[[nodiscard]] bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 } // namespace platform

@@ -20,14 +20,14 @@ bool fail(QString* error, int code)
     return false;
 }
 
-// Creates a new owner-only file beside `path` under a name nobody can guess; -1 with errno set.
-int createTemporary(const QString& path, QByteArray& name)
+// Creates a new file beside `path` under a name nobody can guess; -1 with errno set.
+int createTemporary(const QString& path, QByteArray& name, mode_t mode)
 {
     const QFileInfo info(path);
     const QString stem = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".tmp-");
     for (int attempt = 0; attempt < 16; ++attempt) {
         name = QFile::encodeName(stem + QString::number(QRandomGenerator::system()->generate64(), 36));
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -53,12 +53,10 @@ bool writeAll(int fd, const QByteArray& bytes)
     return ::fsync(fd) == 0;
 }
 
-} // namespace
-
-bool writeSecretFile(const QString& path, const QByteArray& bytes, QString* error)
+bool replaceWhole(const QString& path, const QByteArray& bytes, mode_t mode, QString* error)
 {
     QByteArray temporary;
-    const int fd = createTemporary(path, temporary);
+    const int fd = createTemporary(path, temporary, mode);
     if (fd < 0)
         return fail(error, errno);
     if (!writeAll(fd, bytes)) {
@@ -79,6 +77,18 @@ bool writeSecretFile(const QString& path, const QByteArray& bytes, QString* erro
         return fail(error, code);
     }
     return true;
+}
+
+} // namespace
+
+bool writeSecretFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return replaceWhole(path, bytes, 0600, error);
+}
+
+bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return replaceWhole(path, bytes, 0666, error);
 }
 
 } // namespace platform

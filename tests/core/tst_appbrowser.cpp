@@ -14,6 +14,7 @@
 #include "tests/support/FakeService.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
@@ -132,6 +133,8 @@ private slots:
     void defaultBrowserOpensTheHandoffAddress();
     void failedStartIsReported_data();
     void failedStartIsReported();
+    void handoffAddressIsNeverOnACommandLine();
+    void forwardingFileStaysPrivateAndShortLived();
 
     void mainWindowLaunchesAndEndsTheBrowser();
     void mainWindowClosesWhenNoBrowserExists();
@@ -488,6 +491,78 @@ void TestAppBrowser::failedStartIsReported()
     const qint64 pid = process->processId();
     terminateBrowser(process);
     QTRY_VERIFY(QFile::exists(script_ + QStringLiteral(".%1.term").arg(pid)));
+}
+
+void TestAppBrowser::handoffAddressIsNeverOnACommandLine()
+{
+    // Every user can read a command line in /proc, and whoever fetches the one-time address first
+    // gets the page with the member's password in it.
+    QTemporaryDir runtime;
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    const QString url = buildHandoffUrl(QStringLiteral("https://app.test/dashboard.html"), QStringLiteral("ann"),
+                                        QStringLiteral("pw"));
+    QProcess* process = nullptr;
+    QVERIFY(launcher(script_).launch(url, process));
+    QTRY_COMPARE(recordedArguments(script_).size(), 1);
+    const QStringList args = recordedArguments(script_).first();
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    const QString commandLine = QString::fromUtf8(cmdline.readAll());
+    const QRegularExpression nonce(QStringLiteral("[0-9a-f]{64}"));
+    for (const QString& text : QStringList{args.join(QLatin1Char(' ')), commandLine}) {
+        QVERIFY2(!text.contains(QLatin1String("/handoff/")), qPrintable(text));
+        QVERIFY2(!nonce.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("127.0.0.1")));
+    }
+    // What the browser opens is a file in the member's runtime folder.
+    const QString page = QUrl(args[0].mid(6)).toLocalFile();
+    QCOMPARE(QFileInfo(page).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+    QVERIFY(nonce.match(readFile(page)).hasMatch());
+    terminateBrowser(process);
+}
+
+void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
+{
+    QTemporaryDir runtime;
+    QTemporaryDir cache;
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    env.set("XDG_CACHE_HOME", cache.path());
+    const QString target = QStringLiteral("https://app.test/dashboard.html#YW5u,cmFu,cHc=");
+    clock_.current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+
+    // Owner-only, and gone once the browser has fetched the address it forwards to.
+    const QString used = server_->registerHandoffFile(target);
+    QVERIFY(used.startsWith(runtime.path() + QLatin1Char('/')));
+    QCOMPARE(QFile::permissions(used), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                           | QFileDevice::WriteUser);
+    const RawResponse page = fetch(server_->port(), forwardedAddress(QUrl::fromLocalFile(used).toString()));
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.body.contains(target.toUtf8()));
+    QVERIFY(!QFile::exists(used));
+
+    // Never fetched: gone when the hand-off expires, and when the server stops.
+    const QString expired = server_->registerHandoffFile(target);
+    QVERIFY(QFile::exists(expired));
+    clock_.current = clock_.current.addSecs(LocalHttpServer::handoffLifetimeSeconds);
+    (void)server_->registerHandoff(target);
+    QVERIFY(!QFile::exists(expired));
+    const QString stopped = server_->registerHandoffFile(target);
+    QVERIFY(QFile::exists(stopped));
+    server_->stop();
+    QVERIFY(!QFile::exists(stopped));
+    QVERIFY(server_->start(0));
+
+    // A runtime folder others may enter is not used: the private folder in the cache instead.
+    QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString fallback = server_->registerHandoffFile(target);
+    QCOMPARE(QFileInfo(fallback).absolutePath(), cache.path() + QStringLiteral("/duvarezi"));
+    QCOMPARE(QFile::permissions(cache.path() + QStringLiteral("/duvarezi")) & 0x0077, QFileDevice::Permissions());
+    server_->stop();
+    QVERIFY(!QFile::exists(fallback));
+    clock_.current = QDateTime();
 }
 
 void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
