@@ -1,0 +1,66 @@
+// Closing while a Git script runs: the script and the git it started are asked to end first, so a
+// real "git add" caught holding the index lock removes it, and the next Git command works.
+#include "core/TForm1.h"
+#include "platform/AppControl.h"
+#include "tests/support/GitFixture.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+class TestShutdownDuringGit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gitAddInterruptedAtShutdownLeavesNoLock();
+};
+
+void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
+{
+    platform::AppControl::reset();
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
+    GitFixture git(options);
+    QVERIFY2(git.isValid(), qPrintable(git.errorString()));
+    ShippedEnglish english;
+    ScriptedDialogs dialogs;
+    DialogsInstaller installer(dialogs);
+
+    // A repository whose clean filter is slow: "git add" holds .git/index.lock while it runs.
+    const QString repo = git.dataDir() + QStringLiteral("alpha/");
+    QVERIFY(git.git({QStringLiteral("init"), QStringLiteral("-q"), repo}).ok());
+    QVERIFY(git.git({QStringLiteral("config"), QStringLiteral("filter.slow.clean"), QStringLiteral("sleep 60; cat")}, repo).ok());
+    QVERIFY(TempInstall::writeFile(repo + QStringLiteral(".gitattributes"), "*.txt filter=slow\n"));
+    QVERIFY(TempInstall::writeFile(repo + QStringLiteral("notes.txt"), "work in progress\n"));
+    const QString lock = repo + QStringLiteral(".git/index.lock");
+
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    QVERIFY(form.selectTreeFolder(repo));
+    form.RunExeBatch(QStringLiteral("\\gAdd.bat"), QStringLiteral("-A"), [](TForm1&, const BatchRun&) {
+        QFAIL("a script interrupted at shutdown must not be completed");
+    });
+    QVERIFY(form.batchRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
+
+    QElapsedTimer shutdown;
+    shutdown.start();
+    form.FormDestroy();
+    // Asked to end, git removed its lock; what is left after the grace period would be killed.
+    qInfo("shutdown took %lld ms", shutdown.elapsed());
+    QVERIFY2(shutdown.elapsed() < 8000, qPrintable(QString::number(shutdown.elapsed())));
+    QVERIFY(!QFile::exists(lock));
+    QVERIFY(!form.batchRunning());
+
+    // The next Git command finds the repository usable.
+    QVERIFY(git.git({QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("filter.slow.clean")}, repo).ok());
+    const ScriptRun add = git.git({QStringLiteral("add"), QStringLiteral("-A")}, repo);
+    QVERIFY2(add.ok(), qPrintable(add.output));
+    QVERIFY(dialogs.calls().isEmpty());
+}
+
+QTEST_MAIN(TestShutdownDuringGit)
+#include "tst_shutdownduringgit.moc"
