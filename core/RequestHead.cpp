@@ -2,11 +2,11 @@
 
 #include "core/LocalServerPolicy.h"
 
-#include <QList>
+#include <QByteArrayView>
 
 namespace {
 
-bool allDigits(const QByteArray& text)
+bool allDigits(QByteArrayView text)
 {
     if (text.isEmpty() || text.size() > 18)
         return false;
@@ -16,22 +16,37 @@ bool allDigits(const QByteArray& text)
     return true;
 }
 
+bool sameName(QByteArrayView name, const char* expected)
+{
+    return name.compare(QByteArrayView(expected), Qt::CaseInsensitive) == 0;
+}
+
 // An absolute-form target ("http://host:port/path") must name this server; any other form is a
 // path ("/..."), "*" (OPTIONS) or nothing the server answers.
-bool targetAllowed(const QByteArray& target, const LocalServerPolicy& policy)
+bool targetAllowed(QByteArrayView target, const LocalServerPolicy& policy)
 {
     const qsizetype scheme = target.indexOf("://");
     if (scheme < 0)
         return true;
-    const QByteArray name = target.left(scheme).toLower();
-    if (name != "http" && name != "https")
+    const QByteArrayView name = target.first(scheme);
+    if (!sameName(name, "http") && !sameName(name, "https"))
         return false;
     const qsizetype start = scheme + 3;
     qsizetype end = start;
     while (end < target.size() && target.at(end) != '/' && target.at(end) != '?' && target.at(end) != '#')
         ++end;
-    const QByteArray authority = target.mid(start, end - start);
-    return !authority.contains('@') && policy.hostAllowed(authority);
+    const QByteArrayView authority = target.sliced(start, end - start);
+    return !authority.contains('@') && policy.hostAllowed(authority.toByteArray());
+}
+
+// "METHOD target HTTP/x.y": the target, or an empty view when the line has another shape.
+QByteArrayView targetOf(QByteArrayView requestLine)
+{
+    const qsizetype first = requestLine.indexOf(' ');
+    const qsizetype last = requestLine.lastIndexOf(' ');
+    if (first <= 0 || last <= first + 1 || requestLine.sliced(first + 1, last - first - 1).contains(' '))
+        return {};
+    return requestLine.sliced(first + 1, last - first - 1);
 }
 
 } // namespace
@@ -39,17 +54,19 @@ bool targetAllowed(const QByteArray& target, const LocalServerPolicy& policy)
 RequestHead RequestHead::read(const QByteArray& head, const LocalServerPolicy& policy)
 {
     RequestHead result;
-    const QList<QByteArray> lines = head.split('\n');
-    if (lines.isEmpty())
-        return result;
-    const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
-    if (requestLine.size() != 3 || !targetAllowed(requestLine.at(1), policy))
+    const QByteArrayView all(head);
+    qsizetype lineEnd = all.indexOf('\n');
+    const QByteArrayView requestLine = all.first(lineEnd < 0 ? all.size() : lineEnd).trimmed();
+    const QByteArrayView target = targetOf(requestLine);
+    if (target.isEmpty() || !targetAllowed(target, policy))
         return result;
     int hosts = 0;
     int origins = 0;
     int lengths = 0;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArray line = lines.at(i);
+    while (lineEnd >= 0) {
+        const qsizetype start = lineEnd + 1;
+        lineEnd = all.indexOf('\n', start);
+        QByteArrayView line = all.sliced(start, (lineEnd < 0 ? all.size() : lineEnd) - start);
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
@@ -58,16 +75,16 @@ RequestHead RequestHead::read(const QByteArray& head, const LocalServerPolicy& p
         const qsizetype colon = line.indexOf(':');
         if (colon <= 0 || line.front() == ' ' || line.front() == '\t')
             return result;
-        const QByteArray name = line.left(colon).toLower();
+        const QByteArrayView name = line.first(colon);
         if (name.contains(' ') || name.contains('\t'))
             return result;
-        if (name == "host") {
+        if (sameName(name, "host")) {
             ++hosts;
-        } else if (name == "origin") {
+        } else if (sameName(name, "origin")) {
             ++origins;
-        } else if (name == "content-length") {
+        } else if (sameName(name, "content-length")) {
             ++lengths;
-            const QByteArray value = line.mid(colon + 1).trimmed();
+            const QByteArrayView value = line.sliced(colon + 1).trimmed();
             if (!allDigits(value))
                 return result;
             result.contentLength = value.toLongLong();

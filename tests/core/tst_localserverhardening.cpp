@@ -128,6 +128,30 @@ private:
     QTimer timer_;
 };
 
+// A storm of trickling connections from the helper, with what it cost this process meanwhile.
+struct Storm {
+    HelperRun run;
+    QMap<QString, int> figures;
+    double cpu = 0;     // seconds of CPU this process used
+    double seconds = 0; // seconds it lasted
+};
+
+Storm trickleStorm(quint16 port, int connections, int intervalMs, int durationMs)
+{
+    Storm storm;
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = cpuSeconds();
+    storm.run = runHelper({QStringLiteral("trickle"), QString::number(port), QString::number(connections),
+                           QString::number(intervalMs), QString::number(durationMs)},
+                          60000);
+    storm.cpu = cpuSeconds() - cpuBefore;
+    storm.seconds = double(wall.elapsed()) / 1000.0;
+    storm.figures = stormFigures(storm.run.output);
+    qInfo("storm: %s; %.2f s CPU in %.2f s", storm.run.output.trimmed().constData(), storm.cpu, storm.seconds);
+    return storm;
+}
+
 } // namespace
 
 class TestLocalServerHardening : public QObject {
@@ -151,6 +175,8 @@ private:
     // The uid and gid of "nobody"; skips the test unless this process may become it.
     bool otherUser(uint& uid, uint& gid);
     [[nodiscard]] QString requestFile(const QByteArray& request);
+    // Once the storm's connections are gone, the member's own request is answered.
+    void servesAgain();
 
     std::unique_ptr<QTemporaryDir> temp_;
     std::unique_ptr<LocalHttpServer> server_;
@@ -378,30 +404,19 @@ void TestLocalServerHardening::thousandSlowConnectionsUnderALowDescriptorLimit()
     // Far fewer descriptors than connections: without the cap the process would run out.
     const DescriptorLimit limit(rlim_t(openDescriptors() + 100));
     QVERIFY(limit.ok());
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuBefore = cpuSeconds();
-    const HelperRun run = runHelper({QStringLiteral("trickle"), QString::number(port_), QStringLiteral("1100"),
-                                     QStringLiteral("200"), QStringLiteral("6000")},
-                                    60000);
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double seconds = double(wall.elapsed()) / 1000.0;
-    QVERIFY2(run.finished, run.errors.constData());
-    const QMap<QString, int> figures = stormFigures(run.output);
-    qInfo("storm: %s; %.2f s CPU in %.2f s; at most %d connections open", run.output.trimmed().constData(), cpu,
-          seconds, open.peak);
+    const Storm storm = trickleStorm(port_, 1100, 200, 6000);
+    QVERIFY2(storm.run.finished, storm.run.errors.constData());
+    const QMap<QString, int>& figures = storm.figures;
+    qInfo("at most %d connections open", open.peak);
 
     QVERIFY(figures.value(QStringLiteral("opened")) >= 1000);
     // Over the cap closed at once, the others at their deadline, trickling or not.
     QCOMPARE(figures.value(QStringLiteral("overdue")), 0);
     QVERIFY(figures.value(QStringLiteral("closed")) >= figures.value(QStringLiteral("opened")) - open.peak);
     QCOMPARE(open.peak, LocalHttpServer::defaultMaxConnections);
-    QVERIFY2(cpu < 0.5 * seconds, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(cpu).arg(seconds)));
+    QVERIFY2(storm.cpu < 0.5 * storm.seconds, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(storm.cpu).arg(storm.seconds)));
     // Afterwards the member's own requests are served as before.
-    QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 5000);
-    const RawResponse after = call(port_, RawHttp::request("GET", "/getvalue", port_));
-    QVERIFY2(after.ok(), qPrintable(after.error));
-    QCOMPARE(after.status, 200);
+    servesAgain();
 }
 
 void TestLocalServerHardening::acceptPausesWhenDescriptorsRunOut()
@@ -413,20 +428,17 @@ void TestLocalServerHardening::acceptPausesWhenDescriptorsRunOut()
     port_ = server_->port();
     const DescriptorLimit limit(rlim_t(openDescriptors() + 40));
     QVERIFY(limit.ok());
-    QElapsedTimer wall;
-    wall.start();
-    const double cpuBefore = cpuSeconds();
-    const HelperRun run = runHelper({QStringLiteral("trickle"), QString::number(port_), QStringLiteral("200"),
-                                     QStringLiteral("100"), QStringLiteral("3000")},
-                                    60000);
-    const double cpu = cpuSeconds() - cpuBefore;
-    const double seconds = double(wall.elapsed()) / 1000.0;
-    QVERIFY2(run.finished, run.errors.constData());
-    qInfo("storm: %s; %.2f s CPU in %.2f s", run.output.trimmed().constData(), cpu, seconds);
-    QVERIFY(stormFigures(run.output).value(QStringLiteral("closed")) > 0);
+    const Storm storm = trickleStorm(port_, 200, 100, 3000);
+    QVERIFY2(storm.run.finished, storm.run.errors.constData());
+    QVERIFY(storm.figures.value(QStringLiteral("closed")) > 0);
     // Waiting for descriptors is not spinning.
-    QVERIFY2(cpu < 0.5 * seconds, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(cpu).arg(seconds)));
+    QVERIFY2(storm.cpu < 0.5 * storm.seconds, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(storm.cpu).arg(storm.seconds)));
     // Accepting resumed once descriptors were free again.
+    servesAgain();
+}
+
+void TestLocalServerHardening::servesAgain()
+{
     QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 5000);
     const RawResponse after = call(port_, RawHttp::request("GET", "/getvalue", port_));
     QVERIFY2(after.ok(), qPrintable(after.error));
