@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
     const StartupResult started = form1.FormCreate();
     if (started == StartupResult::Aborted)
         return 1;
-    TForm2 form2;
+    TForm2 form2(form1.addCommitPushHost());
     TcaptureFrm capture;
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())

@@ -1,7 +1,7 @@
 // A Git script printing 50 MB run through the main window's batch runner to its completion, side by
 // side with the same script piped to cat by the shell. Prints time and peak memory of both and their
 // ratio.
-#include "core/TForm1.h"
+#include "git/BatchRunner.h"
 #include "git/BatchRun.h"
 #include "git/Scripts.h"
 #include "tests/support/TempInstall.h"
@@ -49,7 +49,7 @@ struct Figures {
     qint64 peakKb = 0; // memory the run needed on top of what the process held before
 };
 
-Figures runThroughRunner(TForm1& form)
+Figures runThroughRunner(BatchRunner& runner, const QString& folder)
 {
     Figures f;
     qint64 received = -1;
@@ -57,7 +57,10 @@ Figures runThroughRunner(TForm1& form)
     const qint64 before = statusKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
-    form.RunExeBatch(scripts::push, QString(), [&](TForm1&, const BatchRun& run) { received = run.output.size(); });
+    BatchRun run;
+    run.script = scripts::push;
+    run.folder = folder;
+    runner.start(run, [&](const BatchRun& finished) { received = finished.output.size(); });
     while (received < 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     f.ms = clock.nsecsElapsed() / 1e6;
@@ -104,13 +107,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(install.errorString()));
         return 1;
     }
-    TForm1 form;
-    form.currentFolder = install.dataDir();
+    BatchRunner batchRunner;
 
     const QString timeProgram = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? QStringLiteral("/usr/bin/time") : QString();
     QList<Figures> runner, cat;
     for (int i = 0; i < rounds; ++i) {
-        runner.append(runThroughRunner(form));
+        runner.append(runThroughRunner(batchRunner, install.dataDir()));
         cat.append(runThroughCat(install.exeFile(QStringLiteral("gPush.sh")), timeProgram));
     }
     auto bestMs = [](const QList<Figures>& all) {
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
     const double runnerMs = bestMs(runner), catMs = bestMs(cat);
     std::printf("A script printing %lld MB, best of %d runs\n", static_cast<long long>(outputBytes >> 20), rounds);
     std::printf("%-34s %10s %16s\n", "", "time ms", "peak memory MB");
-    std::printf("%-34s %10.1f %16.1f\n", "RunExeBatch to its completion", runnerMs, maxPeak(runner) / 1024.0);
+    std::printf("%-34s %10.1f %16.1f\n", "batch runner to its completion", runnerMs, maxPeak(runner) / 1024.0);
     if (timeProgram.isEmpty())
         std::printf("%-34s %10.1f %16s\n", "sh script | cat >/dev/null", catMs, "n/a (no /usr/bin/time)");
     else

@@ -111,12 +111,12 @@ int main(int argc, char* argv[])
     installDialogs(&dialogs);
 
     TimedContext context;
-    context.apiBase = service.baseUrl();
-    context.values.orgName = QStringLiteral("acme");
-    context.values.identity = QStringLiteral("u");
-    context.values.sessionId = QStringLiteral("s1");
-    context.values.token = QStringLiteral("t1");
-    context.values.versionText = QStringLiteral("1.0.0.1");
+    context.settingsValues.systemApiUrl = service.baseUrl();
+    context.sessionValues.orgName = QStringLiteral("acme");
+    context.identityText = QStringLiteral("u");
+    context.sessionValues.sessionId = QStringLiteral("s1");
+    context.sessionValues.pbToken = QStringLiteral("t1");
+    context.sessionValues.versionText = QStringLiteral("1.0.0.1");
     context.tree = data.root();
     context.list = data.root();
 

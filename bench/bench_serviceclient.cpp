@@ -2,6 +2,7 @@
 // sending the same requests (one curl process, connection kept alive like the client's).
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/FakeService.h"
 
 #include <QCoreApplication>
@@ -17,16 +18,6 @@
 namespace {
 
 constexpr int requestCount = 1000;
-
-class QuietHost final : public ServiceHost {
-public:
-    void log(const QString& entry) override { failures.append(entry); }
-    void beep() override {}
-    void setCredits(const QString&) override {}
-    QString tzoneMinutes() const override { return QStringLiteral("-60"); }
-    ClientSession session() const override { return {}; }
-    QStringList failures;
-};
 
 // Milliseconds for curl to send the requests; negative when it failed.
 double runCurl(const QString& curl, const QString& url, const QString& body)
@@ -81,7 +72,8 @@ int main(int argc, char* argv[])
                               .str(QStringLiteral("reposname"), QStringLiteral("repo"))
                               .str(QStringLiteral("filepath"), QStringLiteral("docs/readme.md"));
 
-    QuietHost host;
+    RecordingHost host;
+    host.tz = QStringLiteral("-60");
     ServiceClient client;
     client.setHost(&host);
     for (int i = 0; i < 20; ++i) // warm up: connection, TLS-free loopback, code paths
@@ -99,7 +91,7 @@ int main(int argc, char* argv[])
         good += client.postJson(url, body, QStringLiteral("tok")) == QLatin1String("OK");
     const double postMs = clock.nsecsElapsed() / 1e6;
 
-    if (good != 2 * requestCount || !host.failures.isEmpty()) {
+    if (good != 2 * requestCount || !host.entries.isEmpty()) {
         std::fprintf(stderr, "the client's requests failed: %d of %d answered\n", good, 2 * requestCount);
         return 1;
     }

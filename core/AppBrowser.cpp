@@ -2,36 +2,47 @@
 
 #include "core/AppBrowserLauncher.h"
 #include "core/HandoffUrl.h"
-#include "core/LocalServer.h"
+#include "core/LocalHttpServer.h"
 #include "core/TForm1.h"
 #include "platform/Paths.h"
 
 #include <QRandomGenerator>
+
+QString FormAppBrowserHost::browserPathSetting() const
+{
+    return form_.settings().browserPath;
+}
+
+QString FormAppBrowserHost::registerHandoff(const QString& url)
+{
+    return form_.localServerRunning() ? form_.IdHTTPServer1->registerHandoffFile(url) : QString();
+}
+
+void FormAppBrowserHost::endProgram()
+{
+    form_.close();
+}
+
+void FormAppBrowserHost::bringToFront()
+{
+    form_.show();
+    form_.raise();
+    form_.activateWindow();
+}
 
 QString buildHandoffUrl(const QString& dashboardUrl, const QString& identity, const QString& password)
 {
     return handoffUrlWith(*QRandomGenerator::system(), dashboardUrl, identity, password);
 }
 
-bool launchAppBrowser(const QString& url, QProcess*& process)
+bool launchAppBrowser(const QString& url, QProcess*& process, AppBrowserHost& host)
 {
     AppBrowserLauncher launcher;
     launcher.exeDir = platform::Paths::exeDir();
-    launcher.browserPathSetting = Form1 ? Form1->browserPath : QString();
-    launcher.handoff = [](const QString& target) {
-        return Form1 && Form1->localServerRunning() ? Form1->IdHTTPServer1->registerHandoffFile(target) : QString();
-    };
-    launcher.endProgram = [] {
-        if (Form1)
-            Form1->close();
-    };
-    launcher.bringToFront = [] {
-        if (!Form1)
-            return;
-        Form1->show();
-        Form1->raise();
-        Form1->activateWindow();
-    };
+    launcher.browserPathSetting = host.browserPathSetting();
+    launcher.handoff = [&host](const QString& target) { return host.registerHandoff(target); };
+    launcher.endProgram = [&host] { host.endProgram(); };
+    launcher.bringToFront = [&host] { host.bringToFront(); };
     return launcher.launch(url, process);
 }
 

@@ -9,9 +9,9 @@
 namespace {
 
 // Tells the service the member went to pay, opens the payment page and says so.
-void goToCheckout(const ClientSession& session)
+void goToCheckout(const ServiceHost& host)
 {
-    httpGetJson(apiUrl(session.systemApiUrl, QStringLiteral("trackcheckout")), session.pbToken);
+    httpGetJson(apiUrl(host.settings().systemApiUrl, QStringLiteral("trackcheckout")), host.session().pbToken);
     platform::desktop().openUrl(QUrl(outsideAddresses().paymentPage));
     showMsg(::tr(QStringLiteral("msg148d")));
 }
@@ -29,11 +29,11 @@ bool isHostedService(const QString& systemApiUrl)
 void refreshCreditBalance()
 {
     ServiceHost& host = serviceClient().host();
-    const ClientSession session = host.session();
-    if (session.pbToken.isEmpty())
+    const QString token = host.session().pbToken;
+    if (token.isEmpty())
         return;
-    QString balance = httpGetJson(apiUrl(session.systemApiUrl, QStringLiteral("getCreditBalance")), session.pbToken)
-                          .trimmed();
+    const QString api = host.settings().systemApiUrl;
+    QString balance = httpGetJson(apiUrl(api, QStringLiteral("getCreditBalance")), token).trimmed();
     balance.remove(QLatin1Char('"'));
     bool isNumber = false;
     const qint64 credits = balance.toLongLong(&isNumber);
@@ -43,7 +43,7 @@ void refreshCreditBalance()
         return;
     }
     host.setCredits(balance);
-    if (!isHostedService(session.systemApiUrl)) {
+    if (!isHostedService(api)) {
         showMsg(trFmt(QStringLiteral("msg144b"), {balance}));
         return;
     }
@@ -53,7 +53,7 @@ void refreshCreditBalance()
                                                   trFmt(QStringLiteral("msg144"), {balance, note}),
                                                   {DlgButton::Yes, DlgButton::Cancel});
     if (answer == DlgButton::Yes)
-        goToCheckout(session);
+        goToCheckout(host);
 }
 
 void offerCreditCheckout(const QString& reason, const QString& extra)
@@ -62,5 +62,5 @@ void offerCreditCheckout(const QString& reason, const QString& extra)
                                                   trFmt(QStringLiteral("msg148c"), {reason + extra}),
                                                   {DlgButton::Yes, DlgButton::Cancel});
     if (answer == DlgButton::Yes)
-        goToCheckout(serviceClient().host().session());
+        goToCheckout(serviceClient().host());
 }

@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 
+#include "platform/Paths.h"
 #include "platform/SecretFile.h"
 
 bool writeEarlierWorkFile(const QString& path, const QStringList& entries, QString* error)
@@ -12,6 +13,13 @@ bool writeEarlierWorkFile(const QString& path, const QStringList& entries, QStri
     for (const QString& entry : entries)
         bytes += entry.toUtf8() + "\r\n";
     return platform::writeFileWhole(path, bytes, error);
+}
+
+void saveEarlierWork(const QStringList& entries)
+{
+    QString error;
+    if (!writeEarlierWorkFile(platform::Paths::besideExe(QStringLiteral("earlierwork.txt")), entries, &error))
+        reportEarlierWorkNotWritten(entries, error);
 }
 
 void reportEarlierWorkNotWritten(const QStringList& entries, const QString& error)

@@ -10,7 +10,7 @@
 
 void TForm1::showHelpTopic(bool fromMessage)
 {
-    if (helpTopic.isEmpty() || helpSite.isEmpty()) {
+    if (session_.helpTopic.isEmpty() || settings_.helpSite.isEmpty()) {
         QApplication::beep();
         return;
     }
@@ -18,10 +18,10 @@ void TForm1::showHelpTopic(bool fromMessage)
         // Over a message, help means the message's own page, when one is listed for its key.
         const QString key = Translations::current().lastTranslatedKey;
         if (stayOnTop && stayOnTop->hasExtraHelp(key)) {
-            helpTopic = key;
-            platform::desktop().openUrl(QUrl(helpSite + key));
+            session_.helpTopic = key;
+            platform::desktop().openUrl(QUrl(settings_.helpSite + key));
         }
         return;
     }
-    showHelpPage(helpSite, helpTopic);
+    showHelpPage(settings_.helpSite, session_.helpTopic);
 }

@@ -32,10 +32,10 @@ public:
     void appendToSessionFile(const QString& text) override { ::appendToSessionFile(text); }
     void setPosition(const QString& latitude, const QString& longitude) override
     {
-        form_.latitude = latitude;
-        form_.longitude = longitude;
+        form_.session().latitude = latitude;
+        form_.session().longitude = longitude;
     }
-    void forgetPulledRepo(const QString& repo) override { form_.pulledRepos.forget(repo); }
+    void forgetPulledRepo(const QString& repo) override { form_.session().pulledRepos.forget(repo); }
     bool buildScriptExists() override { return QFileInfo(buildScript()).isFile(); }
     int runBuildScript(const QString& repo) override
     {
@@ -53,14 +53,14 @@ public:
     void showMessage(const QString& text) override { showMsg(text); }
     void requestLoginErrorNotice() override
     {
-        form_.pendingLoginError = QStringLiteral("LOGINERROR");
-        form_.helpRequestPending = true;
+        form_.helpRequest.loginError = QStringLiteral("LOGINERROR");
+        form_.helpRequest.pending = true;
     }
     void requestSaasHelpPage(const QString& topic) override
     {
-        form_.pendingHelpBase = form_.saasHelpSite;
-        form_.pendingHelpTopic = topic;
-        form_.helpRequestPending = true;
+        form_.helpRequest.base = form_.settings().saasHelpSite;
+        form_.helpRequest.topic = topic;
+        form_.helpRequest.pending = true;
     }
 
 private:
@@ -94,7 +94,7 @@ bool TForm1::startStopLocalHostServer()
         logLine(QStringLiteral("Server stopped."));
         return true;
     }
-    IdHTTPServer1->setAllowedSites({dashboardUrl, systemApiUrl, helpSite, saasHelpSite});
+    IdHTTPServer1->setAllowedSites({settings_.dashboardUrl, settings_.systemApiUrl, settings_.helpSite, settings_.saasHelpSite});
     if (!IdHTTPServer1->start(LocalHttpServer::configuredPort())) {
         // Start-up: the message window does not exist yet.
         dialogs().messageBox(DlgIcon::Error, appTitle(), ::tr(QStringLiteral("msg098")), {DlgButton::Ok});
@@ -142,16 +142,16 @@ void TForm1::processPostedValue()
 
 void TForm1::helpTimerTimer()
 {
-    if (!helpRequestPending)
+    if (!helpRequest.pending)
         return;
-    helpRequestPending = false;
-    if (pendingLoginError == QLatin1String("LOGINERROR")) {
-        pendingLoginError.clear();
+    helpRequest.pending = false;
+    if (helpRequest.loginError == QLatin1String("LOGINERROR")) {
+        helpRequest.loginError.clear();
         showMsg(::tr(QStringLiteral("msg075")));
         return;
     }
-    showHelpPage(pendingHelpBase, pendingHelpTopic);
-    pendingHelpBase.clear();
+    showHelpPage(helpRequest.base, helpRequest.topic);
+    helpRequest.base.clear();
 }
 
 void TForm1::showHelpPage(const QString& base, const QString& topic)
@@ -160,8 +160,8 @@ void TForm1::showHelpPage(const QString& base, const QString& topic)
     const qsizetype scheme = page.indexOf(QLatin1String("https://"));
     if (scheme >= 0)
         page.remove(scheme, 8);
-    if (!reportedHelpPages.contains(page)) {
-        reportedHelpPages += QLatin1Char(',') + page;
+    if (!session_.reportedHelpPages.contains(page)) {
+        session_.reportedHelpPages += QLatin1Char(',') + page;
         sendUsageEvent(page, QStringLiteral("desktop_app_help_view"));
     }
     // There is no help viewer window in this build: the page opens in the default browser.

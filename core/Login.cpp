@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 // The service client's view of the main window while the window lives.
@@ -46,13 +48,11 @@ public:
     QString tzoneMinutes() const override
     {
         // Taken once at start; a window not started yet has none.
-        return form_->tzoneMinutes.isEmpty() ? QString::number(getTimeZoneMinutes()) : form_->tzoneMinutes;
+        return form_->session().tzoneMinutes.isEmpty() ? QString::number(getTimeZoneMinutes()) : form_->session().tzoneMinutes;
     }
-    ClientSession session() const override
-    {
-        return {form_->systemApiUrl, form_->pbToken, form_->usernameEdit->text(), form_->dashboardUrl,
-                form_->versionText};
-    }
+    const SettingsValues& settings() const override { return form_->settings(); }
+    const Session& session() const override { return form_->session(); }
+    QString identity() const override { return form_->usernameEdit->text(); }
 
 private:
     TForm1* form_;
@@ -70,14 +70,14 @@ void takeBackEarlierWork(TForm1& form)
         return;
     try {
         const QStringList folders = parseEarlierWork(readFileToString(path));
-        form.modifiedRepos.clear();
+        form.session().modifiedRepos.clear();
         for (const QString& folder : folders)
-            form.modifiedRepos.add(folder);
-        form.pruneModifiedRepos();
-        if (!form.modifiedRepos.isEmpty())
+            form.session().modifiedRepos.add(folder);
+        pruneMissingFolders(form.session().modifiedRepos);
+        if (!form.session().modifiedRepos.isEmpty())
             dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg000c")),
                                  ::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n")
-                                     + form.modifiedRepos.entries().join(QLatin1Char('\n')),
+                                     + form.session().modifiedRepos.entries().join(QLatin1Char('\n')),
                                  {DlgButton::Ok});
     } catch (const AppError& error) {
         form.logLine(error.message());
@@ -131,125 +131,168 @@ void TForm1::wireSessionHandlers()
     });
 }
 
-QString TForm1::apiUrl(const QString& endpoint, const QStringList& segments) const
-{
-    return ::apiUrl(systemApiUrl, endpoint, segments);
-}
+// ---- the login -----------------------------------------------------------------------------------
+
+struct TForm1::LoginPhases {
+    TForm1& form;
+
+    // The service's answer to the identity and password; nothing when the login goes no further
+    // (the member was told, and a refused password may ask for a reset mail).
+    [[nodiscard]] std::optional<LoginReply> askService(const QString& identity, const QString& password)
+    {
+        const QString replyText = httpPostJson(::apiUrl(form.settings_.systemApiUrl, QStringLiteral("silentLogin")),
+                                               JsonBody()
+                                                   .str(QStringLiteral("username"), identity)
+                                                   .str(QStringLiteral("password"), password)
+                                                   .str(QStringLiteral("orgname"), form.session_.orgName),
+                                               QString());
+        if (replyText.isEmpty()) {
+            showMsg(::tr(QStringLiteral("msg000f")));
+            return std::nullopt;
+        }
+        // An error page of the server is no refusal of the password.
+        const LoginReply reply(replyText);
+        if (!reply.has(QStringLiteral("success"))) {
+            form.logLine(QStringLiteral("The login reply holds no success line:\n") + replyText);
+            showMsg(::tr(QStringLiteral("msg000f")));
+            return std::nullopt;
+        }
+        if (!reply.succeeded()) {
+            const DlgButton answer = dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg000")),
+                                                          ::tr(QStringLiteral("msg000a")),
+                                                          {DlgButton::Yes, DlgButton::Cancel});
+            if (answer == DlgButton::Yes)
+                form.requestPasswordResetEmail(::tr(QStringLiteral("msg142")), ::tr(QStringLiteral("msg142a")));
+            return std::nullopt;
+        }
+        return reply;
+    }
+
+    // From here on the member counts as logged in: the fields are locked, the session takes the
+    // reply's values and the Git scripts get them in their session file.
+    void takeLoginValues(const LoginReply& reply)
+    {
+        for (QLineEdit* field : {form.usernameEdit, form.passwordEdit}) {
+            field->setReadOnly(true);
+            field->setEchoMode(QLineEdit::Password);
+        }
+        Session& session = form.session_;
+        session.pbToken = reply.value(QStringLiteral("pbtoken"));
+        session.ipAddress = reply.value(QStringLiteral("ipaddress")).trimmed();
+        session.sessionId = reply.value(QStringLiteral("sessionid")).trimmed();
+        session.userMagic = reply.value(QStringLiteral("usermagic")).trimmed();
+        if (form.usernameEdit->text().contains(QLatin1Char('@'))) {
+            form.usernameEdit->setText(reply.value(QStringLiteral("username")).trimmed());
+            form.logLine(QStringLiteral("Login for username:") + form.usernameEdit->text()
+                         + QStringLiteral(" was done using the registered email address"));
+        }
+        session.fullName = reply.value(QStringLiteral("fullname")).trimmed();
+        form.creditsval->setText(reply.value(QStringLiteral("credits")).trimmed());
+        form.creditsval->show();
+        writeStringToUserFile(session.orgName + QLatin1Char(',') + session.sessionId + QLatin1Char(',') + session.ipAddress,
+                              QStringLiteral(".zav-git-token"));
+    }
+
+    void announceLogin()
+    {
+        form.ButtonStartStop->setText(QStringLiteral("Re-login"));
+        form.ButtonStartStop->setToolTip(
+            QStringLiteral("You have already logged in. But you can re-login if the browser was closed"));
+        sendUsageEvent(QStringLiteral("LOGIN"), QStringLiteral("DOROREVU_DAVUVE"));
+        verifyIntegrity();
+    }
+
+    // The web application in the browser; false when the program is closing for want of one.
+    [[nodiscard]] bool openWebApplication(const QString& identity, const QString& password)
+    {
+        return launchAppBrowser(buildHandoffUrl(form.settings_.dashboardUrl, identity, password), form.browserProcess,
+                                form.appBrowserHost());
+    }
+
+    void showWorkingWindow()
+    {
+        form.showPageTabs();
+        form.currFolder->show();
+        form.dataFolderBtn->show();
+        form.dataFolderBtn->raise();
+        form.search->show();
+        form.onTop->show();
+        bringToFront();
+    }
+
+    void greet()
+    {
+        const SettingsValues& settings = form.settings_;
+        if (settings.greeting)
+            showMsg((getGreeting(platform::clock().now().time()) + QStringLiteral(", ") + form.session_.fullName
+                     + QStringLiteral(". ") + QStringLiteral("\n\n") + settings.greetMessage)
+                        .trimmed());
+    }
+
+    // The start page with the hot message of this version, in place of the configured one for once.
+    void loadHotMessage()
+    {
+        form.PageControl1->setCurrentWidget(form.tsStart);
+        form.StatusBar1->showMessage(QStringLiteral("Please wait...loading hot message from server ..."));
+        {
+            const RestoreOnExit restoreInfo(form.settings_.infoHtml);
+            form.settings_.infoHtml = ::apiUrl(form.settings_.systemApiUrl, QStringLiteral("getHotMessage"),
+                                               {form.session_.versionText});
+            form.loadStartPage();
+        }
+        form.StatusBar1->clearMessage();
+    }
+
+    // Without an organisation code nothing works: the member is sent to its help page and its
+    // dialog; with one, its repositories are counted.
+    void askForOrganisationCode()
+    {
+        if (form.session_.orgName.isEmpty()) {
+            dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg155c")), ::tr(QStringLiteral("msg155a")),
+                                 {DlgButton::Ok});
+            platform::desktop().openUrl(QUrl(form.settings_.helpSite + QStringLiteral("org")));
+            bringToFront();
+            form.orgDblClick();
+        } else if (form.settings_.countRepo) {
+            form.countOrgRepo();
+        }
+    }
+
+private:
+    void bringToFront()
+    {
+        form.show();
+        form.raise();
+        form.activateWindow();
+    }
+};
 
 void TForm1::ButtonStartStopClick()
 {
-    // 1. The identity as typed is what the web application gets, even when the reply renames it.
+    // The identity as typed is what the web application gets, even when the reply renames it.
     const QString identity = usernameEdit->text().trimmed();
     const QString password = passwordEdit->text().trimmed();
     usernameEdit->setText(identity);
     passwordEdit->setText(password);
-    // 2.
-    const QString replyText = httpPostJson(apiUrl(QStringLiteral("silentLogin")),
-                                           JsonBody()
-                                               .str(QStringLiteral("username"), identity)
-                                               .str(QStringLiteral("password"), password)
-                                               .str(QStringLiteral("orgname"), orgName),
-                                           QString());
-    // 3.
-    if (replyText.isEmpty()) {
-        showMsg(::tr(QStringLiteral("msg000f")));
+    LoginPhases phases{*this};
+    const std::optional<LoginReply> reply = phases.askService(identity, password);
+    if (!reply)
         return;
-    }
-    // 4. An error page of the server is no refusal of the password.
-    const LoginReply reply(replyText);
-    if (!reply.has(QStringLiteral("success"))) {
-        logLine(QStringLiteral("The login reply holds no success line:\n") + replyText);
-        showMsg(::tr(QStringLiteral("msg000f")));
+    phases.takeLoginValues(*reply);
+    phases.announceLogin();
+    if (!phases.openWebApplication(identity, password))
         return;
-    }
-    if (!reply.succeeded()) {
-        const DlgButton answer = dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg000")),
-                                                      ::tr(QStringLiteral("msg000a")),
-                                                      {DlgButton::Yes, DlgButton::Cancel});
-        if (answer == DlgButton::Yes)
-            requestPasswordResetEmail(::tr(QStringLiteral("msg142")), ::tr(QStringLiteral("msg142a")));
-        return;
-    }
-    // 5. From here on the member counts as logged in.
-    for (QLineEdit* field : {usernameEdit, passwordEdit}) {
-        field->setReadOnly(true);
-        field->setEchoMode(QLineEdit::Password);
-    }
-    // 6.
-    pbToken = reply.value(QStringLiteral("pbtoken"));
-    ipAddress = reply.value(QStringLiteral("ipaddress")).trimmed();
-    sessionId = reply.value(QStringLiteral("sessionid")).trimmed();
-    userMagic = reply.value(QStringLiteral("usermagic")).trimmed();
-    // 7.
-    if (usernameEdit->text().contains(QLatin1Char('@'))) {
-        usernameEdit->setText(reply.value(QStringLiteral("username")).trimmed());
-        logLine(QStringLiteral("Login for username:") + usernameEdit->text()
-                + QStringLiteral(" was done using the registered email address"));
-    }
-    // 8.
-    fullName = reply.value(QStringLiteral("fullname")).trimmed();
-    // 9.
-    creditsval->setText(reply.value(QStringLiteral("credits")).trimmed());
-    creditsval->show();
-    // 10.
-    writeStringToUserFile(orgName + QLatin1Char(',') + sessionId + QLatin1Char(',') + ipAddress,
-                          QStringLiteral(".zav-git-token"));
-    // 11.
-    ButtonStartStop->setText(QStringLiteral("Re-login"));
-    ButtonStartStop->setToolTip(
-        QStringLiteral("You have already logged in. But you can re-login if the browser was closed"));
-    // 12.
-    sendUsageEvent(QStringLiteral("LOGIN"), QStringLiteral("DOROREVU_DAVUVE"));
-    // 13.
-    verifyIntegrity();
-    // 14. and 15.
-    if (!launchAppBrowser(buildHandoffUrl(dashboardUrl, identity, password), browserProcess))
-        return;
-    // 16.
-    showPageTabs();
-    currFolder->show();
-    dataFolderBtn->show();
-    dataFolderBtn->raise();
-    search->show();
-    onTop->show();
-    show();
-    raise();
-    activateWindow();
-    // 17.
-    if (greeting)
-        showMsg((getGreeting(platform::clock().now().time()) + QStringLiteral(", ") + fullName + QStringLiteral(". ")
-                 + QStringLiteral("\n\n") + greetMessage)
-                    .trimmed());
-    // 18.
+    phases.showWorkingWindow();
+    phases.greet();
     takeBackEarlierWork(*this);
-    // 19.
-    PageControl1->setCurrentWidget(tsStart);
-    StatusBar1->showMessage(QStringLiteral("Please wait...loading hot message from server ..."));
-    {
-        const RestoreOnExit restoreInfo(infoHtml);
-        infoHtml = apiUrl(QStringLiteral("getHotMessage"), {versionText});
-        loadStartPage();
-    }
-    StatusBar1->clearMessage();
-    // 20.
+    phases.loadHotMessage();
     loadUserMemberships();
-    // 21.
-    if (orgName.isEmpty()) {
-        dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg155c")), ::tr(QStringLiteral("msg155a")),
-                             {DlgButton::Ok});
-        platform::desktop().openUrl(QUrl(helpSite + QStringLiteral("org")));
-        show();
-        raise();
-        activateWindow();
-        orgDblClick();
-    } else if (countRepo) {
-        countOrgRepo();
-    }
+    phases.askForOrganisationCode();
 }
 
 void TForm1::loadUserMemberships()
 {
-    const QString reply = httpGetJson(apiUrl(QStringLiteral("getUserMemberships")), pbToken);
+    const QString reply = httpGetJson(::apiUrl(settings_.systemApiUrl, QStringLiteral("getUserMemberships")), session_.pbToken);
     showKanbanGroups(parseMemberships(reply));
 }
 
@@ -258,7 +301,7 @@ void TForm1::requestPasswordResetEmail(const QString& caption, const QString& pr
     const std::optional<QString> address = dialogs().inputQuery(caption, prompt, QString());
     if (!address)
         return;
-    const QString reply = httpPostJson(apiUrl(QStringLiteral("gbresetEmail")),
+    const QString reply = httpPostJson(::apiUrl(settings_.systemApiUrl, QStringLiteral("gbresetEmail")),
                                        JsonBody().str(QStringLiteral("gb_email"), *address), QString());
     showMsg(translateServerMsg(reply));
 }
@@ -280,14 +323,14 @@ void TForm1::passwordEditMouseUp()
 
 void TForm1::postLogout()
 {
-    httpPostJson(apiUrl(QStringLiteral("silentLogout")),
+    httpPostJson(::apiUrl(settings_.systemApiUrl, QStringLiteral("silentLogout")),
                  JsonBody()
-                     .str(QStringLiteral("orgname"), orgName)
+                     .str(QStringLiteral("orgname"), session_.orgName)
                      .str(QStringLiteral("member"), usernameEdit->text())
-                     .str(QStringLiteral("sessionid"), sessionId)
-                     .str(QStringLiteral("lat"), latitude)
-                     .str(QStringLiteral("long"), longitude),
-                 pbToken);
+                     .str(QStringLiteral("sessionid"), session_.sessionId)
+                     .str(QStringLiteral("lat"), session_.latitude)
+                     .str(QStringLiteral("long"), session_.longitude),
+                 session_.pbToken);
 }
 
 void TForm1::creditsvalClick()

@@ -18,21 +18,21 @@ QString orgNamesPath()
 
 void TForm1::setOrgName()
 {
-    orgName.clear();
+    session_.orgName.clear();
     const QString path = orgNamesPath();
-    orgCodes.load(QFileInfo::exists(path) ? readFileToString(path) : QString());
-    orgName = orgCodes.current();
-    const QString hint = ::tr(orgName.isEmpty() ? QStringLiteral("msg155") : QStringLiteral("msg155b"));
-    org->setText(orgName.isEmpty() ? QStringLiteral("???") : orgName);
+    session_.orgCodes.load(QFileInfo::exists(path) ? readFileToString(path) : QString());
+    session_.orgName = session_.orgCodes.current();
+    const QString hint = ::tr(session_.orgName.isEmpty() ? QStringLiteral("msg155") : QStringLiteral("msg155b"));
+    org->setText(session_.orgName.isEmpty() ? QStringLiteral("???") : session_.orgName);
     org->setToolTip(hint);
     org->setStatusTip(hint);
-    lastHookOrg = orgName;
+    session_.lastHookOrg = session_.orgName;
 }
 
 void TForm1::saveOrgNames(const QString& code)
 {
-    orgCodes.save(code);
-    const QByteArray bytes = (orgCodes.line() + QLatin1Char('\n')).toUtf8();
+    session_.orgCodes.save(code);
+    const QByteArray bytes = (session_.orgCodes.line() + QLatin1Char('\n')).toUtf8();
     QSaveFile file(orgNamesPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         logLine(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ") + file.errorString());

@@ -92,7 +92,13 @@ public:
     void beep() override {}
     void setCredits(const QString&) override {}
     QString tzoneMinutes() const override { return QString::number(getTimeZoneMinutes()); }
-    ClientSession session() const override { return {}; }
+    const SettingsValues& settings() const override { return settings_; }
+    const Session& session() const override { return session_; }
+    QString identity() const override { return {}; }
+
+private:
+    SettingsValues settings_;
+    Session session_;
 };
 
 bool isStatusError(QNetworkReply::NetworkError error)

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/JsonBody.h"
+#include "core/Session.h"
+#include "core/Settings.h"
 
 #include <QByteArray>
 #include <QNetworkReply>
@@ -22,15 +24,6 @@ class QNetworkAccessManager;
 // True when the text parses as JSON; otherwise shows "msg015" and returns false.
 [[nodiscard]] bool isValidJson(const QString& text);
 
-// The session values that requests made outside the main window's handlers need.
-struct ClientSession {
-    QString systemApiUrl; // the API base URL, ending in "/"
-    QString pbToken;      // the login token as received; empty before a login
-    QString identity;     // the identity field's text as it stands
-    QString dashboardUrl;
-    QString versionText;
-};
-
 // What the service client needs of the main window.
 class ServiceHost {
 public:
@@ -39,7 +32,9 @@ public:
     virtual void beep() = 0;                             // the short warning tone
     virtual void setCredits(const QString& caption) = 0; // the credit balance label
     [[nodiscard]] virtual QString tzoneMinutes() const = 0;
-    [[nodiscard]] virtual ClientSession session() const = 0;
+    [[nodiscard]] virtual const SettingsValues& settings() const = 0;
+    [[nodiscard]] virtual const Session& session() const = 0;
+    [[nodiscard]] virtual QString identity() const = 0; // the identity field's text as it stands
 };
 
 // How a request went.

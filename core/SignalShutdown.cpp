@@ -4,6 +4,7 @@
 #include "core/TForm1.h"
 
 #include "core/AppException.h"
+#include "core/EarlierWork.h"
 #include "core/MainThreadGate.h"
 #include "platform/TerminationSignals.h"
 
@@ -68,8 +69,8 @@ void TForm1::endWithoutQuestions(int modalRetriesLeft)
                 self->logLine(text);
             qWarning("%s", qUtf8Printable(text));
         });
-        if (!self->modifiedRepos.isEmpty())
-            self->writeEarlierWork();
+        if (!self->session().modifiedRepos.isEmpty())
+            saveEarlierWork(self->session().modifiedRepos.entries());
         self->FormClose();
         self->FormDestroy();
         emit self->closeGranted();

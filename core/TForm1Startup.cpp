@@ -1,5 +1,6 @@
-// Coming up and going down: the creation steps of the main window, its activation, the close
-// query and the destruction steps.
+// Coming up and going down: the start-up phases of the main window, its activation, the close
+// query and the shutdown phases. Each phase is a function named for what it does, in the order the
+// sequence runs them.
 #include "core/TForm1.h"
 
 #include "core/AppBrowser.h"
@@ -9,8 +10,10 @@
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
 #include "core/ServiceClient.h"
+#include "core/TranslateControls.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "core/UserFiles.h"
 #include "git/RepoEvents.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
@@ -21,10 +24,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -37,8 +38,6 @@
 #include <QUrl>
 
 namespace {
-
-const char* const sessionFileNames[] = {".zav-sshpriv-key", ".zav-git-token", ".zav-pb-token"};
 
 QString versionValue(const platform::VersionBlock& block, const QString& name)
 {
@@ -66,181 +65,188 @@ QString TForm1::buildCopyrightText(const QString& legalCopyright)
     return QStringLiteral("\u2122  - ") + text;
 }
 
-void TForm1::setWindowCaptionFromVersion(bool withVersion)
-{
-    const platform::VersionBlock block = platform::VersionInfo::own();
-    if (!withVersion) {
-        productName = versionValue(block, QStringLiteral("ProductName"));
-        copyrightText = buildCopyrightText(versionValue(block, QStringLiteral("LegalCopyright")));
-        setWindowTitle(productName + copyrightText);
-        return;
-    }
-    if (block.fileVersion) {
-        const auto& n = *block.fileVersion;
-        versionText = QStringLiteral("%1.%2.%3.%4").arg(n[0]).arg(n[1]).arg(n[2]).arg(n[3]);
-        setWindowTitle(windowTitle() + QStringLiteral(" Version: ") + versionText + QStringLiteral("      ")
-                       + ::tr(QStringLiteral("msg0000")));
-    }
-    setAppTitle(QStringLiteral("Git Brolt - Version: ") + versionText);
-}
+// ---- start-up ------------------------------------------------------------------------------------
 
-void TForm1::loadLanguageFiles()
-{
-    loadTranslations(translationFilePath(trLanguage, QStringLiteral(".translations.txt")), trLanguage);
-    for (const char* suffix : {".popups.txt", ".hints.txt", ".labels.txt"}) {
-        const QString path = translationFilePath(trLanguage, QString::fromLatin1(suffix));
-        if (QFileInfo::exists(path))
-            loadTranslations(path, trLanguage);
+struct TForm1::StartupPhases {
+    TForm1& form;
+
+    // The values taken once: the time zone, the probe, the local start page, the caption.
+    void takeStartValues()
+    {
+        form.session_.tzoneMinutes = QString::number(getTimeZoneMinutes());
+        probeConnectivity();
+        form.session_.ignoreLines.clear();
+        form.start->setSource(QUrl::fromLocalFile(platform::Paths::besideExe(QStringLiteral("duvarezi.html"))));
+        form.currFolder->clear();
+        form.FileDateTime->clear();
+        setCaption(false);
     }
-}
 
-void TForm1::applySettings(const SettingsValues& v)
-{
-    workFolderRoot = v.workFolderRoot;
-    workFolderWarn = v.workFolderWarn;
-    systemApiUrl = v.systemApiUrl;
-    gitSys = v.gitSys;
-    ManagerHelp1->setText(ManagerHelp1->text().replace(QStringLiteral("Gitlab"), gitSys));
-    dashboardUrl = v.dashboardUrl;
-    browserPath = v.browserPath;
-    infoHtml = v.infoHtml;
-    autoReadNotes_ = v.autoReadNotes;
-    lockOnLaunch = v.lockOnLaunch;
-    greeting = v.greeting;
-    greetMessage = v.greetMessage;
-    helpSite = v.helpSite;
-    saasHelpSite = v.saasHelpSite;
-    launchOnlyExe = v.launchOnlyExe;
-    pauseCapture = v.pauseCapture;
-    countRepo = v.countRepo;
-    showHints_ = v.showHints;
-    showFloatingHints_ = v.showFloatingHints;
-    StatusBar1->setVisible(v.showHints && v.showStatusHints);
-}
+    // "duvarezi.ini" and the language files: the settings value, the texts of the controls and
+    // whether hints show.
+    void readSettingsAndTexts()
+    {
+        const QString exeDir = platform::Paths::exeDir();
+        const IniFile ini = IniFile::load(exeDir + QStringLiteral("duvarezi.ini"));
+        loadLanguageFiles(readTrLanguage(ini));
+        form.settings_ = readSettings(ini, exeDir);
+        Translations::current().debugTransMsg = form.settings_.debugTransMsg;
+        setCaption(true);
+        translateControls(&form, {QStringLiteral("currFolder"), QStringLiteral("FileDateTime"), QStringLiteral("org")});
+        form.ManagerHelp1->setText(form.ManagerHelp1->text().replace(QStringLiteral("Gitlab"), form.settings_.gitSys));
+        const SettingsValues& settings = form.settings_;
+        form.StatusBar1->setVisible(settings.showHints && settings.showStatusHints);
+        // Floating hints show only when both switches allow them; the status tips still reach the
+        // status bar. The filter on the application swallows the tool-tip events otherwise.
+        qApp->installEventFilter(new HintFilter(&form, [&settings] { return settings.showHints && settings.showFloatingHints; }));
+        if (form.settings_.greetMessage.isEmpty())
+            form.settings_.greetMessage = QStringLiteral(
+                "Do not forget to do a \"Git Pull\" on all the repositories you wish to work "
+                "here onward! Someone else in your group may have pushed some changes!");
+    }
 
-void TForm1::applyHintSettings()
-{
-    // Floating hints show only when both switches allow them; the status tips still reach the
-    // status bar. The filter on the application swallows the tool-tip events otherwise.
-    qApp->installEventFilter(new HintFilter(this, [this] { return showHints_ && showFloatingHints_; }));
-}
+    void registerHotKeys()
+    {
+        form.hotKeys_ = platform::createSystemHotKeys(&form);
+        const bool captureKey = form.hotKeys_->registerHotKey(1, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F7);
+        const bool launcherKey = form.hotKeys_->registerHotKey(2, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F8);
+        form.hotKeysRegistered_ = captureKey || launcherKey;
+    }
+
+    // Without its data folder the client cannot work: the member is told, and the start-up ends.
+    [[nodiscard]] bool dataFolderExists()
+    {
+        const QString root = form.settings_.workFolderRoot;
+        if (QFileInfo(root).isDir())
+            return true;
+        dialogs().messageBox(DlgIcon::Error, trFmt(QStringLiteral("msg000e"), {root}), ::tr(QStringLiteral("msg000d")),
+                             {DlgButton::Ok});
+        platform::clock().sleepMs(10000);
+        return false;
+    }
+
+    // False when the local server could not take its port (the program is to end).
+    [[nodiscard]] bool startLocalServer()
+    {
+        form.session_.currentFolder = form.settings_.workFolderRoot;
+        const bool serverOk = form.startStopLocalHostServer();
+        form.localServerStarted_ = form.localServerRunning();
+        // The port is ours, so no other instance runs: session files still there were left by a crash.
+        if (serverOk && form.localServerStarted_)
+            deleteSessionFiles();
+        return serverOk;
+    }
+
+    // The data folder in the tree and the list, the type-ahead empty.
+    void openDataFolder()
+    {
+        SettingsValues& settings = form.settings_;
+        settings.systemApiUrl = withFinalSlash(settings.systemApiUrl);
+        settings.workFolderRoot = platform::withTrailingSlash(expandWorkFolder(settings.workFolderRoot));
+        form.selectTreeFolder(settings.workFolderRoot);
+        form.expandTreeSelection();
+        form.setListRoot(settings.workFolderRoot);
+        form.currFolder->setText(form.treeFolder());
+        form.typeAheadText.clear();
+        form.Timer1->stop();
+    }
+
+    // Until a login only the Info page shows, without tabs, and the Work page's controls are hidden.
+    void hideUntilLogin()
+    {
+        // Hiding a page's tab hides the page itself and reports a page change, so the Info page keeps
+        // its tab and the tab bar goes instead.
+        const QSignalBlocker blocker(form.PageControl1);
+        form.PageControl1->setCurrentWidget(form.tsStart);
+        for (QWidget* page : {form.tsData, form.tsManage2, form.tsLog})
+            form.PageControl1->setTabVisible(form.PageControl1->indexOf(page), false);
+        form.PageControl1->tabBar()->hide();
+        for (QWidget* control : std::initializer_list<QWidget*>{form.currFolder, form.dataFolderBtn, form.search})
+            control->hide();
+    }
+
+    void resetWorkState()
+    {
+        Session& session = form.session_;
+        session.modifiedRepos.clear();
+        session.clearedLog.clear();
+        form.doAutoLoadNotes->setChecked(form.settings_.autoReadNotes);
+        session.folderHistory.fill(QString());
+        session.folderHistoryIndex = 0;
+        session.folderHistoryCount = 0;
+        form.skipHistoryPush = true;
+    }
+
+    void startWatching()
+    {
+        // A data folder gone since it was checked is reported; the window still comes up.
+        guarded([this] { form.startDirectoryWatcher(); });
+        form.watcherStarted_ = true;
+        createRepoEventsMap();
+        form.repoEventsCreated_ = true;
+    }
+
+    void announceStart()
+    {
+        form.session_.helpTopic = QStringLiteral("start");
+        sendUsageEvent(QStringLiteral("STARTED"), QStringLiteral("DOROREVU_DAVUVE"));
+        form.translateMenuCaptions();
+        // Commands whose work is not part of this build stay out of the menus rather than do nothing.
+        for (QAction* action : std::as_const(form.ActionList1))
+            if (!form.boundActions_.contains(action))
+                action->setVisible(false);
+    }
+
+private:
+    void setCaption(bool withVersion)
+    {
+        const platform::VersionBlock block = platform::VersionInfo::own();
+        if (!withVersion) {
+            form.setWindowTitle(versionValue(block, QStringLiteral("ProductName"))
+                                + buildCopyrightText(versionValue(block, QStringLiteral("LegalCopyright"))));
+            return;
+        }
+        QString& version = form.session_.versionText;
+        if (block.fileVersion) {
+            const auto& n = *block.fileVersion;
+            version = QStringLiteral("%1.%2.%3.%4").arg(n[0]).arg(n[1]).arg(n[2]).arg(n[3]);
+            form.setWindowTitle(form.windowTitle() + QStringLiteral(" Version: ") + version + QStringLiteral("      ")
+                                + ::tr(QStringLiteral("msg0000")));
+        }
+        setAppTitle(QStringLiteral("Git Brolt - Version: ") + version);
+    }
+
+    static void loadLanguageFiles(const QString& language)
+    {
+        loadTranslations(translationFilePath(language, QStringLiteral(".translations.txt")), language);
+        for (const char* suffix : {".popups.txt", ".hints.txt", ".labels.txt"}) {
+            const QString path = translationFilePath(language, QString::fromLatin1(suffix));
+            if (QFileInfo::exists(path))
+                loadTranslations(path, language);
+        }
+    }
+};
 
 StartupResult TForm1::FormCreate()
 {
     startupBegun_ = true;
-    const QString exeDir = platform::Paths::exeDir();
-
-    // 1. COM has no counterpart here.
-    // 2.
-    tzoneMinutes = QString::number(getTimeZoneMinutes());
-    // 3.
-    probeConnectivity();
-    // 4. and 5. The start page.
-    ignoreLines.clear();
-    start->setSource(QUrl::fromLocalFile(exeDir + QStringLiteral("duvarezi.html")));
-    // 6.
-    currFolder->clear();
-    FileDateTime->clear();
-    // 7.
-    setWindowCaptionFromVersion(false);
-    // 8. to 16. Settings and translations.
-    const IniFile ini = IniFile::load(exeDir + QStringLiteral("duvarezi.ini"));
-    trLanguage = readTrLanguage(ini);
-    loadLanguageFiles();
-    const SettingsValues values = readSettings(ini, exeDir);
-    debugTransMsg = values.debugTransMsg;
-    Translations::current().debugTransMsg = debugTransMsg;
-    setWindowCaptionFromVersion(true);
-    translateControls(this, {QStringLiteral("currFolder"), QStringLiteral("FileDateTime"), QStringLiteral("org")});
-    applySettings(values);
-    applyHintSettings();
-    // 17. The exception handler is in place: every handler runs guarded.
-    // 18.
-    hotKeys_ = platform::createSystemHotKeys(this);
-    const bool captureKey = hotKeys_->registerHotKey(1, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F7);
-    const bool launcherKey = hotKeys_->registerHotKey(2, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F8);
-    hotKeysRegistered_ = captureKey || launcherKey;
-    // 19.
+    StartupPhases phases{*this};
+    phases.takeStartValues();
+    phases.readSettingsAndTexts();
+    phases.registerHotKeys();
     installAppActivateHandler();
-    // 20.
-    if (greetMessage.isEmpty())
-        greetMessage = QStringLiteral("Do not forget to do a \"Git Pull\" on all the repositories you wish to work "
-                                      "here onward! Someone else in your group may have pushed some changes!");
-    // 21.
-    if (!QFileInfo(workFolderRoot).isDir()) {
-        dialogs().messageBox(DlgIcon::Error, trFmt(QStringLiteral("msg000e"), {workFolderRoot}),
-                             ::tr(QStringLiteral("msg000d")), {DlgButton::Ok});
-        platform::clock().sleepMs(10000);
+    if (!phases.dataFolderExists())
         return StartupResult::Aborted;
-    }
-    // 22.
-    currentFolder = workFolderRoot;
-    // The local server keeps its posted values itself, on this thread: they start out empty.
-    // 23.
-    const bool serverOk = startStopLocalHostServer();
-    localServerStarted_ = localServerRunning();
-    // The port is ours, so no other instance runs: session files still there were left by a crash.
-    if (serverOk && localServerStarted_)
-        deleteSessionFiles();
-    // 24.
-    systemApiUrl = withFinalSlash(systemApiUrl);
-    // 25.
-    workFolderRoot = expandWorkFolder(workFolderRoot);
-    selectTreeFolder(workFolderRoot);
-    expandTreeSelection();
-    setListRoot(workFolderRoot);
-    currFolder->setText(treeFolder());
-    // 26.
-    typeAheadText.clear();
-    Timer1->setInterval(1000);
-    Timer1->stop();
-    // 27.
-    hidePageTabsBeforeLogin();
-    currFolder->hide();
-    dataFolderBtn->hide();
-    search->hide();
-    // 28.
-    modifiedRepos.clear();
-    // 29.
-    workFolderRoot = platform::withTrailingSlash(workFolderRoot);
-    systemApiUrl = withFinalSlash(systemApiUrl);
-    // 30.
-    clearedLog.clear();
-    doAutoLoadNotes->setChecked(autoReadNotes_);
-    // 31.
-    folderHistory.fill(QString());
-    folderHistoryIndex = 0;
-    folderHistoryCount = 0;
-    skipHistoryPush = true;
-    // 32. A data folder gone since step 21 is reported; the window still comes up.
-    guarded([this] { startDirectoryWatcher(); });
-    watcherStarted_ = true;
-    createRepoEventsMap();
-    repoEventsCreated_ = true;
-    // 33. Qt paints the list double-buffered already.
-    // 34.
-    helpTopic = QStringLiteral("start");
-    // 35.
-    sendUsageEvent(QStringLiteral("STARTED"), QStringLiteral("DOROREVU_DAVUVE"));
-    // 36.
-    translateMenuCaptions();
-    hideUnboundActions();
-
+    const bool serverOk = phases.startLocalServer();
+    phases.openDataFolder();
+    phases.hideUntilLogin();
+    phases.resetWorkState();
+    phases.startWatching();
+    phases.announceStart();
     if (!serverOk || platform::AppControl::terminateRequested())
         return StartupResult::TerminateRequested;
     ownsSession_ = true;
     return StartupResult::Ok;
-}
-
-void TForm1::hidePageTabsBeforeLogin()
-{
-    // Hiding a page's tab hides the page itself and reports a page change, so the Info page keeps
-    // its tab and the tab bar goes instead: no tab shows before the login.
-    const QSignalBlocker blocker(PageControl1);
-    PageControl1->setCurrentWidget(tsStart);
-    for (QWidget* page : {tsData, tsManage2, tsLog})
-        PageControl1->setTabVisible(PageControl1->indexOf(page), false);
-    PageControl1->tabBar()->hide();
 }
 
 void TForm1::showPageTabs()
@@ -253,54 +259,11 @@ void TForm1::showPageTabs()
     PageControl1->tabBar()->show();
 }
 
-void TForm1::translateMenuCaptions()
-{
-    struct Caption {
-        QAction* action;
-        const char* key;
-        const char* builtIn;
-    };
-    const Caption captions[] = {
-        {gitaddSend, "pfldr01", "Add n' Push"},
-        {GitPull, "pfldr02", "Git Pull"},
-        {CloneInto, "pfldr03", "Clone into..."},
-        {GitAdd, "pfldr04", "Git Add..."},
-        {GitCommit, "pfldr05", "Git Commit..."},
-        {GitPush, "pfldr06", "Git Push"},
-        {gitCommitHistory, "pfldr07", "Get Commit history"},
-        {gitExtra1, "pfldr08", "Git Extra 1"},
-        {gitExtra2, "pfldr09", "Git Extra 2"},
-        {gitExtra3, "pfldr10", "Git Extra 3"},
-        {openInExplorer, "pfldr12", "Open in explorer"},
-        {actGotoShell, "pfldr13", "Open CMD Window here"},
-        {createFolder, "pfldr14", "Add sub-folder..."},
-        {renDir, "pfldr15", "Rename folder"},
-        {userPutsFolderLock, "pfldr16", "Lock this repository..."},
-        {remFolderLockByUser, "pfldr17", "Remove repo engagements"},
-        {actOpenTemplates, "pfldr18", "Open templates folder"},
-        {openFile, "pfiles01", "Open file(s) in default app"},
-        {openWith, "pfiles02", "Open with..."},
-        {shortcutLauncher, "pfiles03", "Desktop shortcuts..."},
-        {newFile, "pfiles04", "New file..."},
-        {cpyFile, "pfiles05", "Copy file(s)"},
-        {pasteFile, "pfiles06", "Paste file(s)"},
-        {revertFiles, "pfiles07", "Revert selected files to another version"},
-        {capShow, "pfiles08", "Show captured clips..."},
-        {actDeleteFile, "pfiles09", "Delete selected files(s)"},
-        {renameFileAct, "pfiles10", "Rename file..."},
-        {putFileLock, "pfiles11", "Put lock on selected file(s)"},
-        {removeFileLock, "pfiles12", "Remove lock on selected file(s)"},
-        {reloadNotesAct, "pfiles13", "Load notes"},
-        {savefileNotes, "pfiles14", "Save file notes"},
-        {doAutoLoadNotes, "pfiles15", "Auto Load Notes?"},
-    };
-    for (const Caption& c : captions)
-        c.action->setText(trDefault(QString::fromLatin1(c.key), QString::fromUtf8(c.builtIn)));
-}
+// ---- activation and closing ----------------------------------------------------------------------
 
 void TForm1::FormActivate()
 {
-    if (!orgName.isEmpty())
+    if (!session_.orgName.isEmpty())
         return;
     org->setText(QStringLiteral("???"));
     setOrgName();
@@ -309,10 +272,10 @@ void TForm1::FormActivate()
 bool TForm1::FormCloseQuery()
 {
     bool keepEarlierWork = false;
-    if (!modifiedRepos.isEmpty()) {
+    if (!session_.modifiedRepos.isEmpty()) {
         const DlgButton answer = dialogs().messageBox(
             DlgIcon::Warning, ::tr(QStringLiteral("msg011")),
-            trFmt(QStringLiteral("msg011a"), {modifiedRepos.entries().join(QLatin1Char('\n'))}),
+            trFmt(QStringLiteral("msg011a"), {session_.modifiedRepos.entries().join(QLatin1Char('\n'))}),
             {DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
         if (answer == DlgButton::Yes)
             keepEarlierWork = true;
@@ -328,16 +291,8 @@ bool TForm1::FormCloseQuery()
     }
     // Written only once the close is certain, so a refused close leaves no stale list behind.
     if (keepEarlierWork)
-        writeEarlierWork();
+        saveEarlierWork(session_.modifiedRepos.entries());
     return true;
-}
-
-void TForm1::writeEarlierWork() const
-{
-    const QStringList entries = modifiedRepos.entries();
-    QString error;
-    if (!writeEarlierWorkFile(platform::Paths::besideExe(QStringLiteral("earlierwork.txt")), entries, &error))
-        reportEarlierWorkNotWritten(entries, error);
 }
 
 void TForm1::FormClose()
@@ -345,77 +300,83 @@ void TForm1::FormClose()
     repaint();
 }
 
-void TForm1::deleteSessionFiles()
-{
-    const QString profile = platform::Paths::profileDir();
-    if (profile.isEmpty())
-        return;
-    for (const char* name : sessionFileNames) {
-        const QString path = profile + QString::fromLatin1(name);
-        if (QFileInfo::exists(path))
-            QFile::remove(path);
+// ---- shutdown ------------------------------------------------------------------------------------
+
+struct TForm1::ShutdownPhases {
+    TForm1& form;
+
+    // From here on nothing may open a window, and nothing timed may start new work while the waits
+    // below run the event loop; a Git script still running is killed, as its end would act on a
+    // window going away.
+    void stopTimedWork()
+    {
+        setShutdownReportSink([this](const QString& text) { form.logLine(text); });
+        for (QTimer* timer : {form.Timer1, form.helpTimer, form.FileViewTimer, form.PushTimer})
+            if (timer)
+                timer->stop();
+        form.stopBatchRun();
+        for (HintFilter* filter : form.findChildren<HintFilter*>(Qt::FindDirectChildrenOnly))
+            qApp->removeEventFilter(filter);
     }
-}
+
+    void releaseHotKeys()
+    {
+        if (!form.hotKeysRegistered_)
+            return;
+        form.hotKeys_->unregisterHotKey(1);
+        form.hotKeys_->unregisterHotKey(2);
+        form.hotKeysRegistered_ = false;
+    }
+
+    void endBrowserAndLists()
+    {
+        form.session_.ignoreLines.clear();
+        terminateBrowser(form.browserProcess);
+        // An aborted start-up started no watcher to wait for.
+        if (form.watcherStarted_)
+            platform::clock().sleepMs(500);
+        if (form.repoEventsCreated_) {
+            freeRepoEventsMap();
+            form.repoEventsCreated_ = false;
+        }
+    }
+
+    // Only the instance that owns the session ends it: an instance whose start-up was aborted (often
+    // a second one) must not take the running one's session files away.
+    void endSession()
+    {
+        if (form.ownsSession_) {
+            if (form.loggedIn())
+                form.postLogout();
+            deleteSessionFiles();
+        }
+        form.session_.modifiedRepos.clear();
+    }
+
+    // The posted values go with the server: nothing is left to free after it.
+    void stopWatcherAndServer()
+    {
+        form.closing = true;
+        if (form.watcherStarted_) {
+            form.stopDirectoryWatcher();
+            form.watcherStarted_ = false;
+        }
+        if (form.localServerStarted_ && form.localServerRunning())
+            (void)form.startStopLocalHostServer();
+        form.localServerStarted_ = false;
+    }
+};
 
 void TForm1::FormDestroy()
 {
     if (destroyed_ || !startupBegun_)
         return;
     destroyed_ = true;
-    // From here on nothing may open a window: failures go to the log.
-    setShutdownReportSink([this](const QString& text) { logLine(text); });
-    // Waits below run the event loop: nothing timed may start new work meanwhile.
-    Timer1->stop();
-    helpTimer->stop();
-    FileViewTimer->stop();
-    if (PushTimer)
-        PushTimer->stop();
-    // A Git script still running is killed: its completion would act on a window going away.
-    stopBatchRun();
-    for (HintFilter* filter : findChildren<HintFilter*>(Qt::FindDirectChildrenOnly))
-        qApp->removeEventFilter(filter);
-
-    // 1. and 2. Nothing to end for COM; the start page has no helper of its own.
-    // 3.
-    if (hotKeysRegistered_) {
-        hotKeys_->unregisterHotKey(1);
-        hotKeys_->unregisterHotKey(2);
-        hotKeysRegistered_ = false;
-    }
-    // 4.
-    ignoreLines.clear();
-    // 5. and 6. (an aborted start-up started nothing to wait for)
-    terminateBrowser(browserProcess);
-    if (watcherStarted_)
-        platform::clock().sleepMs(500);
-    // 7.
-    if (repoEventsCreated_) {
-        freeRepoEventsMap();
-        repoEventsCreated_ = false;
-    }
-    // 8. and 9. Only the instance that owns the session ends it: an instance whose start-up was
-    // aborted (often a second one) must not take the running one's session files away.
-    if (ownsSession_) {
-        if (loggedIn())
-            postLogout();
-        deleteSessionFiles();
-    }
-    // 10.
-    modifiedRepos.clear();
-    // 11.
-    Timer1->stop();
-    helpTimer->stop();
-    // 12.
-    closing = true;
-    if (watcherStarted_) {
-        stopDirectoryWatcher();
-        watcherStarted_ = false;
-    }
-    // 13.
-    if (localServerStarted_ && localServerRunning())
-        (void)startStopLocalHostServer();
-    localServerStarted_ = false;
-    // 14. Nothing to free: the posted values went with the server.
-
+    ShutdownPhases phases{*this};
+    phases.stopTimedWork();
+    phases.releaseHotKeys();
+    phases.endBrowserAndLists();
+    phases.endSession();
+    phases.stopWatcherAndServer();
     setShutdownReportSink([](const QString& text) { qWarning("%s", qUtf8Printable(text)); });
 }

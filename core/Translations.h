@@ -6,8 +6,6 @@
 
 #include <variant>
 
-class QWidget;
-
 // One argument of a Pascal-style format: text for %s, a whole number for %d/%u/%x.
 using FmtArg = std::variant<QString, qint64>;
 
@@ -57,8 +55,3 @@ bool loadTranslations(const QString& path, const QString& languageCode);
 [[nodiscard]] QString trDefault(const QString& key, const QString& defaultText);
 [[nodiscard]] QString trOrEmpty(const QString& key);
 [[nodiscard]] QString translateServerMsg(const QString& reply);
-
-// Captions of labels and hints (tool tip and status tip) of every named child of the form, by
-// object name, in creation order; `excluded` labels keep their caption but still get their hint.
-// Children whose object name is empty or begins with "qt_" are skipped.
-void translateControls(QWidget* form, const QStringList& excluded);

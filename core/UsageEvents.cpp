@@ -39,11 +39,11 @@ JsonBody usageEventBody(const QString& apiKey, const QString& eventName, const Q
 
 void sendUsageEvent(const QString& helpPage, const QString& eventName)
 {
-    const ClientSession session = serviceClient().host().session();
+    const ServiceHost& host = serviceClient().host();
     const OutsideAddresses& outside = outsideAddresses();
     const JsonBody body = usageEventBody(outside.analyticsKey, eventName,
-                                         usageDistinctId(session.identity, session.dashboardUrl), helpPage,
-                                         session.versionText);
+                                         usageDistinctId(host.identity(), host.settings().dashboardUrl), helpPage,
+                                         host.session().versionText);
     httpPostJson(outside.analyticsHost + QStringLiteral("/e/"), body, QString());
 }
 
@@ -97,9 +97,9 @@ QString getFileMD5(const QString& path)
 
 void verifyIntegrity()
 {
-    const ClientSession session = serviceClient().host().session();
+    const ServiceHost& host = serviceClient().host();
     const QString list = httpGetJson(outsideAddresses().productSite + QStringLiteral("/gb_checksums")
-                                         + session.versionText + QStringLiteral(".txt"),
+                                         + host.session().versionText + QStringLiteral(".txt"),
                                      QString());
     if (list.isEmpty()) {
         serviceLog(QStringLiteral("Could not load integrity check. If this happens repeatedly, please "
@@ -129,6 +129,6 @@ void verifyIntegrity()
     if (!report.isEmpty())
         serviceLog(report.join(QLatin1Char('\n')));
     showMsg(::tr(QStringLiteral("msg023")));
-    httpGetJson(apiUrl(session.systemApiUrl, QStringLiteral("unintg"), {failedNames, session.identity}),
-                session.pbToken);
+    httpGetJson(apiUrl(host.settings().systemApiUrl, QStringLiteral("unintg"), {failedNames, host.identity()}),
+                host.session().pbToken);
 }

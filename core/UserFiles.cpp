@@ -82,3 +82,15 @@ QString readFileToString(const QString& path)
         throw AppError(QStringLiteral("Cannot open file \"") + path + QStringLiteral("\": ") + error);
     return *text;
 }
+
+void deleteSessionFiles()
+{
+    const QString profile = platform::Paths::profileDir();
+    if (profile.isEmpty())
+        return;
+    for (const char* name : {".zav-sshpriv-key", ".zav-git-token", ".zav-pb-token"}) {
+        const QString path = profile + QString::fromLatin1(name);
+        if (QFileInfo::exists(path))
+            QFile::remove(path);
+    }
+}

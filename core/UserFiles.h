@@ -17,6 +17,9 @@ bool copyFileToUserFile(const QString& sourcePath, const QString& name);
 // three fields; a missing file is left missing and lines after the first are dropped.
 void appendToSessionFile(const QString& text);
 
+// Removes the session files from the profile folder (nothing when it is unknown).
+void deleteSessionFiles();
+
 // The whole file as UTF-8 text (a leading byte-order mark is dropped). Throws AppError when the
 // file cannot be read.
 [[nodiscard]] QString readFileToString(const QString& path);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QMetaType>
 #include <QString>
 
 // One run of a Git script, from its start to its completion. The runner fills the first fields on
@@ -8,9 +9,10 @@
 struct BatchRun {
     QString script;     // the name as the caller gave it, with its leading "\" ("\gPush.bat")
     QString argument;   // the argument text as given
-    QString repoName;   // the repository the run works on (batchRepoName at the start)
+    QString repoName;   // the repository the run works on; empty for add and commit
     QString folder;     // the folder selected in the tree at the start, ending with "/"
     QString scriptPath; // the file that ran
     QString output;     // everything the script printed, error output merged, decoded once
     bool startFailed = false; // the script could not be started; `output` says why, as an error line
 };
+Q_DECLARE_METATYPE(BatchRun)

@@ -1,136 +1,153 @@
-// The everyday Git commands of the folder menu: add, commit, add-commit-push, push and pull. Each
-// runs its guards, asks what it needs and ends by starting its script, whose completion judges it.
+// The Git commands of the folder menu and the running of their scripts. The handlers are one line
+// each: the commands' logic lives in RepoCommands, CloneCommand and BatchCompletion, which reach the
+// window through its Git context.
 #include "core/TForm1.h"
 
-#include "core/Dialogs.h"
-#include "core/TextTrim.h"
-#include "core/Translations.h"
-#include "core/UserFiles.h"
-#include "git/GitCommands.h"
-#include "git/NameChecks.h"
-#include "git/RepoEvents.h"
-#include "git/Scripts.h"
-#include "git/TForm2.h"
-#include "platform/Clock.h"
+#include "core/AppException.h"
+#include "core/MainThreadGate.h"
+#include "git/BatchCompletion.h"
+#include "git/BatchRunner.h"
+#include "git/CloneCommand.h"
+#include "git/FormGitContext.h"
+#include "git/RepoCommands.h"
+#include "platform/Paths.h"
 
-#include <QLineEdit>
+#include <QAction>
+#include <QActionGroup>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
 
 namespace {
-const QString pbTokenFile = QStringLiteral(".zav-pb-token");
+constexpr int delayedPushMs = 500;
 }
 
 void TForm1::wireGitActions()
 {
+    gitContext_ = std::make_unique<FormGitContext>(*this);
+    batchRunner_ = new BatchRunner(this);
+    // The commands that start Git scripts are off while one runs.
+    gitActionGroup_ = new QActionGroup(this);
+    gitActionGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+    for (QAction* action : {gitaddSend, GitPull, CloneInto, GitAdd, GitCommit, GitPush, gitExtra1, gitExtra2,
+                            gitExtra3, revertFiles})
+        gitActionGroup_->addAction(action);
+    connect(batchRunner_, &BatchRunner::starting, this, [this](const BatchRun& run) {
+        gitActionGroup_->setEnabled(false);
+        stopDirectoryWatcher();
+        if (!run.script.contains(QLatin1String("gClone")))
+            PageControl1->setCurrentWidget(tsLog);
+    });
+    connect(batchRunner_, &BatchRunner::ended, this, [this](const BatchRun& run, bool handled) {
+        gitActionGroup_->setEnabled(true);
+        // An end that failed half-way must not leave the directory watcher stopped.
+        if (!handled && watcherStopped)
+            guarded([this] { startDirectoryWatcher(); });
+        emit batchFinished(run.script);
+    });
+
     bindAction(gitaddSend, &TForm1::gitaddSendExecute);
     bindAction(GitPull, &TForm1::GitPullExecute);
+    bindAction(CloneInto, &TForm1::CloneIntoExecute);
     bindAction(GitAdd, &TForm1::GitAddExecute);
     bindAction(GitCommit, &TForm1::GitCommitExecute);
     bindAction(GitPush, &TForm1::GitPushExecute);
 }
 
-QString TForm1::signatureOf(const QString& signer) const
+GitContext& TForm1::gitContext()
 {
-    return commitSignature(signer, userMagic, platform::clock().now());
+    return *gitContext_;
 }
 
-void TForm1::GitAddExecute()
+AddCommitPushHost& TForm1::addCommitPushHost()
 {
-    if (refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
+    return *gitContext_;
+}
+
+void TForm1::GitAddExecute() { RepoCommands(*gitContext_).add(); }
+void TForm1::GitCommitExecute() { RepoCommands(*gitContext_).commit(); }
+void TForm1::gitaddSendExecute() { RepoCommands(*gitContext_).addCommitPush(); }
+void TForm1::GitPushExecute() { RepoCommands(*gitContext_).push(); }
+void TForm1::GitPullExecute() { RepoCommands(*gitContext_).pull(); }
+void TForm1::CloneIntoExecute() { CloneCommand(*gitContext_).run(); }
+void TForm1::OnBatchComplete(const BatchRun& run) { BatchCompletion(*gitContext_).everyday(run); }
+void TForm1::OnBatchCompleteForClone(const BatchRun& run) { BatchCompletion(*gitContext_).clone(run); }
+
+void TForm1::RunExeBatch(const QString& name, const QString& argument, const QString& repoName, BatchEnd end)
+{
+    if (refuseWhileBatchRuns())
         return;
-    const std::optional<QString> answer = dialogs().inputQuery(
-        trFmt(QStringLiteral("msg039"), {selectedFolder()}), ::tr(QStringLiteral("msg039a")), QStringLiteral("-A"));
-    if (!answer)
-        return;
-    const QString addWhat = trimCtl(*answer);
-    if (addWhat.isEmpty()) {
-        showMsg(::tr(QStringLiteral("msg042")));
-        return;
+    BatchRun run;
+    run.script = name;
+    run.argument = argument;
+    run.repoName = repoName;
+    run.folder = selectedFolder();
+    const auto handler = end == BatchEnd::Clone ? &TForm1::OnBatchCompleteForClone : &TForm1::OnBatchComplete;
+    (void)batchRunner_->start(std::move(run), [this, handler](const BatchRun& finished) { (this->*handler)(finished); });
+}
+
+bool TForm1::batchRunning() const
+{
+    return batchRunner_ && batchRunner_->running();
+}
+
+QString TForm1::currentBatch() const
+{
+    return batchRunner_ ? batchRunner_->currentScript() : QString();
+}
+
+bool TForm1::refuseWhileBatchRuns()
+{
+    if (!batchRunning())
+        return false;
+    const QString line = QStringLiteral("A Git script is still running: ") + currentBatch();
+    logLine(line);
+    StatusBar1->showMessage(line);
+    return true;
+}
+
+void TForm1::stopBatchRun()
+{
+    if (batchRunner_)
+        batchRunner_->stop();
+}
+
+QString TForm1::selectedFolder() const
+{
+    return platform::withTrailingSlash(treeFolder());
+}
+
+void TForm1::rootTreeAtDrive()
+{
+    // The tree here always shows the whole file system from "/": re-rooting it at the selected
+    // folder's drive comes down to selecting that folder again.
+    selectTreeFolder(selectedFolder());
+}
+
+void TForm1::doPushImmediately()
+{
+    // The clone's run ends only when its completion has returned; the push is a run of its own.
+    if (PushTimer)
+        PushTimer->deleteLater();
+    PushTimer = new QTimer(this);
+    PushTimer->setObjectName(QStringLiteral("PushTimer"));
+    PushTimer->setSingleShot(true);
+    PushTimer->setInterval(delayedPushMs);
+    connect(PushTimer, &QTimer::timeout, this, [self = QPointer<TForm1>(this)] {
+        MainThreadGate::run([self] {
+            if (self)
+                self->DoSlightlyDelayedPush();
+        });
+    });
+    PushTimer->start();
+}
+
+void TForm1::DoSlightlyDelayedPush()
+{
+    if (PushTimer) {
+        PushTimer->stop();
+        PushTimer->deleteLater();
+        PushTimer = nullptr;
     }
-    RunExeBatch(scripts::add, addWhat, &TForm1::OnBatchComplete);
-}
-
-void TForm1::GitCommitExecute()
-{
-    if (refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
-        return;
-    const std::optional<QString> answer = dialogs().inputQuery(
-        trFmt(QStringLiteral("msg041"), {selectedFolder()}), ::tr(QStringLiteral("msg041a")), QString());
-    if (!answer)
-        return;
-    const QString message = trimCtl(*answer);
-    // Too long is refused whole: nothing is cut off the member's words.
-    if (!commitMessageFits(message)) {
-        showMsg(::tr(QStringLiteral("msg047")));
-        return;
-    }
-    if (!validateCommitTexts(message, QString()))
-        return;
-    RunExeBatch(scripts::commit, commitArgument(signatureOf(usernameEdit->text()) + message), &TForm1::OnBatchComplete);
-}
-
-QString TForm1::repoOfSelectedFolder()
-{
-    if (refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
-        return QString();
-    // Outside a repository there is nothing to do; a hook check would otherwise look at the
-    // repository of an earlier command.
-    QString repoName, below, repoFolder;
-    findRepoOfPath(selectedFolder() + QStringLiteral("dummy.txt"), repoName, below, repoFolder);
-    return repoName;
-}
-
-void TForm1::gitaddSendExecute()
-{
-    const QString repoName = repoOfSelectedFolder();
-    if (repoName.isEmpty())
-        return;
-    if (!checkPrePushHook(true) || !checkReposEngagement(repoName) || !checkRemoteAndKeys(repoName))
-        return;
-
-    TForm2& dialog = addCommitPushWindow(this);
-    // What was typed before, or left from the last use, stays; otherwise the recorded file events
-    // are offered as the description.
-    if (trimCtl(dialog.CommitMsg->toPlainText()).isEmpty())
-        dialog.CommitMsg->setPlainText(getRepoEvents(repoName));
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-
-    const QString addWhat = trimCtl(dialog.gitAddWhat->text());
-    const QString title = trimCtl(dialog.commTitle->text());
-    const QString description = joinedDescription(dialog.CommitMsg->toPlainText());
-    if (!validateCommitTexts(description, title))
-        return;
-    writeStringToUserFile(pbToken, pbTokenFile);
-    if (addWhat.isEmpty() || title.isEmpty() || description.isEmpty()) {
-        showMsg(::tr(QStringLiteral("msg043")));
-        return;
-    }
-    if (!checkRemoteAndKeys(repoName))
-        return;
-    const QString signedDescription = signatureOf(fullName) + description;
-    batchRepoName = repoName;
-    RunExeBatch(scripts::addAndSend, addCommitPushArgument(addWhat, title, signedDescription), &TForm1::OnBatchComplete);
-}
-
-void TForm1::GitPushExecute()
-{
-    const QString repoName = repoOfSelectedFolder();
-    if (repoName.isEmpty())
-        return;
-    if (!checkReposEngagement(repoName) || !checkRemoteAndKeys(repoName))
-        return;
-    writeStringToUserFile(pbToken, pbTokenFile);
-    batchRepoName = repoName;
-    RunExeBatch(scripts::push, QString(), &TForm1::OnBatchComplete);
-}
-
-void TForm1::GitPullExecute()
-{
-    const QString repoName = repoOfSelectedFolder();
-    if (repoName.isEmpty())
-        return;
-    if (!checkReposEngagement(repoName) || !checkRemoteAndKeys(repoName))
-        return;
-    batchRepoName = repoName;
-    RunExeBatch(scripts::pull, QString(), &TForm1::OnBatchComplete);
+    gitaddSendExecute();
 }

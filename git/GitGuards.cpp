@@ -1,33 +1,38 @@
-// The guards the Git commands run before their script, and the member's key for a repository.
-#include "core/TForm1.h"
+#include "git/GitGuards.h"
 
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "git/CloneSteps.h"
-#include "git/RepoModel.h"
+#include "git/GitContext.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
 #include "platform/Paths.h"
 
 #include <QFileInfo>
 
-bool TForm1::checkIfNotInWatchFolder()
+bool GitGuards::checkIfNotInWatchFolder()
 {
-    if (folderLiesInDataFolder(selectedFolder(), workFolderRoot))
+    return ::checkIfNotInWatchFolder(context_.settings(), context_.selectedFolder());
+}
+
+bool checkIfNotInWatchFolder(const SettingsValues& settings, const QString& folder)
+{
+    if (folderLiesInDataFolder(folder, settings.workFolderRoot))
         return true;
-    if (!workFolderWarn)
+    if (!settings.workFolderWarn)
         return true;
     // The question is whether to stop: Yes stops.
-    const DlgButton answer = dialogs().messageBox(DlgIcon::Question, trFmt(QStringLiteral("msg101a"), {workFolderRoot}),
+    const DlgButton answer = dialogs().messageBox(DlgIcon::Question,
+                                                  trFmt(QStringLiteral("msg101a"), {settings.workFolderRoot}),
                                                   ::tr(QStringLiteral("msg101")), {DlgButton::Yes, DlgButton::No});
     return answer == DlgButton::No;
 }
 
-bool TForm1::checkRemoteAndKeys(const QString& repoName)
+bool GitGuards::checkRemoteAndKeys(const QString& repoName)
 {
     // Only the repository's own folder has this file: in a sub-folder the command stops without a word.
-    const QString config = selectedFolder() + QStringLiteral(".git/config");
+    const QString config = context_.selectedFolder() + QStringLiteral(".git/config");
     if (!QFileInfo::exists(config))
         return false;
     const QString text = readFileToString(config);
@@ -36,8 +41,9 @@ bool TForm1::checkRemoteAndKeys(const QString& repoName)
     return true;
 }
 
-bool TForm1::prepareMemberKey(const QString& repoName, bool setUser)
+bool GitGuards::prepareMemberKey(const QString& repoName, bool setUser)
 {
+    const QString fullName = context_.session().fullName;
     const QString keyFile = memberKeyPath(platform::Paths::exeDir(), repoName, fullName);
     if (!QFileInfo::exists(keyFile)) {
         const DlgButton answer = dialogs().messageBox(
@@ -53,12 +59,21 @@ bool TForm1::prepareMemberKey(const QString& repoName, bool setUser)
     // A key that could not be copied is no key: the script would run with a stale one or none.
     if (!copyFileToUserFile(keyFile, QStringLiteral(".zav-sshpriv-key")))
         return false;
-    const QString sel = selectedFolder();
-    if (setUser && QFileInfo(sel + QStringLiteral(".git")).isDir()) {
-        QString output = runAndCapture(scripts::git, {QStringLiteral("config"), QStringLiteral("user.name"), fullName}, sel);
+    const QString folder = context_.selectedFolder();
+    if (setUser && QFileInfo(folder + QStringLiteral(".git")).isDir()) {
+        QString output = runAndCapture(scripts::git, {QStringLiteral("config"), QStringLiteral("user.name"), fullName}, folder);
         if (output.endsWith(QLatin1String("\r\n")))
             output.chop(2);
-        logLine(output);
+        context_.log(output);
     }
     return true;
+}
+
+QString GitGuards::repoOfSelectedFolder()
+{
+    if (context_.refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
+        return QString();
+    // Outside a repository there is nothing to do; a hook check would otherwise look at the
+    // repository of an earlier command.
+    return context_.findRepoOfPath(context_.selectedFolder() + QStringLiteral("dummy.txt")).name;
 }

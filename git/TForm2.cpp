@@ -2,7 +2,8 @@
 
 #include "core/AppException.h"
 #include "core/NamedComponent.h"
-#include "core/TForm1.h"
+#include "core/TextTrim.h"
+#include "core/TranslateControls.h"
 #include "core/Translations.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ void LimitedPlainTextEdit::insertFromMimeData(const QMimeData* source)
 
 // ---- the window ------------------------------------------------------------------------------------
 
-TForm2::TForm2(QWidget* parent) : QDialog(parent)
+TForm2::TForm2(AddCommitPushHost& host, QWidget* parent) : QDialog(parent), host_(host)
 {
     Form2 = this;
     setObjectName(QStringLiteral("Form2"));
@@ -135,12 +136,25 @@ TForm2::~TForm2()
         Form2 = nullptr;
 }
 
+std::optional<CommitTexts> TForm2::ask(const QString& offeredDescription)
+{
+    // What was typed before, or left from the last use, stays.
+    if (trimCtl(CommitMsg->toPlainText()).isEmpty())
+        CommitMsg->setPlainText(offeredDescription);
+    if (exec() != QDialog::Accepted)
+        return std::nullopt;
+    return CommitTexts{gitAddWhat->text(), commTitle->text(), CommitMsg->toPlainText()};
+}
+
+void TForm2::preset(const QString& title, const QString& description)
+{
+    commTitle->setText(title);
+    CommitMsg->setPlainText(description);
+}
+
 void TForm2::showHelp()
 {
-    if (!Form1)
-        return;
-    Form1->helpTopic = QStringLiteral("addcommitpush");
-    Form1->showHelpTopic(false);
+    host_.showHelpTopic(QStringLiteral("addcommitpush"));
 }
 
 bool TForm2::event(QEvent* event)
@@ -168,15 +182,12 @@ void TForm2::done(int result)
 {
     QDialog::done(result);
     // The main window was hidden behind this one: redraw it now rather than after the command.
-    if (Form1) {
-        Form1->repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    host_.repaintMainWindow();
 }
 
-TForm2& addCommitPushWindow(QWidget* owner)
+TForm2& addCommitPushWindow(AddCommitPushHost& host, QWidget* owner)
 {
     if (!Form2)
-        new TForm2(owner);
+        new TForm2(host, owner);
     return *Form2;
 }

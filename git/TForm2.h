@@ -1,6 +1,10 @@
 #pragma once
+#include "git/AddCommitPush.h"
+
 #include <QDialog>
 #include <QPlainTextEdit>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -27,14 +31,21 @@ private:
 };
 
 // The add-commit-push window: what to add, a commit title and a description, asked at once. It is
-// made once at start and keeps its texts between uses; the main window fills and reads its fields.
+// made once at start and keeps its texts between uses. It reaches the main window only through its
+// host.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit TForm2(AddCommitPushHost& host, QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // Sets the main window's help topic to this window's and opens its help.
+    // Shows the window modally with its texts as left, `offeredDescription` in an empty memo; the
+    // texts once the member pressed the button, nullopt when the window was closed otherwise.
+    [[nodiscard]] std::optional<CommitTexts> ask(const QString& offeredDescription);
+    // Puts the texts of a command the program runs itself in place.
+    void preset(const QString& title, const QString& description);
+
+    // Makes this window's topic the help topic and opens its help.
     void showHelp();
 
     QLabel* gLabel1 = nullptr;
@@ -51,10 +62,13 @@ public:
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    AddCommitPushHost& host_;
 };
 
 // The single add-commit-push window; null before it is made and after it is gone.
 extern TForm2* Form2;
 
 // The add-commit-push window; one owned by `owner` is made when the program has none yet.
-[[nodiscard]] TForm2& addCommitPushWindow(QWidget* owner);
+[[nodiscard]] TForm2& addCommitPushWindow(AddCommitPushHost& host, QWidget* owner);

@@ -1,12 +1,11 @@
 #pragma once
 // What the rest of the client sees of the directory watcher.
-#include "core/AppErrors.h"
-
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 // A rename is never an event of its own: it arrives as the removal of the old path and the
 // addition of the new one.
@@ -20,9 +19,12 @@ using TDirectoryEventCallback = std::function<void(const QString& path, TDirecto
 // changes at once): changes below `directory` were lost and will not be reported.
 using TDirectoryOverflowCallback = std::function<void(const QString& directory)>;
 
-class EDirectoryWatcher : public AppError {
+// The watcher sits below the client's own libraries, so its failure is a standard error kind; the
+// application-wide handler reports it like any other.
+class EDirectoryWatcher : public std::runtime_error {
 public:
-    using AppError::AppError;
+    explicit EDirectoryWatcher(const QString& message) : std::runtime_error(message.toStdString()) {}
+    [[nodiscard]] QString message() const { return QString::fromUtf8(what()); }
 };
 
 // Releasing the last reference to a started watcher sends the stop request to its thread and

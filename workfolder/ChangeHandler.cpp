@@ -36,7 +36,7 @@ void TForm1::startDirectoryWatcher()
     // Git's own folders are left out: nothing in them is ever reported, and they hold most of the
     // folders of a repository.
     directoryWatcher = newDirectoryWatcherBuilder()
-                           ->WatchDirectory(workFolderRoot)
+                           ->WatchDirectory(settings_.workFolderRoot)
                            .Recursively(true)
                            .SkipFoldersNamed({QStringLiteral(".git")})
                            .OnChangeTrigger(watcherInbox->eventCallback(generation))
@@ -59,6 +59,5 @@ void TForm1::stopDirectoryWatcher()
 
 void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
-    FormWorkContext context(*this);
-    FileEventHandler(context).handle(path, type);
+    FileEventHandler(*workContext_).handle(path, type);
 }

@@ -21,18 +21,18 @@ bool EngagementChecks::repositoryReplyMeansFree(const QString& reply)
 
 Engagement EngagementChecks::file(const QString& fullPath)
 {
-    const FoundRepo repo = context_.findRepoOfPath(fullPath);
+    const RepoLocation repo = context_.findRepoOfPath(fullPath);
     // A path in no repository has no hook of its own; the one looked up before says nothing about it.
     if (repo.found() && !context_.checkPrePushHook(true))
         return Engagement::Free;
-    const WorkSession session = context_.session();
+    const Session& session = context_.session();
     const QString reply = context_.post(context_.apiUrl(QStringLiteral("checkFileEngagement")),
                                         JsonBody()
                                             .str(QStringLiteral("orgname"), session.orgName)
-                                            .str(QStringLiteral("username"), session.identity)
+                                            .str(QStringLiteral("username"), context_.identity())
                                             .str(QStringLiteral("reposname"), repo.name)
                                             .str(QStringLiteral("filepath"), repo.below),
-                                        session.token);
+                                        session.pbToken);
     if (fileReplyMeansFree(reply))
         return Engagement::Free;
     const ReplyFields fields(reply);
@@ -48,13 +48,13 @@ bool EngagementChecks::repositoryFree(const QString& repoName)
 {
     if (!context_.checkPrePushHook(false))
         return true;
-    const WorkSession session = context_.session();
+    const Session& session = context_.session();
     const QString reply = context_.post(context_.apiUrl(QStringLiteral("checkReposEngagement")),
                                         JsonBody()
                                             .str(QStringLiteral("orgname"), session.orgName)
-                                            .str(QStringLiteral("username"), session.identity)
+                                            .str(QStringLiteral("username"), context_.identity())
                                             .str(QStringLiteral("reposname"), repoName),
-                                        session.token);
+                                        session.pbToken);
     if (repositoryReplyMeansFree(reply))
         return true;
     const QString by = ReplyFields(reply).value(QStringLiteral("By"));

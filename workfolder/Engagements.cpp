@@ -1,27 +1,12 @@
-// The engagement checks before the member acts on a file or a repository, and the pull offered
-// before a file of a repository not pulled in this run is opened.
+// The pull offered before a file of a repository not pulled in this run is opened.
 #include "core/TForm1.h"
 
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
-#include "workfolder/EngagementChecks.h"
-#include "workfolder/FormWorkContext.h"
 
 #include <QEventLoop>
 #include <QTimer>
-
-bool TForm1::checkFileEngagement(const QString& fullPath)
-{
-    FormWorkContext context(*this);
-    return EngagementChecks(context).file(fullPath) == Engagement::Free;
-}
-
-bool TForm1::checkReposEngagement(const QString& repoName)
-{
-    FormWorkContext context(*this);
-    return EngagementChecks(context).repositoryFree(repoName);
-}
 
 bool TForm1::askPullIfNotPulled(const QString& repoName)
 {
@@ -30,7 +15,7 @@ bool TForm1::askPullIfNotPulled(const QString& repoName)
 
 bool TForm1::askPullIfNotPulledWith(const QString& repoName, const std::function<void()>& pull)
 {
-    if (pulledRepos.isPulled(repoName))
+    if (session_.pulledRepos.isPulled(repoName))
         return true;
     const DlgButton answer =
         dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg008")), ::tr(QStringLiteral("msg008a")),

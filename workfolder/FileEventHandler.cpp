@@ -38,7 +38,7 @@ void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
         showMsg(::tr(QStringLiteral("msg025")));
     showFolderOf(path);
 
-    const FoundRepo repo = context_.findRepoOfPath(path);
+    const RepoLocation repo = context_.findRepoOfPath(path);
     // Nothing below applies to a file in no repository; its hook check would be a stale one's.
     if (!repo.found())
         return;
@@ -61,20 +61,20 @@ void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
     context_.log(eventStampLine(platform::clock().now()));
 
     const QString engagement = word + QLatin1Char(' ') + repo.below;
-    const WorkSession session = context_.session();
+    const Session& session = context_.session();
     // The reply says nothing the client acts on; a failure is logged by the service client.
     (void)context_.post(context_.apiUrl(QStringLiteral("setUserEngagement")),
                         JsonBody()
                             .str(QStringLiteral("orgname"), session.orgName)
                             .str(QStringLiteral("reposname"), repo.name)
-                            .str(QStringLiteral("username"), session.identity)
+                            .str(QStringLiteral("username"), context_.identity())
                             .str(QStringLiteral("filepath"), repo.below)
                             .str(QStringLiteral("engagement_type"), engagement)
                             .str(QStringLiteral("sessionid"), session.sessionId)
                             .str(QStringLiteral("lat"), session.latitude)
                             .str(QStringLiteral("long"), session.longitude)
                             .str(QStringLiteral("version"), trimCtl(session.versionText)),
-                        session.token);
+                        session.pbToken);
     context_.log(QStringLiteral("In Repos: ") + repo.name + QLatin1Char(' ') + engagement);
     context_.appendRepoEvent(repo.name, engagement);
 

@@ -12,32 +12,22 @@ void TForm1::wireLocksAndEngagements()
     bindAction(remFolderLockByUser, &TForm1::remFolderLockByUserExecute);
 }
 
-bool TForm1::addRemoveFileLocks(const QString& repoName, const QString& paths, bool remove, bool show)
-{
-    FormWorkContext context(*this);
-    return LockCommands(context).addRemoveFileLocks(repoName, paths, remove, show);
-}
-
 void TForm1::putFileLockExecute()
 {
-    FormWorkContext context(*this);
-    LockCommands(context).lockSelectedFiles(false);
+    LockCommands(*workContext_).lockSelectedFiles(false);
 }
 
 void TForm1::removeFileLockExecute()
 {
-    FormWorkContext context(*this);
-    LockCommands(context).lockSelectedFiles(true);
+    LockCommands(*workContext_).lockSelectedFiles(true);
 }
 
 void TForm1::userPutsFolderLockExecute()
 {
-    FormWorkContext context(*this);
-    LockCommands(context).lockSelectedRepository(false);
+    LockCommands(*workContext_).lockSelectedRepository(false);
 }
 
 void TForm1::remFolderLockByUserExecute()
 {
-    FormWorkContext context(*this);
-    LockCommands(context).lockSelectedRepository(true);
+    LockCommands(*workContext_).lockSelectedRepository(true);
 }

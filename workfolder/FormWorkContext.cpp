@@ -6,41 +6,12 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTabWidget>
 
-WorkSession FormWorkContext::session() const
+RepoLocation FormWorkContext::findRepoOfPath(const QString& path)
 {
-    WorkSession s;
-    s.orgName = form_.orgName;
-    s.identity = form_.usernameEdit->text();
-    s.sessionId = form_.sessionId;
-    s.token = form_.pbToken;
-    s.latitude = form_.latitude;
-    s.longitude = form_.longitude;
-    s.versionText = form_.versionText;
-    return s;
-}
-
-QString FormWorkContext::apiUrl(const QString& endpoint) const
-{
-    return form_.apiUrl(endpoint);
-}
-
-QString FormWorkContext::post(const QString& url, const JsonBody& body, const QString& token)
-{
-    return httpPostJson(url, body, token);
-}
-
-void FormWorkContext::log(const QString& line)
-{
-    form_.logLine(line);
-}
-
-FoundRepo FormWorkContext::findRepoOfPath(const QString& path)
-{
-    FoundRepo repo;
-    if (!form_.findRepoOfPath(path, repo.name, repo.below, repo.folder))
-        repo.folder.clear();
-    return repo;
+    return form_.findRepoOfPath(path);
 }
 
 bool FormWorkContext::checkPrePushHook(bool tell)
@@ -55,7 +26,7 @@ bool FormWorkContext::matchesIgnoreFile(const QString& fileName, const QString& 
 
 void FormWorkContext::addModifiedRepo(const QString& folder)
 {
-    form_.addModifiedRepo(folder);
+    form_.session().addModifiedRepo(folder);
 }
 
 void FormWorkContext::setCurrentFolderCaption(const QString& folder)
@@ -106,4 +77,36 @@ void FormWorkContext::refreshTreeAndList()
 bool FormWorkContext::watcherStopped() const
 {
     return form_.watcherStopped;
+}
+
+QString FormWorkContext::selectedItem() const
+{
+    return form_.selectedItem();
+}
+
+bool FormWorkContext::askPullIfNotPulled(const QString& repoName)
+{
+    return form_.askPullIfNotPulled(repoName);
+}
+
+void FormWorkContext::refreshAfterFileCommand(const QString& folder)
+{
+    form_.refreshAfterFileCommand(folder);
+}
+
+void FormWorkContext::moveTreeTo(const QString& folder)
+{
+    form_.settingTreePath = true;
+    const auto done = qScopeGuard([this] { form_.settingTreePath = false; });
+    form_.selectTreeFolder(folder);
+}
+
+bool FormWorkContext::workPageShown() const
+{
+    return form_.PageControl1->currentWidget() == form_.tsData;
+}
+
+void FormWorkContext::showWorkPage()
+{
+    form_.PageControl1->setCurrentWidget(form_.tsData);
 }

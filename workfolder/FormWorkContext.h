@@ -1,19 +1,13 @@
 #pragma once
-#include "workfolder/WorkContext.h"
+#include "core/FormAreaContext.h"
+#include "workfolder/FileContext.h"
 
-class TForm1;
-
-// The main window as the Work page's logic sees it.
-class FormWorkContext final : public WorkContext {
+// The main window as the Work page's logic and its file commands see it.
+class FormWorkContext final : public FormAreaContext<FileContext> {
 public:
-    explicit FormWorkContext(TForm1& form) : form_(form) {}
+    using FormAreaContext::FormAreaContext;
 
-    [[nodiscard]] WorkSession session() const override;
-    [[nodiscard]] QString apiUrl(const QString& endpoint) const override;
-    QString post(const QString& url, const JsonBody& body, const QString& token) override;
-    void log(const QString& line) override;
-
-    FoundRepo findRepoOfPath(const QString& path) override;
+    RepoLocation findRepoOfPath(const QString& path) override;
     [[nodiscard]] bool checkPrePushHook(bool tell) override;
     [[nodiscard]] bool matchesIgnoreFile(const QString& fileName, const QString& ignoreFile) override;
     void addModifiedRepo(const QString& folder) override;
@@ -30,6 +24,10 @@ public:
 
     [[nodiscard]] bool watcherStopped() const override;
 
-private:
-    TForm1& form_;
+    [[nodiscard]] QString selectedItem() const override;
+    [[nodiscard]] bool askPullIfNotPulled(const QString& repoName) override;
+    void refreshAfterFileCommand(const QString& folder) override;
+    void moveTreeTo(const QString& folder) override;
+    [[nodiscard]] bool workPageShown() const override;
+    void showWorkPage() override;
 };

@@ -16,7 +16,7 @@ bool LockCommands::addRemoveFileLocks(const QString& repoName, const QString& pa
         showMsg(::tr(QStringLiteral("msg059")));
         return false;
     }
-    const WorkSession session = context_.session();
+    const Session& session = context_.session();
     const QString reply = context_.post(context_.apiUrl(QStringLiteral("addRemoveFileLocks")),
                                         JsonBody()
                                             .str(QStringLiteral("reposname"), repoName)
@@ -25,7 +25,7 @@ bool LockCommands::addRemoveFileLocks(const QString& repoName, const QString& pa
                                             .bare(QStringLiteral("isadmin"), QStringLiteral("false"))
                                             .bare(QStringLiteral("remove"),
                                                   remove ? QStringLiteral("true") : QStringLiteral("false")),
-                                        session.token);
+                                        session.pbToken);
     if (reply.contains(QLatin1String("rror:")))
         context_.log(translateServerMsg(reply));
     if (show)
@@ -35,7 +35,7 @@ bool LockCommands::addRemoveFileLocks(const QString& repoName, const QString& pa
 
 bool LockCommands::lookUpSelectedFolder(QString& repoName)
 {
-    const FoundRepo repo = context_.findRepoOfPath(context_.treeFolder() + QStringLiteral("dummy.txt"));
+    const RepoLocation repo = context_.findRepoOfPath(context_.treeFolder() + QStringLiteral("dummy.txt"));
     repoName = repo.name;
     // A folder in no repository has no hook to check: the request itself says that nothing can be locked.
     return !repo.found() || context_.checkPrePushHook(true);
@@ -55,7 +55,7 @@ void LockCommands::lockSelectedFiles(bool remove)
                          + name);
             continue;
         }
-        const FoundRepo repo = context_.findRepoOfPath(listed + name);
+        const RepoLocation repo = context_.findRepoOfPath(listed + name);
         paths.append(repo.below);
         repoName = repo.name; // all files of the list lie in one folder, hence in one repository
     }

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
 #include "workfolder/FolderMenuState.h"
 #include "workfolder/TypeAhead.h"
@@ -253,6 +254,16 @@ void TForm1::installAppActivateHandler()
             });
 }
 
+WorkContext& TForm1::workContext()
+{
+    return *workContext_;
+}
+
+FileContext& TForm1::fileContext()
+{
+    return *workContext_;
+}
+
 // ---- what the tree and the list show ----------------------------------------------------------------
 
 QString TForm1::treeFolder() const
@@ -320,9 +331,9 @@ void TForm1::gotoWatchExecute()
     {
         settingTreePath = true;
         const auto done = qScopeGuard([this] { settingTreePath = false; });
-        selectTreeFolder(workFolderRoot);
+        selectTreeFolder(settings_.workFolderRoot);
     }
-    currFolder->setText(workFolderRoot);
+    currFolder->setText(settings_.workFolderRoot);
     PageControl1->setCurrentWidget(tsData);
     expandTreeSelection();
 }
@@ -350,20 +361,7 @@ void TForm1::onAppActivate()
         ShellTreeView1->selectionModel()->clear();
     }
     // Selected again through the handlers, which now see no folder being left.
-    selectTreeFolder(folder.isEmpty() ? workFolderRoot : folder);
-}
-
-void TForm1::pushFolderHistory(const QString& folder)
-{
-    FolderHistory(folderHistory, folderHistoryIndex, folderHistoryCount).push(folder);
-}
-
-bool TForm1::popFolderHistory(QString& folder)
-{
-    const std::optional<QString> entry = FolderHistory(folderHistory, folderHistoryIndex, folderHistoryCount).pop();
-    if (entry)
-        folder = *entry;
-    return entry.has_value();
+    selectTreeFolder(folder.isEmpty() ? settings_.workFolderRoot : folder);
 }
 
 // ---- the tree --------------------------------------------------------------------------------------
@@ -375,7 +373,7 @@ void TForm1::ShellTreeView1Changing(const QString& leaving)
         skipHistoryPush = false;
         return;
     }
-    pushFolderHistory(leaving);
+    FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).push(leaving);
 }
 
 void TForm1::ShellTreeView1Change(const QString& folder)
@@ -439,7 +437,7 @@ void TForm1::Timer1Timer()
 void TForm1::ShellListView1Change()
 {
     if (!settingTreePath)
-        currentFolder = listFolder();
+        session_.currentFolder = listFolder();
     FileDateTime->clear();
     notes->clear();
     othersNotes->clear();
@@ -502,7 +500,7 @@ bool TForm1::ShellListView1KeyDown(QKeyEvent* event)
 
 void TForm1::FoldersMenuPopup()
 {
-    const FolderMenuState state = folderMenuState(treeFolder(), !orgName.isEmpty());
+    const FolderMenuState state = folderMenuState(treeFolder(), !session_.orgName.isEmpty());
     CloneInto->setEnabled(state.cloneInto);
     for (QAction* action : {GitAdd, GitCommit, gitCommitHistory, GitPull, GitPush, gitaddSend, gitExtra1, gitExtra2,
                             gitExtra3, userPutsFolderLock, remFolderLockByUser})
@@ -517,6 +515,11 @@ void TForm1::FilesMenuPopup()
         action->setEnabled(fileSelected);
 }
 
+void TForm1::setCurrentFolderCaption(const QString& folder)
+{
+    currFolder->setText(session_.isRepoModified(folder) ? QStringLiteral("*") + folder : folder);
+}
+
 void TForm1::dataFolderBtnClick()
 {
     gotoWatchExecute();
@@ -526,13 +529,14 @@ void TForm1::dataFolderBtnMouseUp(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton)
         return;
-    QString folder;
-    if (!popFolderHistory(folder))
+    const std::optional<QString> folder =
+        FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).pop();
+    if (!folder)
         return;
     // Stepping back records nothing and leaves the folder it leaves alone.
     treeChangingDetached = true;
     const auto attach = qScopeGuard([this] { treeChangingDetached = false; });
-    selectTreeFolder(folder);
+    selectTreeFolder(*folder);
 }
 
 void TForm1::currFolderClick()

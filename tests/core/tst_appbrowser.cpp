@@ -577,8 +577,8 @@ void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
 
-    QVERIFY(launchAppBrowser(buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw!")),
-                             form.browserProcess));
+    QVERIFY(launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw!")),
+                             form.browserProcess, form.appBrowserHost()));
     QVERIFY(form.browserProcess);
     const qint64 pid = form.browserProcess->processId();
     QTRY_COMPARE(recordedArguments(script_).size(), 1);
@@ -605,8 +605,8 @@ void TestAppBrowser::mainWindowClosesWhenNoBrowserExists()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QSignalSpy closed(&form, &TForm1::closeGranted);
 
-    QVERIFY(!launchAppBrowser(buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw")),
-                              form.browserProcess));
+    QVERIFY(!launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw")),
+                              form.browserProcess, form.appBrowserHost()));
     QCOMPARE(form.browserProcess, nullptr);
     QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg020"))});
     // Through the normal close, close query included.
@@ -649,8 +649,8 @@ void TestAppBrowser::chromiumReachesTheDashboard()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
 
-    const QString url = buildHandoffUrl(form.dashboardUrl, QStringLiteral("ann@example.com"), QStringLiteral("s3cret"));
-    QVERIFY(launchAppBrowser(url, form.browserProcess));
+    const QString url = buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann@example.com"), QStringLiteral("s3cret"));
+    QVERIFY(launchAppBrowser(url, form.browserProcess, form.appBrowserHost()));
     QVERIFY(form.browserProcess);
     QTRY_VERIFY_WITH_TIMEOUT(dashboard.requestCount(QStringLiteral("report")) > 0, 60000);
 

@@ -3,6 +3,7 @@
 #include "core/OutsideAddresses.h"
 #include "core/ServiceClient.h"
 #include "core/Translations.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -12,18 +13,6 @@
 #include <QTest>
 
 namespace {
-
-class RecordingHost final : public ServiceHost {
-public:
-    void log(const QString& entry) override { entries.append(entry); }
-    void beep() override {}
-    void setCredits(const QString& caption) override { credits = caption; }
-    QString tzoneMinutes() const override { return QStringLiteral("0"); }
-    ClientSession session() const override { return values; }
-    QStringList entries;
-    QString credits = QStringLiteral("0000");
-    ClientSession values;
-};
 
 const QString fixedLine = QStringLiteral("Could not fetch credit info from the server. Please try later");
 
@@ -69,8 +58,8 @@ void TestCredits::init()
 {
     fake_ = std::make_unique<FakeService>();
     host_ = RecordingHost();
-    host_.values.systemApiUrl = fake_->baseUrl();
-    host_.values.pbToken = QStringLiteral("tok");
+    host_.settingsValues.systemApiUrl = fake_->baseUrl();
+    host_.sessionValues.pbToken = QStringLiteral("tok");
     serviceClient().setHost(&host_);
     serviceClient().setTimeoutMs(2000);
     dialogs_ = std::make_unique<ScriptedDialogs>();
@@ -174,7 +163,7 @@ void TestCredits::unreachableServiceKeepsTheCaption()
 
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-    host_.values.systemApiUrl = QStringLiteral("http://127.0.0.1:%1/v1/api/").arg(closed.serverPort());
+    host_.settingsValues.systemApiUrl = QStringLiteral("http://127.0.0.1:%1/v1/api/").arg(closed.serverPort());
     closed.close();
     host_.entries.clear();
     refreshCreditBalance();
@@ -202,7 +191,7 @@ void TestCredits::buyingOpensThePaymentPage()
 
 void TestCredits::nothingBeforeLogin()
 {
-    host_.values.pbToken.clear();
+    host_.sessionValues.pbToken.clear();
     refreshCreditBalance();
     QCOMPARE(fake_->requestCount(), 0);
     QVERIFY(dialogs_->calls().isEmpty());

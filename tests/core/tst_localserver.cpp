@@ -537,29 +537,29 @@ void TestLocalServer::setlatlongReachesSessionFileOnce()
 
     const RawResponse first = post(port, "action=setlatlong\r\nLat=12.9\r\nLong=77.6");
     QCOMPARE(first.body, QByteArray("Value set via POST: \n\naction=setlatlong\r\nLat=12.9\r\nLong=77.6"));
-    QTRY_COMPARE(form.latitude, QStringLiteral("12.9"));
-    QCOMPARE(form.longitude, QStringLiteral("77.6"));
+    QTRY_COMPARE(form.session().latitude, QStringLiteral("12.9"));
+    QCOMPARE(form.session().longitude, QStringLiteral("77.6"));
     QCOMPARE(readFile(token), QStringLiteral("org1,s1,1.2.3.4,12.9,77.6"));
     QCOMPARE(QFile::permissions(token) & 0x0077, QFileDevice::Permissions());
     QCOMPARE(call(port, RawHttp::request("GET", "/getvalue", port)).body, QByteArray());
 
     // Later positions change the values in memory only.
     QCOMPARE(post(port, "action=setlatlong\nLat=-1.5\nLong=2").status, 200);
-    QTRY_COMPARE(form.latitude, QStringLiteral("-1.5"));
-    QCOMPARE(form.longitude, QStringLiteral("2"));
+    QTRY_COMPARE(form.session().latitude, QStringLiteral("-1.5"));
+    QCOMPARE(form.session().longitude, QStringLiteral("2"));
     QCOMPARE(readFile(token), QStringLiteral("org1,s1,1.2.3.4,12.9,77.6"));
 
     // A value that is no number reaches neither.
     QCOMPARE(post(port, "action=setlatlong\nLat=1,2,3\nLong=2").status, 200);
     QTRY_VERIFY(form.MemoLog->toPlainText().contains(QLatin1String("not a pair of decimal numbers")));
-    QCOMPARE(form.latitude, QStringLiteral("-1.5"));
+    QCOMPARE(form.session().latitude, QStringLiteral("-1.5"));
     // A session file that is a link is not written through.
     const QString elsewhere = inst->root() + QStringLiteral("elsewhere.txt");
     QVERIFY(TempInstall::writeFile(elsewhere, "a,b,c"));
     QVERIFY(QFile::remove(token));
     QVERIFY(QFile::link(elsewhere, token));
     QCOMPARE(post(port, "action=setlatlong\nLat=3\nLong=4").status, 200);
-    QTRY_COMPARE(form.latitude, QStringLiteral("3"));
+    QTRY_COMPARE(form.session().latitude, QStringLiteral("3"));
     QCOMPARE(readFile(elsewhere), QStringLiteral("a,b,c"));
     QVERIFY(QFileInfo(token).isSymLink());
 }
@@ -571,22 +571,22 @@ void TestLocalServer::pushedForgetsRepositoryAndRunsBuildScript()
                                "printf '%s|%s\\n' \"$#\" \"$1\" >> \"$(dirname \"$0\")/build.log\"\n"));
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    form.pulledRepos.clear();
-    form.pulledRepos.markPulled(QStringLiteral("alpha"));
-    form.pulledRepos.markPulled(QStringLiteral("alphabet"));
-    form.pulledRepos.markPulled(QStringLiteral("beta"));
+    form.session().pulledRepos.clear();
+    form.session().pulledRepos.markPulled(QStringLiteral("alpha"));
+    form.session().pulledRepos.markPulled(QStringLiteral("alphabet"));
+    form.session().pulledRepos.markPulled(QStringLiteral("beta"));
     const quint16 port = portOf(form);
 
     QCOMPARE(post(port, "action=pushed\r\nRepo=alpha\r\nMsg=Ann pushed alpha").status, 200);
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("1|alpha\n"));
-    QCOMPARE(form.pulledRepos.text(), QStringLiteral(",alphabet,beta"));
+    QCOMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet,beta"));
     const QString log = form.MemoLog->toPlainText();
     QVERIFY(log.contains(QLatin1String("Ann pushed alpha\nAttempting to run build.bat for alpha")));
 
     // Without the script nothing is started, the rest still happens.
     QVERIFY(QFile::remove(inst->exeFile(QStringLiteral("build.sh"))));
     QCOMPARE(post(port, "action=pushed\nRepo=beta\nMsg=second push").status, 200);
-    QTRY_COMPARE(form.pulledRepos.text(), QStringLiteral(",alphabet"));
+    QTRY_COMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet"));
     QVERIFY(form.MemoLog->toPlainText().endsWith(QLatin1String("second push")));
     QVERIFY(dialogs_->messages().isEmpty());
 }
@@ -629,15 +629,15 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
 
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
     QTRY_COMPARE_WITH_TIMEOUT(desktop.opened, QStringList{QStringLiteral("url https://help.test/saas/gitpush")}, 2000);
-    QVERIFY(!form.helpRequestPending);
-    QCOMPARE(form.pendingHelpBase, QString());
-    QCOMPARE(form.pendingHelpTopic, QStringLiteral("gitpush"));
-    QCOMPARE(form.reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
+    QVERIFY(!form.helpRequest.pending);
+    QCOMPARE(form.helpRequest.base, QString());
+    QCOMPARE(form.helpRequest.topic, QStringLiteral("gitpush"));
+    QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 
     // Viewed again: opened again, reported once.
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
     QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 2, 2000);
-    QCOMPARE(form.reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
+    QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 }
 
 void TestLocalServer::loginErrorShowsNoticeAndCapitalisedActionsDoNothing()
@@ -652,8 +652,8 @@ void TestLocalServer::loginErrorShowsNoticeAndCapitalisedActionsDoNothing()
     QCOMPARE(post(port, "action=LOGINERROR").status, 200);
     QTRY_VERIFY_WITH_TIMEOUT(dialogs_->shown(TextMatch::key(QStringLiteral("msg075"))), 2000);
     QCOMPARE(dialogs_->messages().size(), 1);
-    QCOMPARE(form.pendingLoginError, QString());
-    QCOMPARE(form.latitude, QString());
+    QCOMPARE(form.helpRequest.loginError, QString());
+    QCOMPARE(form.session().latitude, QString());
     QCOMPARE(readFile(inst->profileDir() + QStringLiteral(".zav-git-token")), QStringLiteral("org1,s1,1.2.3.4"));
 }
 
@@ -669,7 +669,7 @@ void TestLocalServer::nothingIsProcessedWhileClosing()
     QCOMPARE(post(port, "action=setlatlong\nLat=1\nLong=2").status, 200);
     QTRY_COMPARE(ended.count(), 1);
     QCoreApplication::processEvents();
-    QCOMPARE(form.latitude, QString());
+    QCOMPARE(form.session().latitude, QString());
     QCOMPARE(form.IdHTTPServer1->postedValueCount(), 1);
 }
 
@@ -680,9 +680,9 @@ void TestLocalServer::postsDuringASlowServiceCallWaitAndKeepTheirOrder()
     service.setDefault(QStringLiteral("slowCall"), FakeReply::hanging());
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    form.pulledRepos.clear();
-    form.pulledRepos.markPulled(QStringLiteral("one"));
-    form.pulledRepos.markPulled(QStringLiteral("two"));
+    form.session().pulledRepos.clear();
+    form.session().pulledRepos.markPulled(QStringLiteral("one"));
+    form.session().pulledRepos.markPulled(QStringLiteral("two"));
     const quint16 port = portOf(form);
 
     std::future<RawResponse> first;
@@ -723,7 +723,7 @@ void TestLocalServer::postsDuringASlowServiceCallWaitAndKeepTheirOrder()
         QCOMPARE(stage, 4);
         QVERIFY(reply->isFinished());
         // Answered during the call, processed after it.
-        QCOMPARE(form.pulledRepos.text(), QStringLiteral(",one,two"));
+        QCOMPARE(form.session().pulledRepos.text(), QStringLiteral(",one,two"));
         form.logLine(QStringLiteral("call returned"));
         reply->deleteLater();
     }
@@ -731,7 +731,7 @@ void TestLocalServer::postsDuringASlowServiceCallWaitAndKeepTheirOrder()
     QCOMPARE(second.get().status, 200);
     QCOMPARE(newestReply.body, QByteArray("action=pushed\nRepo=two\nMsg=second"));
 
-    QTRY_COMPARE(form.pulledRepos.text(), QString());
+    QTRY_COMPARE(form.session().pulledRepos.text(), QString());
     const QString log = form.MemoLog->toPlainText();
     const qsizetype returned = log.indexOf(QLatin1String("call returned"));
     const qsizetype firstLine = log.indexOf(QLatin1String("\nfirst"));

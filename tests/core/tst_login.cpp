@@ -250,9 +250,9 @@ void TestLogin::loginEndToEnd()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     auto form = startForm();
     QVERIFY(form);
-    QCOMPARE(form->orgName, QStringLiteral("org1"));
-    const QString infoBefore = form->infoHtml;
-    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Welcome! Good morning, Bob Builder. \n\n") + form->greetMessage));
+    QCOMPARE(form->session().orgName, QStringLiteral("org1"));
+    const QString infoBefore = form->settings().infoHtml;
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Welcome! Good morning, Bob Builder. \n\n") + form->settings().greetMessage));
 
     typeCredentials(*form, QStringLiteral("  bob@x.org "), QStringLiteral(" p\"w\\ "));
     QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
@@ -269,11 +269,11 @@ void TestLogin::loginEndToEnd()
     QCOMPARE(form->passwordEdit->echoMode(), QLineEdit::Password);
     QCOMPARE(form->usernameEdit->text(), QStringLiteral("bob"));
     QCOMPARE(form->passwordEdit->text(), QStringLiteral("p\"w\\"));
-    QCOMPARE(form->pbToken, QStringLiteral(" t1 "));
-    QCOMPARE(form->ipAddress, QStringLiteral("1.2.3.4"));
-    QCOMPARE(form->sessionId, QStringLiteral("s1"));
-    QCOMPARE(form->userMagic, QStringLiteral("m1"));
-    QCOMPARE(form->fullName, QStringLiteral("Bob Builder"));
+    QCOMPARE(form->session().pbToken, QStringLiteral(" t1 "));
+    QCOMPARE(form->session().ipAddress, QStringLiteral("1.2.3.4"));
+    QCOMPARE(form->session().sessionId, QStringLiteral("s1"));
+    QCOMPARE(form->session().userMagic, QStringLiteral("m1"));
+    QCOMPARE(form->session().fullName, QStringLiteral("Bob Builder"));
     QVERIFY(logLines(*form).contains(QStringLiteral("Login for username:bob was done using the registered email address")));
     QVERIFY(!form->MemoLog->toPlainText().contains(QLatin1String("p\"w")));
     QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
@@ -303,7 +303,7 @@ void TestLogin::loginEndToEnd()
     for (QWidget* control : std::initializer_list<QWidget*>{form->currFolder, form->dataFolderBtn, form->search, form->onTop})
         QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
     QCOMPARE(form->StatusBar1->currentMessage(), QString());
-    QCOMPARE(form->infoHtml, infoBefore);
+    QCOMPARE(form->settings().infoHtml, infoBefore);
     // The memberships, with the token as received.
     const RecordedRequest groups = api_->lastRequest(QStringLiteral("getUserMemberships"));
     QCOMPARE(groups.method, QByteArray("GET"));
@@ -343,7 +343,7 @@ void TestLogin::refusedLogin()
     if (QByteArray(QTest::currentDataTag()) == "refused connection") {
         QTcpServer closed;
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        form->systemApiUrl = QStringLiteral("http://127.0.0.1:%1/v1/api/").arg(closed.serverPort());
+        form->settings().systemApiUrl = QStringLiteral("http://127.0.0.1:%1/v1/api/").arg(closed.serverPort());
     }
     const QString logBefore = form->MemoLog->toPlainText();
     if (asks)
@@ -362,8 +362,8 @@ void TestLogin::refusedLogin()
     QVERIFY(!form->loggedIn());
     QVERIFY(!form->passwordEdit->isReadOnly());
     QCOMPARE(form->usernameEdit->echoMode(), QLineEdit::Normal);
-    QCOMPARE(form->pbToken, QString());
-    QCOMPARE(form->sessionId, QString());
+    QCOMPARE(form->session().pbToken, QString());
+    QCOMPARE(form->session().sessionId, QString());
     QVERIFY(form->creditsval->isHidden());
     QCOMPARE(form->ButtonStartStop->text(), QStringLiteral("Login"));
     QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
@@ -431,7 +431,7 @@ void TestLogin::earlierWork()
     QVERIFY(install_->writeExeFile(QStringLiteral("earlierwork.txt"), file));
     auto form = startForm();
     QVERIFY(form);
-    form->greeting = false;
+    form->settings().greeting = false;
     if (!kept.isEmpty())
         dialogs_->expectBox(TextMatch::exact(::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n") + kept.join(QLatin1Char('\n'))),
                             DlgButton::Ok)
@@ -444,7 +444,7 @@ void TestLogin::earlierWork()
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->questions().size(), kept.isEmpty() ? 0 : 1);
-    QCOMPARE(form->modifiedRepos.entries(), kept);
+    QCOMPARE(form->session().modifiedRepos.entries(), kept);
     QVERIFY(!QFile::exists(install_->exeFile(QStringLiteral("earlierwork.txt"))));
 }
 
@@ -454,8 +454,8 @@ void TestLogin::noOrganisationCode()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     auto form = startForm();
     QVERIFY(form);
-    QCOMPARE(form->orgName, QString());
-    form->greeting = false;
+    QCOMPARE(form->session().orgName, QString());
+    form->settings().greeting = false;
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg155a")), DlgButton::Ok)
         .caption(TextMatch::key(QStringLiteral("msg155c")))
         .icon(DlgIcon::Warning);
@@ -474,7 +474,7 @@ void TestLogin::reloginAndLogoutAtExit()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     auto form = startForm();
     QVERIFY(form);
-    form->greeting = false;
+    form->settings().greeting = false;
     typeCredentials(*form, QStringLiteral("bob@x.org"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
     QVERIFY(form->loggedIn());
@@ -486,13 +486,13 @@ void TestLogin::reloginAndLogoutAtExit()
     QCOMPARE(api_->requestCount(QStringLiteral("silentLogin")), 2);
     QCOMPARE(api_->lastRequest(QStringLiteral("silentLogin")).body,
              QByteArray(R"({"username":"bob","password":"pw","orgname":"org1"})"));
-    QCOMPARE(form->sessionId, QStringLiteral("s2"));
+    QCOMPARE(form->session().sessionId, QStringLiteral("s2"));
     QCOMPARE(site_->requestCount(QStringLiteral("e")), 3);
     QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 2);
     QCOMPARE(api_->requestCount(QStringLiteral("getUserMemberships")), 2);
 
     // The logout at exit: once, with the replaced identity, the position and the token.
-    form->latitude = QStringLiteral("12.9");
+    form->session().latitude = QStringLiteral("12.9");
     QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 0);
     form.reset();
     QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 1);
@@ -522,7 +522,7 @@ void TestLogin::passwordField()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     auto form = startForm();
     QVERIFY(form);
-    form->greeting = false;
+    form->settings().greeting = false;
     QLineEdit* field = form->passwordEdit;
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QCOMPARE(field->contextMenuPolicy(), Qt::NoContextMenu);
@@ -561,7 +561,7 @@ void TestLogin::creditLabelClick()
     api_->setDefault(QStringLiteral("getCreditBalance"), FakeReply::text(QStringLiteral("\"77\"")).withCredits(QStringLiteral("76")));
     auto form = startForm();
     QVERIFY(form);
-    form->greeting = false;
+    form->settings().greeting = false;
     typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
     QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
@@ -579,7 +579,7 @@ void TestLogin::closeWaitsForTheCall()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply).delayed(200));
     auto form = startForm();
     QVERIFY(form);
-    form->greeting = false;
+    form->settings().greeting = false;
     QSignalSpy granted(form.get(), &TForm1::closeGranted);
     bool loggedInAtClose = true;
     QTimer::singleShot(20, form.get(), [&] {

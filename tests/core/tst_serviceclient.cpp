@@ -4,6 +4,7 @@
 #include "core/MainThreadGate.h"
 #include "core/ServiceClient.h"
 #include "core/Translations.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -16,21 +17,6 @@
 #include <QTimer>
 
 namespace {
-
-// The main window as the client sees it: what was logged, beeped and shown as credits.
-class RecordingHost final : public ServiceHost {
-public:
-    void log(const QString& entry) override { entries.append(entry); }
-    void beep() override { ++beeps; }
-    void setCredits(const QString& caption) override { credits = caption; }
-    QString tzoneMinutes() const override { return tz; }
-    ClientSession session() const override { return {}; }
-
-    QStringList entries;
-    int beeps = 0;
-    QString credits = QStringLiteral("0000");
-    QString tz = QStringLiteral("-60");
-};
 
 // A port on 127.0.0.1 that refuses connections.
 quint16 closedPort()
@@ -98,6 +84,7 @@ void TestServiceClient::init()
     fake_ = std::make_unique<FakeService>();
     QVERIFY(fake_->isListening());
     host_ = RecordingHost();
+    host_.tz = QStringLiteral("-60");
     client_ = std::make_unique<ServiceClient>();
     client_->setHost(&host_);
     client_->setTimeoutMs(300);

@@ -116,7 +116,7 @@ void TestSignalShutdown::signalEndsTheSessionWithoutQuestions()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     form.show();
     form.setOrgName();
-    form.greeting = false;
+    form.settings().greeting = false;
     form.usernameEdit->setText(QStringLiteral("bob@x.org"));
     form.passwordEdit->setText(QStringLiteral("pw"));
     form.ButtonStartStopClick();
@@ -126,7 +126,7 @@ void TestSignalShutdown::signalEndsTheSessionWithoutQuestions()
     QVERIFY(install_->writeProfileFile(QStringLiteral(".zav-sshpriv-key"), "KEY"));
     // Unpushed work would bring up the close questions; nobody is there to answer them.
     const QString repo = install_->dataDir() + QStringLiteral("alpha/");
-    form.modifiedRepos.add(repo);
+    form.session().modifiedRepos.add(repo);
     QSignalSpy granted(&form, &TForm1::closeGranted);
 
     QCOMPARE(::kill(::getpid(), signalNumber), 0);

@@ -124,17 +124,17 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
 
-    QCOMPARE(form.trLanguage, QStringLiteral("ml"));
-    QCOMPARE(form.workFolderRoot, inst->exeDir() + QStringLiteral("data/"));
-    QVERIFY(form.systemApiUrl.endsWith(QLatin1String("/v1/api/")));
-    QVERIFY(form.dashboardUrl.endsWith(QLatin1String("/dashboard.html")));
-    QCOMPARE(form.infoHtml, inst->exeDir() + QStringLiteral("defaultOffice.html"));
-    QCOMPARE(form.gitSys, QStringLiteral("Gitlab"));
-    QVERIFY(form.workFolderWarn);
-    QVERIFY(form.greeting);
-    QVERIFY(form.greetMessage.startsWith(QLatin1String("Do not forget to do a \"Git Pull\"")));
-    QCOMPARE(form.currentFolder, form.workFolderRoot);
-    QCOMPARE(form.helpTopic, QStringLiteral("start"));
+    QCOMPARE(form.settings().trLanguage, QStringLiteral("ml"));
+    QCOMPARE(form.settings().workFolderRoot, inst->exeDir() + QStringLiteral("data/"));
+    QVERIFY(form.settings().systemApiUrl.endsWith(QLatin1String("/v1/api/")));
+    QVERIFY(form.settings().dashboardUrl.endsWith(QLatin1String("/dashboard.html")));
+    QCOMPARE(form.settings().infoHtml, inst->exeDir() + QStringLiteral("defaultOffice.html"));
+    QCOMPARE(form.settings().gitSys, QStringLiteral("Gitlab"));
+    QVERIFY(form.settings().workFolderWarn);
+    QVERIFY(form.settings().greeting);
+    QVERIFY(form.settings().greetMessage.startsWith(QLatin1String("Do not forget to do a \"Git Pull\"")));
+    QCOMPARE(form.session().currentFolder, form.settings().workFolderRoot);
+    QCOMPARE(form.session().helpTopic, QStringLiteral("start"));
     QVERIFY(form.skipHistoryPush);
     QVERIFY(form.doAutoLoadNotes->isChecked());
 
@@ -202,7 +202,7 @@ void TestStartup::settingsReachTheWindow()
 
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    QCOMPARE(form.workFolderRoot, inst.dataDir());
+    QCOMPARE(form.settings().workFolderRoot, inst.dataDir());
     QCOMPARE(!form.StatusBar1->isHidden(), statusBarVisible);
     QCOMPARE(form.ManagerHelp1->text(), managerHelp);
     form.FormDestroy();
@@ -244,9 +244,9 @@ void TestStartup::missingTranslationEndsButFinishesStartup()
     QCOMPARE(form.FormCreate(), StartupResult::TerminateRequested);
     QVERIFY(platform::AppControl::terminateRequested());
     // The remaining steps still ran.
-    QCOMPARE(form.helpTopic, QStringLiteral("start"));
+    QCOMPARE(form.session().helpTopic, QStringLiteral("start"));
     QCOMPARE(form.GitPull->text(), QStringLiteral("Git Pull"));
-    QCOMPARE(form.workFolderRoot, inst->dataDir());
+    QCOMPARE(form.settings().workFolderRoot, inst->dataDir());
     // An instance that is ending before it ran owns no session: it leaves the session files alone.
     QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "token"));
     form.FormDestroy();
@@ -265,7 +265,7 @@ void TestStartup::captionWithoutVersionNumbers()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QCOMPARE(form.windowTitle(), QStringLiteral("Product\u2122  - \u00A9 Someone"));
-    QCOMPARE(form.versionText, QString());
+    QCOMPARE(form.session().versionText, QString());
     QCOMPARE(appTitle(), QStringLiteral("Git Brolt - Version: "));
     form.FormDestroy();
 }
@@ -336,7 +336,7 @@ void TestStartup::closeQuery()
     for (int i = 0; i < captures; ++i)
         capture.capListBox->addItem(QStringLiteral("clip %1").arg(i));
     for (const QString& folder : modified)
-        form.modifiedRepos.add(folder);
+        form.session().modifiedRepos.add(folder);
 
     int next = 0;
     if (!modified.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "core/ServiceClient.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -15,17 +16,6 @@
 #include <QTest>
 
 namespace {
-
-class RecordingHost final : public ServiceHost {
-public:
-    void log(const QString& entry) override { entries.append(entry); }
-    void beep() override {}
-    void setCredits(const QString&) override {}
-    QString tzoneMinutes() const override { return QStringLiteral("-330"); }
-    ClientSession session() const override { return values; }
-    QStringList entries;
-    ClientSession values;
-};
 
 QByteArray md5(const QByteArray& bytes)
 {
@@ -80,8 +70,12 @@ void TestUsageEvents::init()
     setOutsideAddresses(outside);
 
     host_ = RecordingHost();
-    host_.values = {api_->baseUrl(), QStringLiteral("tok"), QStringLiteral("bob"),
-                    QStringLiteral("https://dash.example/qlogin.html"), QStringLiteral("1.2.3.4")};
+    host_.tz = QStringLiteral("-330");
+    host_.settingsValues.systemApiUrl = api_->baseUrl();
+    host_.settingsValues.dashboardUrl = QStringLiteral("https://dash.example/qlogin.html");
+    host_.sessionValues.pbToken = QStringLiteral("tok");
+    host_.sessionValues.versionText = QStringLiteral("1.2.3.4");
+    host_.identityText = QStringLiteral("bob");
     serviceClient().setHost(&host_);
     serviceClient().setTimeoutMs(2000);
     dialogs_ = std::make_unique<ScriptedDialogs>();
@@ -131,7 +125,7 @@ void TestUsageEvents::eventBody()
 void TestUsageEvents::eventIsPostedWithoutToken()
 {
     site_->setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")));
-    host_.values.identity = QStringLiteral("bo\"b\\");
+    host_.identityText = QStringLiteral("bo\"b\\");
     sendUsageEvent(QStringLiteral("gitpush"), QStringLiteral("desktop_app_help_view"));
 
     const RecordedRequest r = site_->lastRequest(QStringLiteral("e"));

@@ -6,6 +6,7 @@
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/AppControl.h"
+#include "tests/support/RecordingHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
@@ -19,16 +20,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-class RecordingHost final : public ServiceHost {
-public:
-    void log(const QString& entry) override { entries.append(entry); }
-    void beep() override {}
-    void setCredits(const QString&) override {}
-    QString tzoneMinutes() const override { return QStringLiteral("0"); }
-    ClientSession session() const override { return {}; }
-    QStringList entries;
-};
 
 QByteArray readAll(const QString& path)
 {
@@ -227,8 +218,8 @@ void TestUserFiles::unsavedReminderIsShownToTheMember()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     const QString alpha = install_->dataDir() + QStringLiteral("alpha \"quoted\"");
     const QString beta = install_->dataDir() + QStringLiteral("b\u00e9ta") + QString(120, QLatin1Char('x'));
-    form.modifiedRepos.add(alpha);
-    form.modifiedRepos.add(beta);
+    form.session().modifiedRepos.add(alpha);
+    form.session().modifiedRepos.add(beta);
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg011a")), DlgButton::Yes);
     // The list the file would have kept is shown with the reason instead of being lost.
     dialogs_->expectBox(TextMatch::contains(alpha + QLatin1Char('\n') + beta), DlgButton::Ok)
@@ -359,12 +350,12 @@ void TestUserFiles::organisationLabel()
         QVERIFY(install_->writeExeFile(QStringLiteral("orgname.txt"), file));
 
     TForm1 form;
-    form.orgName = QStringLiteral("stale");
+    form.session().orgName = QStringLiteral("stale");
     form.setOrgName();
-    QCOMPARE(form.orgName, orgName);
+    QCOMPARE(form.session().orgName, orgName);
     QCOMPARE(form.org->text(), caption);
     QCOMPARE(form.org->toolTip(), ::tr(hintKey));
-    QCOMPARE(form.lastHookOrg, orgName);
+    QCOMPARE(form.session().lastHookOrg, orgName);
 }
 
 void TestUserFiles::savingOrganisationCodes()
@@ -385,9 +376,9 @@ void TestUserFiles::savingOrganisationCodes()
     form.saveOrgNames(QStringLiteral("Beta")); // codes differ by case
     QCOMPARE(readAll(path), QByteArray("Beta,gamma,beta,alpha\n"));
     // Saving does not change the code in use; the next load does.
-    QCOMPARE(form.orgName, QStringLiteral("beta"));
+    QCOMPARE(form.session().orgName, QStringLiteral("beta"));
     form.setOrgName();
-    QCOMPARE(form.orgName, QStringLiteral("Beta"));
+    QCOMPARE(form.session().orgName, QStringLiteral("Beta"));
 }
 
 QTEST_MAIN(TestUserFiles)

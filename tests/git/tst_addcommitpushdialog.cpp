@@ -36,6 +36,7 @@ private slots:
     void closingKeepsTheTexts_data();
     void closingKeepsTheTexts();
     void enterInTheTitleAccepts();
+    void askOffersADescriptionToAnEmptyMemoOnly();
     void titleBarHelpOpensTheTopic();
     void helpKeyAndButton_data();
     void helpKeyAndButton();
@@ -45,7 +46,9 @@ private slots:
     void labelsAndHintsFromTheTranslations();
 
 private:
-    // Runs the window modally; `whileOpen` runs once it is on screen.
+    // `whileOpen` runs once the window is next on screen; it is closed afterwards.
+    void whileShown(const std::function<void()>& whileOpen);
+    // Runs the window modally with `whileOpen`.
     int execWith(const std::function<void()>& whileOpen);
 
     std::unique_ptr<TempInstall> install_;
@@ -67,8 +70,8 @@ void TestAddCommitPushDialog::init()
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     desktop_ = std::make_unique<RecordingDesktop>();
     main_ = std::make_unique<TForm1>();
-    main_->helpSite = QStringLiteral("https://help.example.com/");
-    form_ = std::make_unique<TForm2>();
+    main_->settings().helpSite = QStringLiteral("https://help.example.com/");
+    form_ = std::make_unique<TForm2>(main_->addCommitPushHost());
 }
 
 void TestAddCommitPushDialog::cleanup()
@@ -82,7 +85,7 @@ void TestAddCommitPushDialog::cleanup()
     platform::AppControl::reset();
 }
 
-int TestAddCommitPushDialog::execWith(const std::function<void()>& whileOpen)
+void TestAddCommitPushDialog::whileShown(const std::function<void()>& whileOpen)
 {
     QTimer::singleShot(0, form_.get(), [this, whileOpen] {
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
@@ -90,13 +93,18 @@ int TestAddCommitPushDialog::execWith(const std::function<void()>& whileOpen)
         if (form_->isVisible())
             form_->reject(); // a step that failed must not leave the test waiting
     });
+}
+
+int TestAddCommitPushDialog::execWith(const std::function<void()>& whileOpen)
+{
+    whileShown(whileOpen);
     return form_->exec();
 }
 
 void TestAddCommitPushDialog::windowAsDesigned()
 {
     QCOMPARE(Form2, form_.get());
-    QCOMPARE(&addCommitPushWindow(nullptr), form_.get());
+    QCOMPARE(&addCommitPushWindow(main_->addCommitPushHost(), nullptr), form_.get());
     QCOMPARE(form_->windowTitle(), QStringLiteral("Git Add, Commit and Push"));
     QCOMPARE(form_->minimumSize(), QSize(432, 336));
     QCOMPARE(form_->size(), QSize(432, 372));
@@ -204,16 +212,47 @@ void TestAddCommitPushDialog::enterInTheTitleAccepts()
     QCOMPARE(second, int(QDialog::Rejected));
 }
 
+void TestAddCommitPushDialog::askOffersADescriptionToAnEmptyMemoOnly()
+{
+    const QString events = QStringLiteral("MODIFIED docs/plan.txt\r\n");
+    form_->CommitMsg->setPlainText(QStringLiteral("typed before"));
+    whileShown([this] { form_->Button1->click(); });
+    std::optional<CommitTexts> texts = form_->ask(events);
+    QVERIFY(texts);
+    QCOMPARE(texts->addWhat, QStringLiteral("-A"));
+    QCOMPARE(texts->title, QString());
+    QCOMPARE(texts->description, QStringLiteral("typed before"));
+
+    // Only blanks count as empty: the offered text comes in.
+    form_->CommitMsg->setPlainText(QStringLiteral(" \n "));
+    whileShown([this] {
+        form_->commTitle->setText(QStringLiteral("T"));
+        form_->Button1->click();
+    });
+    texts = form_->ask(events);
+    QVERIFY(texts);
+    QCOMPARE(texts->title, QStringLiteral("T"));
+    QVERIFY(texts->description.startsWith(QStringLiteral("MODIFIED docs/plan.txt")));
+
+    // Closed: no texts, and what was typed stays for the next time.
+    whileShown([this] {
+        form_->commTitle->setText(QStringLiteral("a \"b\""));
+        form_->close();
+    });
+    QVERIFY(!form_->ask(events));
+    QCOMPARE(form_->commTitle->text(), QStringLiteral("a \"b\""));
+}
+
 void TestAddCommitPushDialog::titleBarHelpOpensTheTopic()
 {
-    main_->helpTopic = QStringLiteral("start");
+    main_->session().helpTopic = QStringLiteral("start");
     execWith([this] {
         // What the title bar's "?" does: every window is told that context help begins.
         QWhatsThis::enterWhatsThisMode();
         QVERIFY(!QWhatsThis::inWhatsThisMode());
         QVERIFY(form_->isVisible());
     });
-    QCOMPARE(main_->helpTopic, QStringLiteral("addcommitpush"));
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("addcommitpush"));
     QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -236,20 +275,20 @@ void TestAddCommitPushDialog::helpKeyAndButton()
         else
             form_->helpButton->click();
     });
-    QCOMPARE(main_->helpTopic, QStringLiteral("addcommitpush"));
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("addcommitpush"));
     QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
 }
 
 void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
 {
     // Context help asked of another window reaches this one too while it is hidden.
-    main_->helpTopic = QStringLiteral("start");
+    main_->session().helpTopic = QStringLiteral("start");
     QEvent enter(QEvent::EnterWhatsThisMode);
     QCoreApplication::sendEvent(form_.get(), &enter);
-    QCOMPARE(main_->helpTopic, QStringLiteral("start"));
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("start"));
     QVERIFY(desktop_->opened.isEmpty());
     // Without a help site there is no page: nothing opens.
-    main_->helpSite.clear();
+    main_->settings().helpSite.clear();
     form_->showHelp();
     QVERIFY(desktop_->opened.isEmpty());
 }
@@ -270,10 +309,10 @@ void TestAddCommitPushDialog::helpOverAMessage()
     QVERIFY(install_->writeExeFile(QStringLiteral("extrahelp.txt"), "msg088\nmsg089\n"));
     TstayOnTop message(main_.get());
     Translations::current().lastTranslatedKey = key;
-    main_->helpTopic = QStringLiteral("start");
+    main_->session().helpTopic = QStringLiteral("start");
     main_->showHelpTopic(true);
     Translations::current().lastTranslatedKey.clear();
-    QCOMPARE(main_->helpTopic, opens ? key : QStringLiteral("start"));
+    QCOMPARE(main_->session().helpTopic, opens ? key : QStringLiteral("start"));
     QCOMPARE(desktop_->opened, opens ? QStringList{QStringLiteral("url https://help.example.com/") + key} : QStringList{});
 }
 
@@ -283,7 +322,7 @@ void TestAddCommitPushDialog::labelsAndHintsFromTheTranslations()
     QVERIFY(table.loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.labels.txt")));
     QVERIFY(table.loadFile(TempInstall::resourcesSourceDir() + QStringLiteral("translations/en.hints.txt")));
     Translations::install(&table);
-    TForm2 translated;
+    TForm2 translated(main_->addCommitPushHost());
     Translations::install(nullptr);
     QCOMPARE(Form2, &translated);
     QCOMPARE(translated.gLabel1->text(), table.tr(QStringLiteral("gLabel1")));

@@ -1,10 +1,12 @@
-// Running scripts: the worker thread with its process, the synchronous runner, and the main
-// window's batch runs with their state from start to completion (and at shutdown).
+// Running scripts: the worker thread with its process, the synchronous runner, the batch runner, and
+// the main window's batch runs with their state from start to completion (and at shutdown).
 #include "core/AppErrors.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
+#include "git/BatchRunner.h"
+#include "git/GitContext.h"
 #include "git/BatchThread.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
@@ -48,10 +50,9 @@ const QMap<QString, QByteArray> fakeScripts = {
     {QStringLiteral("pwd.sh"), "pwd\n"},
 };
 
-// What a test's completion handler saw.
+// What a test's completion saw.
 struct Completions {
     QList<BatchRun> runs;
-    QList<bool> watcherStoppedDuring;
     QStringList currentBatchDuring;
 };
 
@@ -110,19 +111,27 @@ private slots:
     void captureThatCannotStartThrowsAndRestoresTheCursor();
     void captureHoldsBackDeferredWork();
 
+    // the batch runner
+    void runnerArgumentVector();
+    void runnerStateFromStartToCompletion();
+    void missingScriptStartsNothing();
+    void completionGetsTheRecordOfItsStart();
+    void failingCompletionStillEndsIdle();
+    void stopKillsTheRunAndDropsItsCompletion();
+
     // batch runs of the main window
-    void runExeBatchArgumentVector();
-    void runStateFromStartToCompletion();
+    void windowStateFromStartToCompletion();
     void cloneLeavesThePageAlone();
-    void missingScriptLeavesEverythingIdle();
-    void completionGetsTheStateOfItsStart();
-    void failingHandlerStillEndsIdle();
+    void missingScriptLeavesTheWindowIdle();
+    void failedCompletionLeavesTheWatcherRunning();
     void shutdownKillsTheRunAndDropsItsCompletion();
     void windowGoingAwayStopsItsScript();
 
 private:
     std::unique_ptr<TForm1> makeForm();
-    TForm1::BatchHandler recorder();
+    [[nodiscard]] BatchRun runOf(const QString& script, const QString& argument = QString(),
+                                 const QString& repoName = QString()) const;
+    BatchRunner::Completion recorder(const BatchRunner& runner);
     QStringList logLines() const;
 
     std::unique_ptr<TempInstall> install_;
@@ -185,22 +194,12 @@ void TestBatchRunner::cleanup()
 std::unique_ptr<TForm1> TestBatchRunner::makeForm()
 {
     auto form = std::make_unique<TForm1>();
-    form->workFolderRoot = install_->dataDir();
+    form->settings().workFolderRoot = install_->dataDir();
     form->selectTreeFolder(install_->dataDir());
     form->showPageTabs();
     form->PageControl1->setCurrentWidget(form->tsData);
     form->startDirectoryWatcher();
     return form;
-}
-
-TForm1::BatchHandler TestBatchRunner::recorder()
-{
-    return [this](TForm1& form, const BatchRun& run) {
-        seen_.runs.append(run);
-        seen_.watcherStoppedDuring.append(form.watcherStopped);
-        seen_.currentBatchDuring.append(form.currentBatch);
-        form.OnBatchComplete(run);
-    };
 }
 
 QStringList TestBatchRunner::logLines() const
@@ -389,12 +388,31 @@ void TestBatchRunner::captureHoldsBackDeferredWork()
                                      QStringLiteral("deferred work")}));
 }
 
-// ---- batch runs of the main window -----------------------------------------------------------------
+// ---- the batch runner ------------------------------------------------------------------------------
 
-void TestBatchRunner::runExeBatchArgumentVector()
+BatchRun TestBatchRunner::runOf(const QString& script, const QString& argument, const QString& repoName) const
 {
-    form_ = makeForm();
-    form_->RunExeBatch(scripts::addAndSend, QStringLiteral("\"-A\" \"T\" \"{A B:h:1} d \\\"e\\\"\""), recorder());
+    BatchRun run;
+    run.script = script;
+    run.argument = argument;
+    run.repoName = repoName;
+    run.folder = install_->dataDir();
+    return run;
+}
+
+BatchRunner::Completion TestBatchRunner::recorder(const BatchRunner& runner)
+{
+    return [this, &runner](const BatchRun& run) {
+        seen_.runs.append(run);
+        seen_.currentBatchDuring.append(runner.currentScript());
+    };
+}
+
+void TestBatchRunner::runnerArgumentVector()
+{
+    BatchRunner runner;
+    QVERIFY(runner.start(runOf(scripts::addAndSend, QStringLiteral("\"-A\" \"T\" \"{A B:h:1} d \\\"e\\\"\"")),
+                         recorder(runner)));
     QTRY_COMPARE_WITH_TIMEOUT(seen_.runs.size(), 1, 10000);
     QCOMPARE(nulSeparated(out_), (QStringList{install_->dataDir(), QStringLiteral("-A"), QStringLiteral("T"),
                                               QStringLiteral("{A B:h:1} d \"e\"")}));
@@ -402,20 +420,131 @@ void TestBatchRunner::runExeBatchArgumentVector()
     QCOMPARE(seen_.runs.first().scriptPath, install_->exeFile(QStringLiteral("gAddnSend.sh")));
 }
 
-void TestBatchRunner::runStateFromStartToCompletion()
+void TestBatchRunner::runnerStateFromStartToCompletion()
+{
+    BatchRunner runner;
+    QSignalSpy starting(&runner, &BatchRunner::starting);
+    QSignalSpy ended(&runner, &BatchRunner::ended);
+    QVERIFY(runner.start(runOf(scripts::push), recorder(runner)));
+
+    // running
+    QVERIFY(runner.running());
+    QCOMPARE(runner.currentScript(), scripts::push);
+    QCOMPARE(starting.size(), 1);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // Another script is refused before it changes anything.
+    QVERIFY(!runner.start(runOf(scripts::clone, QStringLiteral("git@h:g/r.git")), recorder(runner)));
+    QCOMPARE(runner.currentScript(), scripts::push);
+    QCOMPARE(starting.size(), 1);
+
+    // completing: the script is still the current one while its completion runs
+    QVERIFY(TempInstall::writeFile(go_, ""));
+    QTRY_COMPARE_WITH_TIMEOUT(seen_.runs.size(), 1, 10000);
+    QCOMPARE(seen_.currentBatchDuring, QStringList{scripts::push});
+    QCOMPARE(seen_.runs.first().output, QStringLiteral("released %1\n").arg(install_->dataDir()));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().at(1).toBool(), true);
+
+    // idle again
+    QVERIFY(!runner.running());
+    QVERIFY(runner.currentScript().isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestBatchRunner::missingScriptStartsNothing()
+{
+    BatchRunner runner;
+    QSignalSpy starting(&runner, &BatchRunner::starting);
+    const QString resolved = install_->exeFile(QStringLiteral("gCommit.sh"));
+    dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
+    QVERIFY(!runner.start(runOf(scripts::commit, QStringLiteral("\"x\"")), recorder(runner)));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(!runner.running());
+    QVERIFY(runner.currentScript().isEmpty());
+    QCOMPARE(starting.size(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Sentinel: nothing completes later either.
+    bool sentinel = false;
+    QMetaObject::invokeMethod(this, [&] { sentinel = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(sentinel);
+    QVERIFY(seen_.runs.isEmpty());
+}
+
+void TestBatchRunner::completionGetsTheRecordOfItsStart()
+{
+    BatchRunner runner;
+    QVERIFY(runner.start(runOf(scripts::push, QStringLiteral("a b"), QStringLiteral("shop")), recorder(runner)));
+    QVERIFY(TempInstall::writeFile(go_, ""));
+    QTRY_COMPARE_WITH_TIMEOUT(seen_.runs.size(), 1, 10000);
+    const BatchRun& run = seen_.runs.first();
+    QCOMPARE(run.script, scripts::push);
+    QCOMPARE(run.argument, QStringLiteral("a b"));
+    QCOMPARE(run.repoName, QStringLiteral("shop"));
+    QCOMPARE(run.folder, install_->dataDir());
+    QVERIFY(!run.startFailed);
+}
+
+void TestBatchRunner::failingCompletionStillEndsIdle()
+{
+    BatchRunner runner;
+    QSignalSpy ended(&runner, &BatchRunner::ended);
+    dialogs_->expectBox(TextMatch::contains(QStringLiteral("handler broke")), DlgButton::Ok);
+    QVERIFY(TempInstall::writeFile(go_, ""));
+    bool called = false;
+    QVERIFY(runner.start(runOf(scripts::push), [&](const BatchRun&) {
+        called = true;
+        throw AppError(QStringLiteral("handler broke"));
+    }));
+    QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
+    QVERIFY(!runner.running());
+    QVERIFY(runner.currentScript().isEmpty());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.first().at(1).toBool(), false);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+}
+
+void TestBatchRunner::stopKillsTheRunAndDropsItsCompletion()
+{
+    auto runner = std::make_unique<BatchRunner>();
+    QVERIFY(runner->start(runOf(scripts::pull), recorder(*runner)));
+    QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
+    const qint64 child = pidIn(out_);
+    QVERIFY(processAlive(child));
+
+    runner->stop();
+    QTRY_VERIFY(!processAlive(child));
+    QVERIFY(!runner->running());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    bool sentinel = false;
+    QMetaObject::invokeMethod(runner.get(), [&] { sentinel = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(sentinel);
+    QVERIFY(seen_.runs.isEmpty());
+
+    // A runner going away stops its script the same way.
+    QVERIFY(QFile::remove(out_));
+    QVERIFY(runner->start(runOf(scripts::pull), recorder(*runner)));
+    QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
+    const qint64 second = pidIn(out_);
+    runner.reset();
+    QTRY_VERIFY(!processAlive(second));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(seen_.runs.isEmpty());
+}
+
+// ---- batch runs of the main window -----------------------------------------------------------------
+
+void TestBatchRunner::windowStateFromStartToCompletion()
 {
     form_ = makeForm();
     QVERIFY(!form_->watcherStopped);
-    form_->batchRepoName = QStringLiteral("shop");
-    form_->RunExeBatch(scripts::push, QString(), recorder());
+    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
+    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
 
     // running
     QVERIFY(form_->batchRunning());
     QVERIFY(form_->watcherStopped);
-    QCOMPARE(form_->currentBatch, scripts::push);
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
-    QVERIFY(QGuiApplication::overrideCursor());
-    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     for (QAction* action : {form_->gitaddSend, form_->GitPull, form_->CloneInto, form_->GitPush, form_->GitAdd,
                             form_->GitCommit, form_->gitExtra1, form_->revertFiles})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
@@ -425,29 +554,22 @@ void TestBatchRunner::runStateFromStartToCompletion()
     QVERIFY(form_->gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), recorder());
+    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
     form_->CloneInto->activate(QAction::Trigger); // disabled: nothing happens
     form_->CloneIntoExecute();
-    QCOMPARE(form_->currentBatch, scripts::push);
     const QString refusal = QStringLiteral("A Git script is still running: \\gPush.bat");
     QCOMPARE(logLines().filter(refusal).size(), 2);
     QCOMPARE(form_->StatusBar1->currentMessage(), refusal);
     QVERIFY(dialogs_->calls().isEmpty());
 
     // completing
-    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
-    QTRY_COMPARE_WITH_TIMEOUT(seen_.runs.size(), 1, 10000);
-    QTRY_COMPARE(finished.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(finished.first().first().toString(), scripts::push);
-    QCOMPARE(seen_.watcherStoppedDuring, QList<bool>{true});
-    QCOMPARE(seen_.currentBatchDuring, QStringList{scripts::push});
-    QCOMPARE(seen_.runs.first().output, QStringLiteral("released %1\n").arg(install_->dataDir()));
 
     // idle again
     QVERIFY(!form_->batchRunning());
     QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(form_->GitPush->isEnabled());
     QVERIFY(form_->CloneInto->isEnabled());
@@ -459,75 +581,52 @@ void TestBatchRunner::runStateFromStartToCompletion()
 void TestBatchRunner::cloneLeavesThePageAlone()
 {
     form_ = makeForm();
+    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), recorder());
+    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
-    QTRY_COMPARE_WITH_TIMEOUT(seen_.runs.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
 }
 
-void TestBatchRunner::missingScriptLeavesEverythingIdle()
+void TestBatchRunner::missingScriptLeavesTheWindowIdle()
 {
     form_ = makeForm();
     const QString resolved = install_->exeFile(QStringLiteral("gCommit.sh"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
-    form_->RunExeBatch(scripts::commit, QStringLiteral("\"x\""), recorder());
+    form_->RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(!form_->batchRunning());
     QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
-    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(form_->GitCommit->isEnabled());
-    // Sentinel: nothing completes later either.
-    bool sentinel = false;
-    QMetaObject::invokeMethod(this, [&] { sentinel = true; }, Qt::QueuedConnection);
-    QTRY_VERIFY(sentinel);
-    QVERIFY(seen_.runs.isEmpty());
 }
 
-void TestBatchRunner::completionGetsTheStateOfItsStart()
+void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
 {
     form_ = makeForm();
-    form_->batchRepoName = QStringLiteral("shop");
-    form_->RunExeBatch(scripts::push, QStringLiteral("a b"), recorder());
-    // The member browses on and another repository is named while the script runs.
-    form_->selectTreeFolder(install_->root());
-    form_->batchRepoName = QStringLiteral("other");
+    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
+    // The completion ends by watching the data folder again, which is gone by then: it fails there.
+    dialogs_->expectBox(TextMatch::contains(QStringLiteral("TDirectoryWatcher")), DlgButton::Ok);
+    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    QVERIFY(form_->watcherStopped);
+    const QString moved = install_->root() + QStringLiteral("moved");
+    QVERIFY(QDir().rename(install_->dataDir(), moved));
     QVERIFY(TempInstall::writeFile(go_, ""));
-    QTRY_COMPARE_WITH_TIMEOUT(seen_.runs.size(), 1, 10000);
-    const BatchRun& run = seen_.runs.first();
-    QCOMPARE(run.script, scripts::push);
-    QCOMPARE(run.argument, QStringLiteral("a b"));
-    QCOMPARE(run.repoName, QStringLiteral("shop"));
-    QCOMPARE(run.folder, install_->dataDir());
-    QVERIFY(!run.startFailed);
-}
-
-void TestBatchRunner::failingHandlerStillEndsIdle()
-{
-    form_ = makeForm();
-    dialogs_->expectBox(TextMatch::contains(QStringLiteral("handler broke")), DlgButton::Ok);
-    QVERIFY(TempInstall::writeFile(go_, ""));
-    bool called = false;
-    form_->RunExeBatch(scripts::push, QString(), [&](TForm1&, const BatchRun&) {
-        called = true;
-        throw AppError(QStringLiteral("handler broke"));
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(called, 10000);
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
-    QVERIFY(form_->GitPush->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(!form_->batchRunning());
+    QVERIFY(form_->GitPush->isEnabled());
+    QVERIFY(QDir().rename(moved, install_->dataDir()));
 }
 
 void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
 {
     form_ = std::make_unique<TForm1>();
     QCOMPARE(form_->FormCreate(), StartupResult::Ok);
+    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
     form_->selectTreeFolder(install_->dataDir());
-    form_->RunExeBatch(scripts::pull, QString(), recorder());
+    form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));
@@ -539,20 +638,19 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
     bool sentinel = false;
     QMetaObject::invokeMethod(form_.get(), [&] { sentinel = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(sentinel);
-    QVERIFY(seen_.runs.isEmpty());
+    QCOMPARE(finished.size(), 0);
 }
 
 void TestBatchRunner::windowGoingAwayStopsItsScript()
 {
     form_ = makeForm(); // never started up: its destruction steps do not run
-    form_->RunExeBatch(scripts::pull, QString(), recorder());
+    form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));
     form_.reset();
     QTRY_VERIFY(!processAlive(child));
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(seen_.runs.isEmpty());
 }
 
 QTEST_MAIN(TestBatchRunner)

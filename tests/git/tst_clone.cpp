@@ -1,20 +1,22 @@
 // The Git guards and the clone command: the data-folder question, the member key, the remote check,
 // every step of the clone in its order against the fake service, and one real clone over the fake ssh.
+// They run on the Git area's context over a plain data folder.
 #include "core/AppErrors.h"
-#include "core/TForm1.h"
+#include "core/AppException.h"
 #include "core/Translations.h"
+#include "git/CloneCommand.h"
 #include "git/CloneSteps.h"
+#include "git/GitGuards.h"
 #include "git/Scripts.h"
+#include "tests/git/TestGitContext.h"
 #include "platform/AppControl.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 
-#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include <functional>
@@ -121,7 +123,8 @@ private slots:
     void realCloneOverTheFakeSsh();
 
 private:
-    void makeForm();
+    void makeContext();
+    void runClone() { CloneCommand(*context_).run(); }
     void answerClone(const QString& url);
     [[nodiscard]] bool cloneStarted() const { return QFileInfo::exists(cloneArgs_); }
     void useRecordingClone();
@@ -131,7 +134,7 @@ private:
     std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<ActingDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestGitContext> context_;
     QString cloneArgs_;
     QString sessionKey_;
 };
@@ -155,14 +158,12 @@ void TestClone::init()
     dialogs_ = std::make_unique<ActingDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     QGuiApplication::clipboard()->clear();
-    makeForm();
+    makeContext();
 }
 
 void TestClone::cleanup()
 {
-    if (form_)
-        form_->stopBatchRun();
-    form_.reset();
+    context_.reset();
     installer_.reset();
     dialogs_.reset();
     english_.reset();
@@ -171,23 +172,20 @@ void TestClone::cleanup()
     platform::AppControl::reset();
 }
 
-void TestClone::makeForm()
+void TestClone::makeContext()
 {
-    form_ = std::make_unique<TForm1>();
-    form_->workFolderRoot = git_->dataDir();
-    form_->selectTreeFolder(git_->dataDir());
-    form_->systemApiUrl = api_->baseUrl();
-    form_->orgName = org;
-    form_->pbToken = token;
-    form_->fullName = GitFixture::memberFullName();
-    form_->gitSys = QStringLiteral("Gitlab"); // config.txt spells it "gitlab"
-    form_->startDirectoryWatcher();
+    context_ = std::make_unique<TestGitContext>();
+    context_->signIn(api_->baseUrl(), org, QStringLiteral("ann"), token);
+    context_->settingsValues.workFolderRoot = git_->dataDir();
+    context_->settingsValues.gitSys = QStringLiteral("Gitlab"); // config.txt spells it "gitlab"
+    context_->sessionValues.fullName = GitFixture::memberFullName();
+    context_->selectTreeFolder(git_->dataDir());
 }
 
 void TestClone::answerClone(const QString& url)
 {
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), url)
-        .caption(TextMatch::exact(trFmt(QStringLiteral("msg033"), {form_->selectedFolder()})));
+        .caption(TextMatch::exact(trFmt(QStringLiteral("msg033"), {context_->selectedFolder()})));
 }
 
 void TestClone::useRecordingClone()
@@ -294,30 +292,30 @@ void TestClone::outsideDataFolderQuestion()
     QFETCH(bool, warn);
     QFETCH(DlgButton, answer);
     QFETCH(bool, goOn);
-    form_->selectTreeFolder(git_->root() + below);
-    form_->workFolderWarn = warn;
+    context_->selectTreeFolder(git_->root() + below);
+    context_->settingsValues.workFolderWarn = warn;
     if (answer != DlgButton::None)
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg101")), answer)
             .caption(TextMatch::exact(trFmt(QStringLiteral("msg101a"), {git_->dataDir()})))
             .icon(DlgIcon::Question)
             .buttons({DlgButton::Yes, DlgButton::No});
-    QCOMPARE(form_->checkIfNotInWatchFolder(), goOn);
+    QCOMPARE(GitGuards(*context_).checkIfNotInWatchFolder(), goOn);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->questions().size(), answer == DlgButton::None ? 0 : 1);
 }
 
 void TestClone::memberKeyCopiedOwnerOnly()
 {
-    QVERIFY(form_->prepareMemberKey(GitFixture::repoName(), false));
+    QVERIFY(GitGuards(*context_).prepareMemberKey(GitFixture::repoName(), false));
     QCOMPARE(readAll(sessionKey_), readAll(git_->exeDir() + QStringLiteral("members/shop_Ann_Lee.priv")));
     QCOMPARE(modeOf(sessionKey_), 0600);
     QVERIFY(dialogs_->calls().isEmpty());
-    QVERIFY(form_->MemoLog->toPlainText().isEmpty()); // no Git user name without the flag
+    QVERIFY(context_->logLines.isEmpty()); // no Git user name without the flag
 }
 
 void TestClone::memberKeyPutInPlaceBeforeYes()
 {
-    form_->fullName = QStringLiteral("Bob  Ray");
+    context_->sessionValues.fullName = QStringLiteral("Bob  Ray");
     const QString key = git_->exeDir() + QStringLiteral("members/shop_Bob__Ray.priv");
     const QByteArray content("key of bob\r\nwithout final line end");
     dialogs_->beforeBox = [&] { QVERIFY(TempInstall::writeFile(key, content)); };
@@ -325,7 +323,7 @@ void TestClone::memberKeyPutInPlaceBeforeYes()
         .caption(TextMatch::key(QStringLiteral("msg035a")))
         .icon(DlgIcon::Error)
         .buttons({DlgButton::Yes, DlgButton::Cancel});
-    QVERIFY(form_->prepareMemberKey(QStringLiteral("shop"), false));
+    QVERIFY(GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), false));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(readAll(sessionKey_), content);
 }
@@ -344,9 +342,9 @@ void TestClone::memberKeyStillMissingOrRefused()
     QFETCH(bool, msg036);
     QVERIFY(git_->writeSessionKey()); // an earlier key stays untouched
     const QByteArray before = readAll(sessionKey_);
-    form_->fullName = QStringLiteral("Nobody");
+    context_->sessionValues.fullName = QStringLiteral("Nobody");
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg035")), answer);
-    QVERIFY(!form_->prepareMemberKey(QStringLiteral("shop"), true));
+    QVERIFY(!GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), true));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->shown(TextMatch::key(QStringLiteral("msg036"))), msg036);
     QCOMPARE(dialogs_->messages().size(), msg036 ? 1 : 0);
@@ -357,15 +355,12 @@ void TestClone::memberKeySetsTheGitUserName()
 {
     const QString repo = git_->dataDir() + QStringLiteral("shop/");
     QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), repo}).ok());
-    form_->selectTreeFolder(repo);
-    form_->MemoLog->appendPlainText(QStringLiteral("before"));
-    const int blocksBefore = form_->MemoLog->blockCount();
-    QVERIFY(form_->prepareMemberKey(QStringLiteral("shop"), true));
+    context_->selectTreeFolder(repo);
+    QVERIFY(GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), true));
     const ScriptRun name = git_->git({QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("user.name")}, repo);
     QCOMPARE(name.output, QStringLiteral("Ann Lee\n"));
     // git prints nothing here: one empty line is added to the log.
-    QCOMPARE(form_->MemoLog->blockCount(), blocksBefore + 1);
-    QCOMPARE(form_->MemoLog->toPlainText(), QStringLiteral("before\n"));
+    QCOMPARE(context_->logLines, QStringList{QString()});
 }
 
 void TestClone::remoteNeedsTheKey_data()
@@ -394,8 +389,8 @@ void TestClone::remoteNeedsTheKey()
     QVERIFY(QDir().mkpath(repo + QStringLiteral(".git")) && QDir().mkpath(repo + QStringLiteral("docs")));
     if (!config.isEmpty())
         QVERIFY(TempInstall::writeFile(repo + QStringLiteral(".git/config"), config.toUtf8()));
-    form_->selectTreeFolder(repo + selectBelow);
-    QCOMPARE(form_->checkRemoteAndKeys(QStringLiteral("shop")), goOn);
+    context_->selectTreeFolder(repo + selectBelow);
+    QCOMPARE(GitGuards(*context_).checkRemoteAndKeys(QStringLiteral("shop")), goOn);
     QCOMPARE(QFileInfo::exists(sessionKey_), keyCopied);
     QVERIFY(dialogs_->calls().isEmpty());
 }
@@ -404,10 +399,10 @@ void TestClone::remoteNeedsTheKey()
 
 void TestClone::organisationCodeFirst()
 {
-    form_->orgName = QStringLiteral(" \t");
-    form_->selectTreeFolder(git_->root()); // outside too: the organisation is asked about first
+    context_->sessionValues.orgName = QStringLiteral(" \t");
+    context_->selectTreeFolder(git_->root()); // outside too: the organisation is asked about first
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg148")));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), 1);
     QCOMPARE(api_->requestCount(), 0);
@@ -415,10 +410,10 @@ void TestClone::organisationCodeFirst()
 
 void TestClone::outsideTheDataFolderStops()
 {
-    form_->selectTreeFolder(git_->root());
+    context_->selectTreeFolder(git_->root());
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg101")), DlgButton::Yes);
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg037")));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), 2);
     QCOMPARE(api_->requestCount(), 0);
@@ -428,7 +423,7 @@ void TestClone::gitHostMissingFromConfig()
 {
     QVERIFY(git_->install().writeExeFile(QStringLiteral("config.txt"), "github=https://api.github.com\n"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg038"), {git_->exeDir() + QStringLiteral("config.txt")})));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), 1);
 }
@@ -436,10 +431,10 @@ void TestClone::gitHostMissingFromConfig()
 void TestClone::configFileMissingIsAnError()
 {
     QVERIFY(QFile::remove(git_->exeDir() + QStringLiteral("config.txt")));
-    QVERIFY_THROWS_EXCEPTION(AppError, form_->CloneIntoExecute());
-    // Through the menu the application-wide handler reports it.
+    QVERIFY_THROWS_EXCEPTION(AppError, runClone());
+    // A handler runs guarded: the application-wide handler reports it.
     dialogs_->expectBox(TextMatch::contains(QStringLiteral("config.txt")), DlgButton::Ok).icon(DlgIcon::Error);
-    form_->CloneInto->trigger();
+    guarded([this] { runClone(); });
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(!cloneStarted());
 }
@@ -459,7 +454,7 @@ void TestClone::knownHostsScriptRefuses()
     QVERIFY(git_->removeKnownHosts());
     git_->setEnv("FAKE_SETKNOWNHOSTS", mode);
     dialogs_->expectMsg(TextMatch::exact(shown));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), 1);
     QCOMPARE(api_->requestCount(), 0);
@@ -469,7 +464,7 @@ void TestClone::knownHostAddedThenGoesOn()
 {
     QVERIFY(git_->removeKnownHosts());
     dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a")));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(readAll(git_->homeDir() + QStringLiteral(".ssh/known_hosts")).startsWith("githost.example "));
     QCOMPARE(api_->requestCount(), 0); // Cancel ends without a word
@@ -480,7 +475,7 @@ void TestClone::gitHubApiHostStandsForTheWebHost()
 {
     QVERIFY(git_->install().writeExeFile(QStringLiteral("config.txt"), "GITLAB=https://api.github.com/\n"));
     dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a")));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     // setKnownHosts ran for GitHub's web host, which the fake key scan added.
     QVERIFY(GitFixture::fileLines(git_->homeDir() + QStringLiteral(".ssh/known_hosts")).last().startsWith(QLatin1String("github.com ")));
@@ -501,23 +496,23 @@ void TestClone::clipboardOffersTheUrl()
     QFETCH(QString, offered);
     QGuiApplication::clipboard()->setText(clipboard);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
-    form_->lastRepoText = QStringLiteral("git@h:g/last.git");
+    context_->sessionValues.lastRepoText = QStringLiteral("git@h:g/last.git");
     dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a"))).initial(TextMatch::exact(offered));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
 }
 
 void TestClone::cancelAndEmptyAnswer()
 {
     dialogs_->expectInputCancel(TextMatch::key(QStringLiteral("msg033a")));
-    form_->CloneIntoExecute();
+    runClone();
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), QStringLiteral(" \t "));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg040")));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
     QCOMPARE(api_->requestCount(), 0);
-    QVERIFY(form_->lastCloneUrl.isEmpty());
+    QVERIFY(context_->sessionValues.lastCloneUrl.isEmpty());
 }
 
 void TestClone::membershipMustBeExactlyOk_data()
@@ -538,29 +533,29 @@ void TestClone::membershipMustBeExactlyOk()
     api_->setDefault(QStringLiteral("checkIfMemberOfRepo"), reply);
     answerClone(QStringLiteral("  ") + GitFixture::cloneUrl() + QStringLiteral(" "));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg040a"), {QStringLiteral("shop"), org})));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     const RecordedRequest request = api_->lastRequest(QStringLiteral("checkIfMemberOfRepo"));
     QCOMPARE(request.method, QByteArray("GET"));
     QCOMPARE(request.params, (QStringList{org, QStringLiteral("shop")}));
     QCOMPARE(request.authorization(), token);
-    QCOMPARE(form_->lastCloneUrl, GitFixture::cloneUrl());
+    QCOMPARE(context_->sessionValues.lastCloneUrl, GitFixture::cloneUrl());
     QVERIFY(!QFileInfo::exists(sessionKey_));
     QVERIFY(!cloneStarted());
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!context_->runner.running());
 }
 
 void TestClone::memberKeyMissingStopsTheClone()
 {
     useRecordingClone();
-    form_->fullName = QStringLiteral("Bob");
+    context_->sessionValues.fullName = QStringLiteral("Bob");
     answerClone(GitFixture::cloneUrl());
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg035"), {QStringLiteral("shop_Bob")})), DlgButton::Cancel);
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(!cloneStarted());
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(form_->batchRepoName.isEmpty());
+    QVERIFY(!context_->runner.running());
+    QVERIFY(context_->runs.isEmpty());
 }
 
 void TestClone::httpsCloneRunsWithoutTheKey()
@@ -569,13 +564,13 @@ void TestClone::httpsCloneRunsWithoutTheKey()
     const QString url = QStringLiteral("https://githost.example/group/shop.git");
     answerClone(url);
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg040b")));
-    form_->CloneIntoExecute();
+    runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->batchRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    QVERIFY(context_->runner.running());
+    QVERIFY(context_->waitIdle());
     QCOMPARE(nulSeparated(cloneArgs_), (QStringList{git_->dataDir(), url}));
     QVERIFY(!QFileInfo::exists(sessionKey_));
-    QCOMPARE(form_->batchRepoName, QStringLiteral("shop"));
+    QCOMPARE(context_->runs.last().repoName, QStringLiteral("shop"));
 }
 
 void TestClone::firstRepositoryAndScriptArguments()
@@ -584,21 +579,21 @@ void TestClone::firstRepositoryAndScriptArguments()
     // Folders whose names begin with "." do not count: the data folder has no sub-folder yet.
     QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral(".hidden")));
     answerClone(GitFixture::cloneUrl());
-    form_->CloneIntoExecute();
-    QVERIFY(form_->firstRepo);
-    QCOMPARE(form_->currentBatch, scripts::clone);
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    runClone();
+    QVERIFY(context_->sessionValues.firstRepo);
+    QCOMPARE(context_->runner.currentScript(), scripts::clone);
+    QVERIFY(context_->waitIdle());
     QCOMPARE(nulSeparated(cloneArgs_), (QStringList{git_->dataDir(), GitFixture::cloneUrl()}));
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("recorded")));
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
+    QVERIFY(context_->logLines.contains(QStringLiteral("recorded")));
+    QVERIFY(!context_->watcherStopped);
+    QVERIFY(context_->runner.currentScript().isEmpty());
 
     QVERIFY(QFile::remove(cloneArgs_));
     QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other")));
     answerClone(GitFixture::cloneUrl());
-    form_->CloneIntoExecute();
-    QVERIFY(!form_->firstRepo);
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    runClone();
+    QVERIFY(!context_->sessionValues.firstRepo);
+    QVERIFY(context_->waitIdle());
     QVERIFY(cloneStarted());
     VERIFY_DIALOGS_DONE(*dialogs_);
     // The recording script cloned nothing: each completion finds no repository to prepare, and the
@@ -615,16 +610,16 @@ void TestClone::refusedWhileAScriptRuns()
     const QString go = git_->root() + QStringLiteral("go");
     QVERIFY(git_->install().writeExeFile(QStringLiteral("gClone.sh"), "while [ ! -e \"" + go.toUtf8() + "\" ]; do sleep 0.02; done\n"));
     answerClone(GitFixture::cloneUrl());
-    form_->CloneIntoExecute();
-    QVERIFY(form_->batchRunning());
+    runClone();
+    QVERIFY(context_->runner.running());
     const int requests = api_->requestCount();
-    form_->lastCloneUrl = QStringLiteral("kept");
-    form_->CloneIntoExecute(); // no question, no request, nothing changed
+    context_->sessionValues.lastCloneUrl = QStringLiteral("kept");
+    runClone(); // no question, no request, nothing changed
     QCOMPARE(api_->requestCount(), requests);
-    QCOMPARE(form_->lastCloneUrl, QStringLiteral("kept"));
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("A Git script is still running: \\gClone.bat")));
+    QCOMPARE(context_->sessionValues.lastCloneUrl, QStringLiteral("kept"));
+    QVERIFY(context_->logLines.contains(QStringLiteral("A Git script is still running: \\gClone.bat")));
     QVERIFY(TempInstall::writeFile(go, ""));
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    QVERIFY(context_->waitIdle());
     VERIFY_DIALOGS_DONE(*dialogs_);
 }
 
@@ -637,23 +632,25 @@ void TestClone::realCloneOverTheFakeSsh()
         .initial(TextMatch::exact(GitFixture::cloneUrl()));
     // The default files are added to the new repository; their push is declined here.
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
-    form_->CloneInto->trigger();
-    QVERIFY(form_->batchRunning());
-    QVERIFY(form_->watcherStopped);
-    QVERIFY(form_->firstRepo);
-    QCOMPARE(form_->batchRepoName, QStringLiteral("shop"));
+    runClone();
+    QVERIFY(context_->runner.running());
+    QVERIFY(context_->watcherStopped);
+    QVERIFY(context_->sessionValues.firstRepo);
+    QCOMPARE(context_->rootedAtDrive, 1);
     // The key the script uses was copied first, private, as ssh demands.
     QCOMPARE(readAll(sessionKey_), readAll(git_->exeDir() + QStringLiteral("members/shop_Ann_Lee.priv")));
     QCOMPARE(modeOf(sessionKey_), 0600);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 30000);
+    QVERIFY(context_->waitIdle(30000));
+    QCOMPARE(context_->runs.last().repoName, QStringLiteral("shop"));
     const QString clone = git_->dataDir() + QStringLiteral("shop/");
-    QVERIFY2(QFileInfo(clone + QStringLiteral(".git")).isDir(), qPrintable(form_->MemoLog->toPlainText()));
+    const QString log = context_->logLines.join(QLatin1Char('\n'));
+    QVERIFY2(QFileInfo(clone + QStringLiteral(".git")).isDir(), qPrintable(log));
     QCOMPARE(readAll(clone + QStringLiteral("README.md")), QByteArray("# shop\n"));
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Cloning into 'shop'...")));
+    QVERIFY(log.contains(QLatin1String("Cloning into 'shop'...")));
     QCOMPARE(GitFixture::fileLines(git_->sshLog()).size(), 1);
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
+    QVERIFY(!context_->watcherStopped);
+    QVERIFY(context_->runner.currentScript().isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg097a"))});

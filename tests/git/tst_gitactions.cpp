@@ -1,30 +1,22 @@
 // The five Git commands step by step with scripts that record their arguments, and the completion
 // of a run: the log, the judging with its messages, the lists, the pulled repositories and the idle
-// state afterwards.
-#include "core/TForm1.h"
+// state afterwards. The commands run on the Git area's context over a plain data folder.
 #include "core/Translations.h"
+#include "git/BatchCompletion.h"
 #include "git/BatchRun.h"
 #include "git/GitCommands.h"
+#include "git/RepoCommands.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
-#include "git/TForm2.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
-#include "tests/support/FakeService.h"
-#include "tests/git/WindowAnswer.h"
+#include "tests/git/TestGitContext.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTimeZone>
 
 #include <functional>
@@ -83,7 +75,6 @@ private slots:
     void commitMessagesRefused();
     void addCommitPushIsSignedByTheFullName();
     void addCommitPushOffersTheRecordedEvents();
-    void addCommitPushKeepsADescriptionTyped();
     void addCommitPushMissingTextsAfterTheToken();
     void addCommitPushClosedOrRefused_data();
     void addCommitPushClosedOrRefused();
@@ -101,22 +92,23 @@ private slots:
     void completionJudgesTheFolderOfItsStart();
 
 private:
-    void makeForm();
+    void makeContext();
     void useScripts();
     [[nodiscard]] bool ran() const { return QFileInfo::exists(out_); }
     void waitIdle();
     [[nodiscard]] QString sel() const { return repo_; }
+    // The add-commit-push window answered with these texts; an empty description keeps the one offered.
+    void answerWindow(const QString& addWhat, const QString& title, const QString& description = QString());
+    // Runs the command of the folder menu's action of that name.
+    void runCommand(const QString& action);
 
     FixedClock clock_;
     std::unique_ptr<GitFixture> git_;
-    std::unique_ptr<FakeService> api_;
     std::unique_ptr<ShippedEnglish> english_;
     std::unique_ptr<ScriptedDialogs> dialogs_;
     std::unique_ptr<DialogsInstaller> installer_;
     std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<TForm1> form_;
-    std::unique_ptr<TForm2> window_;
-    std::unique_ptr<WindowAnswer> answer_;
+    std::unique_ptr<TestGitContext> context_;
     QString repo_;
     QString out_;
     QString go_;
@@ -144,52 +136,61 @@ void TestGitActions::init()
     QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), repo_}).ok());
     QVERIFY(git_->git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), GitFixture::cloneUrl()}, repo_).ok());
 
-    api_ = std::make_unique<FakeService>();
-    QVERIFY(api_->isListening());
-    api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-
     english_ = std::make_unique<ShippedEnglish>();
     QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     desktop_ = std::make_unique<RecordingDesktop>();
     createRepoEventsMap();
-    makeForm();
+    makeContext();
 }
 
 void TestGitActions::cleanup()
 {
-    if (form_)
-        form_->stopBatchRun();
-    answer_.reset();
-    window_.reset();
-    form_.reset();
+    context_.reset();
     freeRepoEventsMap();
     desktop_.reset();
     installer_.reset();
     dialogs_.reset();
     english_.reset();
-    api_.reset();
     git_.reset();
     platform::installClock(nullptr);
     platform::AppControl::reset();
 }
 
-void TestGitActions::makeForm()
+void TestGitActions::makeContext()
 {
-    form_ = std::make_unique<TForm1>();
-    form_->workFolderRoot = git_->dataDir();
-    form_->systemApiUrl = api_->baseUrl();
-    form_->helpSite = QStringLiteral("https://help.example.com/");
-    form_->orgName = QStringLiteral("acme");
-    form_->pbToken = token;
-    form_->fullName = GitFixture::memberFullName();
-    form_->userMagic = magic;
-    form_->usernameEdit->setText(QStringLiteral("ann"));
-    form_->selectTreeFolder(repo_);
-    form_->startDirectoryWatcher();
-    window_ = std::make_unique<TForm2>();
-    answer_ = std::make_unique<WindowAnswer>(*window_);
+    context_ = std::make_unique<TestGitContext>();
+    context_->signIn(QStringLiteral("http://127.0.0.1:1/v1/api/"), QStringLiteral("acme"), QStringLiteral("ann"), token);
+    context_->settingsValues.workFolderRoot = git_->dataDir();
+    context_->settingsValues.helpSite = QStringLiteral("https://help.example.com/");
+    context_->sessionValues.fullName = GitFixture::memberFullName();
+    context_->sessionValues.userMagic = magic;
+    context_->selectTreeFolder(repo_);
+}
+
+void TestGitActions::answerWindow(const QString& addWhat, const QString& title, const QString& description)
+{
+    context_->answerCommitTexts = [=](const QString& offered) {
+        return std::optional<CommitTexts>({addWhat, title, description.isEmpty() ? offered : description});
+    };
+}
+
+void TestGitActions::runCommand(const QString& action)
+{
+    RepoCommands commands(*context_);
+    if (action == QLatin1String("GitAdd"))
+        commands.add();
+    else if (action == QLatin1String("GitCommit"))
+        commands.commit();
+    else if (action == QLatin1String("gitaddSend"))
+        commands.addCommitPush();
+    else if (action == QLatin1String("GitPush"))
+        commands.push();
+    else if (action == QLatin1String("GitPull"))
+        commands.pull();
+    else
+        QFAIL(qPrintable(QStringLiteral("no command ") + action));
 }
 
 void TestGitActions::useScripts()
@@ -200,7 +201,7 @@ void TestGitActions::useScripts()
 
 void TestGitActions::waitIdle()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!form_->batchRunning(), 10000);
+    QVERIFY(context_->waitIdle());
 }
 
 // ---- the commands ----------------------------------------------------------------------------------
@@ -217,16 +218,15 @@ void TestGitActions::addRunsWithWhatToAdd()
 {
     QFETCH(QString, answer);
     QFETCH(QStringList, words);
-    form_->batchRepoName = QStringLiteral("earlier");
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), answer)
         .caption(TextMatch::exact(trFmt(QStringLiteral("msg039"), {sel()})))
         .initial(TextMatch::exact(QStringLiteral("-A")));
-    form_->GitAdd->trigger();
+    RepoCommands(*context_).add();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(form_->currentBatch, scripts::add);
+    QCOMPARE(context_->runner.currentScript(), scripts::add);
     waitIdle();
     QCOMPARE(nulSeparated(out_), QStringList{sel()} + words);
-    QCOMPARE(form_->batchRepoName, QStringLiteral("earlier"));
+    QCOMPARE(context_->runs.last().repoName, QString()); // an add names no repository
     QVERIFY(dialogs_->messages().isEmpty());
 }
 
@@ -248,26 +248,25 @@ void TestGitActions::addAnswersThatStop()
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), answer);
         dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg042")));
     }
-    form_->GitAddExecute();
+    RepoCommands(*context_).add();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), cancel ? 0 : 1);
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!context_->runner.running());
     QVERIFY(!ran());
 }
 
 void TestGitActions::commitIsSignedByTheIdentity()
 {
-    form_->batchRepoName = QStringLiteral("earlier");
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), QStringLiteral("  fix the plan \\\"now\\\" "))
         .caption(TextMatch::exact(trFmt(QStringLiteral("msg041"), {sel()})))
         .initial(TextMatch::exact(QString()));
-    form_->GitCommit->trigger();
+    RepoCommands(*context_).commit();
     VERIFY_DIALOGS_DONE(*dialogs_);
     waitIdle();
     const QString signature = commitSignature(QStringLiteral("ann"), magic, clock_.now());
     QVERIFY(signature.startsWith(QStringLiteral("{ann:")) && signature.endsWith(QStringLiteral(":1700000000} ")));
     QCOMPARE(nulSeparated(out_), (QStringList{sel(), signature + QStringLiteral("fix the plan \"now\"")}));
-    QCOMPARE(form_->batchRepoName, QStringLiteral("earlier")); // a commit names no repository
+    QCOMPARE(context_->runs.last().repoName, QString()); // a commit names no repository
     QVERIFY(!QFileInfo::exists(tokenFile_));
 }
 
@@ -287,30 +286,26 @@ void TestGitActions::commitMessagesRefused()
     QFETCH(QString, shown);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), message);
     dialogs_->expectMsg(TextMatch::key(shown));
-    form_->GitCommitExecute();
+    RepoCommands(*context_).commit();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!context_->runner.running());
     QVERIFY(!ran());
 }
 
 void TestGitActions::addCommitPushIsSignedByTheFullName()
 {
-    answer_->fill = [](TForm2& w) {
-        w.gitAddWhat->setText(QStringLiteral(" docs/* "));
-        w.commTitle->setText(QStringLiteral("Plan"));
-        w.CommitMsg->setPlainText(QStringLiteral("line a\nline b\nline c"));
-    };
-    form_->gitaddSend->trigger();
-    QCOMPARE(answer_->shownDescriptions, QStringList{QString()});
-    QCOMPARE(form_->currentBatch, scripts::addAndSend);
+    answerWindow(QStringLiteral(" docs/* "), QStringLiteral("Plan"), QStringLiteral("line a\nline b\nline c"));
+    RepoCommands(*context_).addCommitPush();
+    QCOMPARE(context_->offeredDescriptions, QStringList{QString()});
+    QCOMPARE(context_->runner.currentScript(), scripts::addAndSend);
     waitIdle();
     const QString signature = commitSignature(QStringLiteral("Ann Lee"), magic, clock_.now());
     QVERIFY(signature.startsWith(QStringLiteral("{Ann Lee:")));
     QCOMPARE(nulSeparated(out_), (QStringList{sel(), QStringLiteral("docs/*"), QStringLiteral("Plan"),
                                               signature + QStringLiteral("line a line b line c")}));
     QCOMPARE(readAll(tokenFile_), token.toUtf8());
-    QCOMPARE(form_->batchRepoName, QStringLiteral("shop"));
+    QCOMPARE(context_->runs.last().repoName, QStringLiteral("shop"));
     // The member's key went to the session file and the repository's Git user is the member.
     QVERIFY(QFileInfo::exists(git_->homeDir() + QStringLiteral(".zav-sshpriv-key")));
     QCOMPARE(git_->git({QStringLiteral("config"), QStringLiteral("user.name")}, repo_).output, QStringLiteral("Ann Lee\n"));
@@ -322,11 +317,10 @@ void TestGitActions::addCommitPushOffersTheRecordedEvents()
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED docs/plan.txt"));
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED a b.txt"));
     appendRepoEvent(QStringLiteral("other"), QStringLiteral("ADDED x.txt"));
-    answer_->fill = [](TForm2& w) { w.commTitle->setText(QStringLiteral("T")); };
-    form_->gitaddSendExecute();
-    QCOMPARE(answer_->shownDescriptions.size(), 1);
-    QCOMPARE(answer_->shownDescriptions.first().split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-             (QStringList{QStringLiteral("MODIFIED docs/plan.txt"), QStringLiteral("ADDED a b.txt")}));
+    answerWindow(QStringLiteral("-A"), QStringLiteral("T"));
+    RepoCommands(*context_).addCommitPush();
+    QCOMPARE(context_->offeredDescriptions.size(), 1);
+    QCOMPARE(context_->offeredDescriptions.first(), QStringLiteral("MODIFIED docs/plan.txt\r\nADDED a b.txt\r\n"));
     waitIdle();
     const QStringList words = nulSeparated(out_);
     QCOMPARE(words.size(), 4);
@@ -334,32 +328,16 @@ void TestGitActions::addCommitPushOffersTheRecordedEvents()
     QVERIFY2(words.at(3).endsWith(QStringLiteral("} MODIFIED docs/plan.txt ADDED a b.txt")), qPrintable(words.at(3)));
 }
 
-void TestGitActions::addCommitPushKeepsADescriptionTyped()
-{
-    appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED docs/plan.txt"));
-    window_->CommitMsg->setPlainText(QStringLiteral("typed before"));
-    answer_->accept = false;
-    form_->gitaddSendExecute();
-    QCOMPARE(answer_->shownDescriptions, QStringList{QStringLiteral("typed before")});
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(!ran());
-    // Only blanks count as empty: the events come in.
-    window_->CommitMsg->setPlainText(QStringLiteral(" \n "));
-    form_->gitaddSendExecute();
-    QCOMPARE(answer_->shownDescriptions.size(), 2);
-    QVERIFY(answer_->shownDescriptions.last().startsWith(QStringLiteral("MODIFIED docs/plan.txt")));
-}
-
 void TestGitActions::addCommitPushMissingTextsAfterTheToken()
 {
     // No description typed and no events recorded: the window shows an empty one.
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg043")));
-    answer_->fill = [](TForm2& w) { w.commTitle->setText(QStringLiteral("T")); };
-    form_->gitaddSendExecute();
+    answerWindow(QStringLiteral("-A"), QStringLiteral("T"));
+    RepoCommands(*context_).addCommitPush();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(answer_->shownDescriptions, QStringList{QString()});
+    QCOMPARE(context_->offeredDescriptions, QStringList{QString()});
     QCOMPARE(readAll(tokenFile_), token.toUtf8()); // written before the texts were checked
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!context_->runner.running());
     QVERIFY(!ran());
 }
 
@@ -379,18 +357,14 @@ void TestGitActions::addCommitPushClosedOrRefused()
     QFETCH(QString, shown);
     if (!shown.isEmpty())
         dialogs_->expectMsg(TextMatch::key(shown));
-    answer_->accept = accept;
-    answer_->fill = [title](TForm2& w) {
-        w.commTitle->setText(title);
-        w.CommitMsg->setPlainText(QStringLiteral("d"));
-    };
-    form_->gitaddSendExecute();
+    if (accept)
+        answerWindow(QStringLiteral("-A"), title, QStringLiteral("d"));
+    RepoCommands(*context_).addCommitPush();
     VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(context_->offeredDescriptions.size(), 1);
     QCOMPARE(dialogs_->messages().size(), shown.isEmpty() ? 0 : 1);
     QVERIFY(!QFileInfo::exists(tokenFile_));
     QVERIFY(!ran());
-    // What was typed stays for the next time.
-    QCOMPARE(window_->commTitle->text(), title);
 }
 
 void TestGitActions::pushAndPull_data()
@@ -403,10 +377,10 @@ void TestGitActions::pushAndPull_data()
 void TestGitActions::pushAndPull()
 {
     QFETCH(bool, push);
-    (push ? form_->GitPush : form_->GitPull)->trigger();
-    QCOMPARE(form_->currentBatch, push ? scripts::push : scripts::pull);
-    QCOMPARE(form_->batchRepoName, QStringLiteral("shop"));
+    runCommand(push ? QStringLiteral("GitPush") : QStringLiteral("GitPull"));
+    QCOMPARE(context_->runner.currentScript(), push ? scripts::push : scripts::pull);
     waitIdle();
+    QCOMPARE(context_->runs.last().repoName, QStringLiteral("shop"));
     QCOMPARE(nulSeparated(out_), QStringList{sel()});
     QCOMPARE(QFileInfo::exists(tokenFile_), push);
     if (push)
@@ -431,40 +405,35 @@ void TestGitActions::commandsStopOutsideTheRepositoryFolder()
     QFETCH(bool, question);
     QFETCH(int, engagementChecks);
     QVERIFY(QDir().mkpath(git_->root() + folder));
-    form_->selectTreeFolder(git_->root() + folder);
-    answer_->fill = [](TForm2& w) {
-        w.commTitle->setText(QStringLiteral("T"));
-        w.CommitMsg->setPlainText(QStringLiteral("d"));
-    };
-    for (QAction* action : {form_->GitPush, form_->GitPull, form_->gitaddSend}) {
+    context_->selectTreeFolder(git_->root() + folder);
+    answerWindow(QStringLiteral("-A"), QStringLiteral("T"), QStringLiteral("d"));
+    for (const char* action : {"GitPush", "GitPull", "gitaddSend"}) {
         if (question)
             dialogs_->expectBox(TextMatch::key(QStringLiteral("msg101")), DlgButton::Yes);
-        action->trigger();
+        runCommand(QString::fromLatin1(action));
         VERIFY_DIALOGS_DONE(*dialogs_);
     }
     QCOMPARE(dialogs_->calls().size(), question ? 3 : 0);
-    QVERIFY(answer_->shownDescriptions.isEmpty());
+    QVERIFY(context_->offeredDescriptions.isEmpty());
     QVERIFY(!ran());
     QVERIFY(!QFileInfo::exists(tokenFile_));
-    QCOMPARE(api_->requestCount(QStringLiteral("checkReposEngagement")), engagementChecks);
-    QCOMPARE(api_->requestCount(), engagementChecks);
+    QCOMPARE(context_->engagementChecks.size(), engagementChecks);
 }
 
 void TestGitActions::commandsWaitForTheRunningScript()
 {
     git_->setEnv("GO", go_);
-    form_->GitPush->trigger();
-    QVERIFY(form_->batchRunning());
+    RepoCommands(*context_).push();
+    QVERIFY(context_->runner.running());
     QTRY_VERIFY_WITH_TIMEOUT(ran(), 10000);
     QVERIFY(QFile::remove(out_));
-    // Called directly (the menu has them switched off): nothing is asked, nothing starts.
-    form_->GitAddExecute();
-    form_->GitCommitExecute();
-    form_->gitaddSendExecute();
-    form_->GitPullExecute();
+    // Nothing is asked, nothing starts.
+    for (const char* action : {"GitAdd", "GitCommit", "gitaddSend", "GitPull"})
+        runCommand(QString::fromLatin1(action));
     QVERIFY(dialogs_->calls().isEmpty());
-    QVERIFY(answer_->shownDescriptions.isEmpty());
-    QCOMPARE(form_->currentBatch, scripts::push);
+    QVERIFY(context_->offeredDescriptions.isEmpty());
+    QCOMPARE(context_->runner.currentScript(), scripts::push);
+    QCOMPARE(context_->logLines.filter(QStringLiteral("A Git script is still running: \\gPush.bat")).size(), 4);
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
     QVERIFY(!ran());
@@ -509,67 +478,62 @@ void TestGitActions::completion()
     QFETCH(bool, eventsGone);
     QFETCH(bool, pulled);
     git_->setEnv("FAKE_OUT", output);
-    form_->addModifiedRepo(repo_);
-    form_->addModifiedRepo(git_->dataDir() + QStringLiteral("other/"));
-    form_->currentFolder = repo_;
-    form_->setCurrentFolderCaption(repo_);
-    QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
+    Session& session = context_->session();
+    session.addModifiedRepo(repo_);
+    session.addModifiedRepo(git_->dataDir() + QStringLiteral("other/"));
+    session.currentFolder = repo_;
+    context_->setCurrentFolderCaption(repo_);
+    QCOMPARE(context_->caption, QStringLiteral("*") + repo_);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED a.txt"));
     if (!shown.isEmpty())
         dialogs_->expectMsg(TextMatch::key(shown));
     if (command == QLatin1String("GitCommit"))
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), QStringLiteral("m"));
-    answer_->fill = [](TForm2& w) {
-        w.commTitle->setText(QStringLiteral("T"));
-        w.CommitMsg->setPlainText(QStringLiteral("d"));
-    };
-    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
-    form_->MemoLog->clear();
+    answerWindow(QStringLiteral("-A"), QStringLiteral("T"), QStringLiteral("d"));
 
-    form_->findChild<QAction*>(command)->trigger();
-    QVERIFY(form_->batchRunning());
-    QVERIFY(form_->watcherStopped);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    runCommand(command);
+    QVERIFY(context_->runner.running());
+    QVERIFY(context_->watcherStopped);
+    waitIdle();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), shown.isEmpty() ? 0 : 1);
 
-    QCOMPARE(!form_->isRepoModified(repo_), clean);
-    QVERIFY(form_->isRepoModified(git_->dataDir() + QStringLiteral("other/")));
-    QCOMPARE(form_->currFolder->text(), clean ? repo_ : QStringLiteral("*") + repo_);
+    QCOMPARE(!session.isRepoModified(repo_), clean);
+    QVERIFY(session.isRepoModified(git_->dataDir() + QStringLiteral("other/")));
+    QCOMPARE(context_->caption, clean ? repo_ : QStringLiteral("*") + repo_);
     QCOMPARE(getRepoEvents(QStringLiteral("shop")).isEmpty(), eventsGone);
-    QCOMPARE(form_->pulledRepos.isPulled(QStringLiteral("shop")), pulled);
-    // The log has the date and time line, then the output; the window is idle and watching again.
-    const QStringList log = form_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(session.pulledRepos.isPulled(QStringLiteral("shop")), pulled);
+    // The log has the date and time line, then the output; nothing runs and the watcher watches again.
+    const QStringList log = context_->logLines.join(QLatin1Char('\n')).split(QLatin1Char('\n'));
     const QString stamp = QLocale::system().toString(clock_.now().date(), QLocale::ShortFormat) + QLatin1Char(' ')
         + QLocale::system().toString(clock_.now().time(), QLocale::LongFormat);
     const qsizetype at = log.indexOf(stamp);
-    QVERIFY2(at >= 0, qPrintable(form_->MemoLog->toPlainText()));
+    QVERIFY2(at >= 0, qPrintable(log.join(QLatin1Char('\n'))));
     QCOMPARE(log.mid(at + 1).join(QLatin1Char('\n')), output.chopped(1));
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!context_->watcherStopped);
+    QVERIFY(context_->runner.currentScript().isEmpty());
+    QVERIFY(!context_->runner.running());
 }
 
 void TestGitActions::hostKeyOpensTheHelpPage()
 {
     git_->setEnv("FAKE_OUT", QStringLiteral("Host key verification failed.\nfatal: Could not read from remote repository.\n"));
-    form_->addModifiedRepo(repo_);
+    context_->session().addModifiedRepo(repo_);
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg088")));
-    form_->GitPush->trigger();
+    RepoCommands(*context_).push();
     waitIdle();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1); // not "msg089" as well
     QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/knownHosts")});
-    QVERIFY(form_->isRepoModified(repo_));
+    QVERIFY(context_->session().isRepoModified(repo_));
 }
 
 void TestGitActions::scriptThatCouldNotStart()
 {
     // What the runner hands over when the shell could not be started at all.
-    form_->addModifiedRepo(repo_);
+    context_->session().addModifiedRepo(repo_);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED a.txt"));
-    form_->stopDirectoryWatcher();
-    form_->currentBatch = scripts::push;
+    context_->watcherStopped = true;
     BatchRun run;
     run.script = scripts::push;
     run.repoName = QStringLiteral("shop");
@@ -577,33 +541,33 @@ void TestGitActions::scriptThatCouldNotStart()
     run.startFailed = true;
     run.output = QStringLiteral("error: cannot start /app/gPush.sh: No such file or directory\n");
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
-    form_->OnBatchComplete(run);
+    BatchCompletion(*context_).everyday(run);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->isRepoModified(repo_));
+    QVERIFY(context_->session().isRepoModified(repo_));
     QVERIFY(!getRepoEvents(QStringLiteral("shop")).isEmpty());
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
+    QVERIFY(!context_->watcherStopped);
 }
 
 void TestGitActions::completionJudgesTheFolderOfItsStart()
 {
     const QString other = git_->dataDir() + QStringLiteral("other/");
     QVERIFY(QDir().mkpath(other));
-    form_->addModifiedRepo(repo_);
-    form_->addModifiedRepo(other);
+    Session& session = context_->session();
+    session.addModifiedRepo(repo_);
+    session.addModifiedRepo(other);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED a.txt"));
     git_->setEnv("GO", go_);
-    form_->GitPush->trigger();
+    RepoCommands(*context_).push();
     QTRY_VERIFY_WITH_TIMEOUT(ran(), 10000);
     // The member browses on while the push runs.
-    form_->selectTreeFolder(other);
-    form_->currentFolder = other;
+    context_->selectTreeFolder(other);
+    session.currentFolder = other;
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
-    QVERIFY(!form_->isRepoModified(repo_));
-    QVERIFY(form_->isRepoModified(other));
+    QVERIFY(!session.isRepoModified(repo_));
+    QVERIFY(session.isRepoModified(other));
     QVERIFY(getRepoEvents(QStringLiteral("shop")).isEmpty());
-    QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + other); // the label stays on the folder in view
+    QCOMPARE(context_->caption, QStringLiteral("*") + other); // the label stays on the folder in view
 }
 
 QTEST_MAIN(TestGitActions)

@@ -127,19 +127,19 @@ void TestGitEndToEnd::cleanup()
 void TestGitEndToEnd::makeForm()
 {
     form_ = std::make_unique<TForm1>();
-    form_->workFolderRoot = git_->dataDir();
-    form_->systemApiUrl = api_->baseUrl();
-    form_->helpSite = QStringLiteral("https://help.example.com/");
-    form_->gitSys = QStringLiteral("Gitlab");
-    form_->orgName = org;
-    form_->pbToken = token;
-    form_->fullName = GitFixture::memberFullName();
-    form_->userMagic = QStringLiteral("M4g1c");
+    form_->settings().workFolderRoot = git_->dataDir();
+    form_->settings().systemApiUrl = api_->baseUrl();
+    form_->settings().helpSite = QStringLiteral("https://help.example.com/");
+    form_->settings().gitSys = QStringLiteral("Gitlab");
+    form_->session().orgName = org;
+    form_->session().pbToken = token;
+    form_->session().fullName = GitFixture::memberFullName();
+    form_->session().userMagic = QStringLiteral("M4g1c");
     form_->usernameEdit->setText(identity);
     // The watcher is left to the completions, which start it: the files the tests write are then
     // never reported as the member's changes.
     form_->selectTreeFolder(git_->dataDir());
-    window_ = std::make_unique<TForm2>();
+    window_ = std::make_unique<TForm2>(form_->addCommitPushHost());
     answer_ = std::make_unique<WindowAnswer>(*window_);
     finished_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::batchFinished);
 }
@@ -211,7 +211,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     const QByteArray ignore = readAll(git_->exeDir() + QStringLiteral("defaultGitIgnore.txt"));
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), ignore);
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitattributes")), readAll(git_->exeDir() + QStringLiteral("defaultGitAttributes.txt")));
-    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QCOMPARE(form_->selectedFolder(), repo_);
     QVERIFY(!form_->watcherStopped);
 
@@ -223,7 +223,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     // A coarse timer may fire up to 5 % early.
     QVERIFY2(sincePushOffered.isValid() && sincePushOffered.elapsed() >= 470, qPrintable(QString::number(sincePushOffered.elapsed())));
     QVERIFY(!form_->PushTimer);
-    QCOMPARE(form_->currentBatch, scripts::addAndSend);
+    QCOMPARE(form_->currentBatch(), scripts::addAndSend);
     QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});
     QCOMPARE(answer_->shownDescriptions, QStringList{QStringLiteral("These files were added during cloning")});
     QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
@@ -239,14 +239,14 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QVERIFY(hookRecord.contains(QStringLiteral("token=") + token));
     QVERIFY(dialogs_->messages().size() == 1); // no error reported
     QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
+    QVERIFY(form_->currentBatch().isEmpty());
 }
 
 void TestGitEndToEnd::editCommitAndPush()
 {
     QVERIFY(!plainClone().isEmpty());
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("README.md"), "# shop\n\nedited\n"));
-    form_->addModifiedRepo(repo_);
+    form_->session().addModifiedRepo(repo_);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED README.md"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), QStringLiteral("-A"));
@@ -258,13 +258,13 @@ void TestGitEndToEnd::editCommitAndPush()
     VERIFY_DIALOGS_DONE(*dialogs_);
     const QString subject = git_->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}, repo_).output.trimmed();
     QVERIFY2(subject.startsWith(QStringLiteral("{ann:")) && subject.endsWith(QStringLiteral("} m")), qPrintable(subject));
-    QVERIFY(form_->isRepoModified(repo_)); // committed, not yet pushed
+    QVERIFY(form_->session().isRepoModified(repo_)); // committed, not yet pushed
 
     form_->GitPush->trigger();
     QVERIFY(waitForScript(scripts::push));
     const QString head = git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output;
     QCOMPARE(git_->git({QStringLiteral("--git-dir=") + git_->remoteRepo(), QStringLiteral("rev-parse"), QStringLiteral("main")}).output, head);
-    QVERIFY(!form_->isRepoModified(repo_));
+    QVERIFY(!form_->session().isRepoModified(repo_));
     QVERIFY(getRepoEvents(QStringLiteral("shop")).isEmpty());
     QCOMPARE(readAll(git_->homeDir() + QStringLiteral(".zav-pb-token")), token.toUtf8());
     QVERIFY(dialogs_->messages().isEmpty());
@@ -277,16 +277,16 @@ void TestGitEndToEnd::pullTwice()
     form_->GitPull->trigger();
     QVERIFY(waitForScript(scripts::pull));
     QCOMPARE(readAll(repo_ + QStringLiteral("news.txt")), QByteArray("fresh\n"));
-    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
 
-    form_->pulledRepos.clear();
-    form_->addModifiedRepo(repo_);
+    form_->session().pulledRepos.clear();
+    form_->session().addModifiedRepo(repo_);
     form_->MemoLog->clear();
     form_->GitPull->trigger();
     QVERIFY(waitForScript(scripts::pull));
     QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
-    QVERIFY(!form_->isRepoModified(repo_));
-    QVERIFY(form_->pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(!form_->session().isRepoModified(repo_));
+    QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QVERIFY(dialogs_->messages().isEmpty());
 }
 
@@ -297,7 +297,7 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("mine.txt")}, repo_).ok());
     QVERIFY(git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("mine")}, repo_).ok());
     QVERIFY(git_->advanceRemote(QStringLiteral("theirs.txt"), QStringLiteral("theirs\n"), QStringLiteral("Theirs")));
-    form_->addModifiedRepo(repo_);
+    form_->session().addModifiedRepo(repo_);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED mine.txt"));
 
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
@@ -305,7 +305,7 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     QVERIFY(waitForScript(scripts::push));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
-    QVERIFY(form_->isRepoModified(repo_));
+    QVERIFY(form_->session().isRepoModified(repo_));
     QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("ADDED mine.txt\r\n"));
     QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Theirs"));
 }
@@ -339,10 +339,10 @@ void TestGitEndToEnd::cloneThatFails()
     QCOMPARE(dialogs_->messages().size(), 3);
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral("nosuch")));
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral(".gitignore")));
-    QVERIFY(!form_->pulledRepos.isPulled(QStringLiteral("nosuch")));
+    QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("nosuch")));
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
     QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch.isEmpty());
+    QVERIFY(form_->currentBatch().isEmpty());
 }
 
 void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()

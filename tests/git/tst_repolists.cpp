@@ -1,7 +1,7 @@
 // The lists of repository state: events per repository, modified folders and pulled repositories.
 #include "core/SortedStringList.h"
 #include "git/RepoEvents.h"
-#include "git/RepoLists.h"
+#include "core/RepoLists.h"
 #include "tests/git/RepoTree.h"
 
 #include <QTest>

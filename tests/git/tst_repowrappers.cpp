@@ -30,7 +30,7 @@ private slots:
     void cleanup();
 
     void lookupFillsOutputsAndLastRoot();
-    void failedLookupKeepsFolderAndLastRoot();
+    void failedLookupKeepsTheLastRoot();
     void renamedFolderWarnsAtEveryLookup();
     void hookCheckFollowsTheLastLookup();
     void ignoreFileFillsIgnoreLines();
@@ -67,40 +67,35 @@ void TestRepoWrappers::cleanup()
 void TestRepoWrappers::lookupFillsOutputsAndLastRoot()
 {
     QVERIFY(tree_->write(QStringLiteral("data/shop/.git/config"), "[remote \"origin\"]\n\turl = git@h:g/shop.git\n"));
-    QString name, below, folder;
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/docs/dummy.txt")), name, below, folder));
-    QCOMPARE(name, QStringLiteral("shop"));
-    QCOMPARE(below, QStringLiteral("docs/dummy.txt"));
-    QCOMPARE(folder, tree_->path(QStringLiteral("data/shop/")));
-    QCOMPARE(form_->lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
+    const RepoLocation repo = form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/docs/dummy.txt")));
+    QCOMPARE(repo.name, QStringLiteral("shop"));
+    QCOMPARE(repo.below, QStringLiteral("docs/dummy.txt"));
+    QCOMPARE(repo.folder, tree_->path(QStringLiteral("data/shop/")));
+    QCOMPARE(form_->session().lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
     QCOMPARE(countLines(*form_, renamedWarning), 0);
 }
 
-void TestRepoWrappers::failedLookupKeepsFolderAndLastRoot()
+void TestRepoWrappers::failedLookupKeepsTheLastRoot()
 {
     QVERIFY(tree_->mkdir(QStringLiteral("data/shop/.git")));
     QVERIFY(tree_->mkdir(QStringLiteral("data/plain")));
-    QString name, below, folder;
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/a.txt")), name, below, folder));
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/a.txt"))).found());
 
-    folder = QStringLiteral("caller's value");
-    QVERIFY(!form_->findRepoOfPath(tree_->path(QStringLiteral("data/plain/a.txt")), name, below, folder));
-    QCOMPARE(name, QString());
-    QCOMPARE(below, QString());
-    QCOMPARE(folder, QStringLiteral("caller's value"));
-    QCOMPARE(form_->lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
+    const RepoLocation none = form_->findRepoOfPath(tree_->path(QStringLiteral("data/plain/a.txt")));
+    QCOMPARE(none.name, QString());
+    QCOMPARE(none.below, QString());
+    QCOMPARE(none.folder, QString());
+    QCOMPARE(form_->session().lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
 }
 
 void TestRepoWrappers::renamedFolderWarnsAtEveryLookup()
 {
     QVERIFY(tree_->write(QStringLiteral("data/copy/.git/config"), "[remote \"origin\"]\n\turl = git@h:g/shop.git\n"));
     QVERIFY(tree_->mkdir(QStringLiteral("data/sync/.stfolder")));
-    QString name, below, folder;
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/a.txt")), name, below, folder));
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/b.txt")), name, below, folder));
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/a.txt"))).found());
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/b.txt"))).found());
     QCOMPARE(countLines(*form_, renamedWarning), 2);
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/sync/a.txt")), name, below, folder));
-    QCOMPARE(name, QStringLiteral("sync"));
+    QCOMPARE(form_->findRepoOfPath(tree_->path(QStringLiteral("data/sync/a.txt"))).name, QStringLiteral("sync"));
     QCOMPARE(countLines(*form_, renamedWarning), 2);
 }
 
@@ -108,21 +103,20 @@ void TestRepoWrappers::hookCheckFollowsTheLastLookup()
 {
     QVERIFY(tree_->write(QStringLiteral("data/theirs/.git/hooks/pre-push"), "x/handlePrePush/acme2/theirs/ann\n"));
     QVERIFY(tree_->write(QStringLiteral("data/ours/.git/hooks/pre-push"), "x/handlePrePush/acme/ours/ann\n"));
-    form_->orgName = QStringLiteral("acme");
-    form_->lastHookOrg = QStringLiteral("other");
-    QString name, below, folder;
+    form_->session().orgName = QStringLiteral("acme");
+    form_->session().lastHookOrg = QStringLiteral("other");
 
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/theirs/dummy.txt")), name, below, folder));
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/theirs/dummy.txt"))).found());
     QVERIFY(!form_->checkPrePushHook(false));
     QVERIFY(dialogs_->messages().isEmpty());
     QVERIFY(!form_->checkPrePushHook(true));
     QCOMPARE(dialogs_->messages(),
              QStringList{QStringLiteral("[b:%1|acme|[a:acme2]]").arg(tree_->path(QStringLiteral("data/theirs")))});
-    QCOMPARE(form_->lastHookOrg, QStringLiteral("other"));
+    QCOMPARE(form_->session().lastHookOrg, QStringLiteral("other"));
 
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/ours/dummy.txt")), name, below, folder));
+    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/ours/dummy.txt"))).found());
     QVERIFY(form_->checkPrePushHook(true));
-    QCOMPARE(form_->lastHookOrg, QStringLiteral("acme"));
+    QCOMPARE(form_->session().lastHookOrg, QStringLiteral("acme"));
     QCOMPARE(dialogs_->messages().size(), 1);
 }
 
@@ -131,11 +125,11 @@ void TestRepoWrappers::ignoreFileFillsIgnoreLines()
     QVERIFY(tree_->write(QStringLiteral("shop/.gitignore"), "# build output\r\n*.o\r\n"));
     const QString ignoreFile = tree_->path(QStringLiteral("shop/.gitignore"));
     QVERIFY(form_->matchesIgnoreFile(QStringLiteral("main.o"), ignoreFile));
-    QCOMPARE(form_->ignoreLines, (QStringList{"# build output", "*.o"}));
+    QCOMPARE(form_->session().ignoreLines, (QStringList{"# build output", "*.o"}));
     QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("main.c"), ignoreFile));
 
     QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("main.o"), tree_->path(QStringLiteral("other/.gitignore"))));
-    QCOMPARE(form_->ignoreLines, (QStringList{"# build output", "*.o"}));
+    QCOMPARE(form_->session().ignoreLines, (QStringList{"# build output", "*.o"}));
 }
 
 void TestRepoWrappers::refusedIgnoreLineIsLoggedOncePerFile()
@@ -160,13 +154,13 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     const QString shop = tree_->path(QStringLiteral("data/shop/"));
     const QString gone = tree_->path(QStringLiteral("data/gone/"));
 
-    form_->addModifiedRepo(QString());
-    QVERIFY(form_->modifiedRepos.isEmpty());
-    QVERIFY(!form_->isRepoModified(QString()));
-    form_->addModifiedRepo(shop);
-    form_->addModifiedRepo(shop.toUpper());
-    form_->addModifiedRepo(gone);
-    QCOMPARE(form_->modifiedRepos.count(), 2);
+    form_->session().addModifiedRepo(QString());
+    QVERIFY(form_->session().modifiedRepos.isEmpty());
+    QVERIFY(!form_->session().isRepoModified(QString()));
+    form_->session().addModifiedRepo(shop);
+    form_->session().addModifiedRepo(shop.toUpper());
+    form_->session().addModifiedRepo(gone);
+    QCOMPARE(form_->session().modifiedRepos.count(), 2);
 
     form_->setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + shop);
@@ -176,12 +170,12 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     QCOMPARE(form_->currFolder->text(), tree_->path(QStringLiteral("data/shop")));
 
     QVERIFY(QDir(gone).removeRecursively());
-    form_->pruneModifiedRepos();
-    QCOMPARE(form_->modifiedRepos.entries(), QStringList{shop});
+    pruneMissingFolders(form_->session().modifiedRepos);
+    QCOMPARE(form_->session().modifiedRepos.entries(), QStringList{shop});
 
-    form_->removeModifiedRepo(QString());
-    form_->removeModifiedRepo(shop.toUpper());
-    QVERIFY(!form_->isRepoModified(shop));
+    form_->session().removeModifiedRepo(QString());
+    form_->session().removeModifiedRepo(shop.toUpper());
+    QVERIFY(!form_->session().isRepoModified(shop));
     form_->setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), shop);
 }

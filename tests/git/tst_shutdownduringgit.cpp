@@ -1,6 +1,7 @@
 // Closing while a Git script runs: the script and the git it started are asked to end first, so a
 // real "git add" caught holding the index lock removes it, and the next Git command works.
 #include "core/TForm1.h"
+#include "git/GitContext.h"
 #include "platform/AppControl.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -8,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestShutdownDuringGit : public QObject {
@@ -40,9 +42,8 @@ void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QVERIFY(form.selectTreeFolder(repo));
-    form.RunExeBatch(QStringLiteral("\\gAdd.bat"), QStringLiteral("-A"), [](TForm1&, const BatchRun&) {
-        QFAIL("a script interrupted at shutdown must not be completed");
-    });
+    QSignalSpy finished(&form, &TForm1::batchFinished);
+    form.RunExeBatch(QStringLiteral("\\gAdd.bat"), QStringLiteral("-A"), QStringLiteral("alpha"), BatchEnd::Everyday);
     QVERIFY(form.batchRunning());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
 
@@ -54,6 +55,9 @@ void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
     QVERIFY2(shutdown.elapsed() < 8000, qPrintable(QString::number(shutdown.elapsed())));
     QVERIFY(!QFile::exists(lock));
     QVERIFY(!form.batchRunning());
+    // A script ended at shutdown is not completed: its end would act on a window going away.
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
 
     // The next Git command finds the repository usable.
     QVERIFY(git.git({QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("filter.slow.clean")}, repo).ok());

@@ -138,14 +138,14 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QCOMPARE(built.size(), 1);
-    QCOMPARE(built[0]->directory, form.workFolderRoot);
+    QCOMPARE(built[0]->directory, form.settings().workFolderRoot);
     QVERIFY(built[0]->recursive);
     QCOMPARE(built[0]->skipped, QStringList{".git"});
     QCOMPARE(built[0]->starts, 1);
 
-    const QString line = QStringLiteral("Directory watcher: too many changes at once below ") + form.workFolderRoot
+    const QString line = QStringLiteral("Directory watcher: too many changes at once below ") + form.settings().workFolderRoot
                          + QStringLiteral(", some were lost and are not reported.");
-    std::thread([notice = built[0]->overflow, root = form.workFolderRoot] { notice(root); }).join();
+    std::thread([notice = built[0]->overflow, root = form.settings().workFolderRoot] { notice(root); }).join();
     QTRY_VERIFY(form.MemoLog->toPlainText().contains(line));
 
     // A released watcher's notice is dropped, also when a start replaces a running watcher. The
@@ -154,14 +154,14 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
         return QStringLiteral("Directory watcher: too many changes at once below ") + folder;
     };
     form.stopDirectoryWatcher();
-    built[0]->overflow(form.workFolderRoot); // during a batch: no watcher runs
+    built[0]->overflow(form.settings().workFolderRoot); // during a batch: no watcher runs
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
     QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
     form.startDirectoryWatcher();
     QCOMPARE(built.size(), 2);
-    built[0]->overflow(form.workFolderRoot);
-    built[0]->callback(form.workFolderRoot + QStringLiteral("stale.txt"), detAdded);
+    built[0]->overflow(form.settings().workFolderRoot);
+    built[0]->callback(form.settings().workFolderRoot + QStringLiteral("stale.txt"), detAdded);
     built[1]->overflow(QStringLiteral("/second/"));
     QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/second/"))));
     form.startDirectoryWatcher();

@@ -74,9 +74,9 @@ std::unique_ptr<TForm1> FileCommandsFixture::start()
         form->PageControl1->setTabVisible(form->PageControl1->indexOf(page), true);
     form->PageControl1->setCurrentWidget(form->tsData);
     form->stopDirectoryWatcher();
-    form->orgName = QStringLiteral("acme");
+    form->session().orgName = QStringLiteral("acme");
     form->usernameEdit->setText(QStringLiteral("me"));
-    form->pulledRepos.markPulled(QStringLiteral("repo"));
+    form->session().pulledRepos.markPulled(QStringLiteral("repo"));
     return form;
 }
 

@@ -5,6 +5,7 @@
 #include "git/IgnoreList.h"
 #include "git/RepoModel.h"
 #include "platform/Paths.h"
+#include "tests/support/TestAreaContext.h"
 #include "workfolder/WorkContext.h"
 
 #include <QDir>
@@ -52,13 +53,10 @@ private:
 
 // The main window's part, played over a plain data folder: the repository model is the real one,
 // the Work page and the shared lists are recorded.
-class TestWorkContext : public WorkContext {
+class TestWorkContext : public TestAreaContext<WorkContext> {
 public:
-    WorkSession values;
-    QString apiBase;
     bool stopped = false;
 
-    QStringList logLines;
     QStringList modifiedRepos;
     QList<QPair<QString, QString>> repoEvents; // (repository, line)
     QStringList selectRequests;                // folders asked to be selected in the tree
@@ -70,25 +68,17 @@ public:
     QString lastRepoRoot;
     QString lastHookOrg;
 
-    WorkSession session() const override { return values; }
-    QString apiUrl(const QString& endpoint) const override { return ::apiUrl(apiBase, endpoint); }
-    QString post(const QString& url, const JsonBody& body, const QString& token) override
-    {
-        return httpPostJson(url, body, token);
-    }
-    void log(const QString& line) override { logLines.append(line); }
-
-    FoundRepo findRepoOfPath(const QString& path) override
+    RepoLocation findRepoOfPath(const QString& path) override
     {
         const RepoLocation hit = locateRepo(path);
         if (!hit.found())
             return {};
         lastRepoRoot = hit.root;
-        return {hit.name, hit.below, hit.folder};
+        return hit;
     }
     bool checkPrePushHook(bool tell) override
     {
-        return checkPrePushHookAt(lastRepoRoot, values.orgName, lastHookOrg, tell, {});
+        return checkPrePushHookAt(lastRepoRoot, sessionValues.orgName, lastHookOrg, tell, {});
     }
     bool matchesIgnoreFile(const QString& fileName, const QString& ignoreFile) override
     {

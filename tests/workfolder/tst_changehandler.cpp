@@ -5,6 +5,7 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
+#include "git/GitContext.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "platform/AppControl.h"
@@ -14,6 +15,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
 #include "watcher/WatcherFactory.h"
+#include "workfolder/EngagementChecks.h"
 #include "workfolder/FileListModel.h"
 
 #include <QAction>
@@ -202,7 +204,7 @@ void TestChangeHandler::filesChangedAfterLogin()
 {
     auto form = start();
     QVERIFY(form);
-    QCOMPARE(form->orgName, QStringLiteral("acme"));
+    QCOMPARE(form->session().orgName, QStringLiteral("acme"));
     form->usernameEdit->setText(QStringLiteral("u"));
     form->passwordEdit->setText(QStringLiteral("pw"));
     QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
@@ -238,7 +240,7 @@ void TestChangeHandler::filesChangedAfterLogin()
             QCOMPARE(body.value(QStringLiteral("sessionid")).toString(), QStringLiteral("s1"));
             QCOMPARE(body.value(QStringLiteral("username")).toString(), QStringLiteral("u"));
             QCOMPARE(body.value(QStringLiteral("orgname")).toString(), QStringLiteral("acme"));
-            QCOMPARE(body.value(QStringLiteral("version")).toString(), form->versionText.trimmed());
+            QCOMPARE(body.value(QStringLiteral("version")).toString(), form->session().versionText.trimmed());
             continue;
         }
         QCOMPARE(request.endpoint, QStringLiteral("checkFileEngagement"));
@@ -255,7 +257,7 @@ void TestChangeHandler::filesChangedAfterLogin()
     QCOMPARE(log.at(log.indexOf(reported.first()) - 1).left(10), QStringLiteral("==>EVENT @"));
     QCOMPARE(getRepoEvents(QStringLiteral("repo")),
              QStringLiteral("ADDED docs/new file.txt\r\nMODIFIED docs/new file.txt\r\nREMOVED docs/new file.txt\r\n"));
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/"))));
     // The Work page shows the folder of the last change; the label names it without the mark.
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
@@ -294,13 +296,12 @@ void TestChangeHandler::engagementChecksOfTheWindow()
     form->stopDirectoryWatcher(); // the test's own files are not events here
     service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QString()));
     service_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-    QVERIFY(!form->checkFileEngagement(data(QStringLiteral("repo/docs/a.txt")))); // no answer is not free
-    QVERIFY(form->checkFileEngagement(data(QStringLiteral("repo/docs/a.txt"))));
+    QVERIFY(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))) != Engagement::Free); // no answer is not free
+    QCOMPARE(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))), Engagement::Free);
 
     service_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    QString name, below, folder;
-    QVERIFY(form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")), name, below, folder));
-    QVERIFY(form->checkReposEngagement(name));
+    const RepoLocation repo = form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
+    QVERIFY(EngagementChecks(form->workContext()).repositoryFree(repo.name));
     QCOMPARE(service_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
     QVERIFY(dialogs_->calls().isEmpty());
 }
@@ -340,15 +341,7 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy finished(form.get(), &TForm1::batchFinished);
-    QString handledOutput;
-    const auto pull = [&] {
-        form->RunExeBatch(scripts::pull, QString(), [&](TForm1& window, const BatchRun& run) {
-            handledOutput = run.output;
-            window.pulledRepos.markPulled(QStringLiteral("repo"));
-            window.startDirectoryWatcher();
-            window.currentBatch.clear();
-        });
-    };
+    const auto pull = [&] { form->RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg008")))
         .buttons({DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
@@ -358,7 +351,7 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     // Back only once the pull's completion was handled.
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(handledOutput, QStringLiteral("pulled ") + data(QStringLiteral("repo/")) + QLatin1Char('\n'));
+    QVERIFY(logLines(*form).contains(QStringLiteral("pulled ") + data(QStringLiteral("repo/"))));
     QVERIFY(!form->batchRunning());
     // Pulled now: the next file of the repository opens without the question.
     QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), [] { QFAIL("no pull expected"); }));
@@ -384,7 +377,7 @@ void TestChangeHandler::pullOfferAnswers()
 {
     auto form = start();
     QVERIFY(form);
-    form->pulledRepos.markPulled(QStringLiteral("website"));
+    form->session().pulledRepos.markPulled(QStringLiteral("website"));
     int pulls = 0;
     const auto pull = [&pulls] { ++pulls; };
 

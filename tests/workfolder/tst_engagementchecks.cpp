@@ -50,10 +50,10 @@ void TestEngagementChecks::init()
     service_ = std::make_unique<FakeService>();
     QVERIFY(service_->isListening());
     context_ = std::make_unique<TestWorkContext>();
-    context_->apiBase = service_->baseUrl();
-    context_->values.orgName = QStringLiteral("acme");
-    context_->values.identity = QStringLiteral("u");
-    context_->values.token = QStringLiteral("t1");
+    context_->settingsValues.systemApiUrl = service_->baseUrl();
+    context_->sessionValues.orgName = QStringLiteral("acme");
+    context_->identityText = QStringLiteral("u");
+    context_->sessionValues.pbToken = QStringLiteral("t1");
     english_ = std::make_unique<ShippedEnglish>();
     QVERIFY(english_->loaded());
     dialogs_ = std::make_unique<ScriptedDialogs>();
@@ -123,7 +123,7 @@ void TestEngagementChecks::fileRequest()
     QCOMPARE(request.contentType(), QStringLiteral("application/json"));
 
     // Before a login: no token, no "Authorization".
-    context_->values.token.clear();
+    context_->sessionValues.pbToken.clear();
     QCOMPARE(EngagementChecks(*context_).file(data_.path(QStringLiteral("repo/docs/plan.txt"))), Engagement::Free);
     QVERIFY(!service_->lastRequest(QStringLiteral("checkFileEngagement")).hasHeader("Authorization"));
 }
@@ -205,7 +205,7 @@ void TestEngagementChecks::namesWithQuotesAndBackslashes()
 {
     service_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     service_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    context_->values.identity = QStringLiteral("u\"v");
+    context_->identityText = QStringLiteral("u\"v");
     const QString name = QStringLiteral("a\"b\\c .txt");
     QCOMPARE(EngagementChecks(*context_).file(data_.path(QStringLiteral("repo/docs/") + name)), Engagement::Free);
     QJsonParseError error{};

@@ -71,7 +71,7 @@ void TestFileEngagements::openSkipsTheEngagedFile()
     QFETCH(bool, lockOnLaunch);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = lockOnLaunch;
+    form->settings().lockOnLaunch = lockOnLaunch;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
     api->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(notEngaged));
@@ -113,8 +113,8 @@ void TestFileEngagements::openAfterThePullOffer()
     QFETCH(bool, opened);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
-    form->pulledRepos.forget(QStringLiteral("repo"));
+    form->settings().lockOnLaunch = true;
+    form->session().pulledRepos.forget(QStringLiteral("repo"));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     // Asked once for all the files.
@@ -140,7 +140,7 @@ void TestFileEngagements::openWithAnEngagedFile()
 {
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
+    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt")});
     api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/b.txt")));
@@ -157,8 +157,8 @@ void TestFileEngagements::openWithPullDeclinedLeavesNoLock()
 {
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
-    form->pulledRepos.forget(QStringLiteral("repo"));
+    form->settings().lockOnLaunch = true;
+    form->session().pulledRepos.forget(QStringLiteral("repo"));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt")});
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);
@@ -195,7 +195,7 @@ void TestFileEngagements::deleteLeavesTheEngagedFile()
     QCOMPARE(read(docs(QStringLiteral("b.txt"))), QByteArray("repo/docs/b.txt"));
     QCOMPARE(listed(*form), QStringList{"b.txt"});
     QVERIFY(dialogs->messages().contains(::tr(QStringLiteral("msg074"))));
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
 }
 
 void TestFileEngagements::deleteOfOneEngagedFileDoesNothing()
@@ -213,7 +213,7 @@ void TestFileEngagements::deleteOfOneEngagedFileDoesNothing()
     QVERIFY(!dialogs->shown(TextMatch::key(QStringLiteral("msg074"))));
     QVERIFY(!QFileInfo::exists(xdg + QStringLiteral("Trash")));
     QVERIFY(QFileInfo::exists(docs(QStringLiteral("b.txt"))));
-    QVERIFY(!form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(!form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
 }
 
 void TestFileEngagements::deleteInAnEngagedRepository()

@@ -123,11 +123,11 @@ void TestFileEventHandler::init()
     service_->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
 
     context_ = std::make_unique<TestWorkContext>();
-    context_->apiBase = service_->baseUrl();
-    context_->values.orgName = QStringLiteral("acme");
-    context_->values.identity = QStringLiteral("u");
-    context_->values.sessionId = QStringLiteral("s1");
-    context_->values.versionText = QStringLiteral(" 1.2.3.4\r\n");
+    context_->settingsValues.systemApiUrl = service_->baseUrl();
+    context_->sessionValues.orgName = QStringLiteral("acme");
+    context_->identityText = QStringLiteral("u");
+    context_->sessionValues.sessionId = QStringLiteral("s1");
+    context_->sessionValues.versionText = QStringLiteral(" 1.2.3.4\r\n");
     context_->tree = data();
     context_->list = data();
 
@@ -249,9 +249,9 @@ void TestFileEventHandler::reportBody()
              QByteArray(R"({"orgname":"acme","username":"u","reposname":"repo","filepath":"docs/plan.txt"})"));
 
     // After a login and a position from the web application.
-    context_->values.token = QStringLiteral("t1");
-    context_->values.latitude = QStringLiteral("52.5");
-    context_->values.longitude = QStringLiteral("-13.4");
+    context_->sessionValues.pbToken = QStringLiteral("t1");
+    context_->sessionValues.latitude = QStringLiteral("52.5");
+    context_->sessionValues.longitude = QStringLiteral("-13.4");
     FileEventHandler(*context_).handle(data(QStringLiteral("repo/readme.txt")), detRemoved);
     const RecordedRequest report = service_->lastRequest();
     QCOMPARE(report.body,
@@ -278,7 +278,7 @@ void TestFileEventHandler::anotherMemberIsEngaged()
 void TestFileEventHandler::serviceUnreachableWarnsNobody()
 {
     // A closed port: every request fails at once, and the service client logs it.
-    context_->apiBase = QStringLiteral("http://127.0.0.1:1/v1/api/");
+    context_->settingsValues.systemApiUrl = QStringLiteral("http://127.0.0.1:1/v1/api/");
     FileEventHandler(*context_).handle(data(QStringLiteral("repo/docs/plan.txt")), detModified);
     QVERIFY(dialogs_->calls().isEmpty());
     QCOMPARE(context_->logLines, QStringList({stamp, QStringLiteral("In Repos: repo MODIFIED docs/plan.txt")}));
@@ -315,7 +315,7 @@ void TestFileEventHandler::anotherOrganisationsHookTellsEachTime()
 
 void TestFileEventHandler::namesWithQuotesAndBackslashes()
 {
-    context_->values.identity = QStringLiteral("u\"\\");
+    context_->identityText = QStringLiteral("u\"\\");
     const QString name = QStringLiteral("a\"b\\c.txt");
     FileEventHandler(*context_).handle(data(QStringLiteral("repo/") + name), detAdded);
     QCOMPARE(service_->requestCount(), 2);

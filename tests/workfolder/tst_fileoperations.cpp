@@ -324,7 +324,7 @@ void TestFileOperations::deleteOneFile()
     QCOMPARE(read(trashed(QStringLiteral("a.txt"))), QByteArray("repo/docs/a.txt"));
     QCOMPARE(listed(*form), (QStringList{"b.txt", "c.txt"}));
     // The folder shown counts as modified, and its caption says so.
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
 }
@@ -357,7 +357,7 @@ void TestFileOperations::deleteSeveralAsksFirst()
     QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("a.txt"))), deleted);
     QCOMPARE(QFileInfo::exists(trashed(QStringLiteral("c.txt"))), deleted);
     QCOMPARE(dialogs->messages(), deleted ? QStringList{::tr(QStringLiteral("msg074"))} : QStringList());
-    QCOMPARE(form->isRepoModified(data(QStringLiteral("repo/docs/"))), deleted);
+    QCOMPARE(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))), deleted);
 }
 
 void TestFileOperations::deleteRefusedByTheTrash()
@@ -376,7 +376,7 @@ void TestFileOperations::deleteRefusedByTheTrash()
     QCOMPARE(read(data(QStringLiteral("repo/docs/a.txt"))), QByteArray("repo/docs/a.txt"));
     QCOMPARE(read(data(QStringLiteral("repo/docs/b.txt"))), QByteArray("repo/docs/b.txt"));
     QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg073"))});
-    QVERIFY(!form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(!form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     const QString log = form->MemoLog->toPlainText();
     for (const char* name : {"a.txt", "b.txt"})
         QVERIFY2(log.contains(QStringLiteral("Not moved to the trash, the file is kept: ")
@@ -401,7 +401,7 @@ void TestFileOperations::deletePartlyRefused()
     QVERIFY(QFileInfo::exists(trashed(QStringLiteral("a.txt"))));
     // The failure is told, and so is what was moved.
     QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg073")), ::tr(QStringLiteral("msg074"))}));
-    QVERIFY(form->isRepoModified(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     QVERIFY(form->MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
     QCOMPARE(listed(*form), QStringList{"c.txt"});
 }
@@ -420,7 +420,7 @@ void TestFileOperations::openFiles()
     QFETCH(bool, lockOnLaunch);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = lockOnLaunch;
+    form->settings().lockOnLaunch = lockOnLaunch;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("c.txt"), QStringLiteral("a.txt")});
 
@@ -473,7 +473,7 @@ void TestFileOperations::openFileOutsideARepository()
 {
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
+    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     selectFiles(*form, {QStringLiteral("x.txt")});
     form->openFile->trigger();
@@ -486,7 +486,7 @@ void TestFileOperations::openInARepositoryOfAnotherOrganisation()
                   "curl https://service.example/v1/api/handlePrePush/other/repo\n"));
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = true;
+    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt")});
     form->openFile->trigger();
@@ -514,7 +514,7 @@ void TestFileOperations::openWith()
     QFETCH(bool, chooserShown);
     auto form = start();
     QVERIFY(form);
-    form->lockOnLaunch = lockOnLaunch;
+    form->settings().lockOnLaunch = lockOnLaunch;
     desktop->succeed = chooserShown;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
@@ -574,7 +574,7 @@ void TestFileOperations::templatesFolderShown()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
     form->PageControl1->setCurrentWidget(form->tsLog);
 
     form->actOpenTemplates->trigger();
@@ -584,7 +584,7 @@ void TestFileOperations::templatesFolderShown()
     QCOMPARE(form->currFolder->text(), templates);
     QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
     // Showing the templates is no move of the member's.
-    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
     QVERIFY(!form->settingTreePath);
     QVERIFY(dialogs->calls().isEmpty());
 }

@@ -72,10 +72,10 @@ void TestLockCommands::init()
     QVERIFY(service_->isListening());
     service_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
     context_ = std::make_unique<TestWorkContext>();
-    context_->apiBase = service_->baseUrl();
-    context_->values.orgName = QStringLiteral("acme");
-    context_->values.identity = QStringLiteral("u");
-    context_->values.token = QStringLiteral("t1");
+    context_->settingsValues.systemApiUrl = service_->baseUrl();
+    context_->sessionValues.orgName = QStringLiteral("acme");
+    context_->identityText = QStringLiteral("u");
+    context_->sessionValues.pbToken = QStringLiteral("t1");
 
     english_ = std::make_unique<ShippedEnglish>();
     QVERIFY(english_->loaded());

@@ -210,9 +210,9 @@ void TestWorkPage::startOpensTheDataFolder()
     QVERIFY(form->ShellTreeView1->isExpanded(form->ShellTreeView1->currentIndex()));
     QCOMPARE(form->listFolder(), data());
     QCOMPARE(form->currFolder->text(), data());
-    QCOMPARE(form->currentFolder, data());
+    QCOMPARE(form->session().currentFolder, data());
     QVERIFY(form->skipHistoryPush);
-    QCOMPARE(form->folderHistoryCount, 0);
+    QCOMPARE(form->session().folderHistoryCount, 0);
     QVERIFY(form->FileViewTimer->isActive());
     // Folders only, hidden ones left out.
     QTRY_VERIFY(dataFolderLoaded(*form));
@@ -230,11 +230,11 @@ void TestWorkPage::treeSelectionDrivesListAndCaption()
     QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(listed(*form), (QStringList{"a.txt", "B.md", "c"})); // no folder, no hidden file
     QCOMPARE(form->currFolder->text(), data(QStringLiteral("plain/")));
-    QCOMPARE(form->currentFolder, data(QStringLiteral("plain/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
     QVERIFY(form->FileViewTimer->isActive());
 
     // A repository with unpushed work shows with a "*".
-    form->modifiedRepos.add(data(QStringLiteral("repo/")));
+    form->session().modifiedRepos.add(data(QStringLiteral("repo/")));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/")));
     QCOMPARE(listed(*form), QStringList{"readme.txt"});
@@ -288,7 +288,7 @@ void TestWorkPage::treeModelDroppingItsTopNode()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    const int recorded = form->folderHistoryCount;
+    const int recorded = form->session().folderHistoryCount;
     // What the model does when the listing of a folder it no longer knows comes in: its lookup
     // falls back to the invisible root, whose only child "/" is then dropped.
     const bool invoked = QMetaObject::invokeMethod(form->folderTreeModel, "_q_directoryChanged",
@@ -298,7 +298,7 @@ void TestWorkPage::treeModelDroppingItsTopNode()
         QSKIP("This Qt reports folder listings differently");
     QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
-    QCOMPARE(form->folderHistoryCount, recorded);
+    QCOMPARE(form->session().folderHistoryCount, recorded);
     QVERIFY(form->ShellTreeView1->selectionModel()->isSelected(form->ShellTreeView1->currentIndex()));
 }
 
@@ -309,9 +309,9 @@ void TestWorkPage::historyStepsBackWithTheRightButton()
     QVERIFY(showAndWait(*form));
     // Showing the window activated the application, whose re-selection took the first change
     // after start-up: start from the state start-up leaves.
-    form->folderHistory.fill(QString());
-    form->folderHistoryIndex = 0;
-    form->folderHistoryCount = 0;
+    form->session().folderHistory.fill(QString());
+    form->session().folderHistoryIndex = 0;
+    form->session().folderHistoryCount = 0;
     form->skipHistoryPush = true;
     const QString d = data(QStringLiteral("plain/"));
     const QString a = data(QStringLiteral("Docs/"));
@@ -324,10 +324,10 @@ void TestWorkPage::historyStepsBackWithTheRightButton()
     QCOMPARE(form->treeFolder(), data());
 
     form->selectTreeFolder(d); // the first change after start-up is not recorded
-    QCOMPARE(form->folderHistoryCount, 0);
+    QCOMPARE(form->session().folderHistoryCount, 0);
     for (const QString& folder : {a, b, c})
         form->selectTreeFolder(folder);
-    QCOMPARE(form->folderHistoryCount, 3);
+    QCOMPARE(form->session().folderHistoryCount, 3);
 
     stepBack();
     QCOMPARE(form->treeFolder(), a);
@@ -338,7 +338,7 @@ void TestWorkPage::historyStepsBackWithTheRightButton()
     QCOMPARE(listed(*form), (QStringList{"a.txt", "B.md", "c"}));
     stepBack(); // the ring was never filled: nothing before slot 1
     QCOMPARE(form->treeFolder(), d);
-    QCOMPARE(form->folderHistoryCount, 3); // stepping back records nothing
+    QCOMPARE(form->session().folderHistoryCount, 3); // stepping back records nothing
 
     // D to E stores nothing (slot 1 holds D); E to F stores E; back from F gives D.
     form->selectTreeFolder(data(QStringLiteral("Music2/")));
@@ -453,21 +453,21 @@ void TestWorkPage::listChangeClearsTheFileDetails()
     form->FileDateTime->setText(QStringLiteral("1 Jan 2020"));
     form->notes->setPlainText(QStringLiteral("mine"));
     form->othersNotes->setPlainText(QStringLiteral("theirs"));
-    form->currentFolder = QStringLiteral("/elsewhere/");
+    form->session().currentFolder = QStringLiteral("/elsewhere/");
 
     selectFiles(*form, {QStringLiteral("a.txt")});
     QVERIFY(form->FileDateTime->text().isEmpty());
     QVERIFY(form->notes->toPlainText().isEmpty());
     QVERIFY(form->othersNotes->toPlainText().isEmpty());
-    QCOMPARE(form->currentFolder, data(QStringLiteral("plain/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
     QCOMPARE(form->selectedItem(), QStringLiteral("a.txt"));
 
     // While the program moves the tree, the current folder stays.
-    form->currentFolder = QStringLiteral("/elsewhere/");
+    form->session().currentFolder = QStringLiteral("/elsewhere/");
     form->settingTreePath = true;
     selectFiles(*form, {QStringLiteral("B.md"), QStringLiteral("c")});
     form->settingTreePath = false;
-    QCOMPARE(form->currentFolder, QStringLiteral("/elsewhere/"));
+    QCOMPARE(form->session().currentFolder, QStringLiteral("/elsewhere/"));
     QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
 }
 
@@ -542,7 +542,7 @@ void TestWorkPage::folderMenuEnabling()
     auto form = start();
     QVERIFY(form);
     showAllActions(*form);
-    form->orgName = org;
+    form->session().orgName = org;
     // The state left by an earlier popup must not survive.
     for (QAction* action : gitActions(*form) + QList<QAction*>{form->CloneInto})
         action->setEnabled(!(git || cloneInto));
@@ -641,10 +641,10 @@ void TestWorkPage::gotoWatchShowsTheDataFolder()
 {
     auto form = start();
     QVERIFY(form);
-    form->modifiedRepos.add(data());
-    form->modifiedRepos.add(data(QStringLiteral("repo/")));
+    form->session().modifiedRepos.add(data());
+    form->session().modifiedRepos.add(data(QStringLiteral("repo/")));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
-    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/")));
     form->PageControl1->setCurrentWidget(form->tsLog);
 
     form->gotoWatch->trigger();
@@ -653,7 +653,7 @@ void TestWorkPage::gotoWatchShowsTheDataFolder()
     QCOMPARE(form->currFolder->text(), data()); // no "*" though the data folder is listed as modified
     QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
     QVERIFY(form->ShellTreeView1->isExpanded(form->ShellTreeView1->currentIndex()));
-    QCOMPARE(form->currentFolder, data(QStringLiteral("repo/"))); // moved by the program, not the member
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/"))); // moved by the program, not the member
     QVERIFY(!form->settingTreePath);
 
     // Already at the data folder: the caption loses its "*" all the same.
@@ -672,10 +672,10 @@ void TestWorkPage::onAppActivateSelectsAgain()
     form->onAppActivate();
     QCOMPARE(form->treeFolder(), data());
     QVERIFY(!form->skipHistoryPush);
-    QCOMPARE(form->folderHistoryCount, 0);
+    QCOMPARE(form->session().folderHistoryCount, 0);
 
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    QCOMPARE(form->folderHistoryCount, 1);
+    QCOMPARE(form->session().folderHistoryCount, 1);
     selectFiles(*form, {QStringLiteral("B.md")});
     form->notes->setPlainText(QStringLiteral("typing"));
 
@@ -685,8 +685,8 @@ void TestWorkPage::onAppActivateSelectsAgain()
     QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(form->selectedFileNames(), QStringList{"B.md"});
     QCOMPARE(form->notes->toPlainText(), QStringLiteral("typing"));
-    QCOMPARE(form->folderHistoryCount, 2);
-    QCOMPARE(form->folderHistory[form->folderHistoryIndex], QString());
+    QCOMPARE(form->session().folderHistoryCount, 2);
+    QCOMPARE(form->session().folderHistory[form->session().folderHistoryIndex], QString());
 
     // Nothing selected: the data folder.
     form->treeHandlersDetached = true;
@@ -708,10 +708,10 @@ void TestWorkPage::activationOfTheApplicationRunsIt()
     QCOMPARE(form->treeFolder(), data());
 
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    QCOMPARE(form->folderHistoryCount, 1);
+    QCOMPARE(form->session().folderHistoryCount, 1);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
     QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
-    QCOMPARE(form->folderHistoryCount, 2);
+    QCOMPARE(form->session().folderHistoryCount, 2);
 }
 
 void TestWorkPage::refreshKeepsTheSelection()

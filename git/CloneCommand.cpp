@@ -1,11 +1,11 @@
-// "Clone into...": a repository of the organisation cloned below the selected folder.
-#include "core/TForm1.h"
+#include "git/CloneCommand.h"
 
 #include "core/Dialogs.h"
-#include "core/ServiceClient.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "git/CloneSteps.h"
+#include "git/GitContext.h"
+#include "git/GitGuards.h"
 #include "git/RepoModel.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
@@ -22,21 +22,23 @@ QString clipboardText()
 }
 } // namespace
 
-void TForm1::CloneIntoExecute()
+void CloneCommand::run()
 {
-    if (refuseWhileBatchRuns())
+    if (context_.refuseWhileBatchRuns())
         return;
-    if (orgName.trimmed().isEmpty()) {
+    Session& session = context_.session();
+    if (session.orgName.trimmed().isEmpty()) {
         showMsg(::tr(QStringLiteral("msg148")));
         return;
     }
-    if (!checkIfNotInWatchFolder()) {
+    GitGuards guards(context_);
+    if (!guards.checkIfNotInWatchFolder()) {
         showMsg(::tr(QStringLiteral("msg037")));
         return;
     }
     const QString exeDir = platform::Paths::exeDir();
     const QString configFile = exeDir + QStringLiteral("config.txt");
-    const QString configured = configValue(readFileToString(configFile), gitSys);
+    const QString configured = configValue(readFileToString(configFile), context_.settings().gitSys);
     if (configured.isEmpty()) {
         showMsg(trFmt(QStringLiteral("msg038"), {configFile}));
         return;
@@ -50,9 +52,10 @@ void TForm1::CloneIntoExecute()
         }
     }
 
-    const QString sel = selectedFolder();
-    const std::optional<QString> answer = dialogs().inputQuery(
-        trFmt(QStringLiteral("msg033"), {sel}), ::tr(QStringLiteral("msg033a")), defaultCloneUrl(clipboardText(), lastRepoText));
+    const QString folder = context_.selectedFolder();
+    const std::optional<QString> answer =
+        dialogs().inputQuery(trFmt(QStringLiteral("msg033"), {folder}), ::tr(QStringLiteral("msg033a")),
+                             defaultCloneUrl(clipboardText(), session.lastRepoText));
     if (!answer)
         return;
     const QString url = answer->trimmed();
@@ -60,25 +63,25 @@ void TForm1::CloneIntoExecute()
         showMsg(::tr(QStringLiteral("msg040")));
         return;
     }
-    lastCloneUrl = url;
+    session.lastCloneUrl = url;
     const QString repoName = getRepoNameFromUrl(url);
 
     // Exactly "OK": a reply that differs in case, by a blank or a line end, or a failed request refuses.
-    const QString reply = httpGetJson(apiUrl(QStringLiteral("checkIfMemberOfRepo"), {orgName, repoName}), pbToken);
+    const QString reply = context_.get(context_.apiUrl(QStringLiteral("checkIfMemberOfRepo"), {session.orgName, repoName}),
+                                       session.pbToken);
     if (reply != QLatin1String("OK")) {
-        showMsg(trFmt(QStringLiteral("msg040a"), {repoName, orgName}));
+        showMsg(trFmt(QStringLiteral("msg040a"), {repoName, session.orgName}));
         return;
     }
     if (url.startsWith(QLatin1String("git@"))) {
-        if (!prepareMemberKey(repoName, false))
+        if (!guards.prepareMemberKey(repoName, false))
             return;
     } else {
         showMsg(::tr(QStringLiteral("msg040b")));
     }
 
-    batchRepoName = repoName;
-    firstRepo = countSubfolders(sel) == 0;
-    if (firstRepo)
-        rootTreeAtDrive();
-    RunExeBatch(scripts::clone, url, &TForm1::OnBatchCompleteForClone);
+    session.firstRepo = countSubfolders(folder) == 0;
+    if (session.firstRepo)
+        context_.rootTreeAtDrive();
+    context_.runBatch(scripts::clone, url, repoName, BatchEnd::Clone);
 }

@@ -1,4 +1,4 @@
-#include "git/RepoLists.h"
+#include "core/RepoLists.h"
 
 #include "core/SortedStringList.h"
 

@@ -1,0 +1,20 @@
+#pragma once
+#include "core/TForm1.h"
+
+#include <QLineEdit>
+
+// Every area's part of its context, played by the main window: each area's window-side context
+// derives from this with its own context as `Area` and adds what that area needs.
+template <class Area>
+class FormAreaContext : public Area {
+public:
+    explicit FormAreaContext(TForm1& form) : form_(form) {}
+
+    [[nodiscard]] const SettingsValues& settings() const override { return form_.settings(); }
+    [[nodiscard]] Session& session() override { return form_.session(); }
+    [[nodiscard]] QString identity() const override { return form_.usernameEdit->text(); }
+    void log(const QString& line) override { form_.logLine(line); }
+
+protected:
+    TForm1& form_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+class GitContext;
+struct BatchRun;
+
+// What happens on the main thread when a Git script has ended: its output is logged and judged,
+// the shared lists follow, and after a clone the new repository is prepared and its default files
+// offered for a push. The folder and repository judged are those of the run's start, whatever the
+// member selected meanwhile.
+class BatchCompletion {
+public:
+    explicit BatchCompletion(GitContext& context) : context_(context) {}
+
+    // Every script but the clone: log, judge, mark pulled, refresh, watch again.
+    void everyday(const BatchRun& run);
+    // The clone: log and judge, then the new repository's hook and default files, the folder tree
+    // moved into it, and the offer to push the defaults.
+    void clone(const BatchRun& run);
+
+    // Writes the date and time line and the run's output to the log.
+    void logOutput(const BatchRun& run);
+    // Tells the member what the run's output reports and updates the lists for the run's folder
+    // and repository.
+    void applyJudgement(const BatchRun& run);
+
+private:
+    // The new repository's hook and default files; true when default files were added.
+    bool prepareClonedRepo(const BatchRun& run, const QString& repoFolder);
+
+    GitContext& context_;
+};

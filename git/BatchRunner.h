@@ -1,0 +1,50 @@
+#pragma once
+#include "git/BatchRun.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QThread;
+
+// Runs the Git scripts beside the executable, one at a time, each on a thread of its own, and hands
+// its end to the main thread (through the main-thread gate) with the run's own record. The hourglass
+// shows from the start until the end is handed over.
+class BatchRunner : public QObject {
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const BatchRun&)>;
+
+    explicit BatchRunner(QObject* parent = nullptr);
+    ~BatchRunner() override;
+
+    // Starts the script named in `run` ("\gPush.bat"), its folder as the first argument and the
+    // words of `run.argument` after it, and returns at once. A missing script is told with "msg006"
+    // and nothing starts; nor does anything while a run is going (callers refuse first). True when
+    // the run started.
+    bool start(BatchRun run, Completion completion);
+    // True from a start until its completion has returned.
+    [[nodiscard]] bool running() const { return active_; }
+    // The script of the run going; empty when none is.
+    [[nodiscard]] QString currentScript() const { return currentScript_; }
+    // Kills the running script with what it started and drops its completion.
+    void stop();
+
+signals:
+    // Right before the script starts.
+    void starting(const BatchRun& run);
+    // The completion has run (`handled`: it returned normally) and the runner is idle again.
+    void ended(const BatchRun& run, bool handled);
+
+private:
+    void complete(quint64 generation, const Completion& completion, const BatchRun& run);
+    void restoreCursor();
+
+    bool active_ = false;
+    bool cursorShown_ = false;
+    quint64 generation_ = 0; // a completion of another generation is dropped
+    QString currentScript_;
+    QPointer<QThread> thread_;
+};

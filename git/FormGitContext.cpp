@@ -1,0 +1,101 @@
+#include "git/FormGitContext.h"
+
+#include "git/TForm2.h"
+#include "workfolder/EngagementChecks.h"
+
+#include <QCoreApplication>
+#include <QTreeView>
+
+RepoLocation FormGitContext::findRepoOfPath(const QString& path)
+{
+    return form_.findRepoOfPath(path);
+}
+
+bool FormGitContext::checkPrePushHook(bool tell)
+{
+    return form_.checkPrePushHook(tell);
+}
+
+void FormGitContext::rememberOrgName(const QString& code)
+{
+    form_.saveOrgNames(code);
+}
+
+void FormGitContext::setCurrentFolderCaption(const QString& folder)
+{
+    form_.setCurrentFolderCaption(folder);
+}
+
+QString FormGitContext::selectedFolder() const
+{
+    return form_.selectedFolder();
+}
+
+void FormGitContext::selectTreeFolder(const QString& folder)
+{
+    form_.selectTreeFolder(folder);
+}
+
+void FormGitContext::refreshTreeAndList()
+{
+    form_.refreshTreeAndList();
+}
+
+void FormGitContext::gotoWatch()
+{
+    form_.gotoWatchExecute();
+}
+
+void FormGitContext::reselectTreeFolder()
+{
+    form_.ShellTreeView1->repaint();
+    form_.onAppActivate();
+}
+
+void FormGitContext::rootTreeAtDrive()
+{
+    form_.rootTreeAtDrive();
+}
+
+void FormGitContext::startDirectoryWatcher()
+{
+    form_.startDirectoryWatcher();
+}
+
+bool FormGitContext::checkReposEngagement(const QString& repoName)
+{
+    return EngagementChecks(form_.workContext()).repositoryFree(repoName);
+}
+
+bool FormGitContext::refuseWhileBatchRuns()
+{
+    return form_.refuseWhileBatchRuns();
+}
+
+void FormGitContext::runBatch(const QString& script, const QString& argument, const QString& repoName, BatchEnd end)
+{
+    form_.RunExeBatch(script, argument, repoName, end);
+}
+
+std::optional<CommitTexts> FormGitContext::askCommitTexts(const QString& offeredDescription)
+{
+    return addCommitPushWindow(*this, &form_).ask(offeredDescription);
+}
+
+void FormGitContext::pushShortly(const QString& title, const QString& description)
+{
+    addCommitPushWindow(*this, &form_).preset(title, description);
+    form_.doPushImmediately();
+}
+
+void FormGitContext::showHelpTopic(const QString& topic)
+{
+    form_.session().helpTopic = topic;
+    form_.showHelpTopic(false);
+}
+
+void FormGitContext::repaintMainWindow()
+{
+    form_.repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The Git area's context over a plain data folder, for the tests of the Git commands, the clone and
+// the completions of their scripts without a main window: the repository model, the script runner
+// and the completions are the real ones; the Work page, the watcher, the engagement check and the
+// add-commit-push window are played here and recorded.
+#include "git/BatchCompletion.h"
+#include "git/BatchRunner.h"
+#include "git/GitContext.h"
+#include "platform/Paths.h"
+#include "tests/support/TestAreaContext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <functional>
+#include <optional>
+
+class TestGitContext final : public TestAreaContext<GitContext> {
+public:
+    // The repository model.
+    RepoLocation findRepoOfPath(const QString& path) override
+    {
+        const RepoLocation hit = locateRepo(path);
+        if (hit.found())
+            sessionValues.lastRepoRoot = hit.root;
+        return hit;
+    }
+    bool checkPrePushHook(bool tell) override
+    {
+        return checkPrePushHookAt(sessionValues.lastRepoRoot, sessionValues.orgName, sessionValues.lastHookOrg, tell,
+                                  [this] { rememberOrgName(sessionValues.orgName); });
+    }
+    void rememberOrgName(const QString& code) override { rememberedOrgNames.append(code); }
+    void setCurrentFolderCaption(const QString& folder) override
+    {
+        caption = (sessionValues.isRepoModified(folder) ? QStringLiteral("*") : QString()) + folder;
+    }
+
+    // The Work page: the folder selected is the nearest existing one.
+    QString selectedFolder() const override { return tree; }
+    void selectTreeFolder(const QString& folder) override
+    {
+        QString existing = QDir::cleanPath(folder);
+        while (!QFileInfo(existing).isDir() && existing != QLatin1String("/"))
+            existing = QFileInfo(existing).path();
+        tree = platform::withTrailingSlash(existing);
+    }
+    void refreshTreeAndList() override { ++refreshes; }
+    void gotoWatch() override { selectTreeFolder(settingsValues.workFolderRoot); }
+    void reselectTreeFolder() override { ++reselections; }
+    void rootTreeAtDrive() override { ++rootedAtDrive; }
+    void startDirectoryWatcher() override { watcherStopped = false; }
+
+    bool checkReposEngagement(const QString& repoName) override
+    {
+        engagementChecks.append(repoName);
+        return !engagedRepos.contains(repoName);
+    }
+
+    // The script runner as the main window uses it: the watcher stops while a script runs.
+    bool refuseWhileBatchRuns() override
+    {
+        if (!runner.running())
+            return false;
+        log(QStringLiteral("A Git script is still running: ") + runner.currentScript());
+        return true;
+    }
+    void runBatch(const QString& script, const QString& argument, const QString& repoName, BatchEnd end) override
+    {
+        BatchRun run;
+        run.script = script;
+        run.argument = argument;
+        run.repoName = repoName;
+        run.folder = selectedFolder();
+        watcherStopped = true;
+        const bool started = runner.start(run, [this, end](const BatchRun& finished) {
+            runs.append(finished);
+            if (end == BatchEnd::Clone)
+                BatchCompletion(*this).clone(finished);
+            else
+                BatchCompletion(*this).everyday(finished);
+        });
+        if (!started)
+            watcherStopped = false;
+    }
+    // Waits until the running script's end was handled; false when it did not come in time.
+    [[nodiscard]] bool waitIdle(int timeoutMs = 30000)
+    {
+        if (!runner.running())
+            return true;
+        QSignalSpy ended(&runner, &BatchRunner::ended);
+        return ended.wait(timeoutMs);
+    }
+
+    // The add-commit-push window: offered descriptions are recorded, `answerCommitTexts` answers
+    // (nothing: the window was closed).
+    std::optional<CommitTexts> askCommitTexts(const QString& offeredDescription) override
+    {
+        offeredDescriptions.append(offeredDescription);
+        return answerCommitTexts ? answerCommitTexts(offeredDescription) : std::nullopt;
+    }
+    void pushShortly(const QString& title, const QString& description) override
+    {
+        shortlyPushed.append(title + QLatin1Char('|') + description);
+    }
+
+    BatchRunner runner;
+    QList<BatchRun> runs;          // the runs whose end was handled, in order
+    QString tree;                  // the folder selected in the tree
+    QString caption;               // the current-folder label
+    bool watcherStopped = false;
+    int refreshes = 0;
+    int reselections = 0;
+    int rootedAtDrive = 0;
+    QStringList rememberedOrgNames;
+    QStringList engagementChecks;  // the repositories asked about
+    QStringList engagedRepos;      // where another member is engaged
+    std::function<std::optional<CommitTexts>(const QString& offered)> answerCommitTexts;
+    QStringList offeredDescriptions;
+    QStringList shortlyPushed;     // "title|description"
+};

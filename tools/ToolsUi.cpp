@@ -1,0 +1,12 @@
+#include "tools/ToolsUi.h"
+
+#include "core/NamedComponent.h"
+
+#include <QPushButton>
+
+QWidget* ToolsUi::buildToolButtons()
+{
+    search = makeNamed<QPushButton>("search", QStringLiteral("Search"));
+    search->setEnabled(false);
+    return search;
+}
