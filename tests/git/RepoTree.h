@@ -1,7 +1,6 @@
 #pragma once
-// Small fixtures of the Git area's tests: a temporary folder tree and a translation table of the
-// test's own.
-#include "core/Translations.h"
+// A small fixture of the Git area's tests: a temporary folder tree.
+#include "tests/support/OwnTranslations.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,26 +40,4 @@ public:
 
 private:
     QTemporaryDir dir_;
-};
-
-// A translation table installed while the object lives.
-class OwnTranslations {
-public:
-    explicit OwnTranslations(const QByteArray& lines)
-    {
-        QFile file(dir_.filePath(QStringLiteral("test.translations.txt")));
-        loaded_ = file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size();
-        file.close();
-        loaded_ = loaded_ && table_.loadFile(file.fileName());
-        Translations::install(&table_);
-    }
-    ~OwnTranslations() { Translations::install(nullptr); }
-    OwnTranslations(const OwnTranslations&) = delete;
-    OwnTranslations& operator=(const OwnTranslations&) = delete;
-    [[nodiscard]] bool loaded() const { return loaded_; }
-
-private:
-    QTemporaryDir dir_;
-    Translations table_;
-    bool loaded_ = false;
 };

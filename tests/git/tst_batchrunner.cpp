@@ -13,9 +13,8 @@
 #include "platform/AppControl.h"
 #include "platform/Process.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/ShippedEnglish.h"
-#include "tests/support/TempInstall.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -55,17 +54,6 @@ struct Completions {
     QList<BatchRun> runs;
     QStringList currentBatchDuring;
 };
-
-QStringList nulSeparated(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<missing %1>").arg(path)};
-    QStringList words = QString::fromUtf8(file.readAll()).split(QChar(0));
-    if (!words.isEmpty() && words.last().isEmpty())
-        words.removeLast();
-    return words;
-}
 
 // Running, not just present: a killed child may stay a zombie for a while where nobody reaps it.
 bool processAlive(qint64 pid)
@@ -128,18 +116,17 @@ private slots:
     void windowGoingAwayStopsItsScript();
 
 private:
-    std::unique_ptr<TForm1> makeForm();
+    TForm1* makeForm();
     [[nodiscard]] BatchRun runOf(const QString& script, const QString& argument = QString(),
                                  const QString& repoName = QString()) const;
     BatchRunner::Completion recorder(const BatchRunner& runner);
     QStringList logLines() const;
 
-    std::unique_ptr<TempInstall> install_;
+    std::unique_ptr<WindowFixture> fixture_;
+    TempInstall* install_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
     std::unique_ptr<ScopedEnvironment> env_;
-    std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<TForm1> form_;
+    TForm1* form_ = nullptr;
     Completions seen_;
     QString out_;
     QString go_;
@@ -147,58 +134,42 @@ private:
 
 void TestBatchRunner::init()
 {
-    platform::AppControl::reset();
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.dataName = QStringLiteral("my data"); // a blank in the selected folder
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
+    WindowOptions options;
+    options.install.dataName = QStringLiteral("my data"); // a blank in the selected folder
     for (auto it = fakeScripts.cbegin(); it != fakeScripts.cend(); ++it)
-        options.extraFiles.insert(it.key(), it.value());
+        options.install.extraFiles.insert(it.key(), it.value());
     // The Git scripts of the tests are the fakes under the names the client uses.
-    options.extraFiles.insert(QStringLiteral("gAddnSend.sh"), fakeScripts.value(QStringLiteral("args.sh")));
-    options.extraFiles.insert(QStringLiteral("gPush.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
-    options.extraFiles.insert(QStringLiteral("gClone.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
-    options.extraFiles.insert(QStringLiteral("gPull.sh"), fakeScripts.value(QStringLiteral("tree.sh")));
-    install_ = std::make_unique<TempInstall>(options);
-    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    options.install.extraFiles.insert(QStringLiteral("gAddnSend.sh"), fakeScripts.value(QStringLiteral("args.sh")));
+    options.install.extraFiles.insert(QStringLiteral("gPush.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
+    options.install.extraFiles.insert(QStringLiteral("gClone.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
+    options.install.extraFiles.insert(QStringLiteral("gPull.sh"), fakeScripts.value(QStringLiteral("tree.sh")));
+    fixture_ = std::make_unique<WindowFixture>(options);
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    install_ = &fixture_->install();
+    dialogs_ = &fixture_->dialogs();
     out_ = install_->root() + QStringLiteral("out");
     go_ = install_->root() + QStringLiteral("go");
     env_ = std::make_unique<ScopedEnvironment>();
     env_->set("OUT", out_);
     env_->set("GO", go_);
-
-    english_ = std::make_unique<ShippedEnglish>();
-    QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
     seen_ = {};
 }
 
 void TestBatchRunner::cleanup()
 {
-    if (form_) {
-        // A run a failed test left behind must not outlive the test's folders.
-        form_->stopBatchRun();
-        form_.reset();
-    }
-    installer_.reset();
-    dialogs_.reset();
-    english_.reset();
+    // A run a failed test left behind must not outlive the test's folders.
+    fixture_.reset();
+    form_ = nullptr;
     env_.reset();
-    install_.reset();
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
-    platform::AppControl::reset();
 }
 
-std::unique_ptr<TForm1> TestBatchRunner::makeForm()
+TForm1* TestBatchRunner::makeForm()
 {
-    auto form = std::make_unique<TForm1>();
-    form->settings().workFolderRoot = install_->dataDir();
-    form->selectTreeFolder(install_->dataDir());
-    form->showPageTabs();
-    form->PageControl1->setCurrentWidget(form->tsData);
-    form->startDirectoryWatcher();
+    TForm1* form = fixture_->start();
+    if (form)
+        fixture_->showPages();
     return form;
 }
 
@@ -537,8 +508,9 @@ void TestBatchRunner::stopKillsTheRunAndDropsItsCompletion()
 void TestBatchRunner::windowStateFromStartToCompletion()
 {
     form_ = makeForm();
+    QVERIFY(form_);
     QVERIFY(!form_->watcherStopped);
-    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
+    QSignalSpy finished(form_, &TForm1::batchFinished);
     form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
 
     // running
@@ -551,6 +523,7 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     // A menu that switches a command on while the script runs cannot undo that.
     form_->GitPush->setEnabled(true);
     QVERIFY(!form_->GitPush->isEnabled());
+    form_->gitCommitHistory->setVisible(true); // hidden without a handler, which reads as disabled
     QVERIFY(form_->gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
@@ -581,7 +554,8 @@ void TestBatchRunner::windowStateFromStartToCompletion()
 void TestBatchRunner::cloneLeavesThePageAlone()
 {
     form_ = makeForm();
-    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
+    QVERIFY(form_);
+    QSignalSpy finished(form_, &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
     form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
@@ -592,6 +566,7 @@ void TestBatchRunner::cloneLeavesThePageAlone()
 void TestBatchRunner::missingScriptLeavesTheWindowIdle()
 {
     form_ = makeForm();
+    QVERIFY(form_);
     const QString resolved = install_->exeFile(QStringLiteral("gCommit.sh"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
     form_->RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
@@ -605,7 +580,8 @@ void TestBatchRunner::missingScriptLeavesTheWindowIdle()
 void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
 {
     form_ = makeForm();
-    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
+    QVERIFY(form_);
+    QSignalSpy finished(form_, &TForm1::batchFinished);
     // The completion ends by watching the data folder again, which is gone by then: it fails there.
     dialogs_->expectBox(TextMatch::contains(QStringLiteral("TDirectoryWatcher")), DlgButton::Ok);
     form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
@@ -622,9 +598,9 @@ void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
 
 void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
 {
-    form_ = std::make_unique<TForm1>();
-    QCOMPARE(form_->FormCreate(), StartupResult::Ok);
-    QSignalSpy finished(form_.get(), &TForm1::batchFinished);
+    form_ = fixture_->start();
+    QVERIFY(form_);
+    QSignalSpy finished(form_, &TForm1::batchFinished);
     form_->selectTreeFolder(install_->dataDir());
     form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
@@ -636,19 +612,20 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
     QVERIFY(!form_->batchRunning());
     QVERIFY(!QGuiApplication::overrideCursor());
     bool sentinel = false;
-    QMetaObject::invokeMethod(form_.get(), [&] { sentinel = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(form_, [&] { sentinel = true; }, Qt::QueuedConnection);
     QTRY_VERIFY(sentinel);
     QCOMPARE(finished.size(), 0);
 }
 
 void TestBatchRunner::windowGoingAwayStopsItsScript()
 {
-    form_ = makeForm(); // never started up: its destruction steps do not run
-    form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    auto form = std::make_unique<TForm1>(); // never started up: its shutdown phases do not run
+    form->selectTreeFolder(install_->dataDir());
+    form->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));
-    form_.reset();
+    form.reset();
     QTRY_VERIFY(!processAlive(child));
     QVERIFY(!QGuiApplication::overrideCursor());
 }

@@ -4,16 +4,14 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/GitCommands.h"
+#include "git/GitContext.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "git/TForm2.h"
-#include "platform/AppControl.h"
 #include "tests/git/WindowAnswer.h"
-#include "tests/support/FakeService.h"
 #include "tests/support/GitFixture.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/ShippedEnglish.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -24,26 +22,11 @@
 #include <QTimer>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
 
-const QString org = QStringLiteral("acme");
-const QString token = QStringLiteral("tok-1");
-const QString identity = QStringLiteral("ann");
+const LoginValues member;
 constexpr int runTimeoutMs = 30000;
-
-int modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -73,12 +56,10 @@ private:
     [[nodiscard]] QString hookUrl() const;
 
     std::unique_ptr<GitFixture> git_;
-    std::unique_ptr<FakeService> api_;
-    std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<WindowFixture> fixture_;
+    TForm1* form_ = nullptr;
+    FakeService* api_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
     std::unique_ptr<TForm2> window_;
     std::unique_ptr<WindowAnswer> answer_;
     std::unique_ptr<QSignalSpy> finished_;
@@ -87,61 +68,41 @@ private:
 
 void TestGitEndToEnd::init()
 {
-    platform::AppControl::reset();
     TempInstallOptions options;
     options.languages = QStringList{QStringLiteral("en")};
     git_ = std::make_unique<GitFixture>(options);
     QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
     repo_ = git_->dataDir() + QStringLiteral("shop/");
-    api_ = std::make_unique<FakeService>();
-    QVERIFY(api_->isListening());
+    fixture_ = std::make_unique<WindowFixture>(git_->install());
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    api_ = &fixture_->api();
+    dialogs_ = &fixture_->dialogs();
     api_->setDefault(QStringLiteral("checkIfMemberOfRepo"), FakeReply::text(QStringLiteral("OK")));
     api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    english_ = std::make_unique<ShippedEnglish>();
-    QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    desktop_ = std::make_unique<RecordingDesktop>();
-    createRepoEventsMap();
     makeForm();
 }
 
 void TestGitEndToEnd::cleanup()
 {
-    if (form_)
-        form_->stopBatchRun();
     finished_.reset();
     answer_.reset();
     window_.reset();
-    form_.reset();
-    freeRepoEventsMap();
-    desktop_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    english_.reset();
-    api_.reset();
+    fixture_.reset();
     git_.reset();
-    platform::AppControl::reset();
 }
 
 void TestGitEndToEnd::makeForm()
 {
-    form_ = std::make_unique<TForm1>();
-    form_->settings().workFolderRoot = git_->dataDir();
-    form_->settings().systemApiUrl = api_->baseUrl();
-    form_->settings().helpSite = QStringLiteral("https://help.example.com/");
-    form_->settings().gitSys = QStringLiteral("Gitlab");
-    form_->session().orgName = org;
-    form_->session().pbToken = token;
-    form_->session().fullName = GitFixture::memberFullName();
-    form_->session().userMagic = QStringLiteral("M4g1c");
-    form_->usernameEdit->setText(identity);
+    form_ = fixture_->startLoggedIn(member);
+    QVERIFY(form_);
     // The watcher is left to the completions, which start it: the files the tests write are then
     // never reported as the member's changes.
+    form_->stopDirectoryWatcher();
     form_->selectTreeFolder(git_->dataDir());
+    fixture_->desktop().opened.clear(); // the web application opened at the login
     window_ = std::make_unique<TForm2>(form_->addCommitPushHost());
     answer_ = std::make_unique<WindowAnswer>(*window_);
-    finished_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::batchFinished);
+    finished_ = std::make_unique<QSignalSpy>(form_, &TForm1::batchFinished);
 }
 
 void TestGitEndToEnd::startClone(const QString& url)
@@ -181,14 +142,14 @@ QString TestGitEndToEnd::plainClone()
 
 QString TestGitEndToEnd::hookUrl() const
 {
-    return api_->baseUrl() + QStringLiteral("handlePrePush/acme/shop/") + identity;
+    return api_->baseUrl() + QStringLiteral("handlePrePush/acme/shop/") + member.identity;
 }
 
 void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
 {
     // The data folder has no repository yet: the first one is greeted.
     QElapsedTimer sincePushOffered;
-    connect(form_.get(), &TForm1::batchFinished, this, [&](const QString& script) {
+    connect(form_, &TForm1::batchFinished, this, [&](const QString& script) {
         if (script == scripts::clone)
             sincePushOffered.start();
     });
@@ -200,7 +161,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QVERIFY2(waitForScript(scripts::clone), qPrintable(form_->MemoLog->toPlainText()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
-    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/firstrepo")});
+    QCOMPARE(fixture_->desktop().opened, QStringList{QStringLiteral("url https://help.example.com/firstrepo")});
 
     // The hook: the URL filled in, line feeds only, executable.
     const QByteArray hook = readAll(repo_ + QStringLiteral(".git/hooks/pre-push"));
@@ -236,7 +197,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(git_->remoteFile(QStringLiteral(".gitignore")).toUtf8(), ignore);
     const QStringList hookRecord = GitFixture::fileLines(git_->hookLog());
     QVERIFY2(hookRecord.contains(QStringLiteral("url=") + hookUrl()), qPrintable(hookRecord.join(QLatin1Char('\n'))));
-    QVERIFY(hookRecord.contains(QStringLiteral("token=") + token));
+    QVERIFY(hookRecord.contains(QStringLiteral("token=") + member.token));
     QVERIFY(dialogs_->messages().size() == 1); // no error reported
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
@@ -246,7 +207,7 @@ void TestGitEndToEnd::editCommitAndPush()
 {
     QVERIFY(!plainClone().isEmpty());
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("README.md"), "# shop\n\nedited\n"));
-    form_->session().addModifiedRepo(repo_);
+    form_->gitContext().session().addModifiedRepo(repo_);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED README.md"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), QStringLiteral("-A"));
@@ -266,7 +227,7 @@ void TestGitEndToEnd::editCommitAndPush()
     QCOMPARE(git_->git({QStringLiteral("--git-dir=") + git_->remoteRepo(), QStringLiteral("rev-parse"), QStringLiteral("main")}).output, head);
     QVERIFY(!form_->session().isRepoModified(repo_));
     QVERIFY(getRepoEvents(QStringLiteral("shop")).isEmpty());
-    QCOMPARE(readAll(git_->homeDir() + QStringLiteral(".zav-pb-token")), token.toUtf8());
+    QCOMPARE(readAll(git_->homeDir() + QStringLiteral(".zav-pb-token")), member.token.toUtf8());
     QVERIFY(dialogs_->messages().isEmpty());
 }
 
@@ -280,7 +241,7 @@ void TestGitEndToEnd::pullTwice()
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
 
     form_->session().pulledRepos.clear();
-    form_->session().addModifiedRepo(repo_);
+    form_->gitContext().session().addModifiedRepo(repo_);
     form_->MemoLog->clear();
     form_->GitPull->trigger();
     QVERIFY(waitForScript(scripts::pull));
@@ -297,7 +258,7 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("mine.txt")}, repo_).ok());
     QVERIFY(git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("mine")}, repo_).ok());
     QVERIFY(git_->advanceRemote(QStringLiteral("theirs.txt"), QStringLiteral("theirs\n"), QStringLiteral("Theirs")));
-    form_->session().addModifiedRepo(repo_);
+    form_->gitContext().session().addModifiedRepo(repo_);
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED mine.txt"));
 
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));

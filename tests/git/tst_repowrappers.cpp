@@ -1,8 +1,10 @@
 // The main window's repository methods: what they keep in the window (lastRepoRoot, lastHookOrg,
 // ignoreLines, the modified folders, the caption) and what they log and show.
 #include "core/TForm1.h"
+#include "git/GitContext.h"
 #include "tests/git/RepoTree.h"
-#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/OwnTranslations.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -38,29 +40,32 @@ private slots:
     void modifiedFoldersAndCaption();
 
 private:
+    std::unique_ptr<WindowFixture> fixture_;
     std::unique_ptr<OwnTranslations> texts_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<TForm1> form_;
+    ScriptedDialogs* dialogs_ = nullptr;
+    TForm1* form_ = nullptr;
     std::unique_ptr<RepoTree> tree_;
 };
 
 void TestRepoWrappers::init()
 {
+    fixture_ = std::make_unique<WindowFixture>();
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    dialogs_ = &fixture_->dialogs();
+    form_ = fixture_->start();
+    QVERIFY(form_);
+    form_->MemoLog->clear();
     texts_ = std::make_unique<OwnTranslations>(texts);
     QVERIFY(texts_->loaded());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installDialogs(dialogs_.get());
-    form_ = std::make_unique<TForm1>();
     tree_ = std::make_unique<RepoTree>();
     QVERIFY(tree_->isValid());
 }
 
 void TestRepoWrappers::cleanup()
 {
-    form_.reset();
-    installDialogs(nullptr);
-    dialogs_.reset();
+    fixture_->stop();
     texts_.reset();
+    fixture_.reset();
     tree_.reset();
 }
 
@@ -103,8 +108,8 @@ void TestRepoWrappers::hookCheckFollowsTheLastLookup()
 {
     QVERIFY(tree_->write(QStringLiteral("data/theirs/.git/hooks/pre-push"), "x/handlePrePush/acme2/theirs/ann\n"));
     QVERIFY(tree_->write(QStringLiteral("data/ours/.git/hooks/pre-push"), "x/handlePrePush/acme/ours/ann\n"));
-    form_->session().orgName = QStringLiteral("acme");
-    form_->session().lastHookOrg = QStringLiteral("other");
+    form_->setOrgName(); // "acme", which the hooks confirm from now on
+    form_->gitContext().session().lastHookOrg = QStringLiteral("other");
 
     QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/theirs/dummy.txt"))).found());
     QVERIFY(!form_->checkPrePushHook(false));
@@ -154,12 +159,13 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     const QString shop = tree_->path(QStringLiteral("data/shop/"));
     const QString gone = tree_->path(QStringLiteral("data/gone/"));
 
-    form_->session().addModifiedRepo(QString());
+    Session& session = form_->gitContext().session();
+    session.addModifiedRepo(QString());
     QVERIFY(form_->session().modifiedRepos.isEmpty());
     QVERIFY(!form_->session().isRepoModified(QString()));
-    form_->session().addModifiedRepo(shop);
-    form_->session().addModifiedRepo(shop.toUpper());
-    form_->session().addModifiedRepo(gone);
+    session.addModifiedRepo(shop);
+    session.addModifiedRepo(shop.toUpper());
+    session.addModifiedRepo(gone);
     QCOMPARE(form_->session().modifiedRepos.count(), 2);
 
     form_->setCurrentFolderCaption(shop);
@@ -170,11 +176,11 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     QCOMPARE(form_->currFolder->text(), tree_->path(QStringLiteral("data/shop")));
 
     QVERIFY(QDir(gone).removeRecursively());
-    pruneMissingFolders(form_->session().modifiedRepos);
+    pruneMissingFolders(session.modifiedRepos);
     QCOMPARE(form_->session().modifiedRepos.entries(), QStringList{shop});
 
-    form_->session().removeModifiedRepo(QString());
-    form_->session().removeModifiedRepo(shop.toUpper());
+    session.removeModifiedRepo(QString());
+    session.removeModifiedRepo(shop.toUpper());
     QVERIFY(!form_->session().isRepoModified(shop));
     form_->setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), shop);

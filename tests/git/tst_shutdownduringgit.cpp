@@ -2,10 +2,8 @@
 // real "git add" caught holding the index lock removes it, and the next Git command works.
 #include "core/TForm1.h"
 #include "git/GitContext.h"
-#include "platform/AppControl.h"
 #include "tests/support/GitFixture.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/ShippedEnglish.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,15 +19,10 @@ private slots:
 
 void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
 {
-    platform::AppControl::reset();
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
-    GitFixture git(options);
+    GitFixture git;
     QVERIFY2(git.isValid(), qPrintable(git.errorString()));
-    ShippedEnglish english;
-    ScriptedDialogs dialogs;
-    DialogsInstaller installer(dialogs);
+    WindowFixture fixture(git.install());
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
 
     // A repository whose clean filter is slow: "git add" holds .git/index.lock while it runs.
     const QString repo = git.dataDir() + QStringLiteral("alpha/");
@@ -39,8 +32,9 @@ void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
     QVERIFY(TempInstall::writeFile(repo + QStringLiteral("notes.txt"), "work in progress\n"));
     const QString lock = repo + QStringLiteral(".git/index.lock");
 
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TForm1* started = fixture.start();
+    QVERIFY(started);
+    TForm1& form = *started;
     QVERIFY(form.selectTreeFolder(repo));
     QSignalSpy finished(&form, &TForm1::batchFinished);
     form.RunExeBatch(QStringLiteral("\\gAdd.bat"), QStringLiteral("-A"), QStringLiteral("alpha"), BatchEnd::Everyday);
@@ -63,7 +57,7 @@ void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
     QVERIFY(git.git({QStringLiteral("config"), QStringLiteral("--unset"), QStringLiteral("filter.slow.clean")}, repo).ok());
     const ScriptRun add = git.git({QStringLiteral("add"), QStringLiteral("-A")}, repo);
     QVERIFY2(add.ok(), qPrintable(add.output));
-    QVERIFY(dialogs.calls().isEmpty());
+    QVERIFY(fixture.dialogs().calls().isEmpty());
 }
 
 QTEST_MAIN(TestShutdownDuringGit)

@@ -1,33 +1,13 @@
 #include "tests/support/ScriptedDialogs.h"
 
 #include "core/Translations.h"
+#include "tests/support/OwnTranslations.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-// A translation table of the test's own, installed for one test and removed after it.
-class OwnTranslations {
-public:
-    explicit OwnTranslations(const QByteArray& lines)
-    {
-        QFile file(dir_.filePath(QStringLiteral("test.translations.txt")));
-        loaded_ = file.open(QIODevice::WriteOnly) && file.write(lines) == lines.size();
-        file.close();
-        loaded_ = loaded_ && table_.loadFile(file.fileName());
-        Translations::install(&table_);
-    }
-    ~OwnTranslations() { Translations::install(nullptr); }
-    [[nodiscard]] bool loaded() const { return loaded_; }
-    Translations& table() { return table_; }
-
-private:
-    QTemporaryDir dir_;
-    Translations table_;
-    bool loaded_ = false;
-};
 
 const QByteArray keys = "msg022=Push now?\n"
                         "msg022a=Push %s to %s?\n"

@@ -1,0 +1,147 @@
+#include "tests/support/WindowFixture.h"
+
+#include "core/AppException.h"
+#include "core/TForm1.h"
+#include "platform/AppControl.h"
+#include "platform/Clock.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QString fixtureIni(const QString& apiBase, const QString& extra)
+{
+    return QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=%1\nHelpSite=https://help.example.com/\nGreeting=0\n"
+                          "[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
+               .arg(apiBase)
+        + extra;
+}
+
+} // namespace
+
+WindowFixture::WindowFixture(const WindowOptions& options)
+{
+    TempInstallOptions installOptions = options.install;
+    if (!installOptions.languages)
+        installOptions.languages = QStringList{QStringLiteral("en")};
+    ownInstall_ = std::make_unique<TempInstall>(installOptions);
+    install_ = ownInstall_.get();
+    setUp(options);
+}
+
+WindowFixture::WindowFixture(TempInstall& install, const WindowOptions& options) : install_(&install)
+{
+    setUp(options);
+}
+
+void WindowFixture::setUp(const WindowOptions& options)
+{
+    platform::AppControl::reset();
+    // An earlier window's shutdown sends reports to the debug output; this one's go to the member.
+    setShutdownReportSink(nullptr);
+    platform::installClock(&clock_);
+    api_ = std::make_unique<FakeService>();
+    dialogs_ = std::make_unique<ScriptedDialogs>();
+    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    desktop_ = std::make_unique<RecordingDesktop>();
+    if (options.shippedEnglish) {
+        english_ = std::make_unique<ShippedEnglish>();
+        if (!english_->loaded())
+            error_ = QStringLiteral("the shipped English texts could not be read");
+    } else {
+        table_ = std::make_unique<Translations>();
+        Translations::install(table_.get());
+    }
+    if (!install_->isValid())
+        error_ = install_->errorString();
+    else if (!api_->isListening())
+        error_ = QStringLiteral("the fake service does not listen");
+    else if (!install_->writeIni(fixtureIni(api_->baseUrl(), options.ini)))
+        error_ = QStringLiteral("duvarezi.ini could not be written");
+    else if (!options.orgCodes.isEmpty() && !install_->writeExeFile(QStringLiteral("orgname.txt"), options.orgCodes))
+        error_ = QStringLiteral("orgname.txt could not be written");
+    // Requests a start-up and a login make on their own.
+    api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QString()));
+    api_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
+}
+
+WindowFixture::~WindowFixture()
+{
+    stop();
+    english_.reset();
+    if (table_) {
+        Translations::install(nullptr);
+        table_.reset();
+    }
+    desktop_.reset();
+    installer_.reset();
+    dialogs_.reset();
+    api_.reset();
+    ownInstall_.reset();
+    platform::installClock(nullptr);
+    platform::AppControl::reset();
+    setShutdownReportSink(nullptr);
+}
+
+TForm1* WindowFixture::start()
+{
+    stop();
+    if (!isValid())
+        return nullptr;
+    window_ = std::make_unique<TForm1>();
+    if (window_->FormCreate() != StartupResult::Ok)
+        window_.reset();
+    return window_.get();
+}
+
+TForm1* WindowFixture::startLoggedIn(const LoginValues& values)
+{
+    if (!start() || !login(values))
+        return nullptr;
+    return window_.get();
+}
+
+bool WindowFixture::login(const LoginValues& values)
+{
+    TForm1& form = *window_;
+    // The organisation codes are read when the window is first activated; a test window may never be.
+    if (form.session().orgName.isEmpty())
+        form.setOrgName();
+    api_->setDefault(QStringLiteral("silentLogin"),
+                     FakeReply::text(QStringLiteral("success=TRUE\r\npbtoken=%1\r\nipaddress=127.0.0.1\r\nsessionid=%2\r\n"
+                                                    "usermagic=%3\r\nusername=%4\r\nfullname=%5\r\ncredits=100\r\n")
+                                         .arg(values.token, values.sessionId, values.userMagic, values.identity,
+                                              values.fullName)));
+    form.usernameEdit->setText(values.identity);
+    form.passwordEdit->setText(values.password);
+    QTest::mouseClick(form.ButtonStartStop, Qt::LeftButton);
+    return form.loggedIn();
+}
+
+void WindowFixture::showPages()
+{
+    TForm1& form = *window_;
+    form.showPageTabs();
+    form.PageControl1->setCurrentWidget(form.tsData);
+}
+
+void WindowFixture::stop()
+{
+    if (window_)
+        window_->stopBatchRun();
+    window_.reset();
+}
+
+QString WindowFixture::data(const QString& relative) const
+{
+    return install_->dataDir() + relative;
+}
+
+QStringList WindowFixture::logLines() const
+{
+    return window_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+}

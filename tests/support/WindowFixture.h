@@ -1,0 +1,92 @@
+#pragma once
+// The main window for tests: one scoped object that installs every seam, lays out an install
+// folder whose "duvarezi.ini" points at the fake service, starts the window and, when asked, logs
+// in through the fake service. Everything is put back when it goes.
+#include "core/Translations.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
+#include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class TForm1;
+
+struct WindowOptions {
+    // Lines added to "duvarezi.ini" after the fixture's own ([System] TrLanguage=en, SystemAPIurl of
+    // the fake service, HelpSite, Greeting=0; [Work] WorkFolderRoot=${DATA}; [Browser]
+    // BrowserPath=any). A later line with the same key wins; ${EXE}, ${DATA}, ${PROFILE} work.
+    QString ini;
+    // The install's options; its `ini` is the fixture's. Unused with an install of the test's own.
+    TempInstallOptions install;
+    // The organisation codes of "orgname.txt"; none: no file.
+    QByteArray orgCodes = "acme\n";
+    // The shipped English texts; otherwise the table the install's language files give.
+    bool shippedEnglish = true;
+};
+
+// What a login through the fake service answers.
+struct LoginValues {
+    QString identity = QStringLiteral("ann");
+    QString password = QStringLiteral("pw");
+    QString token = QStringLiteral("tok-1");
+    QString fullName = QStringLiteral("Ann Lee");
+    QString userMagic = QStringLiteral("M4g1c");
+    QString sessionId = QStringLiteral("s1");
+};
+
+class WindowFixture {
+public:
+    explicit WindowFixture(const WindowOptions& options = {});
+    // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.
+    WindowFixture(TempInstall& install, const WindowOptions& options = {});
+    ~WindowFixture();
+    WindowFixture(const WindowFixture&) = delete;
+    WindowFixture& operator=(const WindowFixture&) = delete;
+
+    // Set-up failures make the window null; errorString() says why.
+    [[nodiscard]] bool isValid() const { return error_.isEmpty(); }
+    [[nodiscard]] QString errorString() const { return error_; }
+
+    // A new main window through its start-up; null when the start-up did not end Ok.
+    TForm1* start();
+    // start(), then a login as `values`.
+    TForm1* startLoggedIn(const LoginValues& values = {});
+    // Logs the window in through its identity and password fields and its login button.
+    [[nodiscard]] bool login(const LoginValues& values = {});
+    // Shows the pages a login shows, without logging in.
+    void showPages();
+    // Destroys the window (its shutdown phases run).
+    void stop();
+
+    [[nodiscard]] TForm1& window() { return *window_; }
+    [[nodiscard]] TempInstall& install() { return *install_; }
+    [[nodiscard]] FakeService& api() { return *api_; }
+    [[nodiscard]] ScriptedDialogs& dialogs() { return *dialogs_; }
+    [[nodiscard]] RecordingDesktop& desktop() { return *desktop_; }
+    [[nodiscard]] TestClock& clock() { return clock_; }
+    // The data folder + relative, as the window shows folders.
+    [[nodiscard]] QString data(const QString& relative = QString()) const;
+    // The lines of the Log page.
+    [[nodiscard]] QStringList logLines() const;
+
+private:
+    void setUp(const WindowOptions& options);
+
+    std::unique_ptr<TempInstall> ownInstall_;
+    TempInstall* install_ = nullptr;
+    std::unique_ptr<FakeService> api_;
+    TestClock clock_;
+    std::unique_ptr<ScriptedDialogs> dialogs_;
+    std::unique_ptr<DialogsInstaller> installer_;
+    std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<ShippedEnglish> english_;
+    std::unique_ptr<Translations> table_;
+    std::unique_ptr<TForm1> window_;
+    QString error_;
+};
