@@ -3,10 +3,7 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/TForm2.h"
-#include "platform/AppControl.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempInstall.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -51,38 +48,41 @@ private:
     // Runs the window modally with `whileOpen`.
     int execWith(const std::function<void()>& whileOpen);
 
-    std::unique_ptr<TempInstall> install_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<TForm1> main_;
+    // The window with the help site set, or none.
+    void startMainWindow(bool helpSite);
+
+    std::unique_ptr<WindowFixture> fixture_;
+    TempInstall* install_ = nullptr;
+    RecordingDesktop* desktop_ = nullptr;
+    TForm1* main_ = nullptr;
     std::unique_ptr<TForm2> form_;
 };
 
 void TestAddCommitPushDialog::init()
 {
-    platform::AppControl::reset();
-    TempInstallOptions options;
-    options.languages = QStringList{};
-    install_ = std::make_unique<TempInstall>(options);
-    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    desktop_ = std::make_unique<RecordingDesktop>();
-    main_ = std::make_unique<TForm1>();
-    main_->settings().helpSite = QStringLiteral("https://help.example.com/");
+    startMainWindow(true);
+}
+
+void TestAddCommitPushDialog::startMainWindow(bool helpSite)
+{
+    form_.reset();
+    fixture_.reset();
+    WindowOptions options;
+    if (!helpSite)
+        options.ini = QStringLiteral("[System]\nHelpSite=\n");
+    fixture_ = std::make_unique<WindowFixture>(options);
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    install_ = &fixture_->install();
+    desktop_ = &fixture_->desktop();
+    main_ = fixture_->start();
+    QVERIFY(main_);
     form_ = std::make_unique<TForm2>(main_->addCommitPushHost());
 }
 
 void TestAddCommitPushDialog::cleanup()
 {
     form_.reset();
-    main_.reset();
-    desktop_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    install_.reset();
-    platform::AppControl::reset();
+    fixture_.reset();
 }
 
 void TestAddCommitPushDialog::whileShown(const std::function<void()>& whileOpen)
@@ -245,7 +245,6 @@ void TestAddCommitPushDialog::askOffersADescriptionToAnEmptyMemoOnly()
 
 void TestAddCommitPushDialog::titleBarHelpOpensTheTopic()
 {
-    main_->session().helpTopic = QStringLiteral("start");
     execWith([this] {
         // What the title bar's "?" does: every window is told that context help begins.
         QWhatsThis::enterWhatsThisMode();
@@ -282,13 +281,12 @@ void TestAddCommitPushDialog::helpKeyAndButton()
 void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
 {
     // Context help asked of another window reaches this one too while it is hidden.
-    main_->session().helpTopic = QStringLiteral("start");
     QEvent enter(QEvent::EnterWhatsThisMode);
     QCoreApplication::sendEvent(form_.get(), &enter);
     QCOMPARE(main_->session().helpTopic, QStringLiteral("start"));
     QVERIFY(desktop_->opened.isEmpty());
     // Without a help site there is no page: nothing opens.
-    main_->settings().helpSite.clear();
+    startMainWindow(false);
     form_->showHelp();
     QVERIFY(desktop_->opened.isEmpty());
 }
@@ -307,9 +305,8 @@ void TestAddCommitPushDialog::helpOverAMessage()
     QFETCH(QString, key);
     QFETCH(bool, opens);
     QVERIFY(install_->writeExeFile(QStringLiteral("extrahelp.txt"), "msg088\nmsg089\n"));
-    TstayOnTop message(main_.get());
+    TstayOnTop message(main_);
     Translations::current().lastTranslatedKey = key;
-    main_->session().helpTopic = QStringLiteral("start");
     main_->showHelpTopic(true);
     Translations::current().lastTranslatedKey.clear();
     QCOMPARE(main_->session().helpTopic, opens ? key : QStringLiteral("start"));

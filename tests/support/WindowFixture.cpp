@@ -13,12 +13,12 @@
 
 namespace {
 
-QString fixtureIni(const QString& apiBase, const QString& extra)
+// The test's own lines come first: the first line with a key is the one read.
+QString fixtureIni(const QString& apiBase, const QString& own)
 {
-    return QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=%1\nHelpSite=https://help.example.com/\nGreeting=0\n"
-                          "[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
-               .arg(apiBase)
-        + extra;
+    return own + QStringLiteral("\n[System]\nTrLanguage=en\nSystemAPIurl=%1\nHelpSite=https://help.example.com/\n"
+                                "Greeting=0\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
+                     .arg(apiBase);
 }
 
 } // namespace

@@ -18,9 +18,9 @@
 class TForm1;
 
 struct WindowOptions {
-    // Lines added to "duvarezi.ini" after the fixture's own ([System] TrLanguage=en, SystemAPIurl of
+    // Lines of "duvarezi.ini" put before the fixture's own ([System] TrLanguage=en, SystemAPIurl of
     // the fake service, HelpSite, Greeting=0; [Work] WorkFolderRoot=${DATA}; [Browser]
-    // BrowserPath=any). A later line with the same key wins; ${EXE}, ${DATA}, ${PROFILE} work.
+    // BrowserPath=any), so that their keys win; ${EXE}, ${DATA}, ${PROFILE} work.
     QString ini;
     // The install's options; its `ini` is the fixture's. Unused with an install of the test's own.
     TempInstallOptions install;
