@@ -5,10 +5,12 @@
 #include "platform/TerminationSignals.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <unistd.h>
@@ -23,6 +25,7 @@ class TestSignalShutdown : public QObject {
 private slots:
     void signalEndsTheSessionWithoutQuestions_data();
     void signalEndsTheSessionWithoutQuestions();
+    void openModalWindowIsDismissedFirst();
     void ignoredSignalStaysIgnored();
 };
 
@@ -73,6 +76,30 @@ void TestSignalShutdown::signalEndsTheSessionWithoutQuestions()
     form.FormDestroy();
     QCOMPARE(api.requestCount(QStringLiteral("silentLogout")), 1);
     QCOMPARE(granted.count(), 1);
+}
+
+void TestSignalShutdown::openModalWindowIsDismissedFirst()
+{
+    WindowFixture fixture;
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* form = fixture.startLoggedIn();
+    QVERIFY(form);
+    QSignalSpy granted(form, &TForm1::closeGranted);
+    bool returned = false;
+    bool closingWhenReturned = true;
+    // A handler waiting in a modal window when the request comes.
+    QTimer::singleShot(0, form, [&] {
+        QDialog question(form);
+        QTimer::singleShot(50, &question, [] { ::kill(::getpid(), SIGTERM); });
+        const int answer = question.exec();
+        returned = answer == QDialog::Rejected;
+        closingWhenReturned = form->closing;
+    });
+    QTRY_COMPARE(granted.count(), 1);
+    // The window was dismissed, and its caller finished before the shutdown began.
+    QVERIFY(returned);
+    QVERIFY(!closingWhenReturned);
+    QCOMPARE(fixture.api().requestCount(QStringLiteral("silentLogout")), 1);
 }
 
 void TestSignalShutdown::ignoredSignalStaysIgnored()
