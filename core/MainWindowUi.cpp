@@ -1,6 +1,7 @@
 #include "core/MainWindowUi.h"
 
 #include "core/NamedComponent.h"
+#include "core/TimerIntervals.h"
 #include "core/Translations.h"
 
 #include <QAction>
@@ -187,9 +188,9 @@ void MainWindowUi::buildTimers(QObject* owner)
 {
     Timer1 = makeNamed<QTimer>("Timer1", owner);
     FileViewTimer = makeNamed<QTimer>("FileViewTimer", owner);
-    FileViewTimer->setInterval(500);
+    FileViewTimer->setInterval(timerIntervals().fileViewRetryMs);
     helpTimer = makeNamed<QTimer>("helpTimer", owner);
-    helpTimer->setInterval(500);
+    helpTimer->setInterval(timerIntervals().helpPollMs);
 }
 
 void MainWindowUi::translateMenuCaptions()

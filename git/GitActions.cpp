@@ -5,6 +5,7 @@
 
 #include "core/AppException.h"
 #include "core/MainThreadGate.h"
+#include "core/TimerIntervals.h"
 #include "git/BatchCompletion.h"
 #include "git/BatchRunner.h"
 #include "git/CloneCommand.h"
@@ -17,10 +18,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-
-namespace {
-constexpr int delayedPushMs = 500;
-}
 
 void TForm1::wireGitActions()
 {
@@ -132,7 +129,7 @@ void TForm1::doPushImmediately()
     PushTimer = new QTimer(this);
     PushTimer->setObjectName(QStringLiteral("PushTimer"));
     PushTimer->setSingleShot(true);
-    PushTimer->setInterval(delayedPushMs);
+    PushTimer->setInterval(timerIntervals().delayedPushMs);
     connect(PushTimer, &QTimer::timeout, this, [self = QPointer<TForm1>(this)] {
         MainThreadGate::run([self] {
             if (self)

@@ -5,6 +5,7 @@
 #include "core/AppException.h"
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
+#include "core/TimerIntervals.h"
 #include "core/Translations.h"
 #include "git/RepoModel.h"
 #include "platform/Paths.h"
@@ -233,10 +234,10 @@ void TForm1::wireWorkPage()
     bindAction(gotoWatch, &TForm1::gotoWatchExecute);
 
     Timer1->setSingleShot(true);
-    Timer1->setInterval(1000);
+    Timer1->setInterval(timerIntervals().typeAheadMs);
     connect(Timer1, &QTimer::timeout, this, gated(&TForm1::Timer1Timer));
     FileViewTimer->setSingleShot(true);
-    FileViewTimer->setInterval(500);
+    FileViewTimer->setInterval(timerIntervals().fileViewRetryMs);
     connect(FileViewTimer, &QTimer::timeout, this, gated(&TForm1::FileViewTimerTimer));
     FileViewTimer->start();
 }
@@ -412,7 +413,7 @@ bool TForm1::ShellTreeView1KeyDown(QKeyEvent* event)
     const QChar typed = typeAheadChar(event->key(), event->modifiers());
     if (!typed.isNull()) {
         typeAheadText += typed;
-        // start() would restart a running timer: the text empties 1000 ms after its first key.
+        // start() would restart a running timer: the text empties a while after its first key.
         if (!Timer1->isActive())
             Timer1->start();
     }

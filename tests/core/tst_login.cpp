@@ -6,13 +6,9 @@
 #include "core/SortedStringList.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
-#include "platform/AppControl.h"
-#include "platform/Clock.h"
-#include "tests/support/FakeService.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestClock.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowFixture.h"
+#include "workfolder/WorkContext.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -33,7 +29,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -45,12 +40,6 @@ const QByteArray okReply = "success=TRUE\r\n"
                            "username=bob\r\n"
                            "fullname= Bob Builder \r\n"
                            "credits= 120 \r\n";
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 QString helpPageOf(const RecordedRequest& event)
 {
@@ -93,47 +82,37 @@ private slots:
     void closeWaitsForTheCall();
 
 private:
-    std::unique_ptr<TForm1> startForm();
+    // A started window, shown, with the organisation codes read; `ini` holds settings of the test's own.
+    TForm1* startForm(const QString& ini = QString());
     void typeCredentials(TForm1& form, const QString& identity, const QString& password);
     QStringList logLines(const TForm1& form) const;
 
-    TestClock clock_;
-    std::unique_ptr<TempInstall> install_;
-    std::unique_ptr<FakeService> api_;
+    std::unique_ptr<WindowFixture> fixture_;
+    TempInstall* install_ = nullptr;
+    FakeService* api_ = nullptr;
     std::unique_ptr<FakeService> site_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<Translations> table_;
+    ScriptedDialogs* dialogs_ = nullptr;
+    RecordingDesktop* desktop_ = nullptr;
 };
 
 void TestLogin::init()
 {
-    platform::AppControl::reset();
-    clock_.current = QDateTime(QDate(2024, 5, 6), QTime(9, 15));
-    platform::installClock(&clock_);
-    api_ = std::make_unique<FakeService>();
+    WindowOptions options;
+    options.shippedEnglish = false;
+    options.orgCodes = "org1,org2\n";
+    fixture_ = std::make_unique<WindowFixture>(options);
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    fixture_->clock().current = QDateTime(QDate(2024, 5, 6), QTime(9, 15));
+    install_ = &fixture_->install();
+    api_ = &fixture_->api();
+    dialogs_ = &fixture_->dialogs();
+    desktop_ = &fixture_->desktop();
     site_ = std::make_unique<FakeService>(QStringLiteral("/"));
-    QVERIFY(api_->isListening() && site_->isListening());
-
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=%1\nDashboardurl=https://dash.example/qlogin.html\n"
-                                 "HelpSite=http://127.0.0.1:1/help/\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
-                      .arg(api_->baseUrl());
-    options.extraFiles.insert(QStringLiteral("orgname.txt"), "org1,org2\n");
-    install_ = std::make_unique<TempInstall>(options);
-    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    QVERIFY(site_->isListening());
     OutsideAddresses outside = outsideAddresses();
     outside.analyticsHost = QStringLiteral("http://127.0.0.1:%1").arg(site_->port());
     outside.productSite = outside.analyticsHost;
     setOutsideAddresses(outside);
-
-    table_ = std::make_unique<Translations>();
-    Translations::install(table_.get());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    desktop_ = std::make_unique<RecordingDesktop>();
 
     const QByteArray sum = QCryptographicHash::hash(readAll(install_->exeFile(QStringLiteral("duvarezi.html"))),
                                                     QCryptographicHash::Md5)
@@ -141,27 +120,22 @@ void TestLogin::init()
     site_->setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")));
     site_->setDefault(QStringLiteral("gb_checksums1.0.0.1.txt"), FakeReply::bytes("duvarezi.html=" + sum + "\n"));
     api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QStringLiteral("Team A:17,Team B:23")));
-    api_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
 }
 
 void TestLogin::cleanup()
 {
-    desktop_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
-    install_.reset();
+    fixture_.reset();
     site_.reset();
-    api_.reset();
-    platform::installClock(nullptr);
-    platform::AppControl::reset();
 }
 
-std::unique_ptr<TForm1> TestLogin::startForm()
+TForm1* TestLogin::startForm(const QString& ini)
 {
-    auto form = std::make_unique<TForm1>();
-    if (form->FormCreate() != StartupResult::Ok)
+    if (!fixture_->setIni(QStringLiteral("[System]\nDashboardurl=https://dash.example/qlogin.html\n"
+                                         "HelpSite=http://127.0.0.1:1/help/\n")
+                          + ini))
+        return nullptr;
+    TForm1* form = fixture_->start();
+    if (!form)
         return nullptr;
     form->show();
     form->setOrgName();
@@ -248,7 +222,7 @@ void TestLogin::memberships()
 void TestLogin::loginEndToEnd()
 {
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
-    auto form = startForm();
+    auto form = startForm(QStringLiteral("[System]\nGreeting=1\n"));
     QVERIFY(form);
     QCOMPARE(form->session().orgName, QStringLiteral("org1"));
     const QString infoBefore = form->settings().infoHtml;
@@ -338,13 +312,14 @@ void TestLogin::refusedLogin()
     QFETCH(bool, asks);
     QFETCH(bool, logged);
     api_->setDefault(QStringLiteral("silentLogin"), reply);
-    auto form = startForm();
-    QVERIFY(form);
+    QString ini;
     if (QByteArray(QTest::currentDataTag()) == "refused connection") {
-        QTcpServer closed;
+        QTcpServer closed; // a free port, closed again before the login
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
-        form->settings().systemApiUrl = QStringLiteral("http://127.0.0.1:%1/v1/api/").arg(closed.serverPort());
+        ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:%1/v1/api/\n").arg(closed.serverPort());
     }
+    auto form = startForm(ini);
+    QVERIFY(form);
     const QString logBefore = form->MemoLog->toPlainText();
     if (asks)
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Cancel)
@@ -431,7 +406,6 @@ void TestLogin::earlierWork()
     QVERIFY(install_->writeExeFile(QStringLiteral("earlierwork.txt"), file));
     auto form = startForm();
     QVERIFY(form);
-    form->settings().greeting = false;
     if (!kept.isEmpty())
         dialogs_->expectBox(TextMatch::exact(::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n") + kept.join(QLatin1Char('\n'))),
                             DlgButton::Ok)
@@ -455,8 +429,7 @@ void TestLogin::noOrganisationCode()
     auto form = startForm();
     QVERIFY(form);
     QCOMPARE(form->session().orgName, QString());
-    form->settings().greeting = false;
-    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg155a")), DlgButton::Ok)
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg155a")), DlgButton::Ok)
         .caption(TextMatch::key(QStringLiteral("msg155c")))
         .icon(DlgIcon::Warning);
 
@@ -474,7 +447,6 @@ void TestLogin::reloginAndLogoutAtExit()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     auto form = startForm();
     QVERIFY(form);
-    form->settings().greeting = false;
     typeCredentials(*form, QStringLiteral("bob@x.org"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
     QVERIFY(form->loggedIn());
@@ -492,9 +464,9 @@ void TestLogin::reloginAndLogoutAtExit()
     QCOMPARE(api_->requestCount(QStringLiteral("getUserMemberships")), 2);
 
     // The logout at exit: once, with the replaced identity, the position and the token.
-    form->session().latitude = QStringLiteral("12.9");
+    form->workContext().session().latitude = QStringLiteral("12.9");
     QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 0);
-    form.reset();
+    fixture_->stop();
     QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 1);
     const RecordedRequest logout = api_->lastRequest(QStringLiteral("silentLogout"));
     QCOMPARE(logout.method, QByteArray("POST"));
@@ -511,7 +483,7 @@ void TestLogin::noLogoutWithoutLogin()
     QVERIFY(form);
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Cancel);
     form->ButtonStartStopClick();
-    form.reset();
+    fixture_->stop();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->requestCount(QStringLiteral("silentLogout")), 0);
 }
@@ -522,7 +494,6 @@ void TestLogin::passwordField()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     auto form = startForm();
     QVERIFY(form);
-    form->settings().greeting = false;
     QLineEdit* field = form->passwordEdit;
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QCOMPARE(field->contextMenuPolicy(), Qt::NoContextMenu);
@@ -561,7 +532,6 @@ void TestLogin::creditLabelClick()
     api_->setDefault(QStringLiteral("getCreditBalance"), FakeReply::text(QStringLiteral("\"77\"")).withCredits(QStringLiteral("76")));
     auto form = startForm();
     QVERIFY(form);
-    form->settings().greeting = false;
     typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
     QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
@@ -579,10 +549,9 @@ void TestLogin::closeWaitsForTheCall()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply).delayed(200));
     auto form = startForm();
     QVERIFY(form);
-    form->settings().greeting = false;
-    QSignalSpy granted(form.get(), &TForm1::closeGranted);
+    QSignalSpy granted(form, &TForm1::closeGranted);
     bool loggedInAtClose = true;
-    QTimer::singleShot(20, form.get(), [&] {
+    QTimer::singleShot(20, form, [&] {
         loggedInAtClose = form->loggedIn();
         form->close();
     });

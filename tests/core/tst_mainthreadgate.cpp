@@ -50,7 +50,10 @@ void TestMainThreadGate::nestedWaitsReleaseAfterTheOutermost()
             MainThreadGate::Wait inner;
             MainThreadGate::run([&] { ++ran; });
         }
-        QTest::qWait(10);
+        // Sentinel: a queued call posted now arrives after anything the event loop could run meanwhile.
+        bool sentinel = false;
+        QMetaObject::invokeMethod(this, [&] { sentinel = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(sentinel);
         QCOMPARE(ran, 0);
     }
     QTRY_COMPARE(ran, 1);

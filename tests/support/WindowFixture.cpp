@@ -44,6 +44,7 @@ void WindowFixture::setUp(const WindowOptions& options)
     // An earlier window's shutdown sends reports to the debug output; this one's go to the member.
     setShutdownReportSink(nullptr);
     platform::installClock(&clock_);
+    setTimerIntervals(options.intervals);
     api_ = std::make_unique<FakeService>();
     dialogs_ = std::make_unique<ScriptedDialogs>();
     installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
@@ -60,7 +61,7 @@ void WindowFixture::setUp(const WindowOptions& options)
         error_ = install_->errorString();
     else if (!api_->isListening())
         error_ = QStringLiteral("the fake service does not listen");
-    else if (!install_->writeIni(fixtureIni(api_->baseUrl(), options.ini)))
+    else if (!setIni(options.ini))
         error_ = QStringLiteral("duvarezi.ini could not be written");
     else if (!options.orgCodes.isEmpty() && !install_->writeExeFile(QStringLiteral("orgname.txt"), options.orgCodes))
         error_ = QStringLiteral("orgname.txt could not be written");
@@ -83,8 +84,14 @@ WindowFixture::~WindowFixture()
     api_.reset();
     ownInstall_.reset();
     platform::installClock(nullptr);
+    setTimerIntervals({});
     platform::AppControl::reset();
     setShutdownReportSink(nullptr);
+}
+
+bool WindowFixture::setIni(const QString& own)
+{
+    return install_->writeIni(fixtureIni(api_->baseUrl(), own));
 }
 
 TForm1* WindowFixture::start()

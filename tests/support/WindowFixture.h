@@ -2,6 +2,7 @@
 // The main window for tests: one scoped object that installs every seam, lays out an install
 // folder whose "duvarezi.ini" points at the fake service, starts the window and, when asked, logs
 // in through the fake service. Everything is put back when it goes.
+#include "core/TimerIntervals.h"
 #include "core/Translations.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/RecordingDesktop.h"
@@ -28,6 +29,8 @@ struct WindowOptions {
     QByteArray orgCodes = "acme\n";
     // The shipped English texts; otherwise the table the install's language files give.
     bool shippedEnglish = true;
+    // The timers of the window; tests that wait on one shorten it.
+    TimerIntervals intervals;
 };
 
 // What a login through the fake service answers.
@@ -53,6 +56,8 @@ public:
     [[nodiscard]] bool isValid() const { return error_.isEmpty(); }
     [[nodiscard]] QString errorString() const { return error_; }
 
+    // Writes "duvarezi.ini" anew with `own` lines (see WindowOptions::ini) for the next start.
+    [[nodiscard]] bool setIni(const QString& own);
     // A new main window through its start-up; null when the start-up did not end Ok.
     TForm1* start();
     // start(), then a login as `values`.

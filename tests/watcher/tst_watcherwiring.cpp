@@ -1,12 +1,7 @@
 // The main window's watcher: started on the data folder at start-up, left and restarted around
 // batches, its lost-changes notice logged, its threads gone when the window is.
 #include "core/TForm1.h"
-#include "core/Translations.h"
-#include "platform/AppControl.h"
-#include "platform/Clock.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestClock.h"
+#include "tests/support/WindowFixture.h"
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
 
@@ -70,47 +65,31 @@ private slots:
     void lostChangesAreLoggedForTheRunningWatcherOnly();
 
 private:
-    std::unique_ptr<TempInstall> install_;
-    TestClock clock_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<WindowFixture> fixture_;
 };
 
 void TestWatcherWiring::init()
 {
-    platform::AppControl::reset();
-    platform::installClock(&clock_);
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    table_ = std::make_unique<Translations>();
-    Translations::install(table_.get());
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
-    install_ = std::make_unique<TempInstall>(options);
-    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    WindowOptions options;
+    options.shippedEnglish = false;
+    fixture_ = std::make_unique<WindowFixture>(options);
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
 }
 
 void TestWatcherWiring::cleanup()
 {
+    fixture_.reset();
     installDirectoryWatcherFactory({});
-    install_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
-    platform::installClock(nullptr);
-    platform::AppControl::reset();
 }
 
 void TestWatcherWiring::startUpWatchesTheDataFolder()
 {
     const int baseline = liveWatcherThreads();
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TForm1* started = fixture_->start();
+    QVERIFY(started);
+    TForm1& form = *started;
     QVERIFY(form.directoryWatcher);
-    QCOMPARE(form.directoryWatcher->GetDirectory(), install_->dataDir());
+    QCOMPARE(form.directoryWatcher->GetDirectory(), fixture_->data());
     QVERIFY(form.directoryWatcher->GetRecursive());
     QVERIFY(!form.watcherStopped);
     QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
@@ -128,15 +107,16 @@ void TestWatcherWiring::startUpWatchesTheDataFolder()
     // The destruction waits for the threads, so they are gone before the application object.
     form.FormDestroy();
     QCOMPARE(liveWatcherThreads(), baseline);
-    VERIFY_DIALOGS_DONE(*dialogs_);
+    VERIFY_DIALOGS_DONE(fixture_->dialogs());
 }
 
 void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
 {
     QList<std::shared_ptr<BuiltWatcher>> built;
     installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TForm1* started = fixture_->start();
+    QVERIFY(started);
+    TForm1& form = *started;
     QCOMPARE(built.size(), 1);
     QCOMPARE(built[0]->directory, form.settings().workFolderRoot);
     QVERIFY(built[0]->recursive);

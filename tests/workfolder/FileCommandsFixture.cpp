@@ -1,13 +1,11 @@
 #include "tests/workfolder/FileCommandsFixture.h"
 
-#include "core/AppException.h"
-#include "core/Translations.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkContext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
@@ -15,23 +13,20 @@
 void FileCommandsFixture::setUp()
 {
     QLocale::setDefault(QLocale::c());
-    platform::installClock(&clock);
-    // An earlier window's destruction sends reports to the debug output; this one's go to the member.
-    setShutdownReportSink(nullptr);
-    api = std::make_unique<FakeService>();
-    QVERIFY(api->isListening());
+    WindowOptions options;
+    options.shippedEnglish = false;
+    options.install.extraFiles.insert(QStringLiteral("templates/template.docx"), docxTemplate);
+    options.install.extraFiles.insert(QStringLiteral("templates/template"), plainTemplate);
+    window = std::make_unique<WindowFixture>(options);
+    QVERIFY2(window->isValid(), qPrintable(window->errorString()));
+    window->clock().current = QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9));
+    api = &window->api();
+    install = &window->install();
+    dialogs = &window->dialogs();
+    desktop = &window->desktop();
     api->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     api->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
     api->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
-
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=%1\n[Work]\nWorkFolderRoot=${DATA}\n")
-                      .arg(api->baseUrl());
-    options.extraFiles.insert(QStringLiteral("templates/template.docx"), docxTemplate);
-    options.extraFiles.insert(QStringLiteral("templates/template"), plainTemplate);
-    install = std::make_unique<TempInstall>(options);
-    QVERIFY2(install->isValid(), qPrintable(install->errorString()));
     for (const char* folder : {"repo/.git", "repo/docs/sub", "plain/sub"})
         QVERIFY(QDir(data()).mkpath(QString::fromLatin1(folder)));
     // Each file holds its own path, so a file found anywhere says where it came from.
@@ -43,40 +38,30 @@ void FileCommandsFixture::setUp()
     env = std::make_unique<ScopedEnvironment>();
     env->set("XDG_DATA_HOME", xdg);
     env->set("HOME", install->root());
-
-    table = std::make_unique<Translations>();
-    Translations::install(table.get());
-    dialogs = std::make_unique<ScriptedDialogs>();
-    installer = std::make_unique<DialogsInstaller>(*dialogs);
-    desktop = std::make_unique<RecordingDesktop>();
 }
 
 void FileCommandsFixture::tearDown()
 {
-    desktop.reset();
-    installer.reset();
-    dialogs.reset();
-    Translations::install(nullptr);
-    table.reset();
+    window.reset();
     env.reset();
-    install.reset();
-    api.reset();
     QLocale::setDefault(QLocale::system());
-    platform::installClock(nullptr);
 }
 
-std::unique_ptr<TForm1> FileCommandsFixture::start()
+TForm1* FileCommandsFixture::start(const QString& ini)
 {
-    auto form = std::make_unique<TForm1>();
-    if (form->FormCreate() != StartupResult::Ok)
+    if (!window->setIni(ini))
         return nullptr;
-    for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
-        form->PageControl1->setTabVisible(form->PageControl1->indexOf(page), true);
+    LoginValues me;
+    me.identity = QStringLiteral("me");
+    TForm1* form = window->startLoggedIn(me);
+    if (!form)
+        return nullptr;
     form->PageControl1->setCurrentWidget(form->tsData);
     form->stopDirectoryWatcher();
-    form->session().orgName = QStringLiteral("acme");
-    form->usernameEdit->setText(QStringLiteral("me"));
-    form->session().pulledRepos.markPulled(QStringLiteral("repo"));
+    form->workContext().session().pulledRepos.markPulled(QStringLiteral("repo"));
+    desktop->opened.clear(); // the web application opened at the login
+    api->clearRequests();    // and its requests
+    dialogs->clearRecord();
     return form;
 }
 

@@ -1,12 +1,8 @@
 #pragma once
 #include "core/TForm1.h"
 #include "core/Translations.h"
-#include "platform/Clock.h"
-#include "tests/support/FakeService.h"
-#include "tests/support/RecordingDesktop.h"
 #include "tests/support/ScopedEnvironment.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempInstall.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,28 +14,23 @@
 // A main window on a real data folder for the tests of the file commands: a repository "repo" with
 // docs/a.txt, b.txt and c.txt (and docs/sub), a folder "plain" with x.txt (and plain/sub), the
 // templates "template.docx" and "template" beside the program, a trash in a temporary XDG data folder,
-// the fake service answering that nobody else is engaged in anything, scripted dialogs and a desktop
-// that records what it is asked to open.
+// the fake service answering that nobody else is engaged in anything, and the window fixture's
+// scripted dialogs and recording desktop.
 class FileCommandsFixture {
 public:
     static inline const QByteArray docxTemplate = "DOCX TEMPLATE";
     static inline const QByteArray plainTemplate = "PLAIN TEMPLATE";
 
-    class FixedClock final : public platform::Clock {
-    public:
-        [[nodiscard]] QDateTime now() const override { return time; }
-        void sleepMs(int) override {}
-        QDateTime time{QDate(2031, 5, 6), QTime(7, 8, 9)};
-    };
-
     // From a test's init() and cleanup(); set-up failures fail the test.
     void setUp();
     void tearDown();
 
-    // A started window on the Work page with its tabs shown, the organisation "acme", the identity
-    // "me", "repo" pulled already and the directory watcher stopped (what the watcher reports of the
-    // commands is the change handler's business).
-    [[nodiscard]] std::unique_ptr<TForm1> start();
+    // A started window logged in as "me" of "acme", on the Work page, with "repo" pulled already and
+    // the directory watcher stopped (what the watcher reports of the commands is the change
+    // handler's business). `ini` holds settings of the test's own.
+    [[nodiscard]] TForm1* start(const QString& ini = QString());
+    // The same with files opened locked.
+    [[nodiscard]] TForm1* startLockingOnLaunch() { return start(QStringLiteral("[System]\nLockOnLaunch=1\n")); }
     // Selects the files in the list (the current item stays where it was).
     static void selectFiles(TForm1& form, const QStringList& names);
     [[nodiscard]] static QStringList listed(const TForm1& form);
@@ -53,13 +44,11 @@ public:
     [[nodiscard]] static bool write(const QString& path, const QByteArray& content);
     [[nodiscard]] static QByteArray read(const QString& path);
 
-    FixedClock clock;
-    std::unique_ptr<FakeService> api;
-    std::unique_ptr<TempInstall> install;
+    std::unique_ptr<WindowFixture> window;
+    FakeService* api = nullptr;
+    TempInstall* install = nullptr;
+    ScriptedDialogs* dialogs = nullptr;
+    RecordingDesktop* desktop = nullptr;
     std::unique_ptr<ScopedEnvironment> env;
-    std::unique_ptr<ScriptedDialogs> dialogs;
-    std::unique_ptr<DialogsInstaller> installer;
-    std::unique_ptr<RecordingDesktop> desktop;
-    std::unique_ptr<Translations> table;
     QString xdg; // the XDG data folder, ending with "/"
 };

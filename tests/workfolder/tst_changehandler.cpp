@@ -8,15 +8,11 @@
 #include "git/GitContext.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
-#include "platform/AppControl.h"
-#include "platform/Clock.h"
-#include "tests/support/FakeService.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempInstall.h"
+#include "tests/support/WindowFixture.h"
 #include "watcher/WatcherFactory.h"
 #include "workfolder/EngagementChecks.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkContext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,12 +30,6 @@
 #include <thread>
 
 namespace {
-
-class NoWaitClock final : public platform::Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-    void sleepMs(int) override {}
-};
 
 const QByteArray okReply = "success=TRUE\r\npbtoken=t1\r\nipaddress=1.2.3.4\r\nsessionid=s1\r\nusermagic=m1\r\n"
                            "username=u\r\nfullname=U Ser\r\ncredits=10\r\n";
@@ -112,54 +102,39 @@ private slots:
     void pullOfferAnswers();
 
 private:
-    [[nodiscard]] QString data(const QString& relative = {}) const { return install_->dataDir() + relative; }
-    [[nodiscard]] std::unique_ptr<TForm1> start();
+    [[nodiscard]] QString data(const QString& relative = {}) const { return fixture_->data(relative); }
+    [[nodiscard]] TForm1* start();
     [[nodiscard]] QStringList logLines(const TForm1& form) const
     {
         return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
     }
     void selectFiles(TForm1& form, const QStringList& names);
 
-    NoWaitClock clock_;
-    std::unique_ptr<FakeService> service_;
-    std::unique_ptr<TempInstall> install_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<WindowFixture> fixture_;
+    FakeService* service_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
 };
 
 void TestChangeHandler::init()
 {
-    platform::AppControl::reset();
-    platform::installClock(&clock_);
-    service_ = std::make_unique<FakeService>();
-    QVERIFY(service_->isListening());
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nGreeting=0\nCountRepo=0\nSystemAPIurl=%1\n"
-                                 "HelpSite=http://127.0.0.1:1/help/\n[Work]\nWorkFolderRoot=${DATA}\n"
-                                 "[Browser]\nBrowserPath=any\n")
-                      .arg(service_->baseUrl());
-    options.extraFiles.insert(QStringLiteral("orgname.txt"), "acme\n");
-    options.extraFiles.insert(QStringLiteral("gPull.sh"), "echo pulled \"$1\"\n");
-    install_ = std::make_unique<TempInstall>(options);
-    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
-    QVERIFY(install_->writeDataFile(QStringLiteral("repo/.git/hooks/pre-push"),
-                                    "#!/bin/sh\ncurl https://x/handlePrePush/acme/repo/u/\n"));
-    QVERIFY(install_->writeDataFile(QStringLiteral("repo/.git/config"), "[remote \"origin\"]\n\turl = x/repo.git\n"));
-    QVERIFY(install_->writeDataFile(QStringLiteral("repo/.gitignore"), "*.log\n"));
+    WindowOptions options;
+    options.shippedEnglish = false;
+    options.ini = QStringLiteral("[System]\nCountRepo=0\nHelpSite=http://127.0.0.1:1/help/\n");
+    options.install.extraFiles.insert(QStringLiteral("gPull.sh"), "echo pulled \"$1\"\n");
+    fixture_ = std::make_unique<WindowFixture>(options);
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    TempInstall& install = fixture_->install();
+    QVERIFY(install.writeDataFile(QStringLiteral("repo/.git/hooks/pre-push"),
+                                  "#!/bin/sh\ncurl https://x/handlePrePush/acme/repo/u/\n"));
+    QVERIFY(install.writeDataFile(QStringLiteral("repo/.git/config"), "[remote \"origin\"]\n\turl = x/repo.git\n"));
+    QVERIFY(install.writeDataFile(QStringLiteral("repo/.gitignore"), "*.log\n"));
     for (const char* name : {"a.txt", "my notes.txt", "b.txt"})
-        QVERIFY(install_->writeDataFile(QStringLiteral("repo/docs/") + QString::fromUtf8(name), "x"));
+        QVERIFY(install.writeDataFile(QStringLiteral("repo/docs/") + QString::fromUtf8(name), "x"));
 
-    table_ = std::make_unique<Translations>();
-    Translations::install(table_.get());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    desktop_ = std::make_unique<RecordingDesktop>();
+    service_ = &fixture_->api();
+    dialogs_ = &fixture_->dialogs();
     service_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     service_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QStringLiteral("Team A:17")));
-    service_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
     service_->setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
     service_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     service_->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
@@ -167,22 +142,14 @@ void TestChangeHandler::init()
 
 void TestChangeHandler::cleanup()
 {
+    fixture_.reset();
     installDirectoryWatcherFactory({});
-    desktop_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
-    install_.reset();
-    service_.reset();
-    platform::installClock(nullptr);
-    platform::AppControl::reset();
 }
 
-std::unique_ptr<TForm1> TestChangeHandler::start()
+TForm1* TestChangeHandler::start()
 {
-    auto form = std::make_unique<TForm1>();
-    if (form->FormCreate() != StartupResult::Ok)
+    TForm1* form = fixture_->start();
+    if (!form)
         return nullptr;
     form->show();
     form->setOrgName();
@@ -215,13 +182,13 @@ void TestChangeHandler::filesChangedAfterLogin()
     // Each change is waited for before the next, so the watcher cannot fold two into one. The file
     // is moved in whole, so that its arrival is one addition and nothing else.
     const QString file = data(QStringLiteral("repo/docs/new file.txt"));
-    QVERIFY(writeFile(install_->root() + QStringLiteral("new file.txt"), "one"));
-    QVERIFY(QFile::rename(install_->root() + QStringLiteral("new file.txt"), file));
+    QVERIFY(writeFile(fixture_->install().root() + QStringLiteral("new file.txt"), "one"));
+    QVERIFY(QFile::rename(fixture_->install().root() + QStringLiteral("new file.txt"), file));
     QTRY_COMPARE(engagements(*service_), QStringList{"ADDED docs/new file.txt"});
     QVERIFY(writeFile(file, "two", QIODevice::Append));
     QTRY_COMPARE(engagements(*service_), QStringList({"ADDED docs/new file.txt", "MODIFIED docs/new file.txt"}));
-    QVERIFY(writeFile(install_->root() + QStringLiteral("debug.log"), "ignored"));
-    QVERIFY(QFile::rename(install_->root() + QStringLiteral("debug.log"), data(QStringLiteral("repo/debug.log"))));
+    QVERIFY(writeFile(fixture_->install().root() + QStringLiteral("debug.log"), "ignored"));
+    QVERIFY(QFile::rename(fixture_->install().root() + QStringLiteral("debug.log"), data(QStringLiteral("repo/debug.log"))));
     QVERIFY(QFile::remove(file));
     QTRY_COMPARE(engagements(*service_),
                  QStringList({"ADDED docs/new file.txt", "MODIFIED docs/new file.txt", "REMOVED docs/new file.txt"}));
@@ -340,7 +307,7 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     auto form = start();
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
-    QSignalSpy finished(form.get(), &TForm1::batchFinished);
+    QSignalSpy finished(form, &TForm1::batchFinished);
     const auto pull = [&] { form->RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg008")))
@@ -377,7 +344,7 @@ void TestChangeHandler::pullOfferAnswers()
 {
     auto form = start();
     QVERIFY(form);
-    form->session().pulledRepos.markPulled(QStringLiteral("website"));
+    form->workContext().session().pulledRepos.markPulled(QStringLiteral("website"));
     int pulls = 0;
     const auto pull = [&pulls] { ++pulls; };
 

@@ -3,6 +3,7 @@
 // answers, as the engagement checks, the pull offer and the lock request put them.
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
+#include "workfolder/WorkContext.h"
 #include "workfolder/FileListModel.h"
 
 #include <QAction>
@@ -69,9 +70,8 @@ void TestFileEngagements::openSkipsTheEngagedFile_data()
 void TestFileEngagements::openSkipsTheEngagedFile()
 {
     QFETCH(bool, lockOnLaunch);
-    auto form = start();
+    auto form = lockOnLaunch ? startLockingOnLaunch() : start();
     QVERIFY(form);
-    form->settings().lockOnLaunch = lockOnLaunch;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
     api->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(notEngaged));
@@ -111,10 +111,9 @@ void TestFileEngagements::openAfterThePullOffer()
 {
     QFETCH(DlgButton, answer);
     QFETCH(bool, opened);
-    auto form = start();
+    auto form = startLockingOnLaunch();
     QVERIFY(form);
-    form->settings().lockOnLaunch = true;
-    form->session().pulledRepos.forget(QStringLiteral("repo"));
+    form->workContext().session().pulledRepos.forget(QStringLiteral("repo"));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     // Asked once for all the files.
@@ -138,9 +137,8 @@ void TestFileEngagements::openAfterThePullOffer()
 
 void TestFileEngagements::openWithAnEngagedFile()
 {
-    auto form = start();
+    auto form = startLockingOnLaunch();
     QVERIFY(form);
-    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt")});
     api->enqueue(QStringLiteral("checkFileEngagement"), engagedBy(QStringLiteral("docs/b.txt")));
@@ -155,10 +153,9 @@ void TestFileEngagements::openWithAnEngagedFile()
 
 void TestFileEngagements::openWithPullDeclinedLeavesNoLock()
 {
-    auto form = start();
+    auto form = startLockingOnLaunch();
     QVERIFY(form);
-    form->settings().lockOnLaunch = true;
-    form->session().pulledRepos.forget(QStringLiteral("repo"));
+    form->workContext().session().pulledRepos.forget(QStringLiteral("repo"));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt")});
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);

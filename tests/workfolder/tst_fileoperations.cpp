@@ -4,6 +4,7 @@
 // cases where someone is are in tst_fileengagements.
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
+#include "workfolder/WorkContext.h"
 #include "workfolder/FileListModel.h"
 
 #include <QAction>
@@ -131,7 +132,7 @@ void TestFileOperations::newFile()
     QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
     QCOMPARE(read(path), content);
     if (fromTemplate) {
-        QCOMPARE(QFileInfo(path).lastModified(), clock.time);
+        QCOMPARE(QFileInfo(path).lastModified(), window->clock().current);
         QCOMPARE(dialogs->messages(), QStringList{trFmt(QStringLiteral("msg064"), {path})});
     } else {
         QCOMPARE(dialogs->messages(), QStringList{trFmt(QStringLiteral("msg066"), {typed})});
@@ -418,9 +419,8 @@ void TestFileOperations::openFiles_data()
 void TestFileOperations::openFiles()
 {
     QFETCH(bool, lockOnLaunch);
-    auto form = start();
+    auto form = lockOnLaunch ? startLockingOnLaunch() : start();
     QVERIFY(form);
-    form->settings().lockOnLaunch = lockOnLaunch;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("c.txt"), QStringLiteral("a.txt")});
 
@@ -443,7 +443,7 @@ void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
     QVERIFY(form);
     form->show();
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt")});
 
@@ -471,9 +471,8 @@ void TestFileOperations::openFileWithNothingSelected()
 
 void TestFileOperations::openFileOutsideARepository()
 {
-    auto form = start();
+    auto form = startLockingOnLaunch();
     QVERIFY(form);
-    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     selectFiles(*form, {QStringLiteral("x.txt")});
     form->openFile->trigger();
@@ -484,9 +483,8 @@ void TestFileOperations::openInARepositoryOfAnotherOrganisation()
 {
     QVERIFY(write(data(QStringLiteral("repo/.git/hooks/pre-push")),
                   "curl https://service.example/v1/api/handlePrePush/other/repo\n"));
-    auto form = start();
+    auto form = startLockingOnLaunch();
     QVERIFY(form);
-    form->settings().lockOnLaunch = true;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("a.txt")});
     form->openFile->trigger();
@@ -512,9 +510,8 @@ void TestFileOperations::openWith()
 {
     QFETCH(bool, lockOnLaunch);
     QFETCH(bool, chooserShown);
-    auto form = start();
+    auto form = lockOnLaunch ? startLockingOnLaunch() : start();
     QVERIFY(form);
-    form->settings().lockOnLaunch = lockOnLaunch;
     desktop->succeed = chooserShown;
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     selectFiles(*form, {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
@@ -557,10 +554,8 @@ void TestFileOperations::folderHelpersWithoutAFolder()
 {
     auto form = start();
     QVERIFY(form);
-    form->treeHandlersDetached = true;
     form->ShellTreeView1->selectionModel()->clear();
     form->ShellTreeView1->setCurrentIndex(QModelIndex());
-    form->treeHandlersDetached = false;
     QCOMPARE(form->treeFolder(), QString());
 
     form->actGotoShell->trigger();

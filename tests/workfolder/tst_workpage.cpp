@@ -3,10 +3,8 @@
 // the refresh operations.
 #include "core/TForm1.h"
 #include "core/Translations.h"
-#include "platform/Clock.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestClock.h"
+#include "tests/support/WindowFixture.h"
+#include "workfolder/FileContext.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
 
@@ -86,7 +84,7 @@ private slots:
     void historyStepsBackWithTheRightButton();
     void typeAheadFindsByPrefix();
     void typeAheadKeepsAMatchingSelection();
-    void typeAheadTextEmptiesASecondAfterItsFirstKey();
+    void typeAheadTextEmptiesAWhileAfterItsFirstKey();
     void columnClicksSort();
     void listChangeClearsTheFileDetails();
     void clickShowsTheFileDate_data();
@@ -105,37 +103,30 @@ private slots:
     void currentFolderLabelShowsTheWorkPage();
 
 private:
-    [[nodiscard]] QString data(const QString& relative = QString()) const { return install_->dataDir() + relative; }
+    [[nodiscard]] QString data(const QString& relative = QString()) const { return fixture_->data(relative); }
     // A started main window, its pages revealed as a login does.
-    [[nodiscard]] std::unique_ptr<TForm1> start();
+    [[nodiscard]] TForm1* start();
     [[nodiscard]] bool showAndWait(TForm1& form);
     void selectFiles(TForm1& form, const QStringList& names);
     QPoint rowCentre(TForm1& form, const QString& name);
     [[nodiscard]] bool dataFolderLoaded(TForm1& form) const;
 
-    TestClock clock_;
-    std::unique_ptr<TempInstall> install_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<Translations> table_;
+    std::unique_ptr<WindowFixture> fixture_;
+    ScriptedDialogs* dialogs_ = nullptr;
 };
 
 void TestWorkPage::init()
 {
     QLocale::setDefault(QLocale::c());
-    platform::installClock(&clock_);
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    table_ = std::make_unique<Translations>();
-    Translations::install(table_.get());
-
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
+    WindowOptions options;
+    options.shippedEnglish = false;
+    options.intervals.typeAheadMs = 400;
     // Changes made below the data folder are reported to the service: a closed local port refuses them.
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n"
-                                 "[Work]\nWorkFolderRoot=${DATA}\n");
-    install_ = std::make_unique<TempInstall>(options);
-    QVERIFY2(install_->isValid(), qPrintable(install_->errorString()));
+    options.ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n");
+    options.orgCodes.clear();
+    fixture_ = std::make_unique<WindowFixture>(options);
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    dialogs_ = &fixture_->dialogs();
     QDir dir(data());
     for (const char* folder : {"plain/sub", "repo/.git", "repo/src", "synced/.stfolder", "Docs", "Downloads",
                                "Music", "Music2", "empty"})
@@ -149,23 +140,16 @@ void TestWorkPage::init()
 
 void TestWorkPage::cleanup()
 {
-    install_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    Translations::install(nullptr);
-    table_.reset();
+    fixture_.reset();
     QLocale::setDefault(QLocale::system());
-    platform::installClock(nullptr);
 }
 
-std::unique_ptr<TForm1> TestWorkPage::start()
+TForm1* TestWorkPage::start()
 {
-    auto form = std::make_unique<TForm1>();
-    if (form->FormCreate() != StartupResult::Ok)
+    TForm1* form = fixture_->start();
+    if (!form)
         return nullptr;
-    for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
-        form->PageControl1->setTabVisible(form->PageControl1->indexOf(page), true);
-    form->PageControl1->setCurrentWidget(form->tsData);
+    fixture_->showPages();
     form->currFolder->show();
     form->dataFolderBtn->show();
     return form;
@@ -234,7 +218,7 @@ void TestWorkPage::treeSelectionDrivesListAndCaption()
     QVERIFY(form->FileViewTimer->isActive());
 
     // A repository with unpushed work shows with a "*".
-    form->session().modifiedRepos.add(data(QStringLiteral("repo/")));
+    form->workContext().addModifiedRepo(data(QStringLiteral("repo/")));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/")));
     QCOMPARE(listed(*form), QStringList{"readme.txt"});
@@ -304,15 +288,10 @@ void TestWorkPage::treeModelDroppingItsTopNode()
 
 void TestWorkPage::historyStepsBackWithTheRightButton()
 {
+    // Not shown: the application is not activated, whose re-selection would take the first change
+    // after start-up.
     auto form = start();
     QVERIFY(form);
-    QVERIFY(showAndWait(*form));
-    // Showing the window activated the application, whose re-selection took the first change
-    // after start-up: start from the state start-up leaves.
-    form->session().folderHistory.fill(QString());
-    form->session().folderHistoryIndex = 0;
-    form->session().folderHistoryCount = 0;
-    form->skipHistoryPush = true;
     const QString d = data(QStringLiteral("plain/"));
     const QString a = data(QStringLiteral("Docs/"));
     const QString b = data(QStringLiteral("Downloads/"));
@@ -393,16 +372,19 @@ void TestWorkPage::typeAheadKeepsAMatchingSelection()
     QCOMPARE(form->treeFolder(), data(QStringLiteral("Music2/")));
 }
 
-void TestWorkPage::typeAheadTextEmptiesASecondAfterItsFirstKey()
+void TestWorkPage::typeAheadTextEmptiesAWhileAfterItsFirstKey()
 {
     auto form = start();
     QVERIFY(form);
     QTest::keyClick(form->ShellTreeView1, Qt::Key_D);
-    QTest::qWait(600); // the second key comes well inside the first key's second
+    QVERIFY(form->Timer1->isActive());
+    const int full = form->Timer1->remainingTime();
+    // A second key a while later does not restart the wait that began with the first.
+    QTRY_VERIFY(form->Timer1->remainingTime() < full - 100);
     QTest::keyClick(form->ShellTreeView1, Qt::Key_O);
     QCOMPARE(form->typeAheadText, QStringLiteral("DO"));
-    // Restarted by the second key, the timer would empty the text only 1000 ms after it.
-    QTRY_VERIFY_WITH_TIMEOUT(form->typeAheadText.isEmpty(), 750);
+    QVERIFY(form->Timer1->remainingTime() < full - 100);
+    QTRY_VERIFY(form->typeAheadText.isEmpty());
 }
 
 void TestWorkPage::columnClicksSort()
@@ -449,11 +431,13 @@ void TestWorkPage::listChangeClearsTheFileDetails()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    // While the program moves the tree, the member's current folder stays.
+    form->fileContext().moveTreeTo(data(QStringLiteral("plain/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->session().currentFolder, data());
     form->FileDateTime->setText(QStringLiteral("1 Jan 2020"));
     form->notes->setPlainText(QStringLiteral("mine"));
     form->othersNotes->setPlainText(QStringLiteral("theirs"));
-    form->session().currentFolder = QStringLiteral("/elsewhere/");
 
     selectFiles(*form, {QStringLiteral("a.txt")});
     QVERIFY(form->FileDateTime->text().isEmpty());
@@ -462,13 +446,9 @@ void TestWorkPage::listChangeClearsTheFileDetails()
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
     QCOMPARE(form->selectedItem(), QStringLiteral("a.txt"));
 
-    // While the program moves the tree, the current folder stays.
-    form->session().currentFolder = QStringLiteral("/elsewhere/");
-    form->settingTreePath = true;
-    selectFiles(*form, {QStringLiteral("B.md"), QStringLiteral("c")});
-    form->settingTreePath = false;
-    QCOMPARE(form->session().currentFolder, QStringLiteral("/elsewhere/"));
-    QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
+    form->fileContext().moveTreeTo(data(QStringLiteral("Docs/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("Docs/")));
+    QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
 }
 
 void TestWorkPage::clickShowsTheFileDate_data()
@@ -542,14 +522,16 @@ void TestWorkPage::folderMenuEnabling()
     auto form = start();
     QVERIFY(form);
     showAllActions(*form);
-    form->session().orgName = org;
+    if (!org.isEmpty()) {
+        QVERIFY(fixture_->install().writeExeFile(QStringLiteral("orgname.txt"), org.toUtf8()));
+        form->setOrgName();
+    }
     // The state left by an earlier popup must not survive.
     for (QAction* action : gitActions(*form) + QList<QAction*>{form->CloneInto})
         action->setEnabled(!(git || cloneInto));
     if (folder.isEmpty()) {
-        form->treeHandlersDetached = true;
         form->ShellTreeView1->selectionModel()->clear();
-        form->treeHandlersDetached = false;
+        form->ShellTreeView1->setCurrentIndex(QModelIndex());
     } else {
         QVERIFY(form->selectTreeFolder(data(folder)));
     }
@@ -592,7 +574,7 @@ void TestWorkPage::deleteKey()
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     // Only that the key runs the command is tested here; what it does is tested with the file commands.
-    form->actDeleteFile->disconnect(form.get());
+    form->actDeleteFile->disconnect(form);
     QSignalSpy deleteRuns(form->actDeleteFile, &QAction::triggered);
 
     // No file selected: nothing runs and the key goes on to the list.
@@ -623,7 +605,7 @@ void TestWorkPage::doubleClickOpensTheFile()
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
     // Only that the double click runs the command is tested here; what it does is tested with the
     // file commands.
-    form->openFile->disconnect(form.get());
+    form->openFile->disconnect(form);
     QSignalSpy openRuns(form->openFile, &QAction::triggered);
     // As the window system delivers it: a click, then the second press as a double click.
     QWidget* viewport = form->ShellListView1->viewport();
@@ -641,8 +623,8 @@ void TestWorkPage::gotoWatchShowsTheDataFolder()
 {
     auto form = start();
     QVERIFY(form);
-    form->session().modifiedRepos.add(data());
-    form->session().modifiedRepos.add(data(QStringLiteral("repo/")));
+    form->workContext().addModifiedRepo(data());
+    form->workContext().addModifiedRepo(data(QStringLiteral("repo/")));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/")));
     form->PageControl1->setCurrentWidget(form->tsLog);
@@ -689,9 +671,8 @@ void TestWorkPage::onAppActivateSelectsAgain()
     QCOMPARE(form->session().folderHistory[form->session().folderHistoryIndex], QString());
 
     // Nothing selected: the data folder.
-    form->treeHandlersDetached = true;
     form->ShellTreeView1->selectionModel()->clear();
-    form->treeHandlersDetached = false;
+    form->ShellTreeView1->setCurrentIndex(QModelIndex());
     form->onAppActivate();
     QCOMPARE(form->treeFolder(), data());
 }
