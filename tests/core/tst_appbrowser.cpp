@@ -18,6 +18,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/TestClock.h"
 
 #include <QDir>
@@ -567,15 +568,15 @@ void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
 
 void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
 {
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nDashboardurl=https://app.test/dashboard.html\n"
-                                 "[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=")
+    WindowOptions options;
+    options.ini = QStringLiteral("[System]\nDashboardurl=https://app.test/dashboard.html\n[Browser]\nBrowserPath=")
                   + script_ + QLatin1Char('\n');
-    TempInstall inst(options);
-    QVERIFY2(inst.isValid(), qPrintable(inst.errorString()));
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    WindowFixture fixture(options);
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* started = fixture.start();
+    QVERIFY(started);
+    TForm1& form = *started;
+    const TempInstall& inst = fixture.install();
 
     QVERIFY(launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw!")),
                              form.browserProcess, form.appBrowserHost()));
@@ -597,18 +598,19 @@ void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
 
 void TestAppBrowser::mainWindowClosesWhenNoBrowserExists()
 {
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=${DATA}\n");
-    TempInstall inst(options);
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    WindowOptions options;
+    options.ini = QStringLiteral("[Browser]\nBrowserPath=\n");
+    WindowFixture fixture(options);
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* started = fixture.start();
+    QVERIFY(started);
+    TForm1& form = *started;
     QSignalSpy closed(&form, &TForm1::closeGranted);
 
     QVERIFY(!launchAppBrowser(buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann"), QStringLiteral("pw")),
                               form.browserProcess, form.appBrowserHost()));
     QCOMPARE(form.browserProcess, nullptr);
-    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg020"))});
+    QCOMPARE(fixture.dialogs().messages(), QStringList{::tr(QStringLiteral("msg020"))});
     // Through the normal close, close query included.
     QCOMPARE(closed.count(), 1);
 }
@@ -640,14 +642,14 @@ void TestAppBrowser::chromiumReachesTheDashboard()
                             " \"$@\"\n",
                       true));
 
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nDashboardurl=") + dashboard.url(QStringLiteral("dashboard.html"))
-                  + QStringLiteral("\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=") + wrapper + QLatin1Char('\n');
-    TempInstall inst(options);
-    QVERIFY2(inst.isValid(), qPrintable(inst.errorString()));
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    WindowOptions options;
+    options.ini = QStringLiteral("[System]\nDashboardurl=") + dashboard.url(QStringLiteral("dashboard.html"))
+                  + QStringLiteral("\n[Browser]\nBrowserPath=") + wrapper + QLatin1Char('\n');
+    WindowFixture fixture(options);
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* started = fixture.start();
+    QVERIFY(started);
+    TForm1& form = *started;
 
     const QString url = buildHandoffUrl(form.settings().dashboardUrl, QStringLiteral("ann@example.com"), QStringLiteral("s3cret"));
     QVERIFY(launchAppBrowser(url, form.browserProcess, form.appBrowserHost()));

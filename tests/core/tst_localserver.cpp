@@ -6,14 +6,9 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
-#include "platform/Clock.h"
-#include "tests/support/FakeService.h"
 #include "tests/support/RawHttp.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/ShippedEnglish.h"
-#include "tests/support/TempInstall.h"
-#include "tests/support/TestClock.h"
+#include "tests/support/WindowFixture.h"
+#include "workfolder/WorkContext.h"
 
 #include <QEventLoop>
 #include <QElapsedTimer>
@@ -90,27 +85,22 @@ private slots:
     void postsDuringASlowServiceCallWaitAndKeepTheirOrder();
 
 private:
-    std::unique_ptr<TempInstall> install(const QString& extraIni = {});
+    // A started window with the settings of these tests and `extraIni`.
+    TForm1* startWindow(const QString& extraIni = {});
     [[nodiscard]] static quint16 portOf(const TForm1& form);
 
-    TestClock clock_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<ShippedEnglish> english_;
+    std::unique_ptr<WindowFixture> fixture_;
+    ScriptedDialogs* dialogs_ = nullptr;
     std::unique_ptr<LocalHttpServer> server_;
     quint16 port_ = 0;
 };
 
 void TestLocalServer::init()
 {
-    platform::AppControl::reset();
-    platform::installClock(&clock_);
-    clock_.current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
-    clock_.sleeps.clear();
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
-    english_ = std::make_unique<ShippedEnglish>();
-    QVERIFY(english_->loaded());
+    fixture_ = std::make_unique<WindowFixture>();
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    fixture_->clock().current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+    dialogs_ = &fixture_->dialogs();
     server_ = std::make_unique<LocalHttpServer>();
     server_->setAllowedSites(allowedSites);
     QVERIFY2(server_->start(0), qPrintable(server_->errorString()));
@@ -121,22 +111,17 @@ void TestLocalServer::init()
 void TestLocalServer::cleanup()
 {
     server_.reset();
-    installer_.reset();
-    dialogs_.reset();
-    english_.reset();
-    platform::installClock(nullptr);
-    platform::AppControl::reset();
+    fixture_.reset();
 }
 
-std::unique_ptr<TempInstall> TestLocalServer::install(const QString& extraIni)
+TForm1* TestLocalServer::startWindow(const QString& extraIni)
 {
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nDashboardurl=https://app.test/dashboard.html\n"
-                                 "SaaSHelpSite=https://help.test/saas/\nHelpSite=https://help.test/\n"
-                                 "[Work]\nWorkFolderRoot=${DATA}\n")
-                  + extraIni;
-    return std::make_unique<TempInstall>(options);
+    if (!fixture_->setIni(QStringLiteral("[System]\nDashboardurl=https://app.test/dashboard.html\n"
+                                         "SystemAPIurl=https://api.example.com/v1/api/\n"
+                                         "SaaSHelpSite=https://help.test/saas/\nHelpSite=https://help.test/\n")
+                          + extraIni))
+        return nullptr;
+    return fixture_->start();
 }
 
 quint16 TestLocalServer::portOf(const TForm1& form)
@@ -393,11 +378,11 @@ void TestLocalServer::handoffIsAnsweredOnceWithinItsLifetime()
     // A hand-off not fetched within a minute is gone.
     const QString late = server_->registerHandoff(target);
     const QByteArray latePath = QUrl(late).path().toLatin1();
-    clock_.current = clock_.current.addSecs(LocalHttpServer::handoffLifetimeSeconds);
+    fixture_->clock().current = fixture_->clock().current.addSecs(LocalHttpServer::handoffLifetimeSeconds);
     QCOMPARE(call(port_, RawHttp::request("GET", latePath, port_)).status, 404);
 
     const QString inTime = server_->registerHandoff(target);
-    clock_.current = clock_.current.addSecs(LocalHttpServer::handoffLifetimeSeconds - 1);
+    fixture_->clock().current = fixture_->clock().current.addSecs(LocalHttpServer::handoffLifetimeSeconds - 1);
     QCOMPARE(call(port_, RawHttp::request("GET", QUrl(inTime).path().toLatin1(), port_)).status, 200);
 
     server_->stop();
@@ -481,10 +466,8 @@ void TestLocalServer::startAndStop()
 
 void TestLocalServer::startupStartsTheServerAndDestructionStopsIt()
 {
-    auto inst = install();
-    QVERIFY2(inst->isValid(), qPrintable(inst->errorString()));
-    auto form = std::make_unique<TForm1>();
-    QCOMPARE(form->FormCreate(), StartupResult::Ok);
+    TForm1* form = startWindow();
+    QVERIFY(form);
     QVERIFY(form->localServerRunning());
     const quint16 port = portOf(*form);
     QVERIFY(port != 0 && port != LocalHttpServer::productionPort);
@@ -505,7 +488,8 @@ void TestLocalServer::startupStartsTheServerAndDestructionStopsIt()
 
 void TestLocalServer::portInUseEndsTheProgram()
 {
-    auto inst = install();
+    TempInstall* inst = &fixture_->install();
+    QVERIFY(fixture_->setIni(QString()));
     // The port is taken by the instance that is running: its session must survive this one.
     for (const char* name : {".zav-git-token", ".zav-pb-token", ".zav-sshpriv-key"})
         QVERIFY(inst->writeProfileFile(QString::fromLatin1(name), "session of the running instance"));
@@ -528,9 +512,10 @@ void TestLocalServer::portInUseEndsTheProgram()
 
 void TestLocalServer::setlatlongReachesSessionFileOnce()
 {
-    auto inst = install();
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TempInstall* inst = &fixture_->install();
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
     const QString token = inst->profileDir() + QStringLiteral(".zav-git-token");
     QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "org1,s1,1.2.3.4\r\nsecond line"));
     const quint16 port = portOf(form);
@@ -566,15 +551,14 @@ void TestLocalServer::setlatlongReachesSessionFileOnce()
 
 void TestLocalServer::pushedForgetsRepositoryAndRunsBuildScript()
 {
-    auto inst = install();
+    TempInstall* inst = &fixture_->install();
     QVERIFY(inst->writeExeFile(QStringLiteral("build.sh"),
                                "printf '%s|%s\\n' \"$#\" \"$1\" >> \"$(dirname \"$0\")/build.log\"\n"));
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    form.session().pulledRepos.clear();
-    form.session().pulledRepos.markPulled(QStringLiteral("alpha"));
-    form.session().pulledRepos.markPulled(QStringLiteral("alphabet"));
-    form.session().pulledRepos.markPulled(QStringLiteral("beta"));
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
+    for (const char* repo : {"alpha", "alphabet", "beta"})
+        form.workContext().session().pulledRepos.markPulled(QString::fromLatin1(repo));
     const quint16 port = portOf(form);
 
     QCOMPARE(post(port, "action=pushed\r\nRepo=alpha\r\nMsg=Ann pushed alpha").status, 200);
@@ -604,11 +588,12 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing_data()
 void TestLocalServer::pushedWithHostileRepositoryRunsNothing()
 {
     QFETCH(QString, repo);
-    auto inst = install();
+    TempInstall* inst = &fixture_->install();
     QVERIFY(inst->writeExeFile(QStringLiteral("build.sh"),
                                "printf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/build.log\"\n"));
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
     const quint16 port = portOf(form);
 
     QCOMPARE(post(port, "action=pushed\nRepo=" + repo.toUtf8() + "\nMsg=hostile").status, 200);
@@ -621,14 +606,14 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing()
 
 void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
 {
-    auto inst = install();
-    RecordingDesktop desktop;
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    RecordingDesktop& desktop = fixture_->desktop();
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
     const quint16 port = portOf(form);
 
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
-    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened, QStringList{QStringLiteral("url https://help.test/saas/gitpush")}, 2000);
+    QTRY_COMPARE(desktop.opened, QStringList{QStringLiteral("url https://help.test/saas/gitpush")});
     QVERIFY(!form.helpRequest.pending);
     QCOMPARE(form.helpRequest.base, QString());
     QCOMPARE(form.helpRequest.topic, QStringLiteral("gitpush"));
@@ -636,21 +621,22 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
 
     // Viewed again: opened again, reported once.
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
-    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 2, 2000);
+    QTRY_COMPARE(desktop.opened.size(), 2);
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 }
 
 void TestLocalServer::loginErrorShowsNoticeAndCapitalisedActionsDoNothing()
 {
-    auto inst = install();
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TempInstall* inst = &fixture_->install();
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
     QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "org1,s1,1.2.3.4"));
     const quint16 port = portOf(form);
 
     QCOMPARE(post(port, "action=SETLATLONG\nLat=1\nLong=2").status, 200);
     QCOMPARE(post(port, "action=LOGINERROR").status, 200);
-    QTRY_VERIFY_WITH_TIMEOUT(dialogs_->shown(TextMatch::key(QStringLiteral("msg075"))), 2000);
+    QTRY_VERIFY(dialogs_->shown(TextMatch::key(QStringLiteral("msg075"))));
     QCOMPARE(dialogs_->messages().size(), 1);
     QCOMPARE(form.helpRequest.loginError, QString());
     QCOMPARE(form.session().latitude, QString());
@@ -659,30 +645,34 @@ void TestLocalServer::loginErrorShowsNoticeAndCapitalisedActionsDoNothing()
 
 void TestLocalServer::nothingIsProcessedWhileClosing()
 {
-    auto inst = install();
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
     const quint16 port = portOf(form);
     QSignalSpy ended(form.IdHTTPServer1, &LocalHttpServer::connectionEnded);
 
-    form.closing = true;
-    QCOMPARE(post(port, "action=setlatlong\nLat=1\nLong=2").status, 200);
-    QTRY_COMPARE(ended.count(), 1);
+    {
+        // The value comes in while a service call waits: its processing waits for the call's end, by
+        // which time the window is closing.
+        const MainThreadGate::Wait wait;
+        QCOMPARE(post(port, "action=setlatlong\nLat=1\nLong=2").status, 200);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(form.IdHTTPServer1->postedValueCount(), 1);
+        form.FormDestroy();
+    }
     QCoreApplication::processEvents();
     QCOMPARE(form.session().latitude, QString());
-    QCOMPARE(form.IdHTTPServer1->postedValueCount(), 1);
 }
 
 void TestLocalServer::postsDuringASlowServiceCallWaitAndKeepTheirOrder()
 {
-    auto inst = install();
     FakeService service;
     service.setDefault(QStringLiteral("slowCall"), FakeReply::hanging());
-    TForm1 form;
-    QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    form.session().pulledRepos.clear();
-    form.session().pulledRepos.markPulled(QStringLiteral("one"));
-    form.session().pulledRepos.markPulled(QStringLiteral("two"));
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
+    for (const char* repo : {"one", "two"})
+        form.workContext().session().pulledRepos.markPulled(QString::fromLatin1(repo));
     const quint16 port = portOf(form);
 
     std::future<RawResponse> first;

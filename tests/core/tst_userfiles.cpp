@@ -10,6 +10,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QDir>
 #include <QLabel>
@@ -346,11 +347,20 @@ void TestUserFiles::organisationLabel()
     QFETCH(QString, orgName);
     QFETCH(QString, caption);
     QFETCH(QString, hintKey);
+    WindowOptions options;
+    options.orgCodes = "stale\n";
+    WindowFixture fixture(options);
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* started = fixture.start();
+    QVERIFY(started);
+    TForm1& form = *started;
+    form.setOrgName();
+    QCOMPARE(form.session().orgName, QStringLiteral("stale"));
+    const QString path = fixture.install().exeFile(QStringLiteral("orgname.txt"));
+    QVERIFY(QFile::remove(path));
     if (file != "<missing>")
-        QVERIFY(install_->writeExeFile(QStringLiteral("orgname.txt"), file));
+        QVERIFY(fixture.install().writeExeFile(QStringLiteral("orgname.txt"), file));
 
-    TForm1 form;
-    form.session().orgName = QStringLiteral("stale");
     form.setOrgName();
     QCOMPARE(form.session().orgName, orgName);
     QCOMPARE(form.org->text(), caption);
@@ -360,8 +370,15 @@ void TestUserFiles::organisationLabel()
 
 void TestUserFiles::savingOrganisationCodes()
 {
+    WindowOptions options;
+    options.orgCodes.clear();
+    WindowFixture fixture(options);
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* started = fixture.start();
+    QVERIFY(started);
+    TForm1& form = *started;
+    TempInstall* install_ = &fixture.install();
     const QString path = install_->exeFile(QStringLiteral("orgname.txt"));
-    TForm1 form;
     form.saveOrgNames(QStringLiteral("first"));
     QCOMPARE(readAll(path), QByteArray("first\n"));
 
