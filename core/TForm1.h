@@ -80,7 +80,6 @@ public:
     void FormDestroy();
 
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
-    [[nodiscard]] SettingsValues& settings() { return settings_; }
     [[nodiscard]] const Session& session() const { return session_; }
     [[nodiscard]] Session& session() { return session_; } // for the areas' contexts
     void logLine(const QString& line);

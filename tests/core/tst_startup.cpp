@@ -11,6 +11,7 @@
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
 #include "tools/TcaptureFrm.h"
+#include "workfolder/WorkContext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -336,7 +337,7 @@ void TestStartup::closeQuery()
     for (int i = 0; i < captures; ++i)
         capture.capListBox->addItem(QStringLiteral("clip %1").arg(i));
     for (const QString& folder : modified)
-        form.session().modifiedRepos.add(folder);
+        form.workContext().addModifiedRepo(folder);
 
     int next = 0;
     if (!modified.isEmpty()) {
