@@ -59,13 +59,24 @@ std::optional<QByteArray> header(const QHttpServerRequest& request, const QByteA
 // request is turned away before it is held in memory.
 class ConnectionState : public QObject {
 public:
-    explicit ConnectionState(QObject* parent) : QObject(parent) {}
+    // Counts itself in `open` while its connection lives (it goes with the connection's socket).
+    ConnectionState(QObject* parent, int& open) : QObject(parent), open_(open) { ++open_; }
+    ~ConnectionState() override
+    {
+        if (open_ > 0)
+            --open_;
+    }
+    ConnectionState(const ConnectionState&) = delete;
+    ConnectionState& operator=(const ConnectionState&) = delete;
     QByteArray head;            // the bytes up to the end of the header block, while it is incomplete
     bool headComplete = false;
     qint64 bodyBytes = 0;
     bool rejected = false;      // a reply was sent early; what still comes is read and dropped
     bool foreign = false;       // the socket belongs to another user: its end is not reported
     QTimer deadline;            // started when the connection is accepted, never re-armed
+
+private:
+    int& open_;
 };
 
 // The connecting socket belongs to the user this client runs as.
@@ -282,13 +293,7 @@ QString LocalHttpServer::newestPostedValue() const
 
 void LocalHttpServer::watchConnection(QTcpSocket* socket, bool sameUser)
 {
-    ++openConnections_;
-    connect(socket, &QObject::destroyed, this, [this] {
-        if (openConnections_ > 0)
-            --openConnections_;
-    });
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    auto* state = new ConnectionState(socket);
+    auto* state = new ConnectionState(socket, openConnections_);
     state->deadline.setSingleShot(true);
     state->deadline.setInterval(requestTimeoutMs_);
     connect(&state->deadline, &QTimer::timeout, socket, [socket] {
@@ -303,6 +308,8 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket, bool sameUser)
     });
 
     if (!sameUser) {
+        // Never handed to the HTTP layer, which would otherwise delete the socket when it ends.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         state->foreign = true;
         state->rejected = true;
         connect(socket, &QTcpSocket::readyRead, state, [socket] { socket->readAll(); });
