@@ -49,3 +49,11 @@ void setAppTitle(const QString& value)
 {
     title() = value;
 }
+
+QString buildCopyrightText(const QString& legalCopyright)
+{
+    QString text = legalCopyright;
+    if (text.startsWith(QLatin1String("(c)")))
+        text.replace(0, 3, QStringLiteral("\u00A9"));
+    return QStringLiteral("\u2122  - ") + text;
+}

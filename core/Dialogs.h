@@ -36,3 +36,5 @@ void showMsg(const QString& text);
 // The application title, used as caption of the message window and of message boxes.
 [[nodiscard]] QString appTitle();
 void setAppTitle(const QString& title);
+// The caption's copyright part: "™  - " and the legal copyright, a leading "(c)" made "©".
+[[nodiscard]] QString buildCopyrightText(const QString& legalCopyright);

@@ -11,7 +11,7 @@ public:
     explicit FormAreaContext(TForm1& form) : form_(form) {}
 
     [[nodiscard]] const SettingsValues& settings() const override { return form_.settings(); }
-    [[nodiscard]] Session& session() override { return form_.session(); }
+    [[nodiscard]] Session& session() override { return form_.editableSession(); }
     [[nodiscard]] QString identity() const override { return form_.usernameEdit->text(); }
     void log(const QString& line) override { form_.logLine(line); }
 

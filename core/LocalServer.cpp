@@ -26,16 +26,16 @@ namespace {
 // What the posted actions do to the main window.
 class MainWindowTarget final : public PostedActionTarget {
 public:
-    explicit MainWindowTarget(TForm1& form) : form_(form) {}
+    MainWindowTarget(TForm1& form, Session& session) : form_(form), session_(session) {}
 
     void logLine(const QString& line) override { form_.logLine(line); }
     void appendToSessionFile(const QString& text) override { ::appendToSessionFile(text); }
     void setPosition(const QString& latitude, const QString& longitude) override
     {
-        form_.session().latitude = latitude;
-        form_.session().longitude = longitude;
+        session_.latitude = latitude;
+        session_.longitude = longitude;
     }
-    void forgetPulledRepo(const QString& repo) override { form_.session().pulledRepos.forget(repo); }
+    void forgetPulledRepo(const QString& repo) override { session_.pulledRepos.forget(repo); }
     bool buildScriptExists() override { return QFileInfo(buildScript()).isFile(); }
     int runBuildScript(const QString& repo) override
     {
@@ -68,6 +68,7 @@ private:
     static QString buildScript() { return platform::Paths::besideExe(QStringLiteral("build.sh")); }
 
     TForm1& form_;
+    Session& session_;
 };
 
 } // namespace
@@ -130,7 +131,7 @@ void TForm1::processPostedValue()
     if (processingPostedValues_)
         return;
     processingPostedValues_ = true;
-    MainWindowTarget target(*this);
+    MainWindowTarget target(*this, session_);
     while (!closing) {
         const std::optional<QString> value = IdHTTPServer1->takePostedValue();
         if (!value)

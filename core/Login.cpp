@@ -48,7 +48,8 @@ public:
     QString tzoneMinutes() const override
     {
         // Taken once at start; a window not started yet has none.
-        return form_->session().tzoneMinutes.isEmpty() ? QString::number(getTimeZoneMinutes()) : form_->session().tzoneMinutes;
+        const QString taken = session().tzoneMinutes;
+        return taken.isEmpty() ? QString::number(getTimeZoneMinutes()) : taken;
     }
     const SettingsValues& settings() const override { return form_->settings(); }
     const Session& session() const override { return form_->session(); }
@@ -60,30 +61,6 @@ private:
 
 // The capture window's group list is not part of this build: the groups are not shown anywhere yet.
 void showKanbanGroups(const QList<KanbanGroup>&) {}
-
-// Unpushed work kept at the last close: back into the list, folders that are gone dropped, the
-// member told, the file removed.
-void takeBackEarlierWork(TForm1& form)
-{
-    const QString path = platform::Paths::besideExe(QStringLiteral("earlierwork.txt"));
-    if (!QFileInfo::exists(path))
-        return;
-    try {
-        const QStringList folders = parseEarlierWork(readFileToString(path));
-        form.session().modifiedRepos.clear();
-        for (const QString& folder : folders)
-            form.session().modifiedRepos.add(folder);
-        pruneMissingFolders(form.session().modifiedRepos);
-        if (!form.session().modifiedRepos.isEmpty())
-            dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg000c")),
-                                 ::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n")
-                                     + form.session().modifiedRepos.entries().join(QLatin1Char('\n')),
-                                 {DlgButton::Ok});
-    } catch (const AppError& error) {
-        form.logLine(error.message());
-    }
-    QFile::remove(path);
-}
 
 // Puts a value back when the scope ends, whatever way it ends.
 class RestoreOnExit {
@@ -229,6 +206,31 @@ struct TForm1::LoginPhases {
                         .trimmed());
     }
 
+    // Unpushed work kept at the last close: back into the list, folders that are gone dropped, the
+    // member told, the file removed.
+    void takeBackEarlierWork()
+    {
+        const QString path = platform::Paths::besideExe(QStringLiteral("earlierwork.txt"));
+        if (!QFileInfo::exists(path))
+            return;
+        SortedStringList& modified = form.session_.modifiedRepos;
+        try {
+            const QStringList folders = parseEarlierWork(readFileToString(path));
+            modified.clear();
+            for (const QString& folder : folders)
+                modified.add(folder);
+            pruneMissingFolders(modified);
+            if (!modified.isEmpty())
+                dialogs().messageBox(DlgIcon::Warning, ::tr(QStringLiteral("msg000c")),
+                                     ::tr(QStringLiteral("msg000b")) + QStringLiteral("\n\n")
+                                         + modified.entries().join(QLatin1Char('\n')),
+                                     {DlgButton::Ok});
+        } catch (const AppError& error) {
+            form.logLine(error.message());
+        }
+        QFile::remove(path);
+    }
+
     // The start page with the hot message of this version, in place of the configured one for once.
     void loadHotMessage()
     {
@@ -284,7 +286,7 @@ void TForm1::ButtonStartStopClick()
         return;
     phases.showWorkingWindow();
     phases.greet();
-    takeBackEarlierWork(*this);
+    phases.takeBackEarlierWork();
     phases.loadHotMessage();
     loadUserMemberships();
     phases.askForOrganisationCode();

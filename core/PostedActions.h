@@ -48,3 +48,12 @@ public:
 // Acts on one posted value: "setlatlong", "pushed", "LOGINERROR" or "help:<topic>" (exactly so
 // written); anything else does nothing.
 void processPostedValue(const QString& text, PostedActionTarget& target);
+
+// A help page or the login-error notice the web application asked for, which the main window's
+// help timer carries out.
+struct HelpRequest {
+    bool pending = false;
+    QString loginError; // "LOGINERROR" when the notice is asked for
+    QString base;
+    QString topic;
+};

@@ -26,7 +26,7 @@ TForm1* Form1 = nullptr;
 void restoreHelpTopic()
 {
     if (Form1 && !savedHelpTopic.isEmpty())
-        Form1->session().helpTopic = savedHelpTopic;
+        Form1->editableSession().helpTopic = savedHelpTopic;
 }
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)

@@ -2,8 +2,10 @@
 #include "admin/ManagePageUi.h"
 #include "core/InfoPageUi.h"
 #include "core/MainWindowUi.h"
+#include "core/PostedActions.h"
 #include "core/Session.h"
 #include "core/Settings.h"
+#include "core/StartupResult.h"
 #include "git/LogPageUi.h"
 #include "git/RepoModel.h"
 #include "tools/ToolsUi.h"
@@ -36,21 +38,6 @@ namespace platform {
 class HotKeys;
 }
 
-// How the main window's creation went.
-enum class StartupResult {
-    Ok,                 // running
-    TerminateRequested, // created whole, but the program must end before the event loop runs
-    Aborted,            // stopped part-way (data folder missing); only what was made is undone
-};
-
-// A help page or the login-error notice the web application asked for, carried out by the help timer.
-struct HelpRequest {
-    bool pending = false;
-    QString loginError; // "LOGINERROR" when the notice is asked for
-    QString base;
-    QString topic;
-};
-
 // The main window. It holds the one settings value and the one session value, and inherits every
 // designed component from its areas' Ui parts, so each is a member by its designed name. Its
 // handlers are defined in the folder of the area they belong to and are one line where an area's
@@ -80,8 +67,7 @@ public:
     void FormDestroy();
 
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
-    [[nodiscard]] const Session& session() const { return session_; }
-    [[nodiscard]] Session& session() { return session_; } // for the areas' contexts
+    [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
     void logLine(const QString& line);
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.
@@ -91,7 +77,6 @@ public:
     [[nodiscard]] bool loggedIn() const; // the identity field is read-only once a session started
     // The "Up" box: the window stays above all others while it is checked.
     void onTopChange();
-    [[nodiscard]] static QString buildCopyrightText(const QString& legalCopyright);
     bool closing = false;
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
     [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
@@ -257,6 +242,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    template <class Area>
+    friend class FormAreaContext;
+    friend void restoreHelpTopic();
+    [[nodiscard]] Session& editableSession() { return session_; }
+
     // The named phases of the start-up, the shutdown and the login, each defined beside its sequence.
     struct StartupPhases;
     struct ShutdownPhases;

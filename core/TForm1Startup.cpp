@@ -57,14 +57,6 @@ private:
 
 } // namespace
 
-QString TForm1::buildCopyrightText(const QString& legalCopyright)
-{
-    QString text = legalCopyright;
-    if (text.startsWith(QLatin1String("(c)")))
-        text.replace(0, 3, QStringLiteral("\u00A9"));
-    return QStringLiteral("\u2122  - ") + text;
-}
-
 // ---- start-up ------------------------------------------------------------------------------------
 
 struct TForm1::StartupPhases {

@@ -90,7 +90,7 @@ void FormGitContext::pushShortly(const QString& title, const QString& descriptio
 
 void FormGitContext::showHelpTopic(const QString& topic)
 {
-    form_.session().helpTopic = topic;
+    session().helpTopic = topic;
     form_.showHelpTopic(false);
 }
 

@@ -26,7 +26,7 @@ bool FormWorkContext::matchesIgnoreFile(const QString& fileName, const QString& 
 
 void FormWorkContext::addModifiedRepo(const QString& folder)
 {
-    form_.session().addModifiedRepo(folder);
+    session().addModifiedRepo(folder);
 }
 
 void FormWorkContext::setCurrentFolderCaption(const QString& folder)

@@ -292,9 +292,9 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
 
 void TestStartup::copyrightText()
 {
-    QCOMPARE(TForm1::buildCopyrightText(QStringLiteral("(c) 2026 Org")), QStringLiteral("\u2122  - \u00A9 2026 Org"));
-    QCOMPARE(TForm1::buildCopyrightText(QStringLiteral("Org (c)")), QStringLiteral("\u2122  - Org (c)"));
-    QCOMPARE(TForm1::buildCopyrightText(QString()), QStringLiteral("\u2122  - "));
+    QCOMPARE(buildCopyrightText(QStringLiteral("(c) 2026 Org")), QStringLiteral("\u2122  - \u00A9 2026 Org"));
+    QCOMPARE(buildCopyrightText(QStringLiteral("Org (c)")), QStringLiteral("\u2122  - Org (c)"));
+    QCOMPARE(buildCopyrightText(QString()), QStringLiteral("\u2122  - "));
 }
 
 void TestStartup::closeQuery_data()

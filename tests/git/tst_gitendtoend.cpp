@@ -240,7 +240,7 @@ void TestGitEndToEnd::pullTwice()
     QCOMPARE(readAll(repo_ + QStringLiteral("news.txt")), QByteArray("fresh\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
 
-    form_->session().pulledRepos.clear();
+    form_->gitContext().session().pulledRepos.forget(QStringLiteral("shop"));
     form_->gitContext().session().addModifiedRepo(repo_);
     form_->MemoLog->clear();
     form_->GitPull->trigger();
