@@ -2,6 +2,7 @@
 // terminal goes): a logged-in client, against the fake service, sends its logout, removes the
 // session files and keeps the reminder of unpushed work, without asking anything.
 #include "core/TForm1.h"
+#include "git/GitContext.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/WindowFixture.h"
 
@@ -54,7 +55,7 @@ void TestSignalShutdown::signalEndsTheSessionWithoutQuestions()
     QVERIFY(install.writeProfileFile(QStringLiteral(".zav-sshpriv-key"), "KEY"));
     // Unpushed work would bring up the close questions; nobody is there to answer them.
     const QString repo = fixture.data(QStringLiteral("alpha/"));
-    form.session().modifiedRepos.add(repo);
+    form.gitContext().session().addModifiedRepo(repo);
     QSignalSpy granted(&form, &TForm1::closeGranted);
 
     QCOMPARE(::kill(::getpid(), signalNumber), 0);

@@ -3,6 +3,7 @@
 #include "core/OrgCodeList.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
+#include "git/GitContext.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/AppControl.h"
@@ -219,8 +220,8 @@ void TestUserFiles::unsavedReminderIsShownToTheMember()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     const QString alpha = install_->dataDir() + QStringLiteral("alpha \"quoted\"");
     const QString beta = install_->dataDir() + QStringLiteral("b\u00e9ta") + QString(120, QLatin1Char('x'));
-    form.session().modifiedRepos.add(alpha);
-    form.session().modifiedRepos.add(beta);
+    form.gitContext().session().addModifiedRepo(alpha);
+    form.gitContext().session().addModifiedRepo(beta);
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg011a")), DlgButton::Yes);
     // The list the file would have kept is shown with the reason instead of being lost.
     dialogs_->expectBox(TextMatch::contains(alpha + QLatin1Char('\n') + beta), DlgButton::Ok)
