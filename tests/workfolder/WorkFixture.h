@@ -3,6 +3,9 @@
 // handler, the engagement checks and the locks without a main window.
 #include "core/ServiceClient.h"
 #include "git/IgnoreList.h"
+#include "tests/support/FakeService.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/ShippedEnglish.h"
 #include "git/RepoModel.h"
 #include "platform/Paths.h"
 #include "tests/support/TestAreaContext.h"
@@ -13,6 +16,8 @@
 #include <QFileInfo>
 #include <QPair>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // A temporary data folder.
 class DataFolder {
@@ -111,4 +116,36 @@ public:
     QStringList selectedFileNames() const override { return selection; }
     void refreshTreeAndList() override { ++refreshes; }
     bool watcherStopped() const override { return stopped; }
+};
+
+// What the tests of the change handler, the engagement checks and the locks share: the fake
+// service, the Work page's context signed in to it as "u" of "acme" with the token "t1", the shipped
+// English texts and scripted dialogs.
+class WorkFixture {
+public:
+    // Set-up failures show in the result: false when the service or the texts are missing.
+    [[nodiscard]] bool setUp()
+    {
+        service = std::make_unique<FakeService>();
+        context = std::make_unique<TestWorkContext>();
+        context->signIn(service->baseUrl(), QStringLiteral("acme"), QStringLiteral("u"), QStringLiteral("t1"));
+        english = std::make_unique<ShippedEnglish>();
+        dialogs = std::make_unique<ScriptedDialogs>();
+        installer = std::make_unique<DialogsInstaller>(*dialogs);
+        return service->isListening() && english->loaded();
+    }
+    void tearDown()
+    {
+        installer.reset();
+        dialogs.reset();
+        english.reset();
+        context.reset();
+        service.reset();
+    }
+
+    std::unique_ptr<FakeService> service;
+    std::unique_ptr<TestWorkContext> context;
+    std::unique_ptr<ShippedEnglish> english;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<DialogsInstaller> installer;
 };

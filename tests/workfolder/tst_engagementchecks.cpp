@@ -34,11 +34,10 @@ private slots:
 
 private:
     DataFolder data_;
-    std::unique_ptr<FakeService> service_;
-    std::unique_ptr<TestWorkContext> context_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<ShippedEnglish> english_;
+    WorkFixture work_;
+    FakeService* service_ = nullptr;
+    TestWorkContext* context_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
 };
 
 void TestEngagementChecks::init()
@@ -47,26 +46,15 @@ void TestEngagementChecks::init()
     QVERIFY(data_.makeRepo(QStringLiteral("repo"), QStringLiteral("acme")));
     QVERIFY(data_.makeRepo(QStringLiteral("other"), QStringLiteral("acme2")));
     QVERIFY(data_.write(QStringLiteral("repo/docs/plan.txt")));
-    service_ = std::make_unique<FakeService>();
-    QVERIFY(service_->isListening());
-    context_ = std::make_unique<TestWorkContext>();
-    context_->settingsValues.systemApiUrl = service_->baseUrl();
-    context_->sessionValues.orgName = QStringLiteral("acme");
-    context_->identityText = QStringLiteral("u");
-    context_->sessionValues.pbToken = QStringLiteral("t1");
-    english_ = std::make_unique<ShippedEnglish>();
-    QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
+    QVERIFY(work_.setUp());
+    service_ = work_.service.get();
+    context_ = work_.context.get();
+    dialogs_ = work_.dialogs.get();
 }
 
 void TestEngagementChecks::cleanup()
 {
-    installer_.reset();
-    dialogs_.reset();
-    english_.reset();
-    context_.reset();
-    service_.reset();
+    work_.tearDown();
 }
 
 void TestEngagementChecks::fileReplies_data()

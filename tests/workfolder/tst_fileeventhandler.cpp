@@ -95,11 +95,10 @@ private:
 
     DataFolder data_;
     FixedClock clock_;
-    std::unique_ptr<FakeService> service_;
-    std::unique_ptr<TestWorkContext> context_;
-    std::unique_ptr<ScriptedDialogs> dialogs_;
-    std::unique_ptr<DialogsInstaller> installer_;
-    std::unique_ptr<ShippedEnglish> english_;
+    WorkFixture work_;
+    FakeService* service_ = nullptr;
+    TestWorkContext* context_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
 };
 
 void TestFileEventHandler::init()
@@ -117,33 +116,23 @@ void TestFileEventHandler::init()
     QVERIFY(data_.mkdir(QStringLiteral("group/proj/src")));
     QVERIFY(data_.write(QStringLiteral("loose.txt")));
 
-    service_ = std::make_unique<FakeService>();
-    QVERIFY(service_->isListening());
+    QVERIFY(work_.setUp());
+    service_ = work_.service.get();
+    context_ = work_.context.get();
+    dialogs_ = work_.dialogs.get();
     service_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     service_->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
 
-    context_ = std::make_unique<TestWorkContext>();
-    context_->settingsValues.systemApiUrl = service_->baseUrl();
-    context_->sessionValues.orgName = QStringLiteral("acme");
-    context_->identityText = QStringLiteral("u");
     context_->sessionValues.sessionId = QStringLiteral("s1");
     context_->sessionValues.versionText = QStringLiteral(" 1.2.3.4\r\n");
     context_->tree = data();
     context_->list = data();
 
-    english_ = std::make_unique<ShippedEnglish>();
-    QVERIFY(english_->loaded());
-    dialogs_ = std::make_unique<ScriptedDialogs>();
-    installer_ = std::make_unique<DialogsInstaller>(*dialogs_);
 }
 
 void TestFileEventHandler::cleanup()
 {
-    installer_.reset();
-    dialogs_.reset();
-    english_.reset();
-    context_.reset();
-    service_.reset();
+    work_.tearDown();
     platform::installClock(nullptr);
     QLocale::setDefault(QLocale::system());
 }
@@ -240,6 +229,7 @@ void TestFileEventHandler::events()
 
 void TestFileEventHandler::reportBody()
 {
+    context_->sessionValues.pbToken.clear(); // before a login
     FileEventHandler(*context_).handle(data(QStringLiteral("repo/docs/plan.txt")), detModified);
     QCOMPARE(service_->lastRequest().body,
              QByteArray(R"({"orgname":"acme","reposname":"repo","username":"u","filepath":"docs/plan.txt",)"
