@@ -15,7 +15,7 @@ QString FormAppBrowserHost::browserPathSetting() const
 
 QString FormAppBrowserHost::registerHandoff(const QString& url)
 {
-    return form_.localServerRunning() ? form_.IdHTTPServer1->registerHandoff(url) : QString();
+    return form_.localServerRunning() ? form_.IdHTTPServer1->registerHandoffFile(url) : QString();
 }
 
 void FormAppBrowserHost::endProgram()

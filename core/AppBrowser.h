@@ -5,14 +5,14 @@ class QProcess;
 class TForm1;
 
 // What the app-mode browser launcher needs of the main window: the browser setting, the local
-// server's one-time hand-off address, and the window itself to end the program or come back to
+// server's one-time hand-off (behind a private file that forwards to it), and the window itself to end the program or come back to
 // the front. The main window's side implements it (FormAppBrowserHost); tests may fake it.
 class AppBrowserHost {
 public:
     virtual ~AppBrowserHost() = default;
     [[nodiscard]] virtual QString browserPathSetting() const = 0; // "BrowserPath"
-    // Registers the URL with the local server and returns the one-time address that hands it on;
-    // empty when the server cannot take it.
+    // Registers the URL with the local server and returns the path of the member's own file that
+    // forwards to the one-time address handing it on; empty when the server cannot take it.
     [[nodiscard]] virtual QString registerHandoff(const QString& url) = 0;
     // No browser at all: the program ends through its normal close.
     virtual void endProgram() = 0;
@@ -37,8 +37,9 @@ private:
 [[nodiscard]] QString buildHandoffUrl(const QString& dashboardUrl, const QString& identity, const QString& password);
 
 // Opens the URL in the app-mode browser (or the default browser) and keeps the browser's process
-// in `process`. The browser gets a one-time address of the local server that hands it on to the
-// URL, so the URL (with the password in it) appears on no command line. False when the login must
+// in `process`. The browser gets a private file forwarding to a one-time address of the local
+// server that hands it on to the URL, so neither the URL (with the password in it) nor that address
+// appears on a command line. False when the login must
 // go no further (no browser: the program is closing). Throws AppError when the browser cannot be
 // started.
 bool launchAppBrowser(const QString& url, QProcess*& process, AppBrowserHost& host);

@@ -27,9 +27,9 @@ void releaseWithoutEnding(QProcess* process)
 
 } // namespace
 
-QStringList AppBrowserLauncher::arguments(const QString& address) const
+QStringList AppBrowserLauncher::arguments(const QString& page) const
 {
-    return {QStringLiteral("--app=") + address, QStringLiteral("--user-data-dir=") + profileFolder(),
+    return {QStringLiteral("--app=") + page, QStringLiteral("--user-data-dir=") + profileFolder(),
             QStringLiteral("--start-maximized")};
 }
 
@@ -47,9 +47,10 @@ bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
             endProgram();
         return false;
     }
-    const QString address = handoff ? handoff(url) : QString();
-    if (address.isEmpty())
+    const QString forwarder = handoff ? handoff(url) : QString();
+    if (forwarder.isEmpty())
         throw AppError(QStringLiteral("Failed to launch the browser."));
+    const QString address = QUrl::fromLocalFile(forwarder).toString(QUrl::FullyEncoded);
 
     if (browser == QLatin1String("any")) {
         platform::desktop().openUrl(QUrl(address));

@@ -9,16 +9,17 @@ class QProcess;
 
 // Opens the web application after a login: in a Chromium-based browser in app mode, with the
 // client's own profile folder "browserinstance" beside the executable, or in the default browser
-// when the setting says "any". The browser is given a one-time local address that hands it on to
-// the dashboard URL, so the member's password never shows on a command line.
+// when the setting says "any". The browser is given a file of the member's own that forwards it to a
+// one-time local address, which hands it on to the dashboard URL: neither the member's password nor
+// that address (which another user could fetch first) ever shows on a command line.
 class AppBrowserLauncher {
 public:
     QString exeDir;             // ends with "/"
     QString browserPathSetting; // "BrowserPath"
     const BrowserLocator* locator = &browserLocator();
     int settleMs = 700;         // pause after the start before the main window is raised again
-    // Registers the URL for the hand-off and returns the local address to open; empty when the
-    // local server cannot take it.
+    // Registers the URL for the hand-off and returns the path of the file that forwards to it;
+    // empty when the local server cannot take it.
     std::function<QString(const QString& url)> handoff;
     // No browser at all: the program ends (through its normal close).
     std::function<void()> endProgram;
@@ -30,7 +31,8 @@ public:
     bool launch(const QString& url, QProcess*& process) const;
 
     [[nodiscard]] QString profileFolder() const { return exeDir + QStringLiteral("browserinstance"); }
-    [[nodiscard]] QStringList arguments(const QString& address) const;
+    // `page`: the address the browser opens (the forwarding file's URL).
+    [[nodiscard]] QStringList arguments(const QString& page) const;
 };
 
 // Ends the browser process (asking first, then forcing after `graceMs`) and forgets it. A process

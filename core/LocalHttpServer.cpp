@@ -1,10 +1,16 @@
 #include "core/LocalHttpServer.h"
 
+#include "core/RequestHead.h"
 #include "core/Translations.h"
 #include "platform/Clock.h"
+#include "platform/DescriptorLimit.h"
+#include "platform/PeerCredentials.h"
+#include "platform/PrivateFolder.h"
+#include "platform/SecretFile.h"
 
 #include <BuildInfo.h>
 
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +25,10 @@
 namespace {
 
 std::optional<quint16> portOverride;
+
+// Descriptors kept free for the rest of the program while connections come in.
+constexpr int descriptorReserve = 16;
+constexpr int listenBacklog = 1024;
 
 const QByteArray allowMethods = "GET,POST,PATCH,DELETE,OPTIONS";
 
@@ -49,26 +59,33 @@ std::optional<QByteArray> header(const QHttpServerRequest& request, const QByteA
 // request is turned away before it is held in memory.
 class ConnectionState : public QObject {
 public:
-    explicit ConnectionState(QObject* parent) : QObject(parent) {}
+    // Counts itself in `open` while its connection lives (it goes with the connection's socket).
+    ConnectionState(QObject* parent, int& open) : QObject(parent), open_(open) { ++open_; }
+    ~ConnectionState() override
+    {
+        if (open_ > 0)
+            --open_;
+    }
+    ConnectionState(const ConnectionState&) = delete;
+    ConnectionState& operator=(const ConnectionState&) = delete;
     QByteArray head;            // the bytes up to the end of the header block, while it is incomplete
     bool headComplete = false;
     qint64 bodyBytes = 0;
     bool rejected = false;      // a reply was sent early; what still comes is read and dropped
-    QTimer idle;
+    bool foreign = false;       // the socket belongs to another user: its end is not reported
+    QTimer deadline;            // started when the connection is accepted, never re-armed
+
+private:
+    int& open_;
 };
 
-// Content-Length of a header block, -1 when there is none or it is not a number.
-qint64 declaredLength(const QByteArray& head)
+// The connecting socket belongs to the user this client runs as.
+bool sameUser(const QTcpSocket& socket)
 {
-    for (const QByteArray& line : head.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare("content-length", Qt::CaseInsensitive) == 0) {
-            bool ok = false;
-            const qint64 length = line.mid(colon + 1).trimmed().toLongLong(&ok);
-            return ok ? length : -1;
-        }
-    }
-    return -1;
+    const QHostAddress local = socket.localAddress();
+    const QHostAddress peer = socket.peerAddress();
+    const std::optional<uint> owner = platform::localPeerUid({local, socket.localPort(), peer, socket.peerPort()});
+    return owner && *owner == platform::currentUid();
 }
 
 // A JavaScript string literal that cannot end the script element it stands in.
@@ -91,14 +108,29 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
+        // Over the cap nothing is read or looked up: the connection is closed at once.
+        if (!owner_->acceptsMore()) {
+            ::close(int(descriptor));
+            return;
+        }
+        // Close to running out of descriptors: stop taking connections for a while, before the
+        // accept itself fails (Qt may then report the failure as passing and poll it for ever).
+        if (owner_->acceptPaused_ || platform::nearDescriptorLimit(descriptor, descriptorReserve)) {
+            ::close(int(descriptor));
+            owner_->pauseAccepting();
+            return;
+        }
         auto* socket = new QTcpSocket(this);
         if (!socket->setSocketDescriptor(descriptor)) {
             delete socket;
             ::close(int(descriptor));
             return;
         }
-        owner_->watchConnection(socket);
-        addPendingConnection(socket);
+        const bool ours = sameUser(*socket);
+        owner_->watchConnection(socket, ours);
+        // Another user's connection never reaches the HTTP layer.
+        if (ours)
+            addPendingConnection(socket);
     }
 
 private:
@@ -132,6 +164,9 @@ bool LocalHttpServer::start(quint16 port)
     stop();
     error_.clear();
     auto* listener = new LocalTcpServer(this);
+    // A storm of connections waits in the kernel's queue and is closed from there at once, instead
+    // of half-open connections the kernel keeps retrying.
+    listener->setListenBacklogSize(listenBacklog);
     if (!listener->listen(QHostAddress::LocalHost, port)) {
         error_ = listener->errorString();
         delete listener;
@@ -139,6 +174,7 @@ bool LocalHttpServer::start(quint16 port)
     }
     policy_.setPort(listener->serverPort());
     bind(listener);
+    connect(listener, &QTcpServer::acceptError, this, &LocalHttpServer::pauseAccepting);
     listener_ = listener;
     return true;
 }
@@ -146,9 +182,28 @@ bool LocalHttpServer::start(quint16 port)
 void LocalHttpServer::stop()
 {
     posted_.clear();
+    for (const Handoff& handoff : std::as_const(handoffs_))
+        forget(handoff);
     handoffs_.clear();
     // The open connections are children of the listener and go with it.
     delete listener_.data();
+    openConnections_ = 0;
+    acceptPaused_ = false;
+}
+
+void LocalHttpServer::pauseAccepting()
+{
+    // Out of descriptors a pending connection stays pending and would be reported again at once:
+    // wait for connections to end instead of spinning.
+    if (!listener_ || acceptPaused_)
+        return;
+    acceptPaused_ = true;
+    listener_->pauseAccepting();
+    QTimer::singleShot(acceptPauseMs, listener_.data(), [this, listener = listener_] {
+        acceptPaused_ = false;
+        if (listener)
+            listener->resumeAccepting();
+    });
 }
 
 bool LocalHttpServer::isRunning() const
@@ -170,14 +225,56 @@ QString LocalHttpServer::registerHandoff(const QString& target)
 {
     if (!isRunning())
         return {};
+    dropExpiredHandoffs();
     const QDateTime now = platform::clock().now();
-    for (auto it = handoffs_.begin(); it != handoffs_.end();)
-        it = it->expires <= now ? handoffs_.erase(it) : std::next(it);
     QByteArray bytes(32, Qt::Uninitialized);
     QRandomGenerator::system()->generate(bytes.begin(), bytes.end());
     const QString nonce = QString::fromLatin1(bytes.toHex());
-    handoffs_.insert(nonce, {target, now.addSecs(handoffLifetimeSeconds)});
+    handoffs_.insert(nonce, {target, now.addSecs(handoffLifetimeSeconds), {}});
     return baseUrl() + QStringLiteral("/handoff/") + nonce;
+}
+
+QString LocalHttpServer::registerHandoffFile(const QString& target)
+{
+    const QString address = registerHandoff(target);
+    if (address.isEmpty())
+        return {};
+    const QString nonce = address.section(QLatin1Char('/'), -1);
+    const QString folder = platform::privateRuntimeFolder();
+    QByteArray name(12, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(name.begin(), name.end());
+    const QString file = folder + QStringLiteral("duvarezi-open-") + QString::fromLatin1(name.toHex()) + QStringLiteral(".html");
+    const QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"referrer\" content=\"no-referrer\">"
+                            "<meta http-equiv=\"refresh\" content=\"0; url=" + address.toHtmlEscaped().toUtf8()
+                            + "\"><title>Opening</title></head><body><script>location.replace(" + scriptString(address)
+                            + ");</script></body></html>";
+    if (folder.isEmpty() || !platform::writeSecretFile(file, page)) {
+        handoffs_.remove(nonce);
+        return {};
+    }
+    handoffs_[nonce].file = file;
+    // An unused hand-off's file must not outlive its lifetime by much.
+    QTimer::singleShot(handoffLifetimeSeconds * 1000 + 500, this, &LocalHttpServer::dropExpiredHandoffs);
+    return file;
+}
+
+void LocalHttpServer::dropExpiredHandoffs()
+{
+    const QDateTime now = platform::clock().now();
+    for (auto it = handoffs_.begin(); it != handoffs_.end();) {
+        if (it->expires <= now) {
+            forget(*it);
+            it = handoffs_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void LocalHttpServer::forget(const Handoff& handoff)
+{
+    if (!handoff.file.isEmpty())
+        QFile::remove(handoff.file);
 }
 
 std::optional<QString> LocalHttpServer::takePostedValue()
@@ -194,20 +291,34 @@ QString LocalHttpServer::newestPostedValue() const
     return posted_.empty() ? QString() : posted_.back();
 }
 
-void LocalHttpServer::watchConnection(QTcpSocket* socket)
+void LocalHttpServer::watchConnection(QTcpSocket* socket, bool sameUser)
 {
-    auto* state = new ConnectionState(socket);
-    state->idle.setSingleShot(true);
-    state->idle.setInterval(idleTimeoutMs_);
-    connect(&state->idle, &QTimer::timeout, socket, [socket] {
+    auto* state = new ConnectionState(socket, openConnections_);
+    state->deadline.setSingleShot(true);
+    state->deadline.setInterval(requestTimeoutMs_);
+    connect(&state->deadline, &QTimer::timeout, socket, [socket] {
         socket->abort();
         socket->deleteLater();
     });
-    state->idle.start();
+    state->deadline.start();
+
+    connect(socket, &QTcpSocket::disconnected, this, [this, state] {
+        if (!state->foreign)
+            QMetaObject::invokeMethod(this, [this] { emit connectionEnded(); }, Qt::QueuedConnection);
+    });
+
+    if (!sameUser) {
+        // Never handed to the HTTP layer, which would otherwise delete the socket when it ends.
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        state->foreign = true;
+        state->rejected = true;
+        connect(socket, &QTcpSocket::readyRead, state, [socket] { socket->readAll(); });
+        rejectEarly(socket, 403);
+        return;
+    }
 
     // Connected before the HTTP layer's own handler, so this sees each chunk before it is read.
     connect(socket, &QTcpSocket::readyRead, state, [this, socket, state] {
-        state->idle.start();
         const auto reject = [&](int status) {
             state->rejected = true;
             rejectEarly(socket, status);
@@ -231,7 +342,12 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket)
             }
             state->headComplete = true;
             state->bodyBytes = state->head.size() - (end + 4);
-            if (declaredLength(state->head.left(end)) > maxBodyBytes) {
+            const RequestHead head = RequestHead::read(state->head.left(end), policy_);
+            if (!head.wellFormed) {
+                reject(400);
+                return;
+            }
+            if (head.contentLength > maxBodyBytes) {
                 reject(413);
                 return;
             }
@@ -241,10 +357,6 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket)
         }
         if (state->bodyBytes > maxBodyBytes)
             reject(413);
-    });
-
-    connect(socket, &QTcpSocket::disconnected, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { emit connectionEnded(); }, Qt::QueuedConnection);
     });
 }
 
@@ -257,7 +369,7 @@ void LocalHttpServer::rejectEarly(QTcpSocket* socket, int status)
     socket->readAll();
     send(socket, {status, "text/plain", reasonPhrase(status), {}, true}, {}, false, false);
     // Closing with unread input would reset the connection and lose the reply: half-close after the
-    // reply went out and drop what the client still sends until it closes (or the idle time ends).
+    // reply went out and drop what the client still sends until it closes (or its time is up).
     connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
         if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
             ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
@@ -322,6 +434,8 @@ LocalHttpServer::Reply LocalHttpServer::handoffPage(const QString& nonce)
 {
     // Once only: the page carries the member's password.
     const std::optional<Handoff> handoff = handoffs_.contains(nonce) ? std::optional(handoffs_.take(nonce)) : std::nullopt;
+    if (handoff)
+        forget(*handoff);
     if (!handoff || handoff->expires <= platform::clock().now())
         return {404, "text/plain", reasonPhrase(404), {}, true};
     const QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Opening</title></head><body>"

@@ -18,6 +18,13 @@ class QTcpServer;
 // one-time "/handoff/<nonce>" page that sends the app-mode browser on to the dashboard; anything
 // else -> a short information page. Each connection is closed after its reply, and its end is
 // reported with connectionEnded(), after which the owner processes the queued values in order.
+//
+// Other users of the machine can reach 127.0.0.1 too: a connection whose socket belongs to another
+// user gets 403 and nothing else (looked up once per connection, when it is accepted). Slow or
+// many clients cannot wear the client down: at most maxConnections are open at once (more are
+// closed at once), a request must arrive whole within the request time of its connection's start,
+// however it trickles in, and when descriptors run short (or an accept fails) accepting pauses
+// briefly instead of spinning.
 class LocalHttpServer : public QAbstractHttpServer {
     Q_OBJECT
 public:
@@ -25,6 +32,8 @@ public:
     static constexpr qint64 maxBodyBytes = 64 * 1024;
     static constexpr qint64 maxHeaderBytes = 16 * 1024;
     static constexpr int handoffLifetimeSeconds = 60;
+    static constexpr int defaultMaxConnections = 64;
+    static constexpr int acceptPauseMs = 250;
 
     // The port the client binds: 9919, unless overridden (tests use 0: any free port).
     [[nodiscard]] static quint16 configuredPort();
@@ -47,12 +56,21 @@ public:
     // The service's own site addresses; requests carrying an Origin must come from one of them.
     void setAllowedSites(const QStringList& siteUrls) { policy_.setAllowedSites(siteUrls); }
     [[nodiscard]] const LocalServerPolicy& policy() const { return policy_; }
-    // A connection that sends nothing for this long is closed.
-    void setIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
+    // A connection whose request has not arrived whole this long after it was accepted is closed,
+    // also while it keeps sending.
+    void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
+    void setMaxConnections(int count) { maxConnections_ = count; }
+    [[nodiscard]] int openConnections() const { return openConnections_; }
 
     // Keeps `target` for one GET of the returned local address within handoffLifetimeSeconds (by
     // platform::clock()); the page there replaces itself with `target`. Empty when not running.
     [[nodiscard]] QString registerHandoff(const QString& target);
+    // The same hand-off behind a page in a file of the member's own (mode 0600, in a folder only
+    // the member can enter) that forwards to the local address, so that the address - which anyone
+    // fetching it first could use - never shows on a command line. Returns the file's path; empty
+    // when the server is not running or the file cannot be written. The file is removed when the
+    // hand-off is used, when it expires and when the server stops.
+    [[nodiscard]] QString registerHandoffFile(const QString& target);
 
     // The posted values not yet processed, oldest first.
     [[nodiscard]] std::optional<QString> takePostedValue();
@@ -72,6 +90,7 @@ private:
     struct Handoff {
         QString target;
         QDateTime expires;
+        QString file; // the forwarding page, when there is one
     };
     struct Reply {
         int status = 200;
@@ -81,8 +100,12 @@ private:
         bool hasBody = true;
     };
 
-    void watchConnection(QTcpSocket* socket);
+    [[nodiscard]] bool acceptsMore() const { return openConnections_ < maxConnections_; }
+    void watchConnection(QTcpSocket* socket, bool sameUser);
     void rejectEarly(QTcpSocket* socket, int status);
+    void pauseAccepting();
+    void dropExpiredHandoffs();
+    static void forget(const Handoff& handoff);
     [[nodiscard]] Reply route(const QHttpServerRequest& request);
     [[nodiscard]] Reply handoffPage(const QString& nonce);
     [[nodiscard]] Reply infoPage() const;
@@ -91,7 +114,10 @@ private:
     LocalServerPolicy policy_;
     QPointer<QTcpServer> listener_;
     QString error_;
-    int idleTimeoutMs_ = 10000;
+    int requestTimeoutMs_ = 10000;
+    int maxConnections_ = defaultMaxConnections;
+    int openConnections_ = 0;
+    bool acceptPaused_ = false;
     std::deque<QString> posted_;
     QHash<QString, Handoff> handoffs_;
 };

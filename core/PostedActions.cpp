@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 QString PostedValue::value(const QString& name) const
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
@@ -27,6 +29,25 @@ bool isDecimalCoordinate(const QString& text)
 {
     static const QRegularExpression decimal(QStringLiteral("\\A-?[0-9]{1,3}(\\.[0-9]+)?\\z"));
     return decimal.match(text).hasMatch();
+}
+
+namespace {
+
+bool coordinateWithin(const QString& text, double limit)
+{
+    return isDecimalCoordinate(text) && std::abs(text.toDouble()) <= limit;
+}
+
+} // namespace
+
+bool isLatitude(const QString& text)
+{
+    return coordinateWithin(text, 90.0);
+}
+
+bool isLongitude(const QString& text)
+{
+    return coordinateWithin(text, 180.0);
 }
 
 namespace {
@@ -59,9 +80,13 @@ void processPostedValue(const QString& text, PostedActionTarget& target)
     if (action == QLatin1String("setlatlong")) {
         const QString latitude = posted.value(QStringLiteral("Lat"));
         const QString longitude = posted.value(QStringLiteral("Long"));
-        // The values go into the session file the scripts read: numbers only.
+        // The values go into the session file the scripts read: numbers only, and a place on earth.
         if (!isDecimalCoordinate(latitude) || !isDecimalCoordinate(longitude)) {
             target.logLine(QStringLiteral("A position that is not a pair of decimal numbers was ignored"));
+            return;
+        }
+        if (!isLatitude(latitude) || !isLongitude(longitude)) {
+            target.logLine(QStringLiteral("A position outside latitude -90..90 or longitude -180..180 was ignored"));
             return;
         }
         target.appendToSessionFile(QLatin1Char(',') + latitude + QLatin1Char(',') + longitude);

@@ -21,6 +21,10 @@ private:
 // optional fraction ("12.9", "-77.6").
 [[nodiscard]] bool isDecimalCoordinate(const QString& text);
 
+// A latitude (-90 to 90) or a longitude (-180 to 180) written as isDecimalCoordinate() wants it.
+[[nodiscard]] bool isLatitude(const QString& text);
+[[nodiscard]] bool isLongitude(const QString& text);
+
 // What the processing of a posted value acts on.
 class PostedActionTarget {
 public:

@@ -64,6 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }
 

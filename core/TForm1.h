@@ -80,6 +80,10 @@ public:
     bool closing = false;
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
     [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
+    // SIGTERM, SIGINT and SIGHUP run the shutdown without the close questions (core/SignalShutdown.cpp).
+    void wireTerminationSignals();
+    void endOnSignal(int signalNumber);
+    void endWithoutQuestions(int modalRetriesLeft);
 
     // ---- login, logout and the organisation codes (core/Login.cpp, core/OrgNames.cpp) ------------
     void ButtonStartStopClick();

@@ -6,6 +6,7 @@
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
 #include "core/Dialogs.h"
+#include "core/EarlierWork.h"
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
 #include "core/ServiceClient.h"
@@ -27,7 +28,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabBar>
@@ -54,17 +54,6 @@ public:
 private:
     std::function<bool()> shown_;
 };
-
-// Unpushed work kept for the next start, one folder a line; a failed write is logged.
-void writeEarlierWork(const SortedStringList& folders, const std::function<void(const QString&)>& log)
-{
-    QByteArray bytes;
-    for (const QString& entry : folders.entries())
-        bytes += entry.toUtf8() + "\r\n";
-    QSaveFile file(platform::Paths::besideExe(QStringLiteral("earlierwork.txt")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        log(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ") + file.errorString());
-}
 
 } // namespace
 
@@ -294,7 +283,7 @@ bool TForm1::FormCloseQuery()
     }
     // Written only once the close is certain, so a refused close leaves no stale list behind.
     if (keepEarlierWork)
-        writeEarlierWork(session_.modifiedRepos, [this](const QString& line) { logLine(line); });
+        saveEarlierWork(session_.modifiedRepos.entries());
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 namespace {
-constexpr int shutdownWaitMs = 10000; // a killed script ends at once; this only bounds a stuck kernel
+constexpr int shutdownWaitMs = 10000; // the thread's grace period and its kill, with room for a stuck kernel
 }
 
 BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {}

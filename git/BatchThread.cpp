@@ -4,6 +4,9 @@
 
 namespace {
 constexpr int pollMs = 100; // how soon an abort is seen while the script runs
+// How long an aborted script and what it started get to end by themselves (git removes its
+// index.lock on SIGTERM) before they are killed.
+constexpr int terminateGraceMs = 3000;
 }
 
 TBatchThread::TBatchThread(BatchRun run, platform::ResolvedProgram program, QStringList arguments,
@@ -33,8 +36,7 @@ void TBatchThread::run()
     while (!process.waitForFinished(pollMs)) {
         bytes += process.readAll();
         if (aborted_) {
-            platform::killProcessTree(process);
-            process.waitForFinished(-1);
+            platform::endProcessTree(process, terminateGraceMs);
             return;
         }
         if (process.state() == QProcess::NotRunning)

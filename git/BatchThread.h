@@ -22,7 +22,8 @@ public:
     TBatchThread(BatchRun run, platform::ResolvedProgram program, QStringList arguments, QObject* receiver,
                  Completion onDone);
 
-    // Kills the script (and what it started) and drops its completion. Any thread.
+    // Ends the script (and what it started: asked first, killed after a grace period) and drops
+    // its completion. Any thread.
     void abort() { aborted_ = true; }
     [[nodiscard]] bool aborted() const { return aborted_; }
 

@@ -39,11 +39,13 @@ struct ResolvedProgram {
 // Sets up a process for a captured run: standard input from the null device (a child that reads it
 // ends at once instead of waiting for ever), standard error merged into standard output, the child
 // environment, and a session and process group of its own (no controlling terminal), so that
-// killProcessTree() reaches what it started.
+// endProcessTree() reaches what it started.
 void prepareChildProcess(QProcess& process);
 
-// Kills the started process and everything in its process group (the git a script started).
-void killProcessTree(QProcess& process);
+// Asks the started process and everything in its process group to end (SIGTERM: git then removes
+// its lock files), waits until the whole group is gone or `graceMs` have passed, and only then
+// kills what is left. Returns once the started process has ended.
+void endProcessTree(QProcess& process, int graceMs);
 
 // Output as the synchronous runner hands it back: the bytes decoded once as UTF-8, cut into lines at
 // each line feed with one carriage return before it dropped, each line followed by CR LF. A text

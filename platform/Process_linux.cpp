@@ -2,9 +2,11 @@
 
 #include "platform/Paths.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -91,12 +93,26 @@ void prepareChildProcess(QProcess& process)
     process.setChildProcessModifier([] { ::setsid(); });
 }
 
-void killProcessTree(QProcess& process)
+void endProcessTree(QProcess& process, int graceMs)
 {
     const qint64 pid = process.processId();
-    if (pid > 0)
-        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    if (pid <= 0 || process.state() == QProcess::NotRunning) {
+        process.waitForFinished(0);
+        return;
+    }
+    // The child made a session of its own, so its process id names its group.
+    const pid_t group = static_cast<pid_t>(pid);
+    ::kill(-group, SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < graceMs) {
+        process.waitForFinished(20); // reaps the script itself; its children are reaped by init
+        if (::kill(-group, 0) != 0 && errno == ESRCH)
+            return;
+    }
+    ::kill(-group, SIGKILL);
     process.kill();
+    process.waitForFinished(-1);
 }
 
 QString joinCapturedLines(const QByteArray& output)

@@ -30,6 +30,7 @@ void TForm1::startDirectoryWatcher()
                     OnDirectoryChange(item.path, item.type);
             },
             this);
+        watcherInbox->setFailureReport([this](const QString& line) { logLine(line); });
     }
     const quint64 generation = watcherInbox->open();
     // Git's own folders are left out: nothing in them is ever reported, and they hold most of the

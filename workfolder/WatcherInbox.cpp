@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <exception>
+
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -99,6 +101,15 @@ TDirectoryOverflowCallback WatcherInbox::overflowCallback(quint64 generation) co
     };
 }
 
+namespace {
+
+QString describeFailure(const WatcherInbox::Item& item, const QString& reason)
+{
+    return QStringLiteral("The file event for ") + item.path + QStringLiteral(" could not be handled: ") + reason;
+}
+
+} // namespace
+
 void WatcherInbox::scheduleTurn()
 {
     if (turnScheduled_ || handling_)
@@ -125,7 +136,17 @@ void WatcherInbox::handleOne()
     if (!item)
         return;
     handling_ = true;
-    guarded([&] { handler_(*item); });
+    if (failureReport_) {
+        try {
+            handler_(*item);
+        } catch (const std::exception& error) {
+            failureReport_(describeFailure(*item, QString::fromUtf8(error.what())));
+        } catch (...) {
+            failureReport_(describeFailure(*item, QStringLiteral("unknown error")));
+        }
+    } else {
+        guarded([&] { handler_(*item); });
+    }
     handling_ = false;
     if (shared_->hasQueued())
         scheduleTurn();

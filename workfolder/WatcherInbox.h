@@ -25,6 +25,11 @@ public:
     explicit WatcherInbox(Handler handler, QObject* parent = nullptr);
     ~WatcherInbox() override;
 
+    // Where a failure while handling one event is told (the log), instead of the application-wide
+    // handler's message box: a modal box per failing event would hold up every later change, and
+    // under a fault (no descriptors left, a folder gone) every event fails the same way.
+    void setFailureReport(std::function<void(const QString&)> report) { failureReport_ = std::move(report); }
+
     // A new watcher begins: from now on only its events are taken. Returns its generation.
     [[nodiscard]] quint64 open();
     // The current watcher is released: its events, queued or still coming, are dropped.
@@ -42,6 +47,7 @@ private:
 
     std::shared_ptr<Shared> shared_;
     Handler handler_;
+    std::function<void(const QString&)> failureReport_;
     quint64 lastGeneration_ = 0;
     bool handling_ = false;
     bool turnScheduled_ = false;

@@ -14,6 +14,7 @@
 #include "tests/support/FakeService.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/RecordingDesktop.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
@@ -88,6 +89,17 @@ bool processAlive(qint64 pid)
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
 }
 
+// The one-time local address behind the forwarding file that `page` (a file URL) names; empty
+// when there is no such file.
+QString forwardedAddress(const QString& page)
+{
+    const QUrl url(page);
+    if (!url.isLocalFile())
+        return {};
+    const QRegularExpression address(QStringLiteral("location\\.replace\\(\"(http://127\\.0\\.0\\.1:\\d+/handoff/[0-9a-f]{64})\"\\)"));
+    return address.match(readFile(url.toLocalFile())).captured(1);
+}
+
 RawResponse fetch(quint16 port, const QString& address)
 {
     std::future<RawResponse> pending = RawHttp::start(port, RawHttp::request("GET", QUrl(address).path().toLatin1(), port));
@@ -122,6 +134,8 @@ private slots:
     void defaultBrowserOpensTheHandoffAddress();
     void failedStartIsReported_data();
     void failedStartIsReported();
+    void handoffAddressIsNeverOnACommandLine();
+    void forwardingFileStaysPrivateAndShortLived();
 
     void mainWindowLaunchesAndEndsTheBrowser();
     void mainWindowClosesWhenNoBrowserExists();
@@ -187,7 +201,7 @@ AppBrowserLauncher TestAppBrowser::launcher(const QString& setting)
     AppBrowserLauncher result;
     result.exeDir = dir_ + QStringLiteral("exe/");
     result.browserPathSetting = setting;
-    result.handoff = [this](const QString& url) { return server_->registerHandoff(url); };
+    result.handoff = [this](const QString& url) { return server_->registerHandoffFile(url); };
     result.endProgram = [this] { ++endRequests_; };
     result.bringToFront = [this] { ++raised_; };
     return result;
@@ -328,8 +342,7 @@ void TestAppBrowser::launchPassesExactArgumentsAndNoPassword()
 
     const QStringList args = recordedArguments(script_).first();
     QCOMPARE(args.size(), 3);
-    const QRegularExpression app(QStringLiteral("\\A--app=http://127\\.0\\.0\\.1:%1/handoff/[0-9a-f]{64}\\z").arg(server_->port()));
-    QVERIFY2(app.match(args[0]).hasMatch(), qPrintable(args[0]));
+    QVERIFY2(args[0].startsWith(QLatin1String("--app=file:///")), qPrintable(args[0]));
     QCOMPARE(args[1], QStringLiteral("--user-data-dir=") + dir_ + QStringLiteral("exe/browserinstance"));
     QCOMPARE(args[2], QStringLiteral("--start-maximized"));
     for (const QString& arg : args) {
@@ -343,7 +356,8 @@ void TestAppBrowser::launchPassesExactArgumentsAndNoPassword()
     QCOMPARE(raised_, 2);
 
     // The browser's first request gets the dashboard URL with the whole fragment, once.
-    const QString address = args[0].mid(6);
+    const QString address = forwardedAddress(args[0].mid(6));
+    QVERIFY(address.startsWith(server_->baseUrl()));
     const RawResponse page = fetch(server_->port(), address);
     QCOMPARE(page.status, 200);
     QVERIFY(page.body.contains("location.replace(\"" + url.toUtf8() + "\")"));
@@ -430,8 +444,8 @@ void TestAppBrowser::defaultBrowserOpensTheHandoffAddress()
     QVERIFY(launcher(QStringLiteral("any")).launch(url, process));
     QCOMPARE(process, nullptr);
     QCOMPARE(desktop.opened.size(), 1);
-    const QString opened = desktop.opened.first().mid(4);
-    QVERIFY2(opened.startsWith(server_->baseUrl() + QStringLiteral("/handoff/")), qPrintable(opened));
+    const QString opened = forwardedAddress(desktop.opened.first().mid(4));
+    QVERIFY2(opened.startsWith(server_->baseUrl() + QStringLiteral("/handoff/")), qPrintable(desktop.opened.first()));
     QVERIFY(fetch(server_->port(), opened).body.contains(url.toUtf8()));
     QVERIFY(clock_.sleeps.isEmpty());
     QCOMPARE(raised_, 1);
@@ -477,6 +491,78 @@ void TestAppBrowser::failedStartIsReported()
     QTRY_VERIFY(QFile::exists(script_ + QStringLiteral(".%1.term").arg(pid)));
 }
 
+void TestAppBrowser::handoffAddressIsNeverOnACommandLine()
+{
+    // Every user can read a command line in /proc, and whoever fetches the one-time address first
+    // gets the page with the member's password in it.
+    QTemporaryDir runtime;
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    const QString url = buildHandoffUrl(QStringLiteral("https://app.test/dashboard.html"), QStringLiteral("ann"),
+                                        QStringLiteral("pw"));
+    QProcess* process = nullptr;
+    QVERIFY(launcher(script_).launch(url, process));
+    QTRY_COMPARE(recordedArguments(script_).size(), 1);
+    const QStringList args = recordedArguments(script_).first();
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
+    QVERIFY(cmdline.open(QIODevice::ReadOnly));
+    const QString commandLine = QString::fromUtf8(cmdline.readAll());
+    const QRegularExpression nonce(QStringLiteral("[0-9a-f]{64}"));
+    for (const QString& text : QStringList{args.join(QLatin1Char(' ')), commandLine}) {
+        QVERIFY2(!text.contains(QLatin1String("/handoff/")), qPrintable(text));
+        QVERIFY2(!nonce.match(text).hasMatch(), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("127.0.0.1")));
+    }
+    // What the browser opens is a file in the member's runtime folder.
+    const QString page = QUrl(args[0].mid(6)).toLocalFile();
+    QCOMPARE(QFileInfo(page).absolutePath(), QFileInfo(runtime.path()).absoluteFilePath());
+    QVERIFY(nonce.match(readFile(page)).hasMatch());
+    terminateBrowser(process);
+}
+
+void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
+{
+    QTemporaryDir runtime;
+    QTemporaryDir cache;
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    env.set("XDG_CACHE_HOME", cache.path());
+    const QString target = QStringLiteral("https://app.test/dashboard.html#YW5u,cmFu,cHc=");
+    clock_.current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
+
+    // Owner-only, and gone once the browser has fetched the address it forwards to.
+    const QString used = server_->registerHandoffFile(target);
+    QVERIFY(used.startsWith(runtime.path() + QLatin1Char('/')));
+    QCOMPARE(QFile::permissions(used), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                           | QFileDevice::WriteUser);
+    const RawResponse page = fetch(server_->port(), forwardedAddress(QUrl::fromLocalFile(used).toString()));
+    QCOMPARE(page.status, 200);
+    QVERIFY(page.body.contains(target.toUtf8()));
+    QVERIFY(!QFile::exists(used));
+
+    // Never fetched: gone when the hand-off expires, and when the server stops.
+    const QString expired = server_->registerHandoffFile(target);
+    QVERIFY(QFile::exists(expired));
+    clock_.current = clock_.current.addSecs(LocalHttpServer::handoffLifetimeSeconds);
+    (void)server_->registerHandoff(target);
+    QVERIFY(!QFile::exists(expired));
+    const QString stopped = server_->registerHandoffFile(target);
+    QVERIFY(QFile::exists(stopped));
+    server_->stop();
+    QVERIFY(!QFile::exists(stopped));
+    QVERIFY(server_->start(0));
+
+    // A runtime folder others may enter is not used: the private folder in the cache instead.
+    QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString fallback = server_->registerHandoffFile(target);
+    QCOMPARE(QFileInfo(fallback).absolutePath(), cache.path() + QStringLiteral("/duvarezi"));
+    QCOMPARE(QFile::permissions(cache.path() + QStringLiteral("/duvarezi")) & 0x0077, QFileDevice::Permissions());
+    server_->stop();
+    QVERIFY(!QFile::exists(fallback));
+    clock_.current = QDateTime();
+}
+
 void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
 {
     WindowOptions options;
@@ -496,8 +582,9 @@ void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
     QTRY_COMPARE(recordedArguments(script_).size(), 1);
     const QStringList args = recordedArguments(script_).first();
     QCOMPARE(args[1], QStringLiteral("--user-data-dir=") + inst.exeDir() + QStringLiteral("browserinstance"));
-    QVERIFY(args[0].startsWith(QStringLiteral("--app=") + form.IdHTTPServer1->baseUrl() + QStringLiteral("/handoff/")));
-    const RawResponse page = fetch(form.IdHTTPServer1->port(), args[0].mid(6));
+    const QString address = forwardedAddress(args[0].mid(6));
+    QVERIFY2(address.startsWith(form.IdHTTPServer1->baseUrl() + QStringLiteral("/handoff/")), qPrintable(args[0]));
+    const RawResponse page = fetch(form.IdHTTPServer1->port(), address);
     QVERIFY(page.body.contains("https://app.test/dashboard.html#YW5u,"));
     QVERIFY(page.body.contains(",cHch\")"));
 

@@ -409,7 +409,7 @@ void TestLocalServer::handoffPageCannotBeBrokenOutOf()
 void TestLocalServer::idleAndMalformedConnectionsAreClosed()
 {
     server_->stop();
-    server_->setIdleTimeoutMs(300);
+    server_->setRequestTimeoutMs(300);
     QVERIFY(server_->start(0));
     port_ = server_->port();
 

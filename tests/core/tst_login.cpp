@@ -1,4 +1,5 @@
 // Login and logout in the running main window against the fake coordination service.
+#include "core/LocalHttpServer.h"
 #include "core/LoginLogic.h"
 #include "core/OutsideAddresses.h"
 #include "core/ServiceClient.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -265,10 +267,15 @@ void TestLogin::loginEndToEnd()
     const RecordedRequest groups = api_->lastRequest(QStringLiteral("getUserMemberships"));
     QCOMPARE(groups.method, QByteArray("GET"));
     QCOMPARE(groups.authorization(), QStringLiteral("t1"));
-    // The web application opens on the local one-time hand-off address, never with the password in it.
+    // The web application opens on a file of the member's own that forwards to the local one-time
+    // hand-off address: neither the password nor that address is in what is opened.
     QCOMPARE(desktop_->opened.size(), 1);
-    QVERIFY2(desktop_->opened.first().startsWith(QLatin1String("url http://127.0.0.1:")), qPrintable(desktop_->opened.first()));
-    QVERIFY(desktop_->opened.first().contains(QLatin1String("/handoff/")));
+    const QUrl opened(desktop_->opened.first().mid(4));
+    QVERIFY2(opened.isLocalFile(), qPrintable(desktop_->opened.first()));
+    QVERIFY(!opened.toString().contains(QLatin1String("/handoff/")));
+    QFile forwarder(opened.toLocalFile());
+    QVERIFY(forwarder.open(QIODevice::ReadOnly));
+    QVERIFY(forwarder.readAll().contains(form->IdHTTPServer1->baseUrl().toUtf8() + "/handoff/"));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 

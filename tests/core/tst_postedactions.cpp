@@ -51,6 +51,8 @@ private slots:
     void coordinates();
     void actions_data();
     void actions();
+    void positionRange_data();
+    void positionRange();
 
     void origins_data();
     void origins();
@@ -210,6 +212,38 @@ void TestPostedActions::actions()
     target.runResult = runResult;
     processPostedValue(posted, target);
     QCOMPARE(target.effects, effects);
+}
+
+void TestPostedActions::positionRange_data()
+{
+    QTest::addColumn<QString>("lat");
+    QTest::addColumn<QString>("lng");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("ordinary") << "12.9" << "77.6" << true;
+    QTest::newRow("poles and date line") << "-90" << "180" << true;
+    QTest::newRow("edges with fraction zero") << "90.000" << "-180.0" << true;
+    QTest::newRow("latitude past the pole") << "90.0001" << "0" << false;
+    QTest::newRow("latitude far south") << "-91" << "0" << false;
+    QTest::newRow("longitude past the date line") << "0" << "180.5" << false;
+    QTest::newRow("longitude far west") << "0" << "-999" << false;
+    QTest::newRow("swapped") << "120" << "45" << false;
+}
+
+void TestPostedActions::positionRange()
+{
+    QFETCH(QString, lat);
+    QFETCH(QString, lng);
+    QFETCH(bool, kept);
+    QCOMPARE(isLatitude(lat) && isLongitude(lng), kept);
+    RecordingTarget target;
+    processPostedValue(QStringLiteral("action=setlatlong\nLat=") + lat + QStringLiteral("\nLong=") + lng, target);
+    if (kept)
+        QCOMPARE(target.effects, (QStringList{QStringLiteral("session ,") + lat + QLatin1Char(',') + lng,
+                                               QStringLiteral("position ") + lat + QLatin1Char(' ') + lng}));
+    else
+        QCOMPARE(target.effects, QStringList{QStringLiteral(
+                                     "log A position outside latitude -90..90 or longitude -180..180 was ignored")});
 }
 
 void TestPostedActions::origins_data()

@@ -3,6 +3,7 @@
 #include "core/OrgCodeList.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
+#include "git/GitContext.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/AppControl.h"
@@ -18,6 +19,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,6 +30,33 @@ bool isSymlink(const QString& path)
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
+
+// Files of this process can grow to `bytes` at most while it lives: a write past that fails as on
+// a full disk (EFBIG; the signal that would end the process is ignored meanwhile).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    [[nodiscard]] bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+};
 
 } // namespace
 
@@ -40,6 +71,8 @@ private slots:
     void replacesAPlantedSymlink();
     void unknownProfileEndsTheProgram();
     void failedWriteIsLogged();
+    void fullDiskLeavesNoPartOfASessionFile();
+    void unsavedReminderIsShownToTheMember();
     void copiesFilesByteForByte();
     void textNamingAFileIsWrittenAsText();
     void appendToSessionFile_data();
@@ -130,6 +163,66 @@ void TestUserFiles::failedWriteIsLogged()
     QVERIFY(host_.entries.at(0).size() > 31);
     QVERIFY(dialogs_->calls().isEmpty());
     QVERIFY(!platform::AppControl::terminateRequested());
+}
+
+void TestUserFiles::fullDiskLeavesNoPartOfASessionFile()
+{
+    const QString folder = install_->profileDir();
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString token = QStringLiteral("org1,") + QString(200, QLatin1Char('s')) + QStringLiteral(",1.2.3.4");
+    QVERIFY(install_->writeProfileFile(QStringLiteral(".zav-pb-token"), "the whole older token"));
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        // A new file is not left empty or cut short: it is not there at all.
+        QVERIFY(!writeStringToUserFile(token, QStringLiteral(".zav-git-token")));
+        // A file written before keeps its whole content.
+        QVERIFY(!writeStringToUserFile(QString(100, QLatin1Char('k')), QStringLiteral(".zav-pb-token")));
+    }
+    QVERIFY(!QFile::exists(folder + QStringLiteral(".zav-git-token")));
+    QCOMPARE(readAll(folder + QStringLiteral(".zav-pb-token")), QByteArray("the whole older token"));
+    // Nothing written on the way is left behind.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList(before) << QStringLiteral(".zav-pb-token"));
+    QCOMPARE(host_.entries.size(), 2);
+    QVERIFY2(host_.entries.first().startsWith(QLatin1String("Could not write .zav-git-token: ")), qPrintable(host_.entries.first()));
+
+    // With room again the same write goes through whole.
+    QVERIFY(writeStringToUserFile(token, QStringLiteral(".zav-git-token")));
+    QCOMPARE(readAll(folder + QStringLiteral(".zav-git-token")), token.toUtf8());
+    QCOMPARE(modeOf(folder + QStringLiteral(".zav-git-token")), 0600);
+}
+
+void TestUserFiles::unsavedReminderIsShownToTheMember()
+{
+    const QString path = install_->exeFile(QStringLiteral("earlierwork.txt"));
+    QVERIFY(install_->writeExeFile(QStringLiteral("duvarezi.ini"),
+                                   "[System]\nTrLanguage=en\n[Work]\nWorkFolderRoot=" + install_->dataDir().toUtf8() + "\n"));
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    const QString alpha = install_->dataDir() + QStringLiteral("alpha \"quoted\"");
+    const QString beta = install_->dataDir() + QStringLiteral("b\u00e9ta") + QString(120, QLatin1Char('x'));
+    form.gitContext().session().addModifiedRepo(alpha);
+    form.gitContext().session().addModifiedRepo(beta);
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg011a")), DlgButton::Yes);
+    // The list the file would have kept is shown with the reason instead of being lost.
+    dialogs_->expectBox(TextMatch::contains(alpha + QLatin1Char('\n') + beta), DlgButton::Ok)
+        .caption(TextMatch::key(QStringLiteral("msg011")))
+        .icon(DlgIcon::Warning)
+        .buttons({DlgButton::Ok});
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        QVERIFY(form.FormCloseQuery());
+    }
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->questions().size(), 2);
+    QVERIFY2(dialogs_->questions().last().text.contains(QLatin1String("could not be saved (File too large)")),
+             qPrintable(dialogs_->questions().last().text));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(install_->exeDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("earlierwork")),
+             QStringList());
+    form.FormDestroy();
 }
 
 void TestUserFiles::copiesFilesByteForByte()

@@ -1,7 +1,9 @@
 // The main window's inbox for watcher events: order, one event per turn, never the next while one
 // is handled (also from inside a dialog's loop), deferral behind a synchronous wait, and the
 // dropping of a released watcher's events.
+#include "core/AppErrors.h"
 #include "core/MainThreadGate.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "workfolder/WatcherInbox.h"
 
 #include <QEventLoop>
@@ -43,6 +45,7 @@ private slots:
     void releasedWatchersAreDropped();
     void overflowNoticeArrives();
     void callbacksOutliveTheInbox();
+    void failingEventIsLoggedAndTheNextHandled();
 };
 
 void TestWatcherInbox::inOrderOnePerTurn()
@@ -151,6 +154,32 @@ void TestWatcherInbox::callbacksOutliveTheInbox()
     watcher.join();
     runQueued(10);
     QCOMPARE(handled, 0);
+}
+
+void TestWatcherInbox::failingEventIsLoggedAndTheNextHandled()
+{
+    // With descriptors gone or a folder removed every event may fail the same way: a message box
+    // for each would stop the member and hold up every later change.
+    ScriptedDialogs dialogs;
+    DialogsInstaller installer(dialogs);
+    QStringList handled;
+    QStringList logged;
+    WatcherInbox inbox([&](const WatcherInbox::Item& item) {
+        handled << item.path;
+        if (item.path.startsWith(QLatin1String("bad")))
+            throw AppError(QStringLiteral("Too many open files"));
+        if (item.path == QLatin1String("odd"))
+            throw 42;
+    });
+    inbox.setFailureReport([&](const QString& line) { logged << line; });
+    const TDirectoryEventCallback callback = inbox.eventCallback(inbox.open());
+    for (const char* path : {"bad1", "good", "odd", "bad2", "last"})
+        callback(QString::fromLatin1(path), detModified);
+    QTRY_COMPARE(handled, (QStringList{"bad1", "good", "odd", "bad2", "last"}));
+    QCOMPARE(logged, (QStringList{"The file event for bad1 could not be handled: Too many open files",
+                                  "The file event for odd could not be handled: unknown error",
+                                  "The file event for bad2 could not be handled: Too many open files"}));
+    QVERIFY(dialogs.calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWatcherInbox)

@@ -1,0 +1,132 @@
+// The system asks the client to end (SIGTERM at log-out, SIGINT from Ctrl+C, SIGHUP when the
+// terminal goes): a logged-in client, against the fake service, sends its logout, removes the
+// session files and keeps the reminder of unpushed work, without asking anything.
+#include "core/TForm1.h"
+#include "git/GitContext.h"
+#include "platform/TerminationSignals.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+const char* const sessionFiles[] = {".zav-git-token", ".zav-pb-token", ".zav-sshpriv-key"};
+} // namespace
+
+class TestSignalShutdown : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signalEndsTheSessionWithoutQuestions_data();
+    void signalEndsTheSessionWithoutQuestions();
+    void openModalWindowIsDismissedFirst();
+    void ignoredSignalStaysIgnored();
+};
+
+void TestSignalShutdown::signalEndsTheSessionWithoutQuestions_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << QStringLiteral("SIGTERM");
+    QTest::newRow("SIGINT") << int(SIGINT) << QStringLiteral("SIGINT");
+    QTest::newRow("SIGHUP") << int(SIGHUP) << QStringLiteral("SIGHUP");
+}
+
+void TestSignalShutdown::signalEndsTheSessionWithoutQuestions()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, name);
+    WindowFixture fixture;
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* started = fixture.startLoggedIn();
+    QVERIFY(started);
+    TForm1& form = *started;
+    TempInstall& install = fixture.install();
+    FakeService& api = fixture.api();
+    QVERIFY(QFile::exists(install.profileDir() + QStringLiteral(".zav-git-token")));
+    QVERIFY(install.writeProfileFile(QStringLiteral(".zav-pb-token"), "tok-1"));
+    QVERIFY(install.writeProfileFile(QStringLiteral(".zav-sshpriv-key"), "KEY"));
+    // Unpushed work would bring up the close questions; nobody is there to answer them.
+    const QString repo = fixture.data(QStringLiteral("alpha/"));
+    form.gitContext().session().addModifiedRepo(repo);
+    QSignalSpy granted(&form, &TForm1::closeGranted);
+
+    QCOMPARE(::kill(::getpid(), signalNumber), 0);
+    QTRY_COMPARE(granted.count(), 1);
+
+    QCOMPARE(api.requestCount(QStringLiteral("silentLogout")), 1);
+    QCOMPARE(api.lastRequest(QStringLiteral("silentLogout")).authorization(), QStringLiteral("tok-1"));
+    for (const char* file : sessionFiles)
+        QVERIFY2(!QFile::exists(install.profileDir() + QString::fromLatin1(file)), file);
+    QVERIFY(form.closing);
+    QVERIFY(!form.localServerRunning());
+    QVERIFY(fixture.dialogs().questions().isEmpty());
+    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("Ending on ") + name));
+    QFile reminder(install.exeFile(QStringLiteral("earlierwork.txt")));
+    QVERIFY(reminder.open(QIODevice::ReadOnly));
+    QCOMPARE(reminder.readAll(), repo.toUtf8() + "\r\n");
+
+    // What main() does after the loop has ended changes nothing more.
+    form.FormDestroy();
+    QCOMPARE(api.requestCount(QStringLiteral("silentLogout")), 1);
+    QCOMPARE(granted.count(), 1);
+}
+
+void TestSignalShutdown::openModalWindowIsDismissedFirst()
+{
+    WindowFixture fixture;
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* form = fixture.startLoggedIn();
+    QVERIFY(form);
+    QSignalSpy granted(form, &TForm1::closeGranted);
+    bool returned = false;
+    bool closingWhenReturned = true;
+    // A handler waiting in a modal window when the request comes.
+    QTimer::singleShot(0, form, [&] {
+        QDialog question(form);
+        QTimer::singleShot(50, &question, [] { ::kill(::getpid(), SIGTERM); });
+        const int answer = question.exec();
+        returned = answer == QDialog::Rejected;
+        closingWhenReturned = form->closing;
+    });
+    QTRY_COMPARE(granted.count(), 1);
+    // The window was dismissed, and its caller finished before the shutdown began.
+    QVERIFY(returned);
+    QVERIFY(!closingWhenReturned);
+    QCOMPARE(fixture.api().requestCount(QStringLiteral("silentLogout")), 1);
+}
+
+void TestSignalShutdown::ignoredSignalStaysIgnored()
+{
+    // Started under nohup: the hang-up is not a request to end.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before {};
+    QCOMPARE(::sigaction(SIGHUP, &ignore, &before), 0);
+    {
+        platform::TerminationSignals requests;
+        QVERIFY(requests.active());
+        QSignalSpy received(&requests, &platform::TerminationSignals::received);
+        QCOMPARE(::kill(::getpid(), SIGHUP), 0);
+        // A request that is handled arrives after the ignored one: only it is seen.
+        QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received.first().first().toInt(), int(SIGTERM));
+        // A second instance while one is active takes nothing over.
+        platform::TerminationSignals second;
+        QVERIFY(!second.active());
+    }
+    struct sigaction after {};
+    QCOMPARE(::sigaction(SIGHUP, &before, &after), 0);
+    QVERIFY(after.sa_handler == SIG_IGN);
+}
+
+QTEST_MAIN(TestSignalShutdown)
+#include "tst_signalshutdown.moc"
