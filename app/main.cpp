@@ -4,6 +4,8 @@
 #include "core/TForm1.h"
 #include "git/TForm2.h"
 #include "platform/AppControl.h"
+#include "tools/TForm4.h"
+#include "tools/TForm5.h"
 #include "tools/TcaptureFrm.h"
 
 int main(int argc, char* argv[])
@@ -18,6 +20,9 @@ int main(int argc, char* argv[])
         return 1;
     TForm2 form2(form1.addCommitPushHost());
     TcaptureFrm capture(form1.captureHost());
+    TForm4 launcher(form1.launcherHost());
+    TForm5 search(form1.searchHost());
+    form1.dockSideWindows();
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())
         return 1;

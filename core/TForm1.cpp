@@ -66,6 +66,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocksAndEngagements();
     wireFileOperations();
     wireTools();
+    wirePageControl();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

@@ -29,10 +29,12 @@ class FormGitContext;
 class FormToolsContext;
 class FormWorkContext;
 class GitContext;
+class LauncherHost;
 class QActionGroup;
 class QKeyEvent;
 class QMouseEvent;
 class QProcess;
+class SearchHost;
 class WorkContext;
 enum class BatchEnd;
 struct BatchRun;
@@ -161,9 +163,33 @@ public:
 
     // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
     [[nodiscard]] CaptureHost& captureHost();
+    [[nodiscard]] LauncherHost& launcherHost();
+    [[nodiscard]] SearchHost& searchHost();
     void capShowExecute();
     // Shows the capture window, gives it the focus and brings it to the front.
     void showCaptureForm();
+    // The launcher, its shortcuts read when its list is empty, shown in front.
+    void shortcutLauncherExecute();
+    // The search window shown in front.
+    void searchClick();
+    // A global hot key: 1 captures the clipboard's text into the capture window, 2 opens the
+    // launcher; other ids do nothing.
+    void WMHotKey(int id);
+    // The launcher and the capture window move with the main window once both exist (main() makes
+    // them after the start-up; each side window's own moves record its place beside this one).
+    void dockSideWindows();
+    void rememberSideFormOffsets();
+    void placeSideForms();
+    // The main window moved or was resized: the side windows follow.
+    void FormChangeBounds();
+    // The main window was resized: the side windows take its height and keep their place.
+    void FormResize();
+
+    // ---- main window services (core/MainWindowServices.cpp) -----------------------------------------
+    // The member chose another page: the status bar shows its hint, it becomes the help topic, the
+    // Git host token is masked again, the Info page loads the start page, and the file's date shows
+    // on the Work page only. Pages the program brings to front do not run it.
+    void PageControl1Change();
 
     // ---- the Work page (workfolder/WorkPage.cpp) ---------------------------------------------------
     [[nodiscard]] WorkContext& workContext();
@@ -270,6 +296,7 @@ private:
     void wireLocksAndEngagements();
     void wireFileOperations();
     void wireTools();
+    void wirePageControl();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -294,6 +321,7 @@ private:
     bool startupBegun_ = false;
     bool destroyed_ = false;
     bool ownsSession_ = false;
+    bool memberChoosingPage_ = false; // a click or key on the page control is being handled
 };
 
 // The single main window.

@@ -9,6 +9,7 @@
 #include "core/EarlierWork.h"
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
+#include "core/MainThreadGate.h"
 #include "core/ServiceClient.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
@@ -27,6 +28,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -97,12 +99,30 @@ struct TForm1::StartupPhases {
                 "here onward! Someone else in your group may have pushed some changes!");
     }
 
+    // A key another program holds, or a desktop without global keys (Wayland), leaves it unused;
+    // the log says so once.
     void registerHotKeys()
     {
-        form.hotKeys_ = platform::createSystemHotKeys(&form);
+        form.hotKeys_ = platform::createHotKeys(&form);
+        QObject::connect(form.hotKeys_, &platform::HotKeys::activated, &form, [self = QPointer<TForm1>(&form)](int id) {
+            // Like a click, a hot key waits while a service call holds the window.
+            MainThreadGate::run([self, id] {
+                if (self)
+                    guarded([&] { self->WMHotKey(id); });
+            });
+        });
         const bool captureKey = form.hotKeys_->registerHotKey(1, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F7);
         const bool launcherKey = form.hotKeys_->registerHotKey(2, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F8);
         form.hotKeysRegistered_ = captureKey || launcherKey;
+        QStringList refused;
+        if (!captureKey)
+            refused << QStringLiteral("Ctrl+Shift+F7 (capture the clipboard)");
+        if (!launcherKey)
+            refused << QStringLiteral("Ctrl+Shift+F8 (desktop shortcuts)");
+        if (!refused.isEmpty())
+            form.logLine(QStringLiteral("These global hot keys are not available (another program holds them, or "
+                                        "the desktop offers none): %1")
+                             .arg(refused.join(QStringLiteral(", "))));
     }
 
     // Without its data folder the client cannot work: the member is told, and the start-up ends.

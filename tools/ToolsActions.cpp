@@ -1,19 +1,62 @@
-// The tools' commands on the main window. The capture window itself is made by the program's
-// start, beside the main window, and reached through `captureFrm`.
+// The tools' commands on the main window: the capture window, the shortcut launcher and the search
+// window, the global hot keys that reach the first two, and the docking of the side windows. The
+// companion windows themselves are made by the program's start, beside the main window, and reached
+// through `captureFrm`, `Form4` and `Form5`.
 #include "core/TForm1.h"
 
+#include "core/AppException.h"
+#include "core/MainThreadGate.h"
+#include "tools/ClipboardListener.h"
 #include "tools/FormToolsContext.h"
+#include "tools/TForm4.h"
+#include "tools/TForm5.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAction>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+
+namespace {
+// The side windows that exist, with their place in the docking.
+QList<std::pair<SideWindow, QWidget*>> sideWindows()
+{
+    QList<std::pair<SideWindow, QWidget*>> windows;
+    if (Form4)
+        windows.append({SideWindow::Launcher, Form4});
+    if (captureFrm)
+        windows.append({SideWindow::Capture, captureFrm});
+    return windows;
+}
+} // namespace
 
 void TForm1::wireTools()
 {
     toolsContext_ = std::make_unique<FormToolsContext>(*this);
     bindAction(capShow, &TForm1::capShowExecute);
+    bindAction(shortcutLauncher, &TForm1::shortcutLauncherExecute);
+    connect(search, &QPushButton::clicked, this, [this] { guarded([this] { searchClick(); }); });
+    onEvent(this, QEvent::Move, [this](QEvent*) {
+        FormChangeBounds();
+        return false;
+    });
+    onEvent(this, QEvent::Resize, [this](QEvent*) {
+        FormResize();
+        return false;
+    });
 }
 
 CaptureHost& TForm1::captureHost()
+{
+    return *toolsContext_;
+}
+
+LauncherHost& TForm1::launcherHost()
+{
+    return *toolsContext_;
+}
+
+SearchHost& TForm1::searchHost()
 {
     return *toolsContext_;
 }
@@ -24,4 +67,75 @@ void TForm1::showCaptureForm()
 {
     if (captureFrm)
         captureFrm->bringToFront();
+}
+
+void TForm1::shortcutLauncherExecute()
+{
+    if (!Form4)
+        return;
+    Form4->loadShortcuts();
+    Form4->bringToFront();
+}
+
+void TForm1::searchClick()
+{
+    if (Form5)
+        Form5->bringToFront();
+}
+
+void TForm1::WMHotKey(int id)
+{
+    switch (id) {
+    case 1:
+        showCaptureForm();
+        StatusBar1->showMessage(QStringLiteral("Captured clipboard (global hotkey)"));
+        // Trimmed, and left out when empty or listed in any letter case; the pause box does not apply.
+        if (captureFrm)
+            captureFrm->addCapture(clipboardText());
+        break;
+    case 2:
+        shortcutLauncherExecute();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::dockSideWindows()
+{
+    for (const auto& [side, window] : sideWindows()) {
+        const QPointer<QWidget> guard(window);
+        const auto moved = [this, side, guard] {
+            if (guard)
+                docking.sideWindowMoved(side, guard->pos(), pos());
+        };
+        if (side == SideWindow::Launcher)
+            connect(Form4, &TForm4::boundsChanged, this, moved);
+        else
+            connect(captureFrm, &TcaptureFrm::boundsChanged, this, moved);
+    }
+}
+
+void TForm1::rememberSideFormOffsets()
+{
+    docking.rememberSideFormOffsets(pos(), Form4 ? Form4->pos() : pos(), captureFrm ? captureFrm->pos() : pos());
+}
+
+void TForm1::placeSideForms()
+{
+    for (const auto& [side, window] : sideWindows())
+        window->move(docking.place(side, pos(), window->pos()));
+}
+
+void TForm1::FormChangeBounds()
+{
+    placeSideForms();
+}
+
+void TForm1::FormResize()
+{
+    for (const auto& [side, window] : sideWindows())
+        window->resize(window->width(), height());
+    rememberSideFormOffsets();
+    placeSideForms();
 }

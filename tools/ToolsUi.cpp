@@ -7,6 +7,5 @@
 QWidget* ToolsUi::buildToolButtons()
 {
     search = makeNamed<QPushButton>("search", QStringLiteral("Search"));
-    search->setEnabled(false);
     return search;
 }

@@ -9,6 +9,7 @@
 #include "core/Translations.h"
 #include "git/RepoModel.h"
 #include "platform/Paths.h"
+#include "tools/TForm4.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
 #include "workfolder/FormWorkContext.h"
@@ -397,7 +398,8 @@ void TForm1::ShellTreeView1Change(const QString& folder)
 {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         setListRoot(folder);
-    // The shortcut launcher's arguments field would take the folder here; this build has no launcher.
+    if (Form4)
+        Form4->setArguments(folder);
     setCurrentFolderCaption(folder);
     FileViewTimer->start();
 }
@@ -488,8 +490,11 @@ void TForm1::ShellListView1SelectItem()
 {
     if (selectedFileNames().size() > 1)
         FileDateTime->clear();
-    // The shortcut launcher's arguments field would take the selected file (or, when none is, the
-    // tree's folder) here; this build has no launcher.
+    // The shortcut launcher starts its program on what the member points at.
+    if (Form4) {
+        const QString file = selectedItem();
+        Form4->setArguments(file.isEmpty() ? treeFolder() : listFolder() + file);
+    }
 }
 
 void TForm1::ShellListView1ColumnClick(int column)

@@ -8,6 +8,7 @@
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestAreaContext.h"
 #include "tests/support/TestFiles.h"
+#include "tests/tools/TestToolsHost.h"
 #include "tools/CaptureFile.h"
 #include "tools/CaptureHost.h"
 #include "tools/ClipboardListener.h"
@@ -36,19 +37,6 @@
 #include <memory>
 
 namespace {
-
-// The main window as the capture window sees it: the status texts and help topics are recorded.
-class TestToolsHost final : public TestAreaContext<ToolsContext>, public CaptureHost {
-public:
-    void setStatusText(const QString& text) override { statusTexts.append(text); }
-    void showHelpTopic(const QString& topic) override { helpTopics.append(topic); }
-    ToolsContext& tools() override { return *this; }
-    int mainWindowHeight() const override { return height; }
-
-    QStringList statusTexts;
-    QStringList helpTopics;
-    int height = 600;
-};
 
 const QByteArray capturedStatus = "Captured clipboard";
 
