@@ -77,6 +77,7 @@ void TForm5::build()
 void TForm5::bringToFront()
 {
     if (!isVisible()) {
+        (void)winId(); // the native window knows its frame before it is first shown
         QRect frame = frameGeometry();
         frame.moveCenter(host_.mainWindowFrame().center());
         move(frame.topLeft());
