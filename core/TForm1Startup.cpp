@@ -108,7 +108,7 @@ struct TForm1::StartupPhases {
             // Like a click, a hot key waits while a service call holds the window.
             MainThreadGate::run([self, id] {
                 if (self)
-                    guarded([&] { self->WMHotKey(id); });
+                    self->WMHotKey(id);
             });
         });
         const bool captureKey = form.hotKeys_->registerHotKey(1, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F7);

@@ -1,0 +1,466 @@
+// The main window's services through the real window: the global hot keys (registered at start,
+// released at shutdown, refusals logged once, the capture and launcher keys), the side windows
+// docked to it, the page change the member makes, the caption, and the launcher and the search
+// window at work on the real Work page.
+#include "core/MainThreadGate.h"
+#include "core/TForm1.h"
+#include "platform/DesktopShortcuts.h"
+#include "platform/HotKeys.h"
+#include "platform/VersionInfo.h"
+#include "tests/support/WindowFixture.h"
+#include "tools/TForm4.h"
+#include "tools/TForm5.h"
+#include "tools/TcaptureFrm.h"
+#include "workfolder/FileListModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QKeySequence>
+#include <QMap>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// What the main window asked of the hot keys; outlives the hot keys object, which goes with the window.
+struct HotKeyRecord {
+    QMap<int, QKeySequence> registered;
+    QList<int> released;
+    QList<int> refuse; // ids whose registration fails
+    QPointer<platform::HotKeys> keys;
+};
+
+class FakeHotKeys final : public platform::HotKeys {
+public:
+    FakeHotKeys(HotKeyRecord& record, QObject* parent) : HotKeys(parent), record_(record) { record_.keys = this; }
+    bool registerHotKey(int id, Qt::KeyboardModifiers modifiers, Qt::Key key) override
+    {
+        if (record_.refuse.contains(id))
+            return false;
+        record_.registered.insert(id, QKeySequence(QKeyCombination(modifiers, key)));
+        return true;
+    }
+    void unregisterHotKey(int id) override { record_.released.append(id); }
+
+private:
+    HotKeyRecord& record_;
+};
+
+} // namespace
+
+class TestMainServices : public QObject, public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void hotKeysComeAndGoWithTheWindow();
+    void refusedHotKeysAreLoggedOnce_data();
+    void refusedHotKeysAreLoggedOnce();
+    void captureHotKey_data();
+    void captureHotKey();
+    void unknownHotKeyDoesNothing();
+    void launcherHotKeyAndMenu();
+    void hotKeyWaitsForAServiceCall();
+    void movingTheMainWindowCarriesBothSideWindows();
+    void sideWindowKeepsItsOwnPlace();
+    void resizeGivesTheSideWindowsTheHeight();
+    void pageTheMemberChooses_data();
+    void pageTheMemberChooses();
+    void pagesTheProgramShowsRunNothing();
+    void captionWithVersion();
+    void launcherFollowsTheWorkPage();
+    void searchHitsMoveTheWorkPage();
+
+private:
+    // The window started (logged in when asked) with the side windows the program makes beside it.
+    [[nodiscard]] bool start(bool logIn = false);
+    void clickTab(QWidget* page);
+
+    HotKeyRecord hotKeys_;
+    platform::HotKeysFactory previousFactory_;
+    TForm1* main_ = nullptr;
+    std::unique_ptr<TcaptureFrm> capture_;
+    std::unique_ptr<TForm4> launcher_;
+    std::unique_ptr<TForm5> search_;
+    std::unique_ptr<QTemporaryDir> desktop_;
+};
+
+void TestMainServices::init()
+{
+    hotKeys_ = HotKeyRecord{};
+    previousFactory_ = platform::installHotKeysFactory(
+        [this](QObject* parent) -> platform::HotKeys* { return new FakeHotKeys(hotKeys_, parent); });
+    desktop_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(desktop_->isValid());
+    platform::setDesktopFoldersOverride(QStringList{desktop_->path() + QLatin1Char('/')});
+    QVERIFY(makeFixture());
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestMainServices::cleanup()
+{
+    search_.reset();
+    launcher_.reset();
+    capture_.reset();
+    dropFixture();
+    platform::VersionInfo::setOverride(std::nullopt);
+    platform::setDesktopFoldersOverride(std::nullopt);
+    platform::installHotKeysFactory(previousFactory_);
+    desktop_.reset();
+}
+
+bool TestMainServices::start(bool logIn)
+{
+    main_ = logIn ? fixture_->startLoggedIn() : fixture_->start();
+    if (!main_)
+        return false;
+    // As the program does: the companion windows come after the main window's start-up.
+    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
+    launcher_ = std::make_unique<TForm4>(main_->launcherHost());
+    search_ = std::make_unique<TForm5>(main_->searchHost());
+    main_->dockSideWindows();
+    return true;
+}
+
+void TestMainServices::clickTab(QWidget* page)
+{
+    QTabBar* bar = main_->PageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(main_->PageControl1->indexOf(page)).center());
+    QCOMPARE(main_->PageControl1->currentWidget(), page);
+}
+
+void TestMainServices::hotKeysComeAndGoWithTheWindow()
+{
+    QVERIFY(start());
+    QCOMPARE(hotKeys_.registered.keys(), (QList<int>{1, 2}));
+    QCOMPARE(hotKeys_.registered.value(1), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7));
+    QCOMPARE(hotKeys_.registered.value(2), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8));
+    QVERIFY(hotKeys_.released.isEmpty());
+    QVERIFY(!fixture_->logLines().join(QLatin1Char('\n')).contains(QStringLiteral("hot keys")));
+    main_->FormDestroy();
+    QCOMPARE(hotKeys_.released, (QList<int>{1, 2}));
+}
+
+void TestMainServices::refusedHotKeysAreLoggedOnce_data()
+{
+    QTest::addColumn<bool>("system");
+    QTest::addColumn<QList<int>>("refuse");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QStringList>("notNamed");
+    QTest::newRow("both refused") << false << QList<int>{1, 2}
+                                  << QStringList{"Ctrl+Shift+F7", "Ctrl+Shift+F8"} << QStringList{};
+    QTest::newRow("launcher key refused") << false << QList<int>{2} << QStringList{"Ctrl+Shift+F8"}
+                                          << QStringList{"Ctrl+Shift+F7"};
+    QTest::newRow("no global keys on this display") << true << QList<int>{}
+                                                    << QStringList{"Ctrl+Shift+F7", "Ctrl+Shift+F8"} << QStringList{};
+}
+
+void TestMainServices::refusedHotKeysAreLoggedOnce()
+{
+    QFETCH(bool, system);
+    QFETCH(QList<int>, refuse);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, notNamed);
+    if (system)
+        platform::installHotKeysFactory({}); // offscreen: the system's refuse every key
+    hotKeys_.refuse = refuse;
+    QVERIFY(start());
+    QStringList lines;
+    for (const QString& line : fixture_->logLines())
+        if (line.contains(QStringLiteral("hot keys")))
+            lines.append(line);
+    QCOMPARE(lines.size(), 1);
+    for (const QString& key : named)
+        QVERIFY2(lines.first().contains(key), qPrintable(lines.first()));
+    for (const QString& key : notNamed)
+        QVERIFY2(!lines.first().contains(key), qPrintable(lines.first()));
+    // The window works on; the keys that were granted are given back at shutdown.
+    main_->FormDestroy();
+    if (!system && refuse.size() < 2)
+        QCOMPARE(hotKeys_.released, (QList<int>{1, 2}));
+}
+
+void TestMainServices::captureHotKey_data()
+{
+    QTest::addColumn<QString>("clipboard"); // "files:" + a path: a copied file, not text
+    QTest::addColumn<QStringList>("captures");
+    const QStringList before{QStringLiteral("abc")};
+    QTest::newRow("new text, trimmed") << QStringLiteral("  new \"text\"\n\\ end \n")
+                                       << QStringList{"abc", "new \"text\"\n\\ end"};
+    QTest::newRow("same text in other case") << QStringLiteral("ABC") << before;
+    QTest::newRow("same text with blanks around") << QStringLiteral(" abc ") << before;
+    QTest::newRow("blanks only") << QStringLiteral(" \t \r\n") << before;
+    QTest::newRow("empty") << QString() << before;
+    QTest::newRow("copied file") << QStringLiteral("files:/tmp/report.pdf") << before;
+    QTest::newRow("non-ASCII") << QStringLiteral("Grüße an Zoë") << QStringList{"abc", "Grüße an Zoë"};
+}
+
+void TestMainServices::captureHotKey()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QStringList, captures);
+    QVERIFY(start());
+    // The pause box stops the clipboard listener only: the hot key captures all the same.
+    capture_->isPaused->setChecked(true);
+    QVERIFY(capture_->addCapture(QStringLiteral("abc")));
+    if (clipboard.startsWith(QLatin1String("files:"))) {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(clipboard.mid(6))});
+        QGuiApplication::clipboard()->setMimeData(data);
+    } else {
+        QGuiApplication::clipboard()->setText(clipboard);
+    }
+    QVERIFY(!capture_->isVisible());
+    emit hotKeys_.keys->activated(1);
+    QCOMPARE(capture_->captures(), captures);
+    QVERIFY(capture_->isVisible());
+    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("Captured clipboard (global hotkey)"));
+}
+
+void TestMainServices::unknownHotKeyDoesNothing()
+{
+    QVERIFY(start());
+    capture_->isPaused->setChecked(true);
+    QGuiApplication::clipboard()->setText(QStringLiteral("text"));
+    main_->StatusBar1->showMessage(QStringLiteral("before"));
+    emit hotKeys_.keys->activated(99);
+    emit hotKeys_.keys->activated(0);
+    QVERIFY(!capture_->isVisible());
+    QVERIFY(!launcher_->isVisible());
+    QVERIFY(capture_->captures().isEmpty());
+    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("before"));
+}
+
+void TestMainServices::launcherHotKeyAndMenu()
+{
+    QVERIFY(TempInstall::writeFile(desktop_->filePath(QStringLiteral("shell.desktop")),
+                                   "[Desktop Entry]\nType=Application\nName=Shell\nExec=sh\n"));
+    QVERIFY(QFile::setPermissions(desktop_->filePath(QStringLiteral("shell.desktop")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(start());
+    QVERIFY(main_->shortcutLauncher->isVisible());
+    emit hotKeys_.keys->activated(2);
+    QVERIFY(launcher_->isVisible());
+    QCOMPARE(launcher_->ListBox1->topLevelItemCount(), 1);
+    QCOMPARE(launcher_->ListBox1->topLevelItem(0)->text(0), QStringLiteral("Shell"));
+    // Shown, it takes the main window's height.
+    QCOMPARE(launcher_->height(), main_->height());
+    launcher_->close();
+    QVERIFY(!launcher_->isVisible());
+    main_->shortcutLauncher->trigger();
+    QVERIFY(launcher_->isVisible());
+    QCOMPARE(launcher_->ListBox1->topLevelItemCount(), 1);
+}
+
+void TestMainServices::hotKeyWaitsForAServiceCall()
+{
+    QVERIFY(start());
+    {
+        const MainThreadGate::Wait wait;
+        emit hotKeys_.keys->activated(2);
+        QVERIFY(!launcher_->isVisible());
+    }
+    QTRY_VERIFY(launcher_->isVisible());
+}
+
+void TestMainServices::movingTheMainWindowCarriesBothSideWindows()
+{
+    QVERIFY(start());
+    main_->show();
+    capture_->show();
+    launcher_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    launcher_->move(main_->pos() + QPoint(-400, 10));
+    capture_->move(main_->pos() + QPoint(main_->frameGeometry().width() + 5, 0));
+    const QPoint launcherOffset = launcher_->pos() - main_->pos();
+    const QPoint captureOffset = capture_->pos() - main_->pos();
+    main_->move(main_->pos() + QPoint(50, 20));
+    QTRY_COMPARE(launcher_->pos() - main_->pos(), launcherOffset);
+    QTRY_COMPARE(capture_->pos() - main_->pos(), captureOffset);
+    main_->move(main_->pos() + QPoint(-70, 5));
+    QTRY_COMPARE(launcher_->pos() - main_->pos(), launcherOffset);
+    QTRY_COMPARE(capture_->pos() - main_->pos(), captureOffset);
+}
+
+void TestMainServices::sideWindowKeepsItsOwnPlace()
+{
+    QVERIFY(start());
+    main_->show();
+    capture_->show();
+    launcher_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    launcher_->move(main_->pos() + QPoint(-400, 10));
+    capture_->move(main_->pos() + QPoint(600, 0));
+    const QPoint launcherOffset = launcher_->pos() - main_->pos();
+    // The member drags the capture window down, then moves the main window.
+    capture_->move(capture_->pos() + QPoint(0, 100));
+    const QPoint captureOffset = capture_->pos() - main_->pos();
+    main_->move(main_->pos() + QPoint(30, 0));
+    QTRY_COMPARE(capture_->pos() - main_->pos(), captureOffset);
+    QTRY_COMPARE(launcher_->pos() - main_->pos(), launcherOffset);
+    QCOMPARE(main_->docking.captureOffsetTop, captureOffset.y());
+    QCOMPARE(main_->docking.launcherOffsetLeft, launcherOffset.x());
+}
+
+void TestMainServices::resizeGivesTheSideWindowsTheHeight()
+{
+    QVERIFY(start());
+    main_->show();
+    capture_->show();
+    launcher_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    capture_->move(main_->pos() + QPoint(600, 0));
+    const QPoint captureOffset = capture_->pos() - main_->pos();
+    main_->resize(main_->width() - 40, 650);
+    QTRY_COMPARE(capture_->height(), 650);
+    QTRY_COMPARE(launcher_->height(), 650);
+    QCOMPARE(capture_->pos() - main_->pos(), captureOffset);
+}
+
+void TestMainServices::pageTheMemberChooses_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("dateShown");
+    QTest::newRow("Work") << QStringLiteral("tsData") << true;
+    QTest::newRow("Manage") << QStringLiteral("tsManage2") << false;
+    QTest::newRow("Log") << QStringLiteral("tsLog") << false;
+    QTest::newRow("Info") << QStringLiteral("tsStart") << false;
+}
+
+void TestMainServices::pageTheMemberChooses()
+{
+    QFETCH(QString, page);
+    QFETCH(bool, dateShown);
+    QVERIFY(start(true));
+    main_->StatusBar1->show();
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    auto* chosen = main_->findChild<QWidget*>(page);
+    QVERIFY(chosen);
+    // Away from the page first (a page chosen again changes nothing), with the token shown.
+    clickTab(chosen == main_->tsLog ? main_->tsManage2 : main_->tsLog);
+    main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    main_->FileDateTime->setVisible(!dateShown);
+    clickTab(chosen);
+    QVERIFY(!chosen->toolTip().isEmpty());
+    QCOMPARE(main_->StatusBar1->currentMessage(), chosen->toolTip());
+    QCOMPARE(main_->session().helpTopic, page);
+    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QCOMPARE(!main_->FileDateTime->isHidden(), dateShown);
+}
+
+void TestMainServices::pagesTheProgramShowsRunNothing()
+{
+    QVERIFY(start(true));
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    clickTab(main_->tsLog);
+    main_->StatusBar1->showMessage(QStringLiteral("sentinel"));
+    main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    main_->gotoWatchExecute();
+    QCOMPARE(main_->PageControl1->currentWidget(), main_->tsData);
+    main_->PageControl1->setCurrentWidget(main_->tsManage2);
+    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("sentinel"));
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("tsLog"));
+    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Normal);
+    // Ctrl+Tab is the member's choice again.
+    QTest::keyClick(main_->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(main_->session().helpTopic, main_->PageControl1->currentWidget()->objectName());
+    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Password);
+}
+
+void TestMainServices::captionWithVersion()
+{
+    platform::VersionBlock block;
+    block.fileVersion = std::array<int, 4>{2, 3, 40, 5};
+    block.values.insert(QStringLiteral("ProductName"), QStringLiteral("Prod"));
+    block.values.insert(QStringLiteral("LegalCopyright"), QStringLiteral("(c) 2024 Org (c)"));
+    platform::VersionInfo::setOverride(block);
+    QVERIFY(start());
+    QCOMPARE(main_->windowTitle(),
+             QStringLiteral("Prod\u2122  - \u00A9 2024 Org (c) Version: 2.3.40.5      ") + ::tr(QStringLiteral("msg0000")));
+    QCOMPARE(main_->session().versionText, QStringLiteral("2.3.40.5"));
+    QCOMPARE(appTitle(), QStringLiteral("Git Brolt - Version: 2.3.40.5"));
+}
+
+void TestMainServices::launcherFollowsTheWorkPage()
+{
+    QVERIFY(TempInstall::writeFile(fixture_->data(QStringLiteral("docs/a b.txt")), "x"));
+    QVERIFY(TempInstall::writeFile(fixture_->data(QStringLiteral("docs/c.txt")), "x"));
+    QVERIFY(start());
+    fixture_->showPages();
+    QVERIFY(main_->selectTreeFolder(fixture_->data(QStringLiteral("docs/"))));
+    QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/")));
+    WindowFixture::selectFiles(*main_, {QStringLiteral("a b.txt")});
+    QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/a b.txt")));
+    QCOMPARE(launcher_->args->selectedText(), launcher_->args->text());
+    main_->ShellListView1->clearSelection();
+    QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/")));
+}
+
+void TestMainServices::searchHitsMoveTheWorkPage()
+{
+    for (const char* file : {"(proj)/sub/File.TXT", "(proj)/sub/other.txt", "(proj)/README"})
+        QVERIFY(TempInstall::writeFile(fixture_->data(QString::fromUtf8(file)), "x"));
+    QVERIFY(QDir().mkpath(fixture_->data(QStringLiteral("(proj)/.git"))));
+    api_->setDefault(QStringLiteral("generalSearch"),
+                     FakeReply::text(QStringLiteral("(proj)/sub/file.txt,(proj)/sub/gone.txt,(proj)/../../x,KB:G=T")));
+    QVERIFY(start(true));
+    main_->show();
+    QVERIFY(main_->search->isVisible());
+    QTest::mouseClick(main_->search, Qt::LeftButton);
+    QVERIFY(search_->isVisible());
+    search_->searchval->setText(QStringLiteral("file"));
+    QTest::mouseClick(search_->doSearch, Qt::LeftButton);
+    QCOMPARE(api_->lastRequest(QStringLiteral("generalSearch")).authorization(), QStringLiteral("tok-1"));
+    QCOMPARE(search_->results->count(), 4);
+    main_->PageControl1->setCurrentWidget(main_->tsLog);
+
+    const auto open = [this](int row) {
+        search_->results->setCurrentRow(row);
+        search_->resultsClick();
+    };
+    open(0);
+    const QString sub = fixture_->data(QStringLiteral("(proj)/sub/"));
+    QCOMPARE(main_->PageControl1->currentWidget(), main_->tsData);
+    QCOMPARE(main_->treeFolder(), sub);
+    QCOMPARE(main_->listFolder(), sub);
+    QCOMPARE(main_->selectedFileNames(), QStringList{QStringLiteral("File.TXT")});
+    QCOMPARE(main_->ShellListView1->currentIndex().row(), main_->fileListModel->rowOf(QStringLiteral("File.TXT")));
+    QCOMPARE(main_->session().lastRepoRoot, fixture_->data(QStringLiteral("(proj)")));
+
+    // A file that is not there: the folder, nothing selected.
+    main_->selectTreeFolder(fixture_->data());
+    open(1);
+    QCOMPARE(main_->treeFolder(), sub);
+    QVERIFY(main_->selectedFileNames().isEmpty());
+
+    // A hit that climbs out of the data folder: nothing moves.
+    main_->selectTreeFolder(fixture_->data(QStringLiteral("(proj)/")));
+    open(2);
+    QCOMPARE(main_->treeFolder(), fixture_->data(QStringLiteral("(proj)/")));
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
+QTEST_MAIN(TestMainServices)
+#include "tst_mainservices.moc"
