@@ -103,6 +103,17 @@ void TForm1::WMHotKey(int id)
 
 void TForm1::dockSideWindows()
 {
+    // Until the member places them, the launcher stands left of the main window and the capture
+    // window right of it, rather than over it. Native windows know their frames before they show.
+    for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(Form4), static_cast<QWidget*>(captureFrm)})
+        if (window)
+            (void)window->winId();
+    const QRect frame = frameGeometry();
+    if (Form4 && !Form4->testAttribute(Qt::WA_Moved))
+        Form4->move(frame.left() - Form4->frameGeometry().width(), frame.top());
+    if (captureFrm && !captureFrm->testAttribute(Qt::WA_Moved))
+        captureFrm->move(frame.right() + 1, frame.top());
+    rememberSideFormOffsets();
     for (const auto& [side, window] : sideWindows()) {
         const QPointer<QWidget> guard(window);
         const auto moved = [this, side, guard] {

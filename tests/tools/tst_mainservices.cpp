@@ -81,6 +81,7 @@ private slots:
     void unknownHotKeyDoesNothing();
     void launcherHotKeyAndMenu();
     void hotKeyWaitsForAServiceCall();
+    void sideWindowsStartBesideTheMainWindow();
     void movingTheMainWindowCarriesBothSideWindows();
     void sideWindowKeepsItsOwnPlace();
     void resizeGivesTheSideWindowsTheHeight();
@@ -281,6 +282,20 @@ void TestMainServices::hotKeyWaitsForAServiceCall()
         QVERIFY(!launcher_->isVisible());
     }
     QTRY_VERIFY(launcher_->isVisible());
+}
+
+void TestMainServices::sideWindowsStartBesideTheMainWindow()
+{
+    QVERIFY(start());
+    main_->move(500, 100);
+    main_->show();
+    capture_->show();
+    launcher_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    QCOMPARE(launcher_->frameGeometry().right() + 1, main_->frameGeometry().left());
+    QCOMPARE(capture_->frameGeometry().left(), main_->frameGeometry().right() + 1);
+    QCOMPARE(launcher_->y(), main_->y());
+    QCOMPARE(capture_->y(), main_->y());
 }
 
 void TestMainServices::movingTheMainWindowCarriesBothSideWindows()
