@@ -43,7 +43,8 @@ QIcon iconOf(const platform::DesktopShortcut& shortcut, const QFileIconProvider&
 
 } // namespace
 
-TForm4::TForm4(LauncherHost& host, QWidget* parent) : QWidget(parent, Qt::Window), host_(host)
+TForm4::TForm4(LauncherHost& host, QWidget* parent)
+    : DockedWindow([&host] { return host.mainWindowHeight(); }, parent), host_(host)
 {
     Form4 = this;
     build();
@@ -123,13 +124,6 @@ void TForm4::loadShortcuts()
     ListBox1->setUpdatesEnabled(true);
 }
 
-void TForm4::bringToFront()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
 void TForm4::setArguments(const QString& text)
 {
     args->setText(text);
@@ -167,23 +161,5 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == args && event->type() == QEvent::MouseButtonRelease)
         guarded([this] { argsClick(); });
-    return QWidget::eventFilter(watched, event);
-}
-
-void TForm4::showEvent(QShowEvent* event)
-{
-    resize(width(), host_.mainWindowHeight());
-    QWidget::showEvent(event);
-}
-
-void TForm4::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    emit boundsChanged();
-}
-
-void TForm4::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    emit boundsChanged();
+    return DockedWindow::eventFilter(watched, event);
 }

@@ -1,8 +1,8 @@
 #pragma once
+#include "tools/DockedWindow.h"
 #include "tools/ShortcutList.h"
 
 #include <QList>
-#include <QWidget>
 
 class LauncherHost;
 class QCheckBox;
@@ -17,7 +17,7 @@ class QTreeWidget;
 // arguments of `args` (the Work page's selection unless the member typed others), in the Work
 // page's folder when `atFolder` is checked. Made once at start, after the capture window; closing
 // it only hides it. It reaches the main window only through its host.
-class TForm4 : public QWidget {
+class TForm4 : public DockedWindow {
     Q_OBJECT
 public:
     explicit TForm4(LauncherHost& host, QWidget* parent = nullptr);
@@ -27,12 +27,9 @@ public:
     // Reads the desktops' shortcuts into the list, only while the list is empty: once a shortcut was
     // found, the list stays for the rest of the run.
     void loadShortcuts();
-    // Shows the window, gives it the focus and brings it to the front.
-    void bringToFront();
     // The Work page's selection becomes the arguments, selected whole.
     void setArguments(const QString& text);
-    // Docking: as the capture window, its place and size are the frame's; boundsChanged() tells
-    // each move and resize.
+    // bringToFront() and the docking's boundsChanged() come with the docked window.
 
     // ---- its handlers ---------------------------------------------------------------------------
     void launchBtnClick();
@@ -48,15 +45,8 @@ public:
     QPushButton* launchBtn = nullptr;
     QToolButton* helpButton = nullptr; // the title bar's "?" is missing under many window managers
 
-signals:
-    // The window was moved or resized.
-    void boundsChanged();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();

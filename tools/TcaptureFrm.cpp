@@ -52,7 +52,7 @@ private:
 } // namespace
 
 TcaptureFrm::TcaptureFrm(CaptureHost& host, QWidget* parent)
-    : QWidget(parent, Qt::Window), host_(host), store_(platform::Paths::besideExe(QStringLiteral("captures.txt")))
+    : DockedWindow([&host] { return host.mainWindowHeight(); }, parent), host_(host), store_(platform::Paths::besideExe(QStringLiteral("captures.txt")))
 {
     captureFrm = this;
     build();
@@ -177,13 +177,6 @@ bool TcaptureFrm::addCapture(const QString& text)
     return true;
 }
 
-void TcaptureFrm::bringToFront()
-{
-    show();
-    raise();
-    activateWindow();
-}
-
 void TcaptureFrm::setKanbanGroups(const QList<KanbanGroup>& groups)
 {
     KanGroups->clear();
@@ -282,23 +275,5 @@ bool TcaptureFrm::eventFilter(QObject* watched, QEvent* event)
         guarded([this] { deleteButtonClick(); });
         return true;
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-void TcaptureFrm::showEvent(QShowEvent* event)
-{
-    resize(width(), host_.mainWindowHeight());
-    QWidget::showEvent(event);
-}
-
-void TcaptureFrm::moveEvent(QMoveEvent* event)
-{
-    QWidget::moveEvent(event);
-    emit boundsChanged();
-}
-
-void TcaptureFrm::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    emit boundsChanged();
+    return DockedWindow::eventFilter(watched, event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 #include "core/LoginLogic.h"
 #include "tools/CaptureStore.h"
+#include "tools/DockedWindow.h"
 
 #include <QList>
-#include <QWidget>
 
 class CaptureHost;
 class QCheckBox;
@@ -22,7 +22,7 @@ class TClipboardListener;
 // Kanban group and column, and sends it to the service. It is made once at start, after the main
 // window's start-up, and reaches the main window only through its host. Its captions and hints are
 // not translated.
-class TcaptureFrm : public QWidget {
+class TcaptureFrm : public DockedWindow {
     Q_OBJECT
 public:
     explicit TcaptureFrm(CaptureHost& host, QWidget* parent = nullptr);
@@ -32,12 +32,9 @@ public:
     // Adds the trimmed text at the end of the list and makes it current, unless it is empty or
     // listed already in any letter case (the pause box does not matter here); true when added.
     bool addCapture(const QString& text);
-    // Shows the window, gives it the focus and brings it to the front.
-    void bringToFront();
     // The member's Kanban groups, as a login reads them; the last one ends up selected.
     void setKanbanGroups(const QList<KanbanGroup>& groups);
-    // Docking: the window's place and size are the frame's (frameGeometry(), move(), resize());
-    // boundsChanged() tells each move and resize, the window's own and the program's.
+    // bringToFront() and the docking's boundsChanged() come with the docked window.
 
     // ---- its handlers ---------------------------------------------------------------------------
     // A change of the clipboard: a new text is captured while the pause box is clear. During a
@@ -67,15 +64,8 @@ public:
     QPushButton* capSubmit = nullptr;
     TClipboardListener* clipboardListener = nullptr;
 
-signals:
-    // The window was moved or resized.
-    void boundsChanged();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();

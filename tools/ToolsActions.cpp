@@ -13,15 +13,14 @@
 #include "tools/TcaptureFrm.h"
 
 #include <QAction>
-#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 
 namespace {
 // The side windows that exist, with their place in the docking.
-QList<std::pair<SideWindow, QWidget*>> sideWindows()
+QList<std::pair<SideWindow, DockedWindow*>> sideWindows()
 {
-    QList<std::pair<SideWindow, QWidget*>> windows;
+    QList<std::pair<SideWindow, DockedWindow*>> windows;
     if (Form4)
         windows.append({SideWindow::Launcher, Form4});
     if (captureFrm)
@@ -114,17 +113,9 @@ void TForm1::dockSideWindows()
     if (captureFrm && !captureFrm->testAttribute(Qt::WA_Moved))
         captureFrm->move(frame.right() + 1, frame.top());
     rememberSideFormOffsets();
-    for (const auto& [side, window] : sideWindows()) {
-        const QPointer<QWidget> guard(window);
-        const auto moved = [this, side, guard] {
-            if (guard)
-                docking.sideWindowMoved(side, guard->pos(), pos());
-        };
-        if (side == SideWindow::Launcher)
-            connect(Form4, &TForm4::boundsChanged, this, moved);
-        else
-            connect(captureFrm, &TcaptureFrm::boundsChanged, this, moved);
-    }
+    for (const auto& [side, window] : sideWindows())
+        connect(window, &DockedWindow::boundsChanged, this,
+                [this, side = side, window = window] { docking.sideWindowMoved(side, window->pos(), pos()); });
 }
 
 void TForm1::rememberSideFormOffsets()

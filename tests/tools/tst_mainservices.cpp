@@ -96,6 +96,8 @@ private:
     // The window started (logged in when asked) with the side windows the program makes beside it.
     [[nodiscard]] bool start(bool logIn = false);
     void clickTab(QWidget* page);
+    // The main window and both side windows shown.
+    [[nodiscard]] bool showAll();
 
     HotKeyRecord hotKeys_;
     platform::HotKeysFactory previousFactory_;
@@ -141,6 +143,14 @@ bool TestMainServices::start(bool logIn)
     search_ = std::make_unique<TForm5>(main_->searchHost());
     main_->dockSideWindows();
     return true;
+}
+
+bool TestMainServices::showAll()
+{
+    main_->show();
+    capture_->show();
+    launcher_->show();
+    return QTest::qWaitForWindowExposed(main_);
 }
 
 void TestMainServices::clickTab(QWidget* page)
@@ -288,10 +298,7 @@ void TestMainServices::sideWindowsStartBesideTheMainWindow()
 {
     QVERIFY(start());
     main_->move(500, 100);
-    main_->show();
-    capture_->show();
-    launcher_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    QVERIFY(showAll());
     QCOMPARE(launcher_->frameGeometry().right() + 1, main_->frameGeometry().left());
     QCOMPARE(capture_->frameGeometry().left(), main_->frameGeometry().right() + 1);
     QCOMPARE(launcher_->y(), main_->y());
@@ -301,10 +308,7 @@ void TestMainServices::sideWindowsStartBesideTheMainWindow()
 void TestMainServices::movingTheMainWindowCarriesBothSideWindows()
 {
     QVERIFY(start());
-    main_->show();
-    capture_->show();
-    launcher_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    QVERIFY(showAll());
     launcher_->move(main_->pos() + QPoint(-400, 10));
     capture_->move(main_->pos() + QPoint(main_->frameGeometry().width() + 5, 0));
     const QPoint launcherOffset = launcher_->pos() - main_->pos();
@@ -320,10 +324,7 @@ void TestMainServices::movingTheMainWindowCarriesBothSideWindows()
 void TestMainServices::sideWindowKeepsItsOwnPlace()
 {
     QVERIFY(start());
-    main_->show();
-    capture_->show();
-    launcher_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    QVERIFY(showAll());
     launcher_->move(main_->pos() + QPoint(-400, 10));
     capture_->move(main_->pos() + QPoint(600, 0));
     const QPoint launcherOffset = launcher_->pos() - main_->pos();
@@ -340,10 +341,7 @@ void TestMainServices::sideWindowKeepsItsOwnPlace()
 void TestMainServices::resizeGivesTheSideWindowsTheHeight()
 {
     QVERIFY(start());
-    main_->show();
-    capture_->show();
-    launcher_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    QVERIFY(showAll());
     capture_->move(main_->pos() + QPoint(600, 0));
     const QPoint captureOffset = capture_->pos() - main_->pos();
     main_->resize(main_->width() - 40, 650);
