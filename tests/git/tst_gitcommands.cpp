@@ -217,8 +217,8 @@ void TestGitCommands::revertPaths_data()
                                                             << data + QStringLiteral("shopping/a.txt");
     // Only a leading repository folder is cut off: one further inside stays, and so does the path
     // of a folder outside the data folder that merely holds the same names.
-    QTest::newRow("the repository path again inside") << data + QStringLiteral("shop/home/ann/data/shop/a.txt")
-                                                      << QStringLiteral("home/ann/data/shop/a.txt");
+    QTest::newRow("the repository path again inside") << data + QStringLiteral("shop/x") + data + QStringLiteral("shop/a.txt")
+                                                      << QStringLiteral("x") + data + QStringLiteral("shop/a.txt");
     QTest::newRow("the data folder inside another path") << QStringLiteral("/mnt") + data + QStringLiteral("shop/a.txt")
                                                          << QStringLiteral("/mnt") + data + QStringLiteral("shop/a.txt");
 }
