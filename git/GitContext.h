@@ -14,10 +14,11 @@ enum class BatchEnd {
     Clone,    // the same, then prepare the new repository and offer its default files for a push
 };
 
-// What the Git commands, the clone and the completions of their scripts need of the main window
-// beyond every area's part: the repository model, the Work page, the directory watcher, the
-// engagement check, the script runner and the add-commit-push window. The main window implements
-// it (FormGitContext); tests implement it over a plain data folder.
+// What the Git commands, the clone, the reverts, the Log page and the completions of their scripts
+// need of the main window beyond every area's part: the repository model, the Work page, the
+// directory watcher, the engagement check, the script runner, the add-commit-push window and the
+// log with its buttons. The main window implements it (FormGitContext); tests implement it over a
+// plain data folder.
 class GitContext : public AreaContext {
 public:
     // The repository model (see WorkContext): the lookup also makes the repository the one whose
