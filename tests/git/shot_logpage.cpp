@@ -3,7 +3,7 @@
 // picture. scripts/screenshot-logpage.sh runs it under Xvfb. Usage: shot_logpage <picture.png>
 #include "core/QtDialogs.h"
 #include "core/TForm1.h"
-#include "tests/support/TempInstall.h"
+#include "tests/support/ShotTool.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -68,17 +68,13 @@ bool makeRepository(TempInstall& install, const QString& repo)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
+    const QString picture = shot::pictureArgument(argc, argv);
+    if (picture.isEmpty())
         return 2;
-    }
     QtDialogs dialogs;
     installDialogs(&dialogs);
 
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nGreeting=0\n[Work]\nWorkFolderRoot=${DATA}\n");
-    TempInstall install(options);
+    TempInstall install(shot::installOptions());
     const QString repo = install.dataDir() + QStringLiteral("shop-website/");
     if (!install.isValid() || !QDir().mkpath(repo) || !makeRepository(install, repo)) {
         std::fprintf(stderr, "cannot make the repository: %s\n", qPrintable(install.errorString()));
@@ -86,16 +82,7 @@ int main(int argc, char* argv[])
     }
 
     TForm1 form;
-    if (form.FormCreate() != StartupResult::Ok)
-        return 1;
-    // What a login reveals.
-    form.showPageTabs();
-    for (QWidget* control : {static_cast<QWidget*>(form.currFolder), static_cast<QWidget*>(form.dataFolderBtn),
-                             static_cast<QWidget*>(form.search)})
-        control->show();
-    form.resize(1100, 680);
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
+    if (!shot::showAsAfterLogin(form))
         return 1;
 
     form.selectTreeFolder(repo);
@@ -112,12 +99,5 @@ int main(int argc, char* argv[])
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     form.MemoLog->setTextCursor(cursor);
     QTest::mouseRelease(form.MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(200);
-
-    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    form.FormDestroy();
-    return 0;
+    return shot::save(form, picture);
 }

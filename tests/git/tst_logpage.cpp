@@ -10,7 +10,6 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -126,17 +125,7 @@ void TestLogPage::selectInLog(const QString& text, bool withBreak)
 
 bool TestLogPage::waitForScript(const QString& script)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < runTimeoutMs) {
-        for (const QList<QVariant>& args : std::as_const(*finished_))
-            if (args.constFirst().toString() == script) {
-                finished_->clear();
-                return true;
-            }
-        QTest::qWait(20);
-    }
-    return false;
+    return WindowFixture::waitForScript(*finished_, script, runTimeoutMs);
 }
 
 QStringList TestLogPage::reported() const

@@ -71,6 +71,9 @@ private:
     // Commits the repository's whole content; the new commit's hash, empty on failure.
     [[nodiscard]] QString commitAll(const QString& message);
     [[nodiscard]] QString keyPath() const { return git_->homeDir() + keyFile; }
+    // What a revert leaves before its script has ended: the id used up, the button gone, the
+    // folder marked.
+    void verifyRevertStarted(const QString& script);
 
     QString repo_;
     QString out_;
@@ -117,6 +120,16 @@ QString TestReverts::commitAll(const QString& message)
     return git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output.trimmed();
 }
 
+void TestReverts::verifyRevertStarted(const QString& script)
+{
+    QCOMPARE(context_->runner.currentScript(), script);
+    QVERIFY(context_->sessionValues.selectedCommitId.isEmpty());
+    QVERIFY(!context_->revertVersionShown);
+    QVERIFY(context_->sessionValues.isRepoModified(repo_));
+    QCOMPARE(context_->caption, QStringLiteral("*") + repo_);
+    QVERIFY(context_->watcherStopped);
+}
+
 // ---- revert version --------------------------------------------------------------------------------
 
 void TestReverts::revertVersionRunsAfterTheConfirmation()
@@ -129,13 +142,9 @@ void TestReverts::revertVersionRunsAfterTheConfirmation()
         .buttons({DlgButton::Yes, DlgButton::Cancel});
     RevertCommands(*context_).revertVersion();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    // Before the script has ended: the id is used up, the button gone, the folder marked.
-    QCOMPARE(context_->runner.currentScript(), scripts::restoreToCommit);
-    QVERIFY(context_->sessionValues.selectedCommitId.isEmpty());
-    QVERIFY(!context_->revertVersionShown);
-    QVERIFY(context_->sessionValues.isRepoModified(repo_));
-    QCOMPARE(context_->caption, QStringLiteral("*") + repo_);
-    QVERIFY(context_->watcherStopped);
+    verifyRevertStarted(scripts::restoreToCommit);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
     QCOMPARE(nulSeparated(out_), (QStringList{repo_, commitId}));
@@ -247,11 +256,9 @@ void TestReverts::revertFilesArguments()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     RevertCommands(*context_).revertFiles();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(context_->runner.currentScript(), scripts::restoreFilesToCommit);
-    QVERIFY(context_->sessionValues.selectedCommitId.isEmpty());
-    QVERIFY(!context_->revertVersionShown);
-    QVERIFY(context_->sessionValues.isRepoModified(repo_));
-    QCOMPARE(context_->caption, QStringLiteral("*") + repo_);
+    verifyRevertStarted(scripts::restoreFilesToCommit);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
     QCOMPARE(nulSeparated(out_), (QStringList{repo_, commitId} + words));
