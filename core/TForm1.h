@@ -23,8 +23,10 @@
 class AddCommitPushHost;
 class AppBrowserHost;
 class BatchRunner;
+class CaptureHost;
 class FileContext;
 class FormGitContext;
+class FormToolsContext;
 class FormWorkContext;
 class GitContext;
 class QActionGroup;
@@ -170,6 +172,12 @@ public:
     void clrLogBtnClick();
     void clrLogBtnMouseUp(QMouseEvent* event);
 
+    // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
+    [[nodiscard]] CaptureHost& captureHost();
+    void capShowExecute();
+    // Shows the capture window, gives it the focus and brings it to the front.
+    void showCaptureForm();
+
     // ---- the Work page (workfolder/WorkPage.cpp) ---------------------------------------------------
     [[nodiscard]] WorkContext& workContext();
     [[nodiscard]] FileContext& fileContext();
@@ -275,6 +283,7 @@ private:
     void wireLogPage();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireTools();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -287,6 +296,7 @@ private:
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
+    std::unique_ptr<FormToolsContext> toolsContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
     platform::HotKeys* hotKeys_ = nullptr;
