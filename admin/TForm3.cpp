@@ -129,7 +129,9 @@ void TForm3::Button1Click()
                                          .str(QStringLiteral("fullownername"), owner.trimmed())
                                          .bare(QStringLiteral("create"), create ? QStringLiteral("1") : QStringLiteral("0")),
                                      session.pbToken);
-    if (reply == QLatin1String("msg080")) {
+    // The confirmation may come with a line break after it; it is still the confirmation, and must
+    // not be shown as a refusal that reads "confirmed".
+    if (reply.trimmed() == QLatin1String("msg080")) {
         host_.useOrgCode(code);
         fillCodes();
         showMsg(::tr(QStringLiteral("msg080")));
