@@ -8,20 +8,17 @@
 #include "core/ServerReplyText.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
+#include "core/WindowHelp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 TForm3* Form3 = nullptr;
 
@@ -71,10 +68,7 @@ TForm3::TForm3(OrgCodeHost& host, QWidget* parent) : QDialog(parent), host_(host
 
     connect(createChk, &QCheckBox::clicked, this, [this](bool checked) { guarded([&] { createChkClick(checked); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    connect(helpButton, &QToolButton::clicked, this, [this] { guarded([this] { showHelp(); }); });
-    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { guarded([this] { showHelp(); }); });
+    wireWindowHelp(*this, *helpButton, [this] { showHelp(); });
 
     translateControls(this, {});
 }
@@ -150,18 +144,6 @@ void TForm3::Button1Click()
 void TForm3::showHelp()
 {
     host_.showHelpTopic(QStringLiteral("org"));
-}
-
-bool TForm3::event(QEvent* event)
-{
-    // The title bar's help button would turn the cursor into a question mark; this window opens its
-    // help page instead. The request reaches every window, so only the one on screen answers.
-    if (event->type() == QEvent::EnterWhatsThisMode && isVisible()) {
-        QWhatsThis::leaveWhatsThisMode();
-        guarded([this] { showHelp(); });
-        return true;
-    }
-    return QDialog::event(event);
 }
 
 void TForm3::showEvent(QShowEvent* event)

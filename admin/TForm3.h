@@ -42,7 +42,6 @@ public:
     QToolButton* helpButton = nullptr; // the title bar's "?" is missing under many window managers
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "admin/TForm3.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "tests/admin/OrgCodeFill.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
@@ -15,19 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-
-namespace {
-
-// Fills the window in as a member would; a tick is a click on the box.
-void fillIn(TForm3& window, const QString& code, const QString& owner, int ticks = 0)
-{
-    window.orgnames->setCurrentText(code);
-    window.fullownernameEdit->setText(owner);
-    for (int i = 0; i < ticks; ++i)
-        window.createChk->click();
-}
-
-} // namespace
 
 class TestAdminWindow : public QObject, public WindowTest {
     Q_OBJECT

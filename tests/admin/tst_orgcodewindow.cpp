@@ -3,6 +3,7 @@
 // a refused code changes.
 #include "admin/TForm3.h"
 #include "core/Translations.h"
+#include "tests/admin/OrgCodeFill.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/ScriptedDialogs.h"
@@ -49,15 +50,6 @@ public:
     QStringList hints;
     QStringList helpOpened;
 };
-
-// Fills the window in as a member would; a tick is a click on the box.
-void fillIn(TForm3& window, const QString& code, const QString& owner, int ticks = 0)
-{
-    window.orgnames->setCurrentText(code);
-    window.fullownernameEdit->setText(owner);
-    for (int i = 0; i < ticks; ++i)
-        window.createChk->click();
-}
 
 } // namespace
 

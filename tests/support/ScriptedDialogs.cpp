@@ -130,6 +130,17 @@ bool isFileDialog(DialogKind kind)
 {
     return kind == DialogKind::OpenFile || kind == DialogKind::SaveFile;
 }
+
+// The call a file dialog makes: its name as the text, its title as the caption.
+DialogCall fileCall(DialogKind kind, const FileDialogSpec& spec)
+{
+    DialogCall call;
+    call.kind = kind;
+    call.caption = spec.title;
+    call.text = spec.name;
+    call.file = spec;
+    return call;
+}
 } // namespace
 
 QString DialogCall::describe() const
@@ -213,11 +224,16 @@ DialogExpectation& ScriptedDialogs::expectBox(const TextMatch& text, DlgButton a
     return e;
 }
 
-DialogExpectation& ScriptedDialogs::expectInput(const TextMatch& prompt, const QString& answer)
+DialogExpectation& ScriptedDialogs::addAnswered(DialogKind kind, const TextMatch& text, const QString& answer)
 {
-    DialogExpectation& e = add(DialogKind::InputQuery, prompt);
+    DialogExpectation& e = add(kind, text);
     e.input_ = answer;
     return e;
+}
+
+DialogExpectation& ScriptedDialogs::expectInput(const TextMatch& prompt, const QString& answer)
+{
+    return addAnswered(DialogKind::InputQuery, prompt, answer);
 }
 
 DialogExpectation& ScriptedDialogs::expectInputCancel(const TextMatch& prompt)
@@ -232,16 +248,12 @@ DialogExpectation& ScriptedDialogs::expectMsg(const TextMatch& text)
 
 DialogExpectation& ScriptedDialogs::expectOpenFile(const TextMatch& name, const QString& path)
 {
-    DialogExpectation& e = add(DialogKind::OpenFile, name);
-    e.input_ = path;
-    return e;
+    return addAnswered(DialogKind::OpenFile, name, path);
 }
 
 DialogExpectation& ScriptedDialogs::expectSaveFile(const TextMatch& name, const QString& path)
 {
-    DialogExpectation& e = add(DialogKind::SaveFile, name);
-    e.input_ = path;
-    return e;
+    return addAnswered(DialogKind::SaveFile, name, path);
 }
 
 DialogExpectation& ScriptedDialogs::expectOpenFileCancel(const TextMatch& name)
@@ -327,22 +339,12 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
 
 std::optional<QString> ScriptedDialogs::openFileName(const FileDialogSpec& spec)
 {
-    DialogCall call;
-    call.kind = DialogKind::OpenFile;
-    call.caption = spec.title;
-    call.text = spec.name;
-    call.file = spec;
-    return answerText(call);
+    return answerText(fileCall(DialogKind::OpenFile, spec));
 }
 
 std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogSpec& spec)
 {
-    DialogCall call;
-    call.kind = DialogKind::SaveFile;
-    call.caption = spec.title;
-    call.text = spec.name;
-    call.file = spec;
-    return answerText(call);
+    return answerText(fileCall(DialogKind::SaveFile, spec));
 }
 
 std::optional<QString> ScriptedDialogs::answerText(DialogCall call)

@@ -135,6 +135,8 @@ public:
 
 private:
     DialogExpectation& add(DialogKind kind, const TextMatch& text);
+    // An input query or a file dialog answered with `answer`.
+    DialogExpectation& addAnswered(DialogKind kind, const TextMatch& text, const QString& answer);
     // A question that returns text: an input query or a file dialog.
     std::optional<QString> answerText(DialogCall call);
     void fail(const QString& message, const char* file = __FILE__, int line = __LINE__);
