@@ -8,7 +8,7 @@
 #include "core/ServerReplyText.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
-#include "core/WindowHelp.h"
+#include "tools/WindowHelp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,8 +46,6 @@ TForm3::TForm3(OrgCodeHost& host, QWidget* parent) : QDialog(parent), host_(host
     Button1 = makeNamed<QPushButton>("Button1", QStringLiteral("Set Org. Code"), this);
     Button1->setDefault(true);
     helpButton = makeNamed<QToolButton>("helpButton", this);
-    helpButton->setText(QStringLiteral("?"));
-    helpButton->setToolTip(QStringLiteral("Help (F1)"));
     Label1->setBuddy(orgnames);
     Label2->setBuddy(fullownernameEdit);
 
@@ -68,7 +66,7 @@ TForm3::TForm3(OrgCodeHost& host, QWidget* parent) : QDialog(parent), host_(host
 
     connect(createChk, &QCheckBox::clicked, this, [this](bool checked) { guarded([&] { createChkClick(checked); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    wireWindowHelp(*this, *helpButton, [this] { showHelp(); });
+    installWindowHelp(this, helpButton, [this] { showHelp(); });
 
     translateControls(this, {});
 }

@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     if (started == StartupResult::Aborted)
         return 1;
     TForm2 form2(form1.addCommitPushHost());
-    TcaptureFrm capture;
+    TcaptureFrm capture(form1.captureHost());
     TForm3 form3(form1.orgCodeHost(), &form1);
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())

@@ -8,6 +8,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "tools/FormToolsContext.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -65,6 +66,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireTools();
     wireReports();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });

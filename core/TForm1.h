@@ -23,10 +23,12 @@
 class AddCommitPushHost;
 class AppBrowserHost;
 class BatchRunner;
+class CaptureHost;
 class FileContext;
 class FormGitContext;
 class FormOrgCodeHost;
 class FormReportsContext;
+class FormToolsContext;
 class FormWorkContext;
 class GitContext;
 class OrgCodeHost;
@@ -167,6 +169,12 @@ public:
     void doPushImmediately();
     void DoSlightlyDelayedPush();
 
+    // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
+    [[nodiscard]] CaptureHost& captureHost();
+    void capShowExecute();
+    // Shows the capture window, gives it the focus and brings it to the front.
+    void showCaptureForm();
+
     // ---- the Work page (workfolder/WorkPage.cpp) ---------------------------------------------------
     [[nodiscard]] WorkContext& workContext();
     [[nodiscard]] FileContext& fileContext();
@@ -272,6 +280,7 @@ private:
     void wireLocksAndEngagements();
     void wireFileOperations();
     void wireReports();
+    void wireTools();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -286,6 +295,7 @@ private:
     std::unique_ptr<FormGitContext> gitContext_;
     std::unique_ptr<FormReportsContext> reportsContext_;
     std::unique_ptr<FormOrgCodeHost> orgCodeHost_;
+    std::unique_ptr<FormToolsContext> toolsContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
     platform::HotKeys* hotKeys_ = nullptr;

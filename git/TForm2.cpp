@@ -5,7 +5,7 @@
 #include "core/TextTrim.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
-#include "core/WindowHelp.h"
+#include "tools/WindowHelp.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -100,8 +100,6 @@ TForm2::TForm2(AddCommitPushHost& host, QWidget* parent) : QDialog(parent), host
     Button1->setToolTip(QStringLiteral("Add files, commit and push all in one step"));
     Button1->setDefault(true);
     helpButton = makeNamed<QToolButton>("helpButton", this);
-    helpButton->setText(QStringLiteral("?"));
-    helpButton->setToolTip(QStringLiteral("Help (F1)"));
 
     gLabel1->setBuddy(gitAddWhat);
     gLabel3->setBuddy(commTitle);
@@ -119,7 +117,7 @@ TForm2::TForm2(AddCommitPushHost& host, QWidget* parent) : QDialog(parent), host
     column->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    wireWindowHelp(*this, *helpButton, [this] { showHelp(); });
+    installWindowHelp(this, helpButton, [this] { showHelp(); });
 
     // Whether hints show follows the main window's setting: its filter sits on the whole application.
     translateControls(this, {});
