@@ -4,6 +4,7 @@
 #include "core/TForm1.h"
 #include "git/TForm2.h"
 #include "platform/AppControl.h"
+#include "tools/TForm6.h"
 #include "tools/TcaptureFrm.h"
 
 int main(int argc, char* argv[])
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
         return 1;
     TForm2 form2(form1.addCommitPushHost());
     TcaptureFrm capture;
+    TForm6 help(form1.helpViewerHost());
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())
         return 1;

@@ -2,11 +2,14 @@
 
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -64,6 +67,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireStartPage();
+    wireHelpTopics();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

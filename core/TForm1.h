@@ -23,14 +23,18 @@
 class AddCommitPushHost;
 class AppBrowserHost;
 class BatchRunner;
+class ContextHelp;
 class FileContext;
 class FormGitContext;
 class FormWorkContext;
 class GitContext;
+class HelpViewerHost;
 class QActionGroup;
 class QKeyEvent;
 class QMouseEvent;
 class QProcess;
+class TForm6;
+class ThtmlViewHelper;
 class WorkContext;
 enum class BatchEnd;
 struct BatchRun;
@@ -94,7 +98,6 @@ public:
     void passwordEditMouseUp(); // right button
     void creditsvalClick();
     // Not part of this build: the login calls them and they do nothing yet.
-    void loadStartPage();
     void orgDblClick();
     void countOrgRepo();
     void setOrgName();
@@ -109,11 +112,37 @@ public:
     // Acts on the posted values waiting in the local server, oldest first.
     void processPostedValue();
     void helpTimerTimer();
-    // Opens base + topic and reports the first view of each page in a run.
+    // Shows base + topic in the help viewer and reports the first view of each page in a run.
     void showHelpPage(const QString& base, const QString& topic);
-    // Opens the help page of helpTopic (the help viewer is the default browser in this build).
+    // Opens the help page of helpTopic; over a message, the message key's own page when it has one.
     void showHelpTopic(bool fromMessage);
     HelpRequest helpRequest;
+
+    // ---- help topics and the help viewer (core/HelpTopics.cpp) -----------------------------------
+    // The application's hint became `hint`, shown while the mouse is over `control`.
+    void AppHint(QObject* control, const QString& hint);
+    void helpTopicFromActionHint();
+    // F1 in `window`: true when it is one of the program's windows and help was opened.
+    bool helpKeyPressed(QWidget* window);
+    // The member chose another page.
+    void PageControl1Change();
+    void StatusBar1DblClick();
+    void Panel1DblClick();
+    [[nodiscard]] HelpViewerHost& helpViewerHost();
+    [[nodiscard]] TForm6& helpViewer();
+
+    // ---- the Info page (core/StartPage.cpp) ---------------------------------------------------------
+    // Shows the page of "InfoHTML"; an http page is fetched once into "remoteInfo.html".
+    void loadStartPage();
+    // Shows the service's hot message for this version (cached in "remoteMsg.html").
+    void loadHotMessage();
+    void startHotSpotClick(const QString& link);
+    void goBackClick();
+    void goForwardClick();
+    void reloadHomeClick();
+    // Ctrl+C, also with other modifiers, copies the selection.
+    bool startKeyDown(QKeyEvent* event);
+    std::unique_ptr<ThtmlViewHelper> startViewHelper;
 
     // ---- the repository model (git/RepoLookup.cpp) ------------------------------------------------
     // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
@@ -261,6 +290,8 @@ private:
     void wireGitActions();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireStartPage();
+    void wireHelpTopics();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -271,6 +302,8 @@ private:
     SettingsValues settings_;
     Session session_;
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
+    std::unique_ptr<HelpViewerHost> helpViewerHost_;
+    std::unique_ptr<ContextHelp> contextHelp_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
     BatchRunner* batchRunner_ = nullptr;

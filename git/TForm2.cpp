@@ -1,6 +1,7 @@
 #include "git/TForm2.h"
 
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/NamedComponent.h"
 #include "core/TextTrim.h"
 #include "core/TranslateControls.h"
@@ -10,12 +11,10 @@
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,9 +121,7 @@ TForm2::TForm2(AddCommitPushHost& host, QWidget* parent) : QDialog(parent), host
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(helpButton, &QToolButton::clicked, this, [this] { guarded([this] { showHelp(); }); });
-    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { guarded([this] { showHelp(); }); });
+    registerHelpWindow(this, QStringLiteral("addcommitpush"));
 
     // Whether hints show follows the main window's setting: its filter sits on the whole application.
     translateControls(this, {});

@@ -4,6 +4,8 @@
 #include "core/TForm1.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FileListModel.h"
 
 #include <QItemSelectionModel>
@@ -70,6 +72,8 @@ void WindowFixture::setUp(const WindowOptions& options)
     // Requests a start-up and a login make on their own.
     api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QString()));
     api_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
+    // No hot message: the Info page keeps what it shows.
+    api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QString()));
 }
 
 WindowFixture::~WindowFixture()
@@ -161,6 +165,15 @@ QString WindowFixture::data(const QString& relative) const
 QStringList WindowFixture::logLines() const
 {
     return window_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+QStringList WindowFixture::helpPagesShown()
+{
+    QStringList pages;
+    if (Form6)
+        for (const TUrlHistory& entry : Form6->viewHelper().history())
+            pages.append(entry.url);
+    return pages;
 }
 
 void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
