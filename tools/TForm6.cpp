@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -49,9 +48,7 @@ TForm6::TForm6(HelpViewerHost& host, QWidget* parent)
     framed->addWidget(HtmlViewer1);
 
     translator = makeNamed<QToolButton>("translator", this);
-    translator->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     translator->setText(QStringLiteral("Translate"));
-    translator->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     translator->setToolTip(QStringLiteral(
         "Translate to languge as  given in the 'language' variable in [System] section of Duvarezi.ini"));
     searchField = makeNamed<QLineEdit>("searchField", this);
