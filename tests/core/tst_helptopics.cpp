@@ -280,10 +280,7 @@ void TestHelpTopics::startViewerBeforeAndAfterLogin()
 
 void TestHelpTopics::statusBarHiddenAndShownByDoubleClicks()
 {
-    WindowOptions options;
-    options.ini = QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n");
-    dropFixture();
-    QVERIFY(makeFixture(options));
+    QVERIFY(fixture_->setIni(QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n")));
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
     QVERIFY(form->StatusBar1->isVisible());
@@ -408,16 +405,14 @@ void TestHelpTopics::f1OverAMessage()
 
 void TestHelpTopics::withoutHelpSiteNothingOpens()
 {
-    WindowOptions options;
-    options.ini = QStringLiteral("[System]\nHelpSite=\n");
-    dropFixture();
-    QVERIFY(makeFixture(options));
+    QVERIFY(fixture_->setIni(QStringLiteral("[System]\nHelpSite=\n")));
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
     pressF1(form->ShellTreeView1);
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     QVERIFY(desktop_->opened.isEmpty());
     QCOMPARE(form->session().reportedHelpPages, QString());
+    QCOMPARE(analytics_->requestCount(QStringLiteral("e")), 1); // the start's own event
 }
 
 void TestHelpTopics::firstViewOfAPageIsReportedOnce()
