@@ -8,6 +8,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "tools/FormToolsContext.h"
 #include "tools/TForm6.h"
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
@@ -67,6 +68,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireTools();
     wireStartPage();
     wireHelpTopics();
     wireTerminationSignals();

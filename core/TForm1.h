@@ -23,9 +23,11 @@
 class AddCommitPushHost;
 class AppBrowserHost;
 class BatchRunner;
+class CaptureHost;
 class ContextHelp;
 class FileContext;
 class FormGitContext;
+class FormToolsContext;
 class FormWorkContext;
 class GitContext;
 class HelpViewerHost;
@@ -186,6 +188,12 @@ public:
     void doPushImmediately();
     void DoSlightlyDelayedPush();
 
+    // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
+    [[nodiscard]] CaptureHost& captureHost();
+    void capShowExecute();
+    // Shows the capture window, gives it the focus and brings it to the front.
+    void showCaptureForm();
+
     // ---- the Work page (workfolder/WorkPage.cpp) ---------------------------------------------------
     [[nodiscard]] WorkContext& workContext();
     [[nodiscard]] FileContext& fileContext();
@@ -290,6 +298,7 @@ private:
     void wireGitActions();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireTools();
     void wireStartPage();
     void wireHelpTopics();
     void installAppActivateHandler();
@@ -306,6 +315,7 @@ private:
     std::unique_ptr<ContextHelp> contextHelp_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
+    std::unique_ptr<FormToolsContext> toolsContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
     platform::HotKeys* hotKeys_ = nullptr;

@@ -8,6 +8,7 @@
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
+#include "tools/WindowHelp.h"
 
 #include <QAction>
 #include <QEnterEvent>
@@ -96,6 +97,7 @@ private slots:
     void f1OpensHelpOncePerPress();
     void f1OnlyInTheProgramsWindows();
     void helpButtonOfACompanionWindow();
+    void f1HeldInACompanionWindowOpensOnce();
     void f1OverAMessage_data();
     void f1OverAMessage();
     void withoutHelpSiteNothingOpens();
@@ -374,6 +376,30 @@ void TestHelpTopics::helpButtonOfACompanionWindow()
     openHelpTopic(QStringLiteral("hashtagcapture"));
     QCOMPARE(form->session().helpTopic, QStringLiteral("hashtagcapture"));
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("hashtagcapture"))});
+}
+
+void TestHelpTopics::f1HeldInACompanionWindowOpensOnce()
+{
+    QWidget window;
+    auto* button = new QToolButton(&window);
+    auto* field = new QLineEdit(&window);
+    int opened = 0;
+    installWindowHelp(&window, button, [&opened] { ++opened; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    const auto key = [field](bool press, bool repeat) {
+        QTest::simulateEvent(field, press, Qt::Key_F1, Qt::NoModifier, QString(), repeat);
+    };
+    key(true, false);
+    for (int i = 0; i < 4; ++i)
+        key(true, true);
+    key(false, false);
+    QCOMPARE(opened, 1);
+    key(true, false);
+    QCOMPARE(opened, 2);
+    button->click();
+    QCOMPARE(opened, 3);
 }
 
 void TestHelpTopics::f1OverAMessage_data()

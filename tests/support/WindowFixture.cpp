@@ -8,6 +8,7 @@
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/FileListModel.h"
 
+#include <QCursor>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -46,6 +47,9 @@ WindowFixture::WindowFixture(TempInstall& install, const WindowOptions& options)
 void WindowFixture::setUp(const WindowOptions& options)
 {
     platform::AppControl::reset();
+    // The mouse rests where no window comes: a control shown under it would take it for a hover and
+    // put its hint into the status bar.
+    QCursor::setPos(QPoint(20000, 20000));
     // An earlier window's shutdown sends reports to the debug output; this one's go to the member.
     setShutdownReportSink(nullptr);
     platform::installClock(&clock_);

@@ -1,6 +1,6 @@
-// Developer tool, not a test: pictures of the Info page and of the help viewer, each showing a page
-// with an image served by a help site on this machine. scripts/screenshot-help.sh runs it under
-// Xvfb. Usage: shot_help <info.png> <helpviewer.png>
+// Developer tool, not a test: one picture of the main window's Info page and, beside it, the help
+// viewer, each showing a page with an image served by a help site on this machine.
+// scripts/screenshot-help.sh runs it under Xvfb. Usage: shot_help <picture.png>
 #include "core/QtDialogs.h"
 #include "core/TForm1.h"
 #include "tests/support/TempInstall.h"
@@ -52,9 +52,18 @@ QByteArray banner(const QString& caption)
     return bytes;
 }
 
-bool save(QWidget& widget, const char* path)
+// The two windows side by side, as they stand on the screen.
+bool save(QWidget& left, QWidget& right, const char* path)
 {
-    if (widget.grab().save(QString::fromLocal8Bit(path)))
+    const QPixmap a = left.grab();
+    const QPixmap b = right.grab();
+    QPixmap both(a.width() + 16 + b.width(), std::max(a.height(), b.height()));
+    both.fill(QColor(0x30, 0x30, 0x38));
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, a);
+    painter.drawPixmap(a.width() + 16, (both.height() - b.height()) / 2, b);
+    painter.end();
+    if (both.save(QString::fromLocal8Bit(path)))
         return true;
     std::fprintf(stderr, "cannot write %s\n", path);
     return false;
@@ -65,8 +74,8 @@ bool save(QWidget& widget, const char* path)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <info.png> <helpviewer.png>\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
         return 2;
     }
     QtDialogs dialogs;
@@ -114,8 +123,6 @@ int main(int argc, char* argv[])
     QTabBar* tabs = form.PageControl1->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(form.tsStart)).center());
     QTest::qWait(200);
-    if (!save(form, argv[1]))
-        return 1;
 
     // F1 over the folder tree opens its page in the help viewer.
     QStatusTipEvent tip(QStringLiteral("The folders of the data folder"));
@@ -126,7 +133,7 @@ int main(int argc, char* argv[])
         return 1;
     Form6->resize(640, 480);
     QTest::qWait(200);
-    const bool saved = save(*Form6, argv[2]);
+    const bool saved = save(form, *Form6, argv[1]);
     form.FormDestroy();
     return saved ? 0 : 1;
 }
