@@ -3,6 +3,7 @@
 // scripts/screenshot-help.sh runs it under Xvfb. Usage: shot_help <picture.png>
 #include "core/QtDialogs.h"
 #include "core/TForm1.h"
+#include "tests/support/ShotTool.h"
 #include "tests/support/TempInstall.h"
 #include "tests/tools/HelpSite.h"
 #include "tools/HtmlView.h"
@@ -53,7 +54,7 @@ QByteArray banner(const QString& caption)
 }
 
 // The two windows side by side, as they stand on the screen.
-bool save(QWidget& left, QWidget& right, const char* path)
+bool save(QWidget& left, QWidget& right, const QString& path)
 {
     const QPixmap a = left.grab();
     const QPixmap b = right.grab();
@@ -63,9 +64,9 @@ bool save(QWidget& left, QWidget& right, const char* path)
     painter.drawPixmap(0, 0, a);
     painter.drawPixmap(a.width() + 16, (both.height() - b.height()) / 2, b);
     painter.end();
-    if (both.save(QString::fromLocal8Bit(path)))
+    if (both.save(path))
         return true;
-    std::fprintf(stderr, "cannot write %s\n", path);
+    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
     return false;
 }
 
@@ -74,10 +75,9 @@ bool save(QWidget& left, QWidget& right, const char* path)
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
+    const QString picture = shot::pictureArgument(argc, argv);
+    if (picture.isEmpty())
         return 2;
-    }
     QtDialogs dialogs;
     installDialogs(&dialogs);
 
@@ -98,11 +98,10 @@ int main(int argc, char* argv[])
                                   "sends yours.</li></ol><p>See also <a href=\"gitpush?do=export_xhtml\">pushing</a>."
                                   "</p>"));
 
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nGreeting=0\nHelpSite=%1/\nInfoHTML=%1/office?do=export_xhtml\n"
-                                 "[Work]\nWorkFolderRoot=${DATA}\n")
-                      .arg(site.site());
+    // The help site's lines come first: the first line with a key is the one read.
+    TempInstallOptions options = shot::installOptions();
+    options.ini = QStringLiteral("[System]\nHelpSite=%1/\nInfoHTML=%1/office?do=export_xhtml\n").arg(site.site())
+                  + options.ini.value_or(QString());
     TempInstall install(options);
     if (!install.isValid() || !site.isListening()) {
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(install.errorString()));
@@ -110,14 +109,10 @@ int main(int argc, char* argv[])
     }
 
     TForm1 form;
-    if (form.FormCreate() != StartupResult::Ok)
+    if (!shot::showAsAfterLogin(form))
         return 1;
-    form.showPageTabs(); // as a login does
-    form.PageControl1->setCurrentWidget(form.tsData);
     form.resize(1000, 640);
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        return 1;
+    form.PageControl1->setCurrentWidget(form.tsData);
 
     // The member chooses the Info page: its page comes from the help site, with its picture.
     QTabBar* tabs = form.PageControl1->tabBar();
@@ -133,7 +128,7 @@ int main(int argc, char* argv[])
         return 1;
     Form6->resize(640, 480);
     QTest::qWait(200);
-    const bool saved = save(form, *Form6, argv[1]);
+    const bool saved = save(form, *Form6, picture);
     form.FormDestroy();
     return saved ? 0 : 1;
 }
