@@ -3,12 +3,15 @@
 #include "admin/FormReportsContext.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
 #include "tools/FormToolsContext.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -69,6 +72,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireFileOperations();
     wireTools();
     wireReports();
+    wireStartPage();
+    wireHelpTopics();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

@@ -1,6 +1,7 @@
 #include "git/TForm2.h"
 
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/NamedComponent.h"
 #include "core/TextTrim.h"
 #include "core/TranslateControls.h"

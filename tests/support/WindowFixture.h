@@ -91,6 +91,8 @@ public:
     [[nodiscard]] QString data(const QString& relative = QString()) const;
     // The lines of the Log page.
     [[nodiscard]] QStringList logLines() const;
+    // The addresses the help viewer was asked to show, oldest first; none while there is no viewer.
+    [[nodiscard]] static QStringList helpPagesShown();
 
 private:
     void setUp(const WindowOptions& options);
