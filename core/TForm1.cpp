@@ -1,5 +1,6 @@
 #include "core/TForm1.h"
 
+#include "admin/FormAdminContext.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
 #include "core/MainThreadGate.h"
@@ -64,6 +65,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireGitActions();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireManagePage();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

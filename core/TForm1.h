@@ -21,9 +21,11 @@
 #include <memory>
 
 class AddCommitPushHost;
+class AdminContext;
 class AppBrowserHost;
 class BatchRunner;
 class FileContext;
+class FormAdminContext;
 class FormGitContext;
 class FormWorkContext;
 class GitContext;
@@ -230,6 +232,14 @@ public:
     // again, and the tree and the list are read again.
     void refreshAfterFileCommand(const QString& folder);
 
+    // ---- the Manage page (admin/ManageActions.cpp) ---------------------------------------------------
+    [[nodiscard]] AdminContext& adminContext();
+    void btnRefreshRepos1aaClick();
+    void repoList1Click();
+    void btnAddRepo1Click();
+    // Fills the members list with the repository's active members.
+    void getRepoActiveUsers(const QString& repo);
+
 signals:
     // The close was granted: the program ends.
     void closeGranted();
@@ -261,6 +271,7 @@ private:
     void wireGitActions();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireManagePage();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -273,6 +284,7 @@ private:
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
+    std::unique_ptr<FormAdminContext> adminContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
     platform::HotKeys* hotKeys_ = nullptr;

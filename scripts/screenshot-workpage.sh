@@ -4,17 +4,4 @@
 # Usage: scripts/screenshot-workpage.sh [picture.png]   (default: build/workpage.png)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$top/build/workpage.png}
-case $out in /*) ;; *) out=$(pwd)/$out ;; esac
-
-[ -f "$top/build/CMakeCache.txt" ] || cmake -S "$top" -B "$top/build" >/dev/null
-cmake --build "$top/build" --target shot_workpage -j8 >/dev/null
-tool=$top/build/tests/workfolder/shot_workpage
-
-if command -v xvfb-run >/dev/null 2>&1; then
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$tool" "$out"
-else
-    echo "Xvfb is not installed: using Qt's offscreen platform" >&2
-    QT_QPA_PLATFORM=offscreen "$tool" "$out"
-fi
-echo "$out"
+exec "$top/scripts/screenshot.sh" shot_workpage tests/workfolder/shot_workpage "${1:-$top/build/workpage.png}"
