@@ -100,7 +100,6 @@ void ManagePageUi::buildManagePage(QTabWidget* pages)
     pages->addTab(tsManage2, QStringLiteral("Manage"));
 
     // Controls whose handlers are not part of this build show, disabled.
-    for (QWidget* control : std::initializer_list<QWidget*>{btnMkey, btnAddGroupMember1, btnRemoveGroupMember1,
-                                                            setUnsetMan, saveMemSessionBtn1, hashtagvalues})
+    for (QWidget* control : std::initializer_list<QWidget*>{saveMemSessionBtn1, hashtagvalues})
         control->setEnabled(false);
 }

@@ -237,8 +237,20 @@ public:
     void btnRefreshRepos1aaClick();
     void repoList1Click();
     void btnAddRepo1Click();
+    void btnMkeyClick();
+    void btnAddGroupMember1Click();
+    void btnRemoveGroupMember1Click();
+    // True when the member's deploy key of the repository was deleted on the Git host.
+    [[nodiscard]] bool deleteDeployKeysForCurrentRepo(const QString& repo, const QString& member);
     // Fills the members list with the repository's active members.
     void getRepoActiveUsers(const QString& repo);
+    void repoGroup1DblClick();
+    void repoGroup1MouseUp();   // right button
+    void ManagerHelp1MouseUp(); // right button
+    void memberCloneUrlClick();
+    void gitlabApiToken1MouseUp(); // right button
+    void gitlabApiToken1DblClick();
+    void setunsetmanagerExecute();
 
 signals:
     // The close was granted: the program ends.

@@ -19,6 +19,12 @@
 
 #include <memory>
 
+// The text shown for a message key in the table installed now: tr(key), or trFmt(key, args).
+[[nodiscard]] inline QString msg(const char* key, const QList<FmtArg>& args = {})
+{
+    return args.isEmpty() ? ::tr(QString::fromLatin1(key)) : trFmt(QString::fromLatin1(key), args);
+}
+
 class TestAdminContext final : public TestAreaContext<AdminContext> {
 public:
     TestAdminContext() { page.buildManagePage(&pages); }

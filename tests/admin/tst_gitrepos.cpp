@@ -13,11 +13,6 @@ namespace {
 const QString kind = QStringLiteral("Gitlab");
 const QString recordOfShop = QStringLiteral("shop,42,git@h:ns/shop.git,https://h/ns/shop,ns\n");
 
-QString msg(const char* key, const QList<FmtArg>& args = {})
-{
-    return args.isEmpty() ? ::tr(QString::fromLatin1(key)) : trFmt(QString::fromLatin1(key), args);
-}
-
 } // namespace
 
 class TestGitRepos : public QObject, public AdminLogicTest {

@@ -9,12 +9,18 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QStyle>
 #include <QTimer>
 
 #include <memory>
@@ -48,6 +54,9 @@ private slots:
     void listChooseAndCreate();
     void pageTakesNoInputWhileAScriptRuns();
     void withTheReferenceGitHost();
+    void membersThroughThePage();
+    void managerKeyThroughThePage();
+    void tokenFieldThroughThePage();
 
 private:
     [[nodiscard]] bool openManagePage(TForm1& form);
@@ -183,6 +192,152 @@ void TestManagePage::withTheReferenceGitHost()
     QCOMPARE(hooks, QStringList{QStringLiteral("group/plans\t") + api.baseUrl() + QStringLiteral("GigPostPush\thook-secret")});
     QCOMPARE(entries(form->repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
     fixture.stop();
+}
+
+void TestManagePage::membersThroughThePage()
+{
+    const QString members = install_->exeDir() + QStringLiteral("members/");
+    QVERIFY(scripts_->install(QStringLiteral("listRepos.bat"), "shop,42,git@h:ns/shop.git,x,ns\n"));
+    QVERIFY(scripts_->install(QStringLiteral("genkey.bat"), "Key pair made\n",
+                              "printf 'pub' >\"$1$2.pub\"\nprintf 'priv' >\"$1$2.priv\"\n"));
+    QVERIFY(scripts_->install(QStringLiteral("create-deploy-key.bat"), "{\"id\":12}\n"));
+    QVERIFY(scripts_->install(QStringLiteral("delete-deploy-key.bat"), "Done.\n"));
+    api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("Ann_Lee\n")));
+    api_->setDefault(QStringLiteral("checkIfMemberExistsAndReturnOwner"), FakeReply::text(QStringLiteral("ns")));
+    api_->setDefault(QStringLiteral("setRepoUser"), FakeReply::text(QStringLiteral("Saved")));
+    api_->setDefault(QStringLiteral("removeRepoUser"), FakeReply::text(QStringLiteral("Removed")));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    QVERIFY(openManagePage(*form));
+    form->gitlabApiToken1->setText(QStringLiteral("tok"));
+    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
+    clickEntry(form->repoList1, QStringLiteral("shop"));
+
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg135a")), QStringLiteral("Ann Lee"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg120")));
+    QTest::mouseClick(form->btnMkey, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(readAll(members + QStringLiteral("shop_Ann_Lee.priv")), QByteArray("priv"));
+
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg108a")), QStringLiteral("true"));
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg116a")), QStringLiteral("Ann Lee"));
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg125a")), QStringLiteral("ns"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg106")));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg109")));
+    QTest::mouseClick(form->btnAddGroupMember1, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(scripts_->runs(QStringLiteral("create-deploy-key.bat")),
+             (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), members + QStringLiteral("shop_Ann_Lee.pub"),
+                                  QStringLiteral("ns%2Fshop"), QStringLiteral("true"), QStringLiteral("tok")}}));
+    QCOMPARE(api_->lastRequest(QStringLiteral("setRepoUser")).body,
+             QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee","sessionid":"s1","lat":"","long":""})"));
+
+    clickEntry(form->repoGroup1, QStringLiteral("Ann_Lee"));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg141c")), DlgButton::Yes);
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg138a")), QStringLiteral("ns"));
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Removed")));
+    QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(scripts_->runs(QStringLiteral("delete-deploy-key.bat")),
+             (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), QStringLiteral("ns%2Fshop"), QStringLiteral("tok")}}));
+    QCOMPARE(api_->lastRequest(QStringLiteral("removeRepoUser")).body,
+             QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee"})"));
+
+    // The clone URL goes to the clipboard for the new member.
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg082")));
+    QTest::mouseClick(form->memberCloneUrl1, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("git@h:ns/shop.git"));
+    QCOMPARE(form->session().lastRepoText, QStringLiteral("git@h:ns/shop.git"));
+
+    // A right-click empties the members list (also one on the help text); a double-click on the empty
+    // list asks for a repository.
+    QCOMPARE(form->repoGroup1->count(), 1);
+    QTest::mouseClick(form->repoGroup1->viewport(), Qt::RightButton);
+    QCOMPARE(form->repoGroup1->count(), 0);
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg032a")), QStringLiteral("docs"));
+    QTest::mouseDClick(form->repoGroup1->viewport(), Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(entries(form->repoGroup1), QStringList{QStringLiteral("Ann_Lee")});
+    QCOMPARE(api_->lastRequest(QStringLiteral("getRepoActiveUsers")).body, QByteArray(R"({"orgname":"acme","reposname":"docs"})"));
+    QTest::mouseClick(form->ManagerHelp1, Qt::RightButton);
+    QCOMPARE(form->repoGroup1->count(), 0);
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
+}
+
+void TestManagePage::managerKeyThroughThePage()
+{
+    api_->setDefault(QStringLiteral("checkIfRegisteredUser"), FakeReply::text(QStringLiteral("OK")));
+    api_->setDefault(QStringLiteral("checkCredits/createRepo"), FakeReply::text(QStringLiteral("ok")));
+    api_->setDefault(QStringLiteral("setunsetmanager"), FakeReply::text(QStringLiteral("Bob Smith manages shop")));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    QVERIFY(openManagePage(*form));
+    QVERIFY(form->setunsetmanager->isVisible());
+    QVERIFY(form->setUnsetMan->isEnabled());
+    form->gitlabApiToken1->setText(QStringLiteral("glpat-AbCdEf1234567890xyz"));
+
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg078a")), QStringLiteral("Bob Smith"));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg091")), DlgButton::Yes);
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg149b")), QStringLiteral("shop"));
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg148a")), QStringLiteral("Bob Smith"));
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Bob Smith manages shop")));
+    QTest::mouseClick(form->gitlabApiToken1, Qt::RightButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QStringLiteral("Encrypted Manager Key:tr6YCd+aD3ENszu22a7wdTTEg+4oYyvV7B4G00tCgQU="));
+    QCOMPARE(api_->lastRequest(QStringLiteral("setunsetmanager")).body,
+             QByteArray(R"({"manager":"Bob Smith","reposname":"shop","orgname":"acme"})"));
+    QVERIFY(!form->MemoLog->toPlainText().contains(QLatin1String("tr6YCd")));
+
+    // The designation's own button, with no key on the clipboard: the token field gets the focus.
+    QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg149a")));
+    QTest::mouseClick(form->setUnsetMan, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->gitlabApiToken1));
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
+}
+
+void TestManagePage::tokenFieldThroughThePage()
+{
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    QVERIFY(openManagePage(*form));
+    QLineEdit* field = form->gitlabApiToken1;
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    // Masked with "*" whatever the style's own character is.
+    QCOMPARE(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), int('*'));
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(field->echoMode(), QLineEdit::Normal);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    QTest::mouseDClick(field, Qt::LeftButton);
+    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(form->tsManage2);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+
+    // A right-click on an empty field says what is missing and changes nothing.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg156")));
+    QTest::mouseClick(field, Qt::RightButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    // The right-click opens no edit menu (which would offer to copy the token).
+    bool looked = false;
+    bool menuOpened = false;
+    QTimer::singleShot(0, form, [&] {
+        looked = true;
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuOpened = true;
+            popup->close();
+        }
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), field->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(field, &request);
+    QTRY_VERIFY(looked);
+    QVERIFY(!menuOpened);
 }
 
 QTEST_MAIN(TestManagePage)
