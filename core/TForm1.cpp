@@ -8,6 +8,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "tools/FormToolsContext.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -66,6 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocksAndEngagements();
     wireFileOperations();
     wireManagePage();
+    wireTools();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

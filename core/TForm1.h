@@ -24,9 +24,11 @@ class AddCommitPushHost;
 class AdminContext;
 class AppBrowserHost;
 class BatchRunner;
+class CaptureHost;
 class FileContext;
 class FormAdminContext;
 class FormGitContext;
+class FormToolsContext;
 class FormWorkContext;
 class GitContext;
 class QActionGroup;
@@ -159,6 +161,12 @@ public:
     void doPushImmediately();
     void DoSlightlyDelayedPush();
 
+    // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
+    [[nodiscard]] CaptureHost& captureHost();
+    void capShowExecute();
+    // Shows the capture window, gives it the focus and brings it to the front.
+    void showCaptureForm();
+
     // ---- the Work page (workfolder/WorkPage.cpp) ---------------------------------------------------
     [[nodiscard]] WorkContext& workContext();
     [[nodiscard]] FileContext& fileContext();
@@ -284,6 +292,7 @@ private:
     void wireLocksAndEngagements();
     void wireFileOperations();
     void wireManagePage();
+    void wireTools();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -297,6 +306,7 @@ private:
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
     std::unique_ptr<FormAdminContext> adminContext_;
+    std::unique_ptr<FormToolsContext> toolsContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
     platform::HotKeys* hotKeys_ = nullptr;

@@ -325,7 +325,7 @@ void TestStartup::closeQuery()
     QVERIFY(inst->writeExeFile(QStringLiteral("earlierwork.txt"), "old list\r\n"));
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    TcaptureFrm capture;
+    TcaptureFrm capture(form.captureHost());
     for (int i = 0; i < captures; ++i)
         capture.capListBox->addItem(QStringLiteral("clip %1").arg(i));
     for (const QString& folder : modified)
