@@ -8,6 +8,7 @@
 #include "core/Credits.h"
 #include "core/Dialogs.h"
 #include "core/SecretCipher.h"
+#include "core/SecretClipboard.h"
 #include "core/Translations.h"
 #include "git/NameChecks.h"
 
@@ -42,7 +43,7 @@ void ManagerCommands::makeKey()
     }
     // The token as typed: a manager's client trims it where it uses it.
     QString key = makeManagerKey(field->text(), name);
-    QGuiApplication::clipboard()->setText(key);
+    QGuiApplication::clipboard()->setMimeData(secretClipboardData(key));
     wipeSecret(key);
     const DlgButton offer = dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg091a")),
                                                  trFmt(QStringLiteral("msg091"), {name, name}),

@@ -8,6 +8,7 @@
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/TcaptureFrm.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -275,6 +276,8 @@ void TestManagePage::managerKeyThroughThePage()
     QVERIFY(openManagePage(*form));
     QVERIFY(form->setunsetmanager->isVisible());
     QVERIFY(form->setUnsetMan->isEnabled());
+    // The capture window keeps every text copied, but not the key the owner is to hand on.
+    TcaptureFrm capture(form->captureHost());
     form->gitlabApiToken1->setText(QStringLiteral("glpat-AbCdEf1234567890xyz"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg078a")), QStringLiteral("Bob Smith"));
@@ -296,6 +299,9 @@ void TestManagePage::managerKeyThroughThePage()
     QTest::mouseClick(form->setUnsetMan, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->gitlabApiToken1));
+    QTRY_COMPARE(capture.capListBox->count(), 1);
+    QCOMPARE(capture.capListBox->item(0)->data(Qt::UserRole).toString(), QStringLiteral("hello"));
+    QVERIFY(!readAll(install_->exeFile(QStringLiteral("captures.txt"))).contains("tr6YCd"));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
