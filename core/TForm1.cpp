@@ -64,6 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocalServer();
     wireWorkPage();
     wireGitActions();
+    wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
     wireManagePage();

@@ -160,6 +160,19 @@ public:
     // Runs add-commit-push 500 ms later, on the texts already put in its window.
     void doPushImmediately();
     void DoSlightlyDelayedPush();
+    void revertFilesExecute();
+    void gitExtra1Execute();
+    void gitExtra2Execute();
+    void gitExtra3Execute();
+
+    // ---- the commit history and the Log page (git/LogPage.cpp) ------------------------------------
+    void gitCommitHistoryExecute();
+    void MemoLogMouseUp();
+    void chkIdClick();
+    void revertVersionClick();
+    void saveLogBtnClick();
+    void clrLogBtnClick();
+    void clrLogBtnMouseUp(QMouseEvent* event);
 
     // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
     [[nodiscard]] CaptureHost& captureHost();
@@ -289,6 +302,7 @@ private:
     void wireFolderTree();
     void wireFileList();
     void wireGitActions();
+    void wireLogPage();
     void wireLocksAndEngagements();
     void wireFileOperations();
     void wireManagePage();

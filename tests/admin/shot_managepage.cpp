@@ -3,6 +3,7 @@
 // page. scripts/screenshot-managepage.sh runs it under Xvfb. Usage: shot_managepage <picture.png>
 #include "core/TForm1.h"
 #include "tests/support/FakeGitHostScripts.h"
+#include "tests/support/ShotTool.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QApplication>
@@ -17,10 +18,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
+    const QString picture = shot::pictureArgument(argc, argv);
+    if (picture.isEmpty())
         return 2;
-    }
     WindowFixture fixture;
     if (!fixture.isValid()) {
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(fixture.errorString()));
@@ -55,12 +55,5 @@ int main(int argc, char* argv[])
         return 1;
     }
     QTest::mouseClick(form->repoList1->viewport(), Qt::LeftButton, {}, form->repoList1->visualItemRect(chosen).center());
-    QTest::qWait(200);
-
-    if (!form->grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    fixture.stop();
-    return 0;
+    return shot::save(*form, picture);
 }

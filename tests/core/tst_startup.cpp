@@ -276,7 +276,7 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
     // Controls whose work this build does not hold show but cannot be used.
-    for (QWidget* control : std::initializer_list<QWidget*>{form.saveMemSessionBtn1, form.hashtagvalues, form.clrLogBtn, form.saveLogBtn, form.search})
+    for (QWidget* control : std::initializer_list<QWidget*>{form.saveMemSessionBtn1, form.hashtagvalues, form.search})
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     QVERIFY(form.usernameEdit->isEnabled());
     form.FormDestroy();
