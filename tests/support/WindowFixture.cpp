@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -192,6 +193,12 @@ void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
     }
     form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
                                                                  | QItemSelectionModel::Rows);
+}
+
+void WindowFixture::choosePage(TForm1& form, QWidget* page)
+{
+    QTabBar* tabs = form.PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(page)).center());
 }
 
 bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs)

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QSignalSpy;
+class QWidget;
 class TForm1;
 
 struct WindowOptions {
@@ -51,6 +52,8 @@ public:
     static void selectFiles(TForm1& form, const QStringList& names);
     // The file names the list shows, in order.
     [[nodiscard]] static QStringList listed(const TForm1& form);
+    // The member clicks the tab of `page` (a switch the program makes itself runs no page handler).
+    static void choosePage(TForm1& form, QWidget* page);
     // Waits until `finished` (a spy on TForm1::batchFinished) has recorded the end of `script`, then
     // forgets what it recorded; false when that did not come in time.
     [[nodiscard]] static bool waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs = 30000);
