@@ -230,6 +230,17 @@ public:
     // again, and the tree and the list are read again.
     void refreshAfterFileCommand(const QString& folder);
 
+    // ---- notes on files (workfolder/Notes.cpp) ---------------------------------------------------------
+    void savefileNotesExecute();
+    void reloadNotesActExecute();
+    void doAutoLoadNotesExecute();
+
+    // ---- copy, paste and rename (workfolder/CopyPaste.cpp) ---------------------------------------------
+    void cpyFileExecute();
+    void pasteFileExecute();
+    void renameFileActExecute();
+    void renDirExecute();
+
 signals:
     // The close was granted: the program ends.
     void closeGranted();
@@ -261,6 +272,8 @@ private:
     void wireGitActions();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireFileNotes();
+    void wireCopyPasteRename();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.

@@ -12,11 +12,15 @@
 #include "tests/support/TestClock.h"
 
 #include <QByteArray>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class QAbstractItemView;
+class QAction;
+class QMenu;
 class TForm1;
 
 struct WindowOptions {
@@ -50,6 +54,11 @@ public:
     static void selectFiles(TForm1& form, const QStringList& names);
     // The file names the list shows, in order.
     [[nodiscard]] static QStringList listed(const TForm1& form);
+    // Opens the view's popup menu with a right click on `at` (on the view's empty part when invalid),
+    // as a member does, and clicks `action` in it. The view's window is shown first. False, with the
+    // menu closed, when the menu did not open or does not offer the action enabled.
+    [[nodiscard]] static bool chooseFromPopup(QAbstractItemView* view, QMenu* menu, QAction* action,
+                                              const QModelIndex& at = {});
 
     explicit WindowFixture(const WindowOptions& options = {});
     // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.
