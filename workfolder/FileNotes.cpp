@@ -8,6 +8,8 @@
 #include "workfolder/FileContext.h"
 #include "workfolder/ReplyFields.h"
 
+#include <QScopeGuard>
+
 QString FileNotes::encodeNote(const QString& text)
 {
     QString note = text;
@@ -115,10 +117,14 @@ bool FileNotes::saveFor(const QString& file)
 void FileNotes::selectionChanged()
 {
     NotesState& state = context_.notesState();
-    const NotesState now = current();
-    if (now.selection == state.selection)
+    // A change while the question is open (the watcher moved the list) is taken up once it is answered.
+    if (state.asking)
+        return;
+    if (current().selection == state.selection)
         return;
     if (context_.ownNoteChanged() && !state.file.isEmpty() && !trimCtl(context_.ownNote()).isEmpty()) {
+        state.asking = true;
+        const auto answered = qScopeGuard([&state] { state.asking = false; });
         const DlgButton answer = dialogs().messageBox(DlgIcon::Question, appTitle(),
                                                       trFmt(QStringLiteral("msg661"), {state.file}),
                                                       {DlgButton::Yes, DlgButton::No});

@@ -9,6 +9,7 @@ class JsonBody;
 struct NotesState {
     QStringList selection; // the full paths selected when the panes were last cleared or filled
     QString file;          // the file the own note is written for: the one a save would go to
+    bool asking = false;   // the question about an unsaved note is open
 };
 
 // The notes the coordination service keeps on files of a repository: the member's own note on the

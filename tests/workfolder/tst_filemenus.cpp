@@ -60,6 +60,7 @@ private slots:
     void copyAndPasteFiles();
     void pasteFilesOfAFileManager();
     void renameFile();
+    void renameFileWithAnUnsavedNote();
     void renameFolder();
 };
 
@@ -248,6 +249,28 @@ void TestFileMenus::renameFile()
     QCOMPARE(window->logLines().last(), QStringLiteral("Renamed"));
     QCOMPARE(form->selectedFileNames(), QStringList{"ä renamed.txt"});
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+}
+
+void TestFileMenus::renameFileWithAnUnsavedNote()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    typeIntoOwnNote(*form, QStringLiteral("typed for a"));
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg031a")), QStringLiteral("a2.txt"));
+    // The note goes with the file: the service has moved its notes already.
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {data(QStringLiteral("repo/docs/a2.txt"))})),
+                       DlgButton::Yes);
+
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+                                           listRow(*form, QStringLiteral("a.txt"))));
+
+    VERIFY_DIALOGS_DONE(*dialogs);
+    const RecordedRequest saved = api->lastRequest(QStringLiteral("saveUserNotes"));
+    QVERIFY(saved.bodyText().contains(QStringLiteral(R"("filepath":"docs/a2.txt")")));
+    QCOMPARE(sentNote(saved), QStringLiteral("typed for a"));
+    QVERIFY(api->lastRequest(QStringLiteral("renameReposFile")).sequence < saved.sequence);
+    QCOMPARE(form->selectedFileNames(), QStringList{"a2.txt"});
 }
 
 void TestFileMenus::renameFolder()

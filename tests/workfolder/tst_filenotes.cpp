@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <utility>
+
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
@@ -60,6 +62,7 @@ private slots:
 
     void unsavedNoteOnMove_data();
     void unsavedNoteOnMove();
+    void listMovedWhileAsking();
     void refreshKeepsTheNote();
     void noQuestionWithoutATypedNote_data();
     void noQuestionWithoutATypedNote();
@@ -376,6 +379,35 @@ void TestFileNotes::unsavedNoteOnMove()
              QStringLiteral(R"({"orgname":"acme","reposname":"repo","username":"u","filepath":"docs/other.txt"})"));
     QCOMPARE(context_->own, QStringLiteral("theirs is mine"));
     QCOMPARE(context_->notes.file, data(QStringLiteral("repo/docs/other.txt")));
+}
+
+void TestFileNotes::listMovedWhileAsking()
+{
+    show(QStringLiteral("repo/docs/"), {QStringLiteral("plan.txt")});
+    FileNotes(*context_).selectionChanged();
+    const int loads = service_->requestCount(QStringLiteral("loadUserNotes"));
+    context_->type(QStringLiteral("typed"));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg661")), DlgButton::Yes);
+    // While the question is open, the watcher's event moves the list to another folder.
+    bool moved = false;
+    dialogs_->beforeBox = [this, &moved] {
+        if (std::exchange(moved, true))
+            return;
+        show(QStringLiteral("plain/"));
+        FileNotes(*context_).selectionChanged();
+    };
+
+    context_->select({QStringLiteral("other.txt")});
+    FileNotes(*context_).selectionChanged();
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->questions().size(), 1);
+    QCOMPARE(service_->requestCount(QStringLiteral("saveUserNotes")), 1);
+    QVERIFY(service_->lastRequest(QStringLiteral("saveUserNotes")).bodyText().contains(R"("filepath":"docs/plan.txt")"));
+    // The panes follow what the list shows after the answer: nothing selected, nothing loaded.
+    QCOMPARE(service_->requestCount(QStringLiteral("loadUserNotes")), loads);
+    QVERIFY(context_->notes.selection.isEmpty());
+    QVERIFY(!context_->notes.asking);
 }
 
 void TestFileNotes::refreshKeepsTheNote()
