@@ -7,6 +7,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "tools/FormToolsContext.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -62,10 +63,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocalServer();
     wireWorkPage();
     wireGitActions();
+    wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
     wireFileNotes();
     wireCopyPasteRename();
+    wireTools();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

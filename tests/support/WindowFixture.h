@@ -21,6 +21,7 @@
 class QAbstractItemView;
 class QAction;
 class QMenu;
+class QSignalSpy;
 class TForm1;
 
 struct WindowOptions {
@@ -59,6 +60,9 @@ public:
     // menu closed, when the menu did not open or does not offer the action enabled.
     [[nodiscard]] static bool chooseFromPopup(QAbstractItemView* view, QMenu* menu, QAction* action,
                                               const QModelIndex& at = {});
+    // Waits until `finished` (a spy on TForm1::batchFinished) has recorded the end of `script`, then
+    // forgets what it recorded; false when that did not come in time.
+    [[nodiscard]] static bool waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs = 30000);
 
     explicit WindowFixture(const WindowOptions& options = {});
     // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.
