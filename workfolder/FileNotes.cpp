@@ -69,8 +69,9 @@ void FileNotes::loadUserNotes()
         return;
     if (!insideDataFolder(file, context_.settings().workFolderRoot))
         return;
-    const ReplyFields fields(send(QStringLiteral("loadUserNotes"),
-                                  aboutFileOf(repo.name).str(QStringLiteral("filepath"), repo.below)));
+    JsonBody body = aboutFileOf(repo.name);
+    body.str(QStringLiteral("filepath"), repo.below);
+    const ReplyFields fields(send(QStringLiteral("loadUserNotes"), body));
     context_.showNotes(decodeNote(fields.value(QStringLiteral("ME"))), decodeNote(fields.value(QStringLiteral("OTHER"))));
 }
 
@@ -100,12 +101,13 @@ bool FileNotes::saveFor(const QString& file)
         return false;
     }
     const Session& session = context_.session();
-    const QString reply = send(QStringLiteral("saveUserNotes"), aboutFileOf(repo.name)
-                                                                    .str(QStringLiteral("filepath"), repo.below)
-                                                                    .str(QStringLiteral("sessionid"), session.sessionId)
-                                                                    .str(QStringLiteral("latitude"), session.latitude)
-                                                                    .str(QStringLiteral("longitude"), session.longitude)
-                                                                    .str(QStringLiteral("notes"), encodeNote(note)));
+    JsonBody body = aboutFileOf(repo.name);
+    body.str(QStringLiteral("filepath"), repo.below)
+        .str(QStringLiteral("sessionid"), session.sessionId)
+        .str(QStringLiteral("latitude"), session.latitude)
+        .str(QStringLiteral("longitude"), session.longitude)
+        .str(QStringLiteral("notes"), encodeNote(note));
+    const QString reply = send(QStringLiteral("saveUserNotes"), body);
     context_.log(translateServerMsg(reply));
     // A note the service did not take is still the member's unsaved work.
     const bool taken = !reply.isEmpty() && !reply.contains(QLatin1String("rror:"));
@@ -171,7 +173,7 @@ void FileNotes::renameReposFile(const QString& oldPath, const QString& newPath)
     const RepoLocation to = context_.findRepoOfPath(newPath);
     if (!context_.checkPrePushHook(true))
         return;
-    context_.log(translateServerMsg(send(QStringLiteral("renameReposFile"), aboutFileOf(to.name)
-                                                                             .str(QStringLiteral("old"), from.below)
-                                                                             .str(QStringLiteral("new"), to.below))));
+    JsonBody body = aboutFileOf(to.name);
+    body.str(QStringLiteral("old"), from.below).str(QStringLiteral("new"), to.below);
+    context_.log(translateServerMsg(send(QStringLiteral("renameReposFile"), body)));
 }
