@@ -1,3 +1,4 @@
+#include "admin/TForm3.h"
 #include "core/ClientApplication.h"
 #include "core/QtDialogs.h"
 #include "core/StayOnTop.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
         return 1;
     TForm2 form2(form1.addCommitPushHost());
     TcaptureFrm capture(form1.captureHost());
+    TForm3 form3(form1.orgCodeHost(), &form1);
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())
         return 1;

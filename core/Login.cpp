@@ -347,9 +347,3 @@ void TForm1::creditsvalClick()
 
 // The start page is not part of this build: the hot message is not fetched yet.
 void TForm1::loadStartPage() {}
-
-// The organisation-code dialog is not part of this build: nothing opens yet.
-void TForm1::orgDblClick() {}
-
-// The organisation's repository count is not part of this build: nothing is asked yet.
-void TForm1::countOrgRepo() {}

@@ -1,5 +1,6 @@
 #include "core/TForm1.h"
 
+#include "admin/FormReportsContext.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
 #include "core/MainThreadGate.h"
@@ -69,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireFileNotes();
     wireCopyPasteRename();
     wireTools();
+    wireReports();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

@@ -26,9 +26,12 @@ class BatchRunner;
 class CaptureHost;
 class FileContext;
 class FormGitContext;
+class FormOrgCodeHost;
+class FormReportsContext;
 class FormToolsContext;
 class FormWorkContext;
 class GitContext;
+class OrgCodeHost;
 class QActionGroup;
 class QKeyEvent;
 class QMouseEvent;
@@ -95,13 +98,20 @@ public:
     void passwordEditDblClick();
     void passwordEditMouseUp(); // right button
     void creditsvalClick();
-    // Not part of this build: the login calls them and they do nothing yet.
+    // Not part of this build: the login calls it and it does nothing yet.
     void loadStartPage();
-    void orgDblClick();
-    void countOrgRepo();
     void setOrgName();
     // Puts a newly confirmed organisation code at the top of the list and writes "orgname.txt".
     void saveOrgNames(const QString& code);
+
+    // ---- reports, the organisation count and the organisation code (admin/ReportActions.cpp) ------
+    [[nodiscard]] OrgCodeHost& orgCodeHost();
+    void saveMemSessionBtn1Click();
+    void hashtagvaluesClick();
+    // Tells the member their role in the organisation in use and how many repositories it has.
+    void countOrgRepo();
+    // Opens the organisation-code window (after a login).
+    void orgDblClick();
 
     // ---- the local server and help (core/LocalServer.cpp, core/HelpTopics.cpp) -------------------
     [[nodiscard]] bool startStopLocalHostServer();
@@ -296,6 +306,7 @@ private:
     void wireFileOperations();
     void wireFileNotes();
     void wireCopyPasteRename();
+    void wireReports();
     void wireTools();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
@@ -309,6 +320,8 @@ private:
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
+    std::unique_ptr<FormReportsContext> reportsContext_;
+    std::unique_ptr<FormOrgCodeHost> orgCodeHost_;
     std::unique_ptr<FormToolsContext> toolsContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts

@@ -27,7 +27,7 @@ namespace {
 QString fixtureIni(const QString& apiBase, const QString& own)
 {
     return own + QStringLiteral("\n[System]\nTrLanguage=en\nSystemAPIurl=%1\nHelpSite=https://help.example.com/\n"
-                                "Greeting=0\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
+                                "Greeting=0\nCountRepo=0\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
                      .arg(apiBase);
 }
 

@@ -26,7 +26,7 @@ class TForm1;
 
 struct WindowOptions {
     // Lines of "duvarezi.ini" put before the fixture's own ([System] TrLanguage=en, SystemAPIurl of
-    // the fake service, HelpSite, Greeting=0; [Work] WorkFolderRoot=${DATA}; [Browser]
+    // the fake service, HelpSite, Greeting=0, CountRepo=0; [Work] WorkFolderRoot=${DATA}; [Browser]
     // BrowserPath=any), so that their keys win; ${EXE}, ${DATA}, ${PROFILE} work.
     QString ini;
     // The install's options; its `ini` is the fixture's. Unused with an install of the test's own.
