@@ -72,6 +72,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocksAndEngagements();
     wireFileOperations();
     wireManagePage();
+    wireFileNotes();
+    wireCopyPasteRename();
     wireTools();
     wireReports();
     wireStartPage();

@@ -311,6 +311,17 @@ public:
     void gitlabApiToken1DblClick();
     void setunsetmanagerExecute();
 
+    // ---- notes on files (workfolder/Notes.cpp) ---------------------------------------------------------
+    void savefileNotesExecute();
+    void reloadNotesActExecute();
+    void doAutoLoadNotesExecute();
+
+    // ---- copy, paste and rename (workfolder/CopyPaste.cpp) ---------------------------------------------
+    void cpyFileExecute();
+    void pasteFileExecute();
+    void renameFileActExecute();
+    void renDirExecute();
+
 signals:
     // The close was granted: the program ends.
     void closeGranted();
@@ -344,6 +355,8 @@ private:
     void wireLocksAndEngagements();
     void wireFileOperations();
     void wireManagePage();
+    void wireFileNotes();
+    void wireCopyPasteRename();
     void wireReports();
     void wireTools();
     void wireStartPage();
