@@ -1,3 +1,4 @@
+#include "admin/TForm3.h"
 #include "core/ClientApplication.h"
 #include "core/QtDialogs.h"
 #include "core/StayOnTop.h"
@@ -6,6 +7,7 @@
 #include "platform/AppControl.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
+#include "tools/TForm6.h"
 #include "tools/TcaptureFrm.h"
 
 int main(int argc, char* argv[])
@@ -23,6 +25,8 @@ int main(int argc, char* argv[])
     TForm4 launcher(form1.launcherHost());
     TForm5 search(form1.searchHost());
     form1.dockSideWindows();
+    TForm6 help(form1.helpViewerHost());
+    TForm3 form3(form1.orgCodeHost(), &form1);
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())
         return 1;

@@ -30,6 +30,16 @@ Dialogs& dialogs()
     return installedDialogs ? *installedDialogs : fallback;
 }
 
+std::optional<QString> Dialogs::openFileName(const FileDialogSpec&)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> Dialogs::saveFileName(const FileDialogSpec&)
+{
+    return std::nullopt;
+}
+
 void installDialogs(Dialogs* implementation)
 {
     installedDialogs = implementation;

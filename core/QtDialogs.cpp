@@ -4,6 +4,7 @@
 #include "core/StayOnTop.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -42,6 +43,22 @@ QMessageBox::Icon toIcon(DlgIcon icon)
     case DlgIcon::None: break;
     }
     return QMessageBox::NoIcon;
+}
+
+std::optional<QString> runFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode)
+{
+    if (shutdownReportSinkSet())
+        return std::nullopt;
+    QFileDialog dialog(QApplication::activeWindow(), spec.title, spec.folder);
+    dialog.setObjectName(spec.name);
+    dialog.setAcceptMode(mode);
+    // Saving asks before an existing file is replaced: Qt's default, kept on purpose.
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(spec.filters);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 } // namespace
@@ -86,4 +103,14 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+std::optional<QString> QtDialogs::openFileName(const FileDialogSpec& spec)
+{
+    return runFileDialog(spec, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::saveFileName(const FileDialogSpec& spec)
+{
+    return runFileDialog(spec, QFileDialog::AcceptSave);
 }

@@ -1,13 +1,18 @@
 #include "core/TForm1.h"
 
+#include "admin/FormAdminContext.h"
+#include "admin/FormReportsContext.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
 #include "tools/FormToolsContext.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -63,10 +68,16 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocalServer();
     wireWorkPage();
     wireGitActions();
+    wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireManagePage();
+    wireFileNotes();
+    wireCopyPasteRename();
     wireTools();
-    wirePageControl();
+    wireReports();
+    wireStartPage();
+    wireHelpTopics();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

@@ -12,6 +12,7 @@
 #include "tools/TForm4.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/FileNotes.h"
 #include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
 #include "workfolder/FolderMenuState.h"
@@ -458,10 +459,7 @@ void TForm1::ShellListView1Change()
     if (!settingTreePath)
         session_.currentFolder = listFolder();
     FileDateTime->clear();
-    notes->clear();
-    othersNotes->clear();
-    if (doAutoLoadNotes->isChecked())
-        loadUserNotes();
+    FileNotes(*workContext_).selectionChanged();
 }
 
 void TForm1::ShellListView1Click()
@@ -482,8 +480,7 @@ void TForm1::ShellListView1Click()
             }
         }
     }
-    if (doAutoLoadNotes->isChecked())
-        loadUserNotes();
+    FileNotes(*workContext_).listClicked();
 }
 
 void TForm1::ShellListView1SelectItem()
@@ -566,5 +563,7 @@ void TForm1::currFolderClick()
     PageControl1->setCurrentWidget(tsData);
 }
 
-// Notes on files are not part of this build: the note memos stay as the list left them.
-void TForm1::loadUserNotes() {}
+void TForm1::loadUserNotes()
+{
+    FileNotes(*workContext_).loadUserNotes();
+}

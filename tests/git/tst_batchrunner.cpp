@@ -47,6 +47,7 @@ const QMap<QString, QByteArray> fakeScripts = {
     {QStringLiteral("brackets.sh"), "for a; do printf '[%s]' \"$a\"; done\necho\n"},
     {QStringLiteral("lines.sh"), "printf 'a\\nb'\n"},
     {QStringLiteral("pwd.sh"), "pwd\n"},
+    {QStringLiteral("silent.sh"), ":\n"},
 };
 
 // What a test's completion saw.
@@ -317,8 +318,15 @@ void TestBatchRunner::captureOfAMissingScriptRunsNothing()
 {
     const QString resolved = install_->exeFile(QStringLiteral("setKnownHosts.sh"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
-    QCOMPARE(runAndCapture(install_->exeDir() + scripts::setKnownHosts, {QStringLiteral("h")}), QString());
+    const CapturedRun missing = runAndCaptureRun(install_->exeDir() + scripts::setKnownHosts, {QStringLiteral("h")});
+    QCOMPARE(missing.output, QString());
+    QCOMPARE(missing.ran, false);
     VERIFY_DIALOGS_DONE(*dialogs_);
+    // A script that is there but prints nothing did run.
+    const CapturedRun silent = runAndCaptureRun(install_->exeFile(QStringLiteral("silent.bat")), {});
+    QCOMPARE(silent.output, QString());
+    QCOMPARE(silent.ran, true);
+    QCOMPARE(dialogs_->messages().size(), 1);
     QVERIFY(dialogs_->messages().constFirst().contains(QLatin1String("setKnownHosts.sh")));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -523,8 +531,8 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     // A menu that switches a command on while the script runs cannot undo that.
     form_->GitPush->setEnabled(true);
     QVERIFY(!form_->GitPush->isEnabled());
-    form_->gitCommitHistory->setVisible(true); // hidden without a handler, which reads as disabled
-    QVERIFY(form_->gitCommitHistory->isEnabled());
+    // The history runs git itself, not a script: it stays at hand.
+    QVERIFY(form_->gitCommitHistory->isVisible() && form_->gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
     form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);

@@ -70,6 +70,8 @@ QString kindName(DialogKind kind)
     case DialogKind::ShowMsg: return QStringLiteral("showMsg");
     case DialogKind::MessageBox: return QStringLiteral("messageBox");
     case DialogKind::InputQuery: return QStringLiteral("inputQuery");
+    case DialogKind::OpenFile: return QStringLiteral("openFile");
+    case DialogKind::SaveFile: return QStringLiteral("saveFile");
     }
     return QStringLiteral("?");
 }
@@ -123,9 +125,31 @@ QString TextMatch::describe() const
     return QString();
 }
 
+namespace {
+bool isFileDialog(DialogKind kind)
+{
+    return kind == DialogKind::OpenFile || kind == DialogKind::SaveFile;
+}
+
+// The call a file dialog makes: its name as the text, its title as the caption.
+DialogCall fileCall(DialogKind kind, const FileDialogSpec& spec)
+{
+    DialogCall call;
+    call.kind = kind;
+    call.caption = spec.title;
+    call.text = spec.name;
+    call.file = spec;
+    return call;
+}
+} // namespace
+
 QString DialogCall::describe() const
 {
     QString d = kindName(kind);
+    if (isFileDialog(kind))
+        return d + QStringLiteral(" name ") + quoted(text) + QStringLiteral(" title ") + quoted(caption)
+            + QStringLiteral(" folder ") + quoted(file.folder) + QStringLiteral(" suffix ") + quoted(file.defaultSuffix)
+            + QStringLiteral(" filters ") + quoted(file.filters.join(QStringLiteral(";;")));
     if (kind == DialogKind::MessageBox)
         d += QStringLiteral(" icon ") + iconName(icon);
     if (kind != DialogKind::ShowMsg)
@@ -144,6 +168,8 @@ bool DialogExpectation::matches(const DialogCall& call) const
         return false;
     if (kind_ == DialogKind::InputQuery && !initial_.matches(call.initial))
         return false;
+    if (isFileDialog(kind_) && !folder_.matches(call.file.folder))
+        return false;
     if (icon_ && *icon_ != call.icon)
         return false;
     return !buttons_ || *buttons_ == call.buttons;
@@ -151,19 +177,24 @@ bool DialogExpectation::matches(const DialogCall& call) const
 
 QString DialogExpectation::describe() const
 {
-    QString d = kindName(kind_) + (kind_ == DialogKind::InputQuery ? QStringLiteral(" with prompt ") : QStringLiteral(" with text "))
+    QString d = kindName(kind_)
+        + (kind_ == DialogKind::InputQuery ? QStringLiteral(" with prompt ")
+               : isFileDialog(kind_)       ? QStringLiteral(" with name ")
+                                           : QStringLiteral(" with text "))
         + text_.describe();
     if (!caption_.isAny())
         d += QStringLiteral(", caption ") + caption_.describe();
     if (!initial_.isAny())
         d += QStringLiteral(", value ") + initial_.describe();
+    if (!folder_.isAny())
+        d += QStringLiteral(", folder ") + folder_.describe();
     if (icon_)
         d += QStringLiteral(", icon ") + iconName(*icon_);
     if (buttons_)
         d += QStringLiteral(", buttons ") + buttonList(*buttons_);
     if (kind_ == DialogKind::MessageBox)
         d += QStringLiteral(" -> answer ") + buttonName(answer_);
-    if (kind_ == DialogKind::InputQuery)
+    if (kind_ == DialogKind::InputQuery || isFileDialog(kind_))
         d += input_ ? QStringLiteral(" -> answer ") + quoted(*input_) : QStringLiteral(" -> Cancel");
     return d;
 }
@@ -193,11 +224,16 @@ DialogExpectation& ScriptedDialogs::expectBox(const TextMatch& text, DlgButton a
     return e;
 }
 
-DialogExpectation& ScriptedDialogs::expectInput(const TextMatch& prompt, const QString& answer)
+DialogExpectation& ScriptedDialogs::addAnswered(DialogKind kind, const TextMatch& text, const QString& answer)
 {
-    DialogExpectation& e = add(DialogKind::InputQuery, prompt);
+    DialogExpectation& e = add(kind, text);
     e.input_ = answer;
     return e;
+}
+
+DialogExpectation& ScriptedDialogs::expectInput(const TextMatch& prompt, const QString& answer)
+{
+    return addAnswered(DialogKind::InputQuery, prompt, answer);
 }
 
 DialogExpectation& ScriptedDialogs::expectInputCancel(const TextMatch& prompt)
@@ -208,6 +244,26 @@ DialogExpectation& ScriptedDialogs::expectInputCancel(const TextMatch& prompt)
 DialogExpectation& ScriptedDialogs::expectMsg(const TextMatch& text)
 {
     return add(DialogKind::ShowMsg, text);
+}
+
+DialogExpectation& ScriptedDialogs::expectOpenFile(const TextMatch& name, const QString& path)
+{
+    return addAnswered(DialogKind::OpenFile, name, path);
+}
+
+DialogExpectation& ScriptedDialogs::expectSaveFile(const TextMatch& name, const QString& path)
+{
+    return addAnswered(DialogKind::SaveFile, name, path);
+}
+
+DialogExpectation& ScriptedDialogs::expectOpenFileCancel(const TextMatch& name)
+{
+    return add(DialogKind::OpenFile, name);
+}
+
+DialogExpectation& ScriptedDialogs::expectSaveFileCancel(const TextMatch& name)
+{
+    return add(DialogKind::SaveFile, name);
 }
 
 QString ScriptedDialogs::nextDescription() const
@@ -278,6 +334,21 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
     call.caption = caption;
     call.text = prompt;
     call.initial = initial;
+    return answerText(call);
+}
+
+std::optional<QString> ScriptedDialogs::openFileName(const FileDialogSpec& spec)
+{
+    return answerText(fileCall(DialogKind::OpenFile, spec));
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogSpec& spec)
+{
+    return answerText(fileCall(DialogKind::SaveFile, spec));
+}
+
+std::optional<QString> ScriptedDialogs::answerText(DialogCall call)
+{
     if (script_.empty() || !script_.front().matches(call)) {
         calls_.append(call);
         fail(QStringLiteral("unscripted ") + call.describe() + QStringLiteral("; ") + nextDescription());
