@@ -40,6 +40,7 @@ private slots:
     void openKanbanHit();
     void enterSearchesFromAnyControl();
     void comesUpCentredOnTheMainWindow();
+    void help_data();
     void help();
 
 private:
@@ -295,11 +296,26 @@ void TestGlobalSearch::comesUpCentredOnTheMainWindow()
     QCOMPARE(window_->pos(), moved);
 }
 
+void TestGlobalSearch::help_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("? button") << false;
+    QTest::newRow("F1") << true;
+}
+
 void TestGlobalSearch::help()
 {
+    QFETCH(bool, byKey);
     QCOMPARE(window_->windowTitle(), QStringLiteral("Global Search "));
     window_->show();
-    window_->helpButton->click();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    if (byKey) {
+        window_->activateWindow();
+        window_->searchval->setFocus();
+        QTest::keyClick(window_->searchval, Qt::Key_F1);
+    } else {
+        window_->helpButton->click();
+    }
     QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("searchdlg")});
 }
 

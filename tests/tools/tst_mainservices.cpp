@@ -91,6 +91,7 @@ private slots:
     void captionWithVersion();
     void launcherFollowsTheWorkPage();
     void searchHitsMoveTheWorkPage();
+    void companionHelpOpensItsTopic();
 
 private:
     // The window started (logged in when asked) with the side windows the program makes beside it.
@@ -473,6 +474,20 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     open(2);
     QCOMPARE(main_->treeFolder(), fixture_->data(QStringLiteral("(proj)/")));
     QVERIFY(dialogs_->calls().isEmpty());
+}
+
+void TestMainServices::companionHelpOpensItsTopic()
+{
+    QVERIFY(start());
+    main_->shortcutLauncherExecute();
+    launcher_->helpButton->click();
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("shortcutlaunch"));
+    main_->searchClick();
+    search_->helpButton->click();
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("searchdlg"));
+    QCOMPARE(WindowFixture::helpPagesShown(),
+             (QStringList{QStringLiteral("https://help.example.com/shortcutlaunch?do=export_xhtml"),
+                          QStringLiteral("https://help.example.com/searchdlg?do=export_xhtml")}));
 }
 
 QTEST_MAIN(TestMainServices)

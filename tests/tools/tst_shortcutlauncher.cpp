@@ -66,6 +66,7 @@ private slots:
     void launch();
     void nothingSelected();
     void argsClickSelectsAll();
+    void help_data();
     void help();
     void showTakesTheMainWindowHeight();
 
@@ -367,10 +368,25 @@ void TestShortcutLauncher::argsClickSelectsAll()
     QCOMPARE(window_->args->selectedText(), QStringLiteral("/data/other/"));
 }
 
+void TestShortcutLauncher::help_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("? button") << false;
+    QTest::newRow("F1") << true;
+}
+
 void TestShortcutLauncher::help()
 {
+    QFETCH(bool, byKey);
     window_->show();
-    window_->helpButton->click();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    if (byKey) {
+        window_->activateWindow();
+        window_->args->setFocus();
+        QTest::keyClick(window_->args, Qt::Key_F1);
+    } else {
+        window_->helpButton->click();
+    }
     QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("shortcutlaunch")});
 }
 
