@@ -1,6 +1,7 @@
 #include "git/GitCommands.h"
 
 #include "core/TextTrim.h"
+#include "platform/Process.h"
 
 #include <QCryptographicHash>
 #include <QTimeZone>
@@ -37,15 +38,20 @@ QString joinedDescription(const QString& memoText)
     return trimCtl(text);
 }
 
+QString unescapedCommitText(const QString& checkedText)
+{
+    QString text = checkedText;
+    text.replace(QStringLiteral("\\\""), quote);
+    return text;
+}
+
 QString commitArgument(const QString& signedMessage)
 {
-    return quote + signedMessage + quote;
+    return platform::quoteBatchWord(signedMessage);
 }
 
 QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription)
 {
-    QString escaped = addWhat;
-    escaped.replace(quote, QStringLiteral("\\\""));
-    const QString between = QStringLiteral("\" \"");
-    return quote + escaped + between + title + between + signedDescription + quote;
+    return platform::quoteBatchWord(addWhat) + QLatin1Char(' ') + platform::quoteBatchWord(title) + QLatin1Char(' ')
+        + platform::quoteBatchWord(signedDescription);
 }

@@ -41,6 +41,7 @@ private slots:
     void editCommitAndPush();
     void pullTwice();
     void rejectedPushKeepsTheWork();
+    void textsEndingInABackslashArriveWhole();
     void cloneWithItsOwnDefaultFiles();
     void cloneThatFails();
     void browsingDuringACloneKeepsItsFolder();
@@ -269,6 +270,41 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     QVERIFY(form_->session().isRepoModified(repo_));
     QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("ADDED mine.txt\r\n"));
     QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Theirs"));
+}
+
+void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
+{
+    QVERIFY(!plainClone().isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a\n"));
+    QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("a.txt")}, repo_).ok());
+    const QString message = QStringLiteral("Fix C:\\temp\\");
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), message);
+    form_->GitCommit->trigger();
+    QVERIFY(waitForScript(scripts::commit));
+
+    // A typed \" stands for a double quote; every other backslash arrives as typed, the last one too.
+    const QString title = QStringLiteral("Fix path C:\\temp\\");
+    const QString typedDescription = QStringLiteral("Paths D:\\x\\ and \\\"Grüße\\\" \\\\server\\");
+    const QString description = QStringLiteral("Paths D:\\x\\ and \"Grüße\" \\\\server\\");
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b\n"));
+    answer_->fill = [&](TForm2& window) {
+        window.gitAddWhat->setText(QStringLiteral("-A"));
+        window.commTitle->setText(title);
+        window.CommitMsg->setPlainText(typedDescription);
+    };
+    form_->gitaddSend->trigger();
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY2(dialogs_->messages().isEmpty(), qPrintable(dialogs_->messages().join(QLatin1Char('\n'))));
+
+    const QStringList subjects = git_->remoteLog();
+    QCOMPARE(subjects.value(0), title);
+    const QString committed = subjects.value(1);
+    QVERIFY2(committed.startsWith(QStringLiteral("{ann:")) && committed.endsWith(QStringLiteral("} ") + message),
+             qPrintable(committed));
+    const QString body = git_->remoteLog(QStringLiteral("%b")).value(0);
+    QVERIFY2(body.startsWith(QStringLiteral("{Ann Lee:")) && body.endsWith(QStringLiteral("} ") + description + QLatin1Char('\n')),
+             qPrintable(body));
 }
 
 void TestGitEndToEnd::cloneWithItsOwnDefaultFiles()
