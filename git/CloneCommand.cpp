@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace {
@@ -80,6 +81,8 @@ void CloneCommand::run()
         showMsg(::tr(QStringLiteral("msg040b")));
     }
 
+    // A folder already there is not this clone's to prepare, whatever the script says.
+    session.cloneTargetExisted = QFileInfo::exists(folder + repoName);
     session.firstRepo = countSubfolders(folder) == 0;
     if (session.firstRepo)
         context_.rootTreeAtDrive();

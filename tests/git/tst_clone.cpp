@@ -81,6 +81,8 @@ private slots:
     void httpsCloneRunsWithoutTheKey();
     void firstRepositoryAndScriptArguments();
     void refusedWhileAScriptRuns();
+    void setUpOnlyForAFolderTheCloneMade_data();
+    void setUpOnlyForAFolderTheCloneMade();
 
     // end to end
     void realCloneOverTheFakeSsh();
@@ -551,6 +553,66 @@ void TestClone::refusedWhileAScriptRuns()
     QVERIFY(TempInstall::writeFile(go, ""));
     QVERIFY(context_->waitIdle());
     VERIFY_DIALOGS_DONE(*dialogs_);
+}
+
+void TestClone::setUpOnlyForAFolderTheCloneMade_data()
+{
+    QTest::addColumn<bool>("thereBefore"); // data/shop/ holds a repository of another organisation
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<QStringList>("messages");
+    const QString notPrepared = QStringLiteral("msg097");
+    QTest::newRow("new folder, no error") << false << QByteArray("Cloning into 'shop'...") << true << QStringList{};
+    QTest::newRow("new folder, error") << false << QByteArray("Cloning into 'shop'...\nfatal: early EOF") << false
+                                       << QStringList{QStringLiteral("msg089"), notPrepared};
+    QTest::newRow("folder there before, error")
+        << true << QByteArray("fatal: destination path 'shop' already exists and is not an empty directory.") << false
+        << QStringList{QStringLiteral("msg089"), notPrepared};
+    QTest::newRow("folder there before, no error") << true << QByteArray("shop is there already") << false
+                                                   << QStringList{notPrepared};
+}
+
+void TestClone::setUpOnlyForAFolderTheCloneMade()
+{
+    QFETCH(bool, thereBefore);
+    QFETCH(QByteArray, printed);
+    QFETCH(bool, prepared);
+    QFETCH(QStringList, messages);
+    // The script makes the repository folder when it is not there, and prints what the row says.
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("gClone.sh"),
+                                         "mkdir -p \"$1/shop/.git/hooks\"\nprintf '%s\\n' \"$FAKE_OUT\"\n"));
+    git_->setEnv("FAKE_OUT", QString::fromUtf8(printed));
+    QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other"))); // not the first repository
+    const QString repo = git_->dataDir() + QStringLiteral("shop/");
+    const QString hook = repo + QStringLiteral(".git/hooks/pre-push");
+    const QByteArray otherHook = "#!/bin/sh\ncurl https://api.example.com/v1/api/handlePrePush/globex/shop/bob\n";
+    if (thereBefore) {
+        QVERIFY(TempInstall::writeFile(hook, otherHook));
+        QVERIFY(TempInstall::writeFile(repo + QStringLiteral("plan.txt"), "theirs\n"));
+    }
+    answerClone(GitFixture::cloneUrl());
+    if (prepared)
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
+    runClone();
+    QVERIFY(context_->waitIdle());
+    VERIFY_DIALOGS_DONE(*dialogs_);
+
+    QStringList expected;
+    for (const QString& key : messages)
+        expected.append(::tr(key));
+    QCOMPARE(dialogs_->messages(), expected);
+    QCOMPARE(readAll(hook).contains("handlePrePush/acme/shop/ann"), prepared);
+    if (thereBefore)
+        QCOMPARE(readAll(hook), otherHook);
+    QCOMPARE(QFileInfo::exists(repo + QStringLiteral(".gitignore")), prepared);
+    QCOMPARE(QFileInfo::exists(repo + QStringLiteral(".gitattributes")), prepared);
+    QCOMPARE(context_->sessionValues.pulledRepos.isPulled(QStringLiteral("shop")), prepared);
+    QCOMPARE(context_->rememberedOrgNames.contains(QStringLiteral("acme")), prepared);
+    QVERIFY(context_->shortlyPushed.isEmpty());
+    QCOMPARE(context_->selectedFolder(), repo);
+    QVERIFY(!context_->watcherStopped);
+    if (!prepared)
+        QVERIFY(context_->logLines.join(QLatin1Char('\n')).contains(QLatin1String("The new repository was not prepared")));
 }
 
 // ---- end to end ------------------------------------------------------------------------------------

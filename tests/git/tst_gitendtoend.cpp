@@ -44,6 +44,7 @@ private slots:
     void textsEndingInABackslashArriveWhole();
     void cloneWithItsOwnDefaultFiles();
     void cloneThatFails();
+    void cloneIntoARepositoryOfAnotherOrganisation();
     void browsingDuringACloneKeepsItsFolder();
 
 private:
@@ -340,6 +341,38 @@ void TestGitEndToEnd::cloneThatFails()
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
+}
+
+void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
+{
+    // The member has the repository already, cloned for another organisation, whose hook it keeps.
+    QVERIFY(!plainClone().isEmpty());
+    const QString hook = repo_ + QStringLiteral(".git/hooks/pre-push");
+    const QByteArray otherHook = "#!/bin/sh\nurl=\"" + api_->baseUrl().toUtf8() + "handlePrePush/globex/shop/bob\"\n";
+    QVERIFY(TempInstall::writeFile(hook, otherHook));
+    form_->selectTreeFolder(git_->dataDir());
+
+    startClone(GitFixture::cloneUrl());
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
+    QVERIFY(waitForScript(scripts::clone));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages().size(), 2);
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("already exists")));
+
+    QCOMPARE(readAll(hook), otherHook);
+    QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));
+    QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitattributes")));
+    QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(!form_->PushTimer);
+    QVERIFY(!form_->watcherStopped);
+    QVERIFY(form_->currentBatch().isEmpty());
+    // The organisation check still guards it: pushing from it is refused.
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg018b")));
+    form_->selectTreeFolder(repo_);
+    form_->gitaddSend->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(!form_->batchRunning());
 }
 
 void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
