@@ -45,7 +45,7 @@ void BatchCompletion::logOutput(const BatchRun& run)
 
 BatchJudgement BatchCompletion::applyJudgement(const BatchRun& run)
 {
-    const BatchJudgement judgement = judgeBatchOutput(run.script, run.output);
+    const BatchJudgement judgement = judgeBatchOutput(run.script, run.output, run.exitStatus);
     switch (judgement.report) {
     case BatchJudgement::Report::HostKey:
         showMsg(::tr(QStringLiteral("msg088")));
