@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -92,6 +93,11 @@ void TForm1::onTopChange()
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop->isChecked());
     if (visible)
         show(); // changing the flags hides the window
+}
+
+void TForm1::AppHint(const QString& hint)
+{
+    StatusBar1->showMessage(hint);
 }
 
 void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler)

@@ -77,6 +77,8 @@ public:
     [[nodiscard]] bool loggedIn() const; // the identity field is read-only once a session started
     // The "Up" box: the window stays above all others while it is checked.
     void onTopChange();
+    // The hint of the control under the mouse (empty once it leaves it) into the status bar.
+    void AppHint(const QString& hint);
     bool closing = false;
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
     [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }

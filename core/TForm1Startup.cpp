@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -88,6 +89,12 @@ struct TForm1::StartupPhases {
         form.ManagerHelp1->setText(form.ManagerHelp1->text().replace(QStringLiteral("Gitlab"), form.settings_.gitSys));
         const SettingsValues& settings = form.settings_;
         form.StatusBar1->setVisible(settings.showHints && settings.showStatusHints);
+        // The status bar sits in the bottom panel, not where the main window puts its own: the hints
+        // of the controls, which rise to the window, are handed to it here.
+        form.onEvent(&form, QEvent::StatusTip, [window = &form](QEvent* event) {
+            window->AppHint(static_cast<QStatusTipEvent*>(event)->tip());
+            return true;
+        });
         // Floating hints show only when both switches allow them; the status tips still reach the
         // status bar. The filter on the application swallows the tool-tip events otherwise.
         qApp->installEventFilter(new HintFilter(&form, [&settings] { return settings.showHints && settings.showFloatingHints; }));
