@@ -1,6 +1,7 @@
 #include "git/CloneCommand.h"
 
 #include "core/Dialogs.h"
+#include "core/TextTrim.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "git/CloneSteps.h"
@@ -28,7 +29,7 @@ void CloneCommand::run()
     if (context_.refuseWhileBatchRuns())
         return;
     Session& session = context_.session();
-    if (session.orgName.trimmed().isEmpty()) {
+    if (trimCtl(session.orgName).isEmpty()) {
         showMsg(::tr(QStringLiteral("msg148")));
         return;
     }
@@ -59,7 +60,7 @@ void CloneCommand::run()
                              defaultCloneUrl(clipboardText(), session.lastRepoText));
     if (!answer)
         return;
-    const QString url = answer->trimmed();
+    const QString url = trimCtl(*answer);
     if (url.isEmpty()) {
         showMsg(::tr(QStringLiteral("msg040")));
         return;

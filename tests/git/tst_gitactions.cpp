@@ -387,7 +387,7 @@ void TestGitActions::commandsWaitForTheRunningScript()
     QVERIFY(dialogs_->calls().isEmpty());
     QVERIFY(context_->offeredDescriptions.isEmpty());
     QCOMPARE(context_->runner.currentScript(), scripts::push);
-    QCOMPARE(context_->logLines.filter(QStringLiteral("A Git script is still running: \\gPush.bat")).size(), 4);
+    QCOMPARE(context_->logLines.filter(QStringLiteral("A Git script is still running: gPush.sh")).size(), 4);
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
     QVERIFY(!ran());
