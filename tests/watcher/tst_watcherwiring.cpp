@@ -68,6 +68,10 @@ private slots:
     void foldersLeftUnwatchedAreLogged();
 
 private:
+    // A started window whose watchers are fakes that record what it asked of them; null when it did
+    // not start with exactly one.
+    TForm1* startWithFakeWatchers(QList<std::shared_ptr<BuiltWatcher>>& built);
+
     std::unique_ptr<WindowFixture> fixture_;
 };
 
@@ -113,14 +117,19 @@ void TestWatcherWiring::startUpWatchesTheDataFolder()
     VERIFY_DIALOGS_DONE(fixture_->dialogs());
 }
 
+TForm1* TestWatcherWiring::startWithFakeWatchers(QList<std::shared_ptr<BuiltWatcher>>& built)
+{
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    TForm1* started = fixture_->start();
+    return started && built.size() == 1 ? started : nullptr;
+}
+
 void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
 {
     QList<std::shared_ptr<BuiltWatcher>> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    TForm1* started = fixture_->start();
+    TForm1* started = startWithFakeWatchers(built);
     QVERIFY(started);
     TForm1& form = *started;
-    QCOMPARE(built.size(), 1);
     QCOMPARE(built[0]->directory, form.settings().workFolderRoot);
     QVERIFY(built[0]->recursive);
     QCOMPARE(built[0]->skipped, QStringList{".git"});
@@ -161,11 +170,9 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
 void TestWatcherWiring::foldersLeftUnwatchedAreLogged()
 {
     QList<std::shared_ptr<BuiltWatcher>> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    TForm1* started = fixture_->start();
+    TForm1* started = startWithFakeWatchers(built);
     QVERIFY(started);
     TForm1& form = *started;
-    QCOMPARE(built.size(), 1);
     QVERIFY(built[0]->unwatched);
 
     // Told on the watcher's own thread, as the system's limit is met during the walk.
