@@ -7,6 +7,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "tools/FormToolsContext.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -63,8 +64,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocalServer();
     wireWorkPage();
     wireGitActions();
+    wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireTools();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }
@@ -97,7 +100,10 @@ void TForm1::onTopChange()
 
 void TForm1::AppHint(const QString& hint)
 {
-    StatusBar1->showMessage(hint);
+    // Only a status bar the member has in view carries hints; a hidden one keeps what the program
+    // put there.
+    if (!StatusBar1->isHidden())
+        StatusBar1->showMessage(hint);
 }
 
 void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler)

@@ -47,11 +47,35 @@ QString unescapedCommitText(const QString& checkedText)
 
 QString commitArgument(const QString& signedMessage)
 {
-    return platform::quoteBatchWord(signedMessage);
+    return quotedScriptWord(signedMessage);
 }
 
 QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription)
 {
-    return platform::quoteBatchWord(addWhat) + QLatin1Char(' ') + platform::quoteBatchWord(title) + QLatin1Char(' ')
-        + platform::quoteBatchWord(signedDescription);
+    return quotedScriptWord(addWhat) + QLatin1Char(' ') + quotedScriptWord(title) + QLatin1Char(' ')
+        + quotedScriptWord(signedDescription);
+}
+
+QString quotedScriptWord(const QString& text)
+{
+    return platform::quoteBatchWord(text);
+}
+
+QString revertPath(const QString& fullPath, const QString& dataFolder, const QString& repoName)
+{
+    const QString repoFolder = dataFolder + repoName + QLatin1Char('/');
+    return fullPath.startsWith(repoFolder) ? fullPath.mid(repoFolder.size()) : fullPath;
+}
+
+QString revertFilesArgument(const QString& commitId, const QStringList& paths)
+{
+    QString argument = commitId + QLatin1Char(' ');
+    for (const QString& path : paths)
+        argument += QLatin1Char(' ') + quotedScriptWord(path);
+    return argument;
+}
+
+QString extraArgument(const QString& folder, const QString& file)
+{
+    return quotedScriptWord(folder) + QLatin1Char(' ') + quotedScriptWord(file);
 }
