@@ -173,19 +173,20 @@ QNetworkAccessManager& ServiceClient::manager()
 }
 
 ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
-                                 const QString& token)
+                                 const QString& token, const SendOptions& options)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     const QUrl start(url);
     QUrl current = start;
     QByteArray verb = method;
     QByteArray payload = body;
-    bool withToken = !token.isEmpty();
+    bool withToken = options.serviceHeaders && !token.isEmpty();
 
     for (int hop = 0;; ++hop) {
         QNetworkRequest request(current);
-        request.setRawHeader("Content-Type", "application/json");
-        if (verb == "POST")
+        if (options.serviceHeaders)
+            request.setRawHeader("Content-Type", "application/json");
+        if (options.serviceHeaders && verb == "POST")
             request.setRawHeader("tzoneminutes", host().tzoneMinutes().toUtf8());
         if (withToken)
             request.setRawHeader("Authorization", token.toUtf8());
@@ -220,7 +221,7 @@ ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, c
         const QNetworkReply::NetworkError error = reply->error();
         const QByteArray location = reply->rawHeader("Location");
 
-        if (isRedirect(status) && !location.isEmpty()
+        if (options.followRedirects && isRedirect(status) && !location.isEmpty()
             && (error == QNetworkReply::NoError || isStatusError(error))) {
             if (hop == maxRedirects)
                 return httpLayerFailure(status, QStringLiteral("Too many redirects: ") + url);
@@ -321,6 +322,14 @@ QString httpGetJson(const QString& url, const QString& token)
 QString httpPostJson(const QString& url, const JsonBody& body, const QString& token)
 {
     return serviceClient().postJson(url, body, token);
+}
+
+std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects)
+{
+    const ServiceReply reply = serviceClient().send("GET", url, QByteArray(), QString(), SendOptions{followRedirects, false});
+    if (reply.failure != RequestFailure::None)
+        return std::nullopt;
+    return reply.body;
 }
 
 void serviceLog(const QString& entry)

@@ -1,13 +1,17 @@
 #include "core/TForm1.h"
 
+#include "admin/FormReportsContext.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
 #include "tools/FormToolsContext.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -18,7 +22,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -68,6 +71,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocksAndEngagements();
     wireFileOperations();
     wireTools();
+    wireReports();
+    wireStartPage();
+    wireHelpTopics();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }
@@ -96,14 +102,6 @@ void TForm1::onTopChange()
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop->isChecked());
     if (visible)
         show(); // changing the flags hides the window
-}
-
-void TForm1::AppHint(const QString& hint)
-{
-    // Only a status bar the member has in view carries hints; a hidden one keeps what the program
-    // put there.
-    if (!StatusBar1->isHidden())
-        StatusBar1->showMessage(hint);
 }
 
 void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler)

@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/VersionInfo.h"
 #include "tools/TcaptureFrm.h"
+#include "tools/ThtmlViewHelper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,6 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -69,7 +69,7 @@ struct TForm1::StartupPhases {
         form.session_.tzoneMinutes = QString::number(getTimeZoneMinutes());
         probeConnectivity();
         form.session_.ignoreLines.clear();
-        form.start->setSource(QUrl::fromLocalFile(platform::Paths::besideExe(QStringLiteral("duvarezi.html"))));
+        form.startViewHelper->loadPage(platform::Paths::besideExe(QStringLiteral("duvarezi.html")), true);
         form.currFolder->clear();
         form.FileDateTime->clear();
         setCaption(false);
@@ -89,12 +89,6 @@ struct TForm1::StartupPhases {
         form.ManagerHelp1->setText(form.ManagerHelp1->text().replace(QStringLiteral("Gitlab"), form.settings_.gitSys));
         const SettingsValues& settings = form.settings_;
         form.StatusBar1->setVisible(settings.showHints && settings.showStatusHints);
-        // The status bar sits in the bottom panel, not where the main window puts its own: the hints
-        // of the controls, which rise to the window, are handed to it here.
-        form.onEvent(&form, QEvent::StatusTip, [window = &form](QEvent* event) {
-            window->AppHint(static_cast<QStatusTipEvent*>(event)->tip());
-            return true;
-        });
         // Floating hints show only when both switches allow them; the status tips still reach the
         // status bar. The filter on the application swallows the tool-tip events otherwise.
         qApp->installEventFilter(new HintFilter(&form, [&settings] { return settings.showHints && settings.showFloatingHints; }));

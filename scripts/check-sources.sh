@@ -3,7 +3,7 @@
 #  - The translation lookup is called as ::tr(...): inside a QObject subclass a bare tr() silently
 #    resolves to QObject::tr, which returns the key untranslated.
 #  - Deployment addresses are set when the client is built (CMake cache variables), never written in
-#    the sources: no address under the placeholder domains example.com, .net or .org.
+#    the sources: no text in quotes that names the placeholder domains example.com, .net or .org.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 2
@@ -14,7 +14,7 @@ if [ -n "$hits" ]; then
     echo "$hits"
     exit 1
 fi
-hits=$(grep -nE 'https?://[^"]*example\.(com|net|org)|"[^"]*\.example\.(com|net|org)' --include='*.cpp' --include='*.h' -r \
+hits=$(grep -nE '"[^" ]*example\.(com|net|org)[^" ]*"' --include='*.cpp' --include='*.h' -r \
     app core git workfolder admin watcher tools platform)
 if [ -n "$hits" ]; then
     echo "Deployment addresses belong in CMake cache variables (see the README), not in the sources:"

@@ -612,8 +612,10 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
     TForm1& form = *started;
     const quint16 port = portOf(form);
 
+    const QString page = QStringLiteral("https://help.test/saas/gitpush?do=export_xhtml");
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
-    QTRY_COMPARE(desktop.opened, QStringList{QStringLiteral("url https://help.test/saas/gitpush")});
+    QTRY_COMPARE(WindowFixture::helpPagesShown(), QStringList{page});
+    QVERIFY(desktop.opened.isEmpty());
     QVERIFY(!form.helpRequest.pending);
     QCOMPARE(form.helpRequest.base, QString());
     QCOMPARE(form.helpRequest.topic, QStringLiteral("gitpush"));
@@ -621,7 +623,7 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
 
     // Viewed again: opened again, reported once.
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
-    QTRY_COMPARE(desktop.opened.size(), 2);
+    QTRY_COMPARE(WindowFixture::helpPagesShown(), (QStringList{page, page}));
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 }
 

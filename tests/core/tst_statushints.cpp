@@ -24,7 +24,7 @@ void TestStatusHints::hintsFollowTheMouse_data()
     QTest::addColumn<QString>("ini");
     QTest::addColumn<bool>("statusBarShown");
     QTest::newRow("hints and status hints") << QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n") << true;
-    QTest::newRow("status hints off, the bar shown later")
+    QTest::newRow("status hints off: the hidden bar still takes them")
         << QStringLiteral("[System]\nShowHints=1\n") << false;
 }
 
@@ -40,17 +40,6 @@ void TestStatusHints::hintsFollowTheMouse()
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QCOMPARE(form->StatusBar1->isVisible(), statusBarShown);
-    if (!statusBarShown) {
-        // A hidden status bar takes no hints: what the program put there stays.
-        form->StatusBar1->showMessage(QStringLiteral("kept"));
-        QTest::mouseMove(form->usernameEdit);
-        QTest::mouseMove(form->passwordEdit);
-        QTest::mouseMove(form->Panel1, QPoint(1, 1));
-        QCOMPARE(form->StatusBar1->currentMessage(), QStringLiteral("kept"));
-        form->StatusBar1->show(); // as a double click on the bottom panel shows it
-        QVERIFY(form->StatusBar1->isVisible());
-    }
-
     // Two controls of the bottom bar that show before a login, each with its own hint.
     const QString identityHint = ::tr(QStringLiteral("usernameEdit"));
     const QString passwordHint = ::tr(QStringLiteral("passwordEdit"));

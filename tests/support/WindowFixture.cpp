@@ -4,8 +4,11 @@
 #include "core/TForm1.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FileListModel.h"
 
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -22,7 +25,7 @@ namespace {
 QString fixtureIni(const QString& apiBase, const QString& own)
 {
     return own + QStringLiteral("\n[System]\nTrLanguage=en\nSystemAPIurl=%1\nHelpSite=https://help.example.com/\n"
-                                "Greeting=0\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
+                                "Greeting=0\nCountRepo=0\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
                      .arg(apiBase);
 }
 
@@ -46,6 +49,9 @@ WindowFixture::WindowFixture(TempInstall& install, const WindowOptions& options)
 void WindowFixture::setUp(const WindowOptions& options)
 {
     platform::AppControl::reset();
+    // The mouse rests where no window comes: a control shown under it would take it for a hover and
+    // put its hint into the status bar.
+    QCursor::setPos(QPoint(20000, 20000));
     // An earlier window's shutdown sends reports to the debug output; this one's go to the member.
     setShutdownReportSink(nullptr);
     platform::installClock(&clock_);
@@ -72,6 +78,8 @@ void WindowFixture::setUp(const WindowOptions& options)
     // Requests a start-up and a login make on their own.
     api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QString()));
     api_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
+    // No hot message: the Info page keeps what it shows.
+    api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QString()));
 }
 
 WindowFixture::~WindowFixture()
@@ -163,6 +171,15 @@ QString WindowFixture::data(const QString& relative) const
 QStringList WindowFixture::logLines() const
 {
     return window_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+}
+
+QStringList WindowFixture::helpPagesShown()
+{
+    QStringList pages;
+    if (Form6)
+        for (const TUrlHistory& entry : Form6->viewHelper().history())
+            pages.append(entry.url);
+    return pages;
 }
 
 void WindowFixture::selectFiles(TForm1& form, const QStringList& names)

@@ -22,7 +22,7 @@ class TForm1;
 
 struct WindowOptions {
     // Lines of "duvarezi.ini" put before the fixture's own ([System] TrLanguage=en, SystemAPIurl of
-    // the fake service, HelpSite, Greeting=0; [Work] WorkFolderRoot=${DATA}; [Browser]
+    // the fake service, HelpSite, Greeting=0, CountRepo=0; [Work] WorkFolderRoot=${DATA}; [Browser]
     // BrowserPath=any), so that their keys win; ${EXE}, ${DATA}, ${PROFILE} work.
     QString ini;
     // The install's options; its `ini` is the fixture's. Unused with an install of the test's own.
@@ -91,6 +91,8 @@ public:
     [[nodiscard]] QString data(const QString& relative = QString()) const;
     // The lines of the Log page.
     [[nodiscard]] QStringList logLines() const;
+    // The addresses the help viewer was asked to show, oldest first; none while there is no viewer.
+    [[nodiscard]] static QStringList helpPagesShown();
 
 private:
     void setUp(const WindowOptions& options);
