@@ -1,5 +1,6 @@
 #include "core/TForm1.h"
 
+#include "admin/FormAdminContext.h"
 #include "admin/FormReportsContext.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
@@ -70,6 +71,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireManagePage();
+    wireFileNotes();
+    wireCopyPasteRename();
     wireTools();
     wireReports();
     wireStartPage();

@@ -21,11 +21,13 @@
 #include <memory>
 
 class AddCommitPushHost;
+class AdminContext;
 class AppBrowserHost;
 class BatchRunner;
 class CaptureHost;
 class ContextHelp;
 class FileContext;
+class FormAdminContext;
 class FormGitContext;
 class FormOrgCodeHost;
 class FormReportsContext;
@@ -289,6 +291,37 @@ public:
     // again, and the tree and the list are read again.
     void refreshAfterFileCommand(const QString& folder);
 
+    // ---- the Manage page (admin/ManageActions.cpp) ---------------------------------------------------
+    [[nodiscard]] AdminContext& adminContext();
+    void btnRefreshRepos1aaClick();
+    void repoList1Click();
+    void btnAddRepo1Click();
+    void btnMkeyClick();
+    void btnAddGroupMember1Click();
+    void btnRemoveGroupMember1Click();
+    // True when the member's deploy key of the repository was deleted on the Git host.
+    [[nodiscard]] bool deleteDeployKeysForCurrentRepo(const QString& repo, const QString& member);
+    // Fills the members list with the repository's active members.
+    void getRepoActiveUsers(const QString& repo);
+    void repoGroup1DblClick();
+    void repoGroup1MouseUp();   // right button
+    void ManagerHelp1MouseUp(); // right button
+    void memberCloneUrlClick();
+    void gitlabApiToken1MouseUp(); // right button
+    void gitlabApiToken1DblClick();
+    void setunsetmanagerExecute();
+
+    // ---- notes on files (workfolder/Notes.cpp) ---------------------------------------------------------
+    void savefileNotesExecute();
+    void reloadNotesActExecute();
+    void doAutoLoadNotesExecute();
+
+    // ---- copy, paste and rename (workfolder/CopyPaste.cpp) ---------------------------------------------
+    void cpyFileExecute();
+    void pasteFileExecute();
+    void renameFileActExecute();
+    void renDirExecute();
+
 signals:
     // The close was granted: the program ends.
     void closeGranted();
@@ -321,6 +354,9 @@ private:
     void wireLogPage();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireManagePage();
+    void wireFileNotes();
+    void wireCopyPasteRename();
     void wireReports();
     void wireTools();
     void wireStartPage();
@@ -339,6 +375,7 @@ private:
     std::unique_ptr<ContextHelp> contextHelp_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
+    std::unique_ptr<FormAdminContext> adminContext_;
     std::unique_ptr<FormReportsContext> reportsContext_;
     std::unique_ptr<FormOrgCodeHost> orgCodeHost_;
     std::unique_ptr<FormToolsContext> toolsContext_;

@@ -60,12 +60,6 @@ void enter(QWidget* widget)
     QCoreApplication::sendEvent(widget, &event);
 }
 
-void choosePage(TForm1& form, QWidget* page)
-{
-    QTabBar* tabs = form.PageControl1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(page)).center());
-}
-
 QString helpPageOf(const RecordedRequest& event)
 {
     return QJsonDocument::fromJson(event.body).object().value(QStringLiteral("properties")).toObject().value(QStringLiteral("help_page")).toString();
@@ -299,14 +293,14 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     form->show();
     form->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
 
-    choosePage(*form, form->tsLog);
+    WindowFixture::choosePage(*form, form->tsLog);
     QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsLog"));
     QCOMPARE(form->StatusBar1->currentMessage(), form->tsLog->statusTip());
     QCOMPARE(form->gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(form->FileDateTime->isHidden());
 
-    choosePage(*form, form->tsData);
+    WindowFixture::choosePage(*form, form->tsData);
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsData"));
     QVERIFY(!form->FileDateTime->isHidden());
 

@@ -11,6 +11,7 @@ class TestServerReplyText : public QObject {
 private slots:
     void replies_data();
     void replies();
+    void noAnswerShowsTheEmptyEntry();
 };
 
 void TestServerReplyText::replies_data()
@@ -38,6 +39,15 @@ void TestServerReplyText::replies()
     OwnTranslations texts("msg079x=no organisation %s\nmsg090=fixed text\nmsg091=%s and %s and %d\n");
     QVERIFY(texts.loaded());
     QCOMPARE(replyAsMessage(reply, {QStringLiteral("Acme_1")}), shown);
+}
+
+void TestServerReplyText::noAnswerShowsTheEmptyEntry()
+{
+    OwnTranslations texts("msg079x=no organisation %s\nempty=(no reply)\n");
+    QVERIFY(texts.loaded());
+    QCOMPARE(replyAsMessage(QString()), QStringLiteral("(no reply)"));
+    QCOMPARE(replyAsMessage(QStringLiteral(" \r\n")), QStringLiteral("(no reply)"));
+    QCOMPARE(replyAsMessage(QStringLiteral("50% used")), QStringLiteral("50% used"));
 }
 
 QTEST_GUILESS_MAIN(TestServerReplyText)

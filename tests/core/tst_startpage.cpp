@@ -30,13 +30,6 @@ public:
     QStringList shown;
 };
 
-// The member clicks the page's tab.
-void choosePage(TForm1& form, QWidget* page)
-{
-    QTabBar* tabs = form.PageControl1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(page)).center());
-}
-
 const QString kOffice = QStringLiteral("Your office at a glance"); // defaultOffice.html
 const QString kWelcome = QStringLiteral("Welcome to Git Brolt");   // duvarezi.html
 
@@ -202,9 +195,9 @@ void TestStartPage::hotMessageAfterLoginThenTheInfoHtmlPage()
     QCOMPARE(readAll(install_->exeFile(QStringLiteral("remoteMsg.html"))), QByteArray("<p>Hot news for 1.0.0.1</p>"));
     QCOMPARE(form->settings().infoHtml, install_->exeFile(QStringLiteral("defaultOffice.html")));
 
-    choosePage(*form, form->tsData);
+    WindowFixture::choosePage(*form, form->tsData);
     QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
-    choosePage(*form, form->tsStart);
+    WindowFixture::choosePage(*form, form->tsStart);
     QVERIFY(form->start->toPlainText().contains(kOffice));
 }
 
@@ -217,8 +210,8 @@ void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
     // Switching pages by program is no choice of the member's: nothing is fetched.
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 0);
 
-    choosePage(*form, form->tsLog);
-    choosePage(*form, form->tsStart);
+    WindowFixture::choosePage(*form, form->tsLog);
+    WindowFixture::choosePage(*form, form->tsStart);
     QVERIFY(form->start->toPlainText().contains(QLatin1String("Office news")));
     QCOMPARE(form->settings().infoHtml, install_->exeFile(QStringLiteral("remoteInfo.html")));
 
@@ -226,8 +219,8 @@ void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
     // from its cache.
     QVERIFY(fixture_->login());
     QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
-    choosePage(*form, form->tsLog);
-    choosePage(*form, form->tsStart);
+    WindowFixture::choosePage(*form, form->tsLog);
+    WindowFixture::choosePage(*form, form->tsStart);
     QVERIFY(form->start->toPlainText().contains(QLatin1String("Office news")));
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 1);
 }

@@ -281,7 +281,7 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
     // Controls whose work this build does not hold show but cannot be used.
-    for (QWidget* control : std::initializer_list<QWidget*>{form.Panel10, form.Panel12, form.search})
+    for (QWidget* control : std::initializer_list<QWidget*>{form.search})
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     QVERIFY(form.usernameEdit->isEnabled());
     QVERIFY(form.saveMemSessionBtn1->isEnabled());

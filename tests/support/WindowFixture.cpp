@@ -8,12 +8,18 @@
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/FileListModel.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -80,6 +86,8 @@ void WindowFixture::setUp(const WindowOptions& options)
     api_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
     // No hot message: the Info page keeps what it shows.
     api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QString()));
+    // Selecting a file of a repository loads its notes while automatic loading is on.
+    api_->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QString()));
 }
 
 WindowFixture::~WindowFixture()
@@ -194,6 +202,12 @@ void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
                                                                  | QItemSelectionModel::Rows);
 }
 
+void WindowFixture::choosePage(TForm1& form, QWidget* page)
+{
+    QTabBar* tabs = form.PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(page)).center());
+}
+
 bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -215,6 +229,35 @@ QStringList WindowFixture::listed(const TForm1& form)
     for (int row = 0; row < form.fileListModel->rowCount(); ++row)
         names.append(form.fileListModel->fileName(row));
     return names;
+}
+
+bool WindowFixture::chooseFromPopup(QAbstractItemView* view, QMenu* menu, QAction* action, const QModelIndex& at)
+{
+    QWidget* window = view->window();
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+    }
+    const QRect area = view->viewport()->rect();
+    const QPoint where = at.isValid() ? view->visualRect(at).center() : QPoint(area.width() / 2, area.bottom() - 2);
+    // The right button selects what it hits; the window system then asks for the menu, which
+    // QTest's clicks on widgets do not do.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, where);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, where, view->viewport()->mapToGlobal(where));
+    QCoreApplication::sendEvent(view->viewport(), &request);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return false;
+    if (!menu->actions().contains(action) || !action->isVisible() || !action->isEnabled()) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+    // A desktop gives the activation back when a popup closes; the offscreen platform leaves it with
+    // the hidden popup, where the window's shortcuts would not reach.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return !menu->isVisible();
 }
 
 bool WindowTest::makeFixture(const WindowOptions& options)
