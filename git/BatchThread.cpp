@@ -44,6 +44,7 @@ void TBatchThread::run()
     }
     bytes += process.readAll();
     run_.output = QString::fromUtf8(bytes);
+    run_.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     handOver();
 }
 

@@ -565,7 +565,7 @@ void TestLocalServer::pushedForgetsRepositoryAndRunsBuildScript()
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("1|alpha\n"));
     QCOMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet,beta"));
     const QString log = form.MemoLog->toPlainText();
-    QVERIFY(log.contains(QLatin1String("Ann pushed alpha\nAttempting to run build.bat for alpha")));
+    QVERIFY(log.contains(QLatin1String("Ann pushed alpha\nAttempting to run build.sh for alpha")));
 
     // Without the script nothing is started, the rest still happens.
     QVERIFY(QFile::remove(inst->exeFile(QStringLiteral("build.sh"))));
@@ -600,7 +600,7 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing()
     // The plain name after it is the sentinel: once it ran, the hostile one was handled.
     QCOMPARE(post(port, "action=pushed\nRepo=plain\nMsg=sentinel").status, 200);
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("plain\n"));
-    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("build.bat was not run: \"%1\"").arg(repo)));
+    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("build.sh was not run: \"%1\"").arg(repo)));
     QVERIFY(!QFile::exists(inst->exeFile(QStringLiteral("pwned"))));
 }
 

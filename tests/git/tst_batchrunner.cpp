@@ -538,7 +538,7 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
     form_->CloneInto->activate(QAction::Trigger); // disabled: nothing happens
     form_->CloneIntoExecute();
-    const QString refusal = QStringLiteral("A Git script is still running: \\gPush.bat");
+    const QString refusal = QStringLiteral("A Git script is still running: gPush.sh");
     QCOMPARE(logLines().filter(refusal).size(), 2);
     QCOMPARE(form_->StatusBar1->currentMessage(), refusal);
     QVERIFY(dialogs_->calls().isEmpty());
