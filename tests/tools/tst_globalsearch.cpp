@@ -4,6 +4,7 @@
 #include "tests/support/FakeService.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
+#include "tests/tools/AskForHelp.h"
 #include "tests/tools/TestToolsHost.h"
 #include "tools/GlobalSearch.h"
 #include "tools/TForm5.h"
@@ -298,24 +299,14 @@ void TestGlobalSearch::comesUpCentredOnTheMainWindow()
 
 void TestGlobalSearch::help_data()
 {
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("? button") << false;
-    QTest::newRow("F1") << true;
+    helpWays();
 }
 
 void TestGlobalSearch::help()
 {
     QFETCH(bool, byKey);
     QCOMPARE(window_->windowTitle(), QStringLiteral("Global Search "));
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    if (byKey) {
-        window_->activateWindow();
-        window_->searchval->setFocus();
-        QTest::keyClick(window_->searchval, Qt::Key_F1);
-    } else {
-        window_->helpButton->click();
-    }
+    QVERIFY(askForHelp(*window_, window_->searchval, window_->helpButton, byKey));
     QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("searchdlg")});
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TestFiles.h"
+#include "tests/tools/AskForHelp.h"
 #include "tests/tools/TestToolsHost.h"
 #include "tools/ShortcutList.h"
 #include "tools/TForm4.h"
@@ -370,23 +371,13 @@ void TestShortcutLauncher::argsClickSelectsAll()
 
 void TestShortcutLauncher::help_data()
 {
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("? button") << false;
-    QTest::newRow("F1") << true;
+    helpWays();
 }
 
 void TestShortcutLauncher::help()
 {
     QFETCH(bool, byKey);
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    if (byKey) {
-        window_->activateWindow();
-        window_->args->setFocus();
-        QTest::keyClick(window_->args, Qt::Key_F1);
-    } else {
-        window_->helpButton->click();
-    }
+    QVERIFY(askForHelp(*window_, window_->args, window_->helpButton, byKey));
     QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("shortcutlaunch")});
 }
 
