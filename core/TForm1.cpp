@@ -7,6 +7,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "git/LogAppend.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -124,7 +125,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::logLine(const QString& line)
 {
     if (MemoLog)
-        MemoLog->appendPlainText(line);
+        appendLogEntry(*MemoLog, line);
 }
 
 bool TForm1::loggedIn() const

@@ -1,13 +1,22 @@
 #include "git/BatchThread.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QStringDecoder>
 
 namespace {
-constexpr int pollMs = 100; // how soon an abort is seen while the script runs
 // How long an aborted script and what it started get to end by themselves (git removes its
 // index.lock on SIGTERM) before they are killed.
 constexpr int terminateGraceMs = 3000;
-}
+
+// UTF-8 decoded as it arrives: a character cut in two by a read is completed by the next one.
+class StreamDecoder final : public QStringDecoder {
+public:
+    StreamDecoder() : QStringDecoder(QStringDecoder::Utf8) {}
+    // What one decoding of all the bytes at once gives for bytes left over at the end.
+    [[nodiscard]] QString finish() const { return QString(state.remainingChars, QChar::ReplacementCharacter); }
+};
+} // namespace
 
 TBatchThread::TBatchThread(BatchRun run, platform::ResolvedProgram program, QStringList arguments,
                            QObject* receiver, Completion onDone)
@@ -15,6 +24,12 @@ TBatchThread::TBatchThread(BatchRun run, platform::ResolvedProgram program, QStr
       onDone_(std::move(onDone))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TBatchThread::abort()
+{
+    aborted_ = true;
+    exit(); // ends the wait for output, also one not begun yet
 }
 
 void TBatchThread::run()
@@ -30,20 +45,23 @@ void TBatchThread::run()
         handOver();
         return;
     }
-    // The bytes are kept whole and decoded once at the end: a character or a judged phrase that
-    // straddles two reads stays intact.
-    QByteArray bytes;
-    while (!process.waitForFinished(pollMs)) {
-        bytes += process.readAll();
-        if (aborted_) {
-            platform::endProcessTree(process, terminateGraceMs);
-            return;
-        }
-        if (process.state() == QProcess::NotRunning)
-            break;
+    // The output is read as it arrives and decoded as it comes, into the one text the completion
+    // gets: no interval to wait out, and no second copy of a large output.
+    StreamDecoder decoder;
+    QString output;
+    const auto take = [&] { output += decoder(process.readAllStandardOutput()); };
+    QEventLoop loop;
+    connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (!aborted_)
+        loop.exec();
+    if (aborted_) {
+        platform::endProcessTree(process, terminateGraceMs);
+        return;
     }
-    bytes += process.readAll();
-    run_.output = QString::fromUtf8(bytes);
+    take();
+    output += decoder.finish();
+    run_.output = std::move(output);
     handOver();
 }
 
@@ -55,5 +73,5 @@ void TBatchThread::handOver()
     if (!receiver)
         return;
     QMetaObject::invokeMethod(
-        receiver, [done = onDone_, run = run_] { done(run); }, Qt::QueuedConnection);
+        receiver, [done = onDone_, run = std::move(run_)] { done(run); }, Qt::QueuedConnection);
 }

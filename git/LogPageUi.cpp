@@ -42,6 +42,9 @@ void LogPageUi::buildLogPage(QTabWidget* pages)
 
     MemoLog = makeNamed<QPlainTextEdit>("MemoLog", tsLog);
     MemoLog->setReadOnly(true);
+    // Nobody undoes the log, and an undo record of every line of a large script output costs
+    // more than the text itself.
+    MemoLog->setUndoRedoEnabled(false);
     MemoLog->setToolTip(QStringLiteral("This is readonly. You can use the buttons above to clear and save the log"));
     layout->addWidget(Panel3);
     layout->addWidget(MemoLog, 1);
