@@ -7,12 +7,17 @@
 #include "watcher/WatcherThreads.h"
 #include "workfolder/FileEventHandler.h"
 #include "workfolder/FormWorkContext.h"
+#include "workfolder/PaintPacer.h"
 #include "workfolder/WatcherInbox.h"
+
+#include <QTreeView>
 
 namespace {
 
 // How long the window's destruction waits for the watcher threads to end.
 constexpr std::chrono::milliseconds watcherThreadsGrace(1000);
+// How often the Work page is drawn at most while file events come in a burst (25 times a second).
+constexpr int eventPaintIntervalMs = 40;
 
 } // namespace
 
@@ -59,5 +64,8 @@ void TForm1::stopDirectoryWatcher()
 
 void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
+    if (!eventPaints)
+        eventPaints = new PaintPacer({ShellTreeView1, ShellListView1}, eventPaintIntervalMs, this);
+    eventPaints->beforeChange();
     FileEventHandler(*workContext_).handle(path, type);
 }

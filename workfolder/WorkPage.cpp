@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -80,6 +81,19 @@ void keepSelectionVisible(QAbstractItemView* view)
     view->setPalette(palette);
 }
 
+// Icons and types of the tree's entries without looking into files: the tree's model learns of every
+// file that changes in a folder it has read, and finding a file's type from its content for each of
+// a burst of changes would cost more than the changes themselves. The tree shows folders only.
+class FolderIcons final : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
+
 // Keys that QTreeView hands to its own incremental search, which would move the selection away from
 // what the type-ahead found. Space, "+", "-" and "*" keep their meaning in the tree.
 bool feedsBuiltInSearch(const QKeyEvent* event)
@@ -126,6 +140,8 @@ void TForm1::wireFolderTree()
 {
     // The tree: the folders of the whole file system, hidden ones left out.
     folderTreeModel = new QFileSystemModel(this);
+    static FolderIcons folderIcons;
+    folderTreeModel->setIconProvider(&folderIcons);
     folderTreeModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     folderTreeModel->setReadOnly(true);
     // Connected before the view's selection model exists, so this runs before its own reaction
