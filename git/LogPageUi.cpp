@@ -45,6 +45,9 @@ void LogPageUi::buildLogPage(QTabWidget* pages)
     // Nobody undoes the log, and an undo record of every line of a large script output costs
     // more than the text itself.
     MemoLog->setUndoRedoEnabled(false);
+    // A scroll bar that appears when the log fills narrows the text, and a text width that changes
+    // lays out every line of the log again.
+    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoLog->setToolTip(QStringLiteral("This is readonly. You can use the buttons above to clear and save the log"));
     layout->addWidget(Panel3);
     layout->addWidget(MemoLog, 1);
