@@ -71,6 +71,11 @@ void sendNextUsageEvent()
 
 } // namespace
 
+bool usageEventsPending()
+{
+    return usageQueue().sending || !usageQueue().waiting.empty();
+}
+
 void sendUsageEvent(const QString& helpPage, const QString& eventName)
 {
     const ServiceHost& host = serviceClient().host();
