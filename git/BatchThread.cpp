@@ -2,19 +2,44 @@
 
 #include <QEventLoop>
 #include <QProcess>
-#include <QStringDecoder>
+
+#include <utility>
 
 namespace {
 // How long an aborted script and what it started get to end by themselves (git removes its
 // index.lock on SIGTERM) before they are killed.
 constexpr int terminateGraceMs = 3000;
 
-// UTF-8 decoded as it arrives: a character cut in two by a read is completed by the next one.
-class StreamDecoder final : public QStringDecoder {
+// UTF-8 decoded as it arrives, into what one decoding of all the bytes at once gives: the bytes of a
+// character that a read cut off wait for the next read. (Qt's stateful decoder loses the character
+// after an unfinished one.)
+class Utf8Stream {
 public:
-    StreamDecoder() : QStringDecoder(QStringDecoder::Utf8) {}
-    // What one decoding of all the bytes at once gives for bytes left over at the end.
-    [[nodiscard]] QString finish() const { return QString(state.remainingChars, QChar::ReplacementCharacter); }
+    QString take(const QByteArray& bytes)
+    {
+        QByteArray data = pending_ + bytes;
+        const qsizetype keep = unfinishedTail(data);
+        pending_ = data.right(keep);
+        data.chop(keep);
+        return QString::fromUtf8(data);
+    }
+    QString finish() { return QString::fromUtf8(std::exchange(pending_, QByteArray())); }
+
+private:
+    // The bytes at the end that begin a character whose other bytes have not come yet.
+    static qsizetype unfinishedTail(const QByteArray& data)
+    {
+        for (qsizetype back = 1; back <= 3 && back <= data.size(); ++back) {
+            const auto c = static_cast<uchar>(data.at(data.size() - back));
+            if ((c & 0xC0) == 0x80)
+                continue; // a continuation byte: its lead lies further back
+            const qsizetype length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
+            return length > back ? back : 0;
+        }
+        return 0;
+    }
+
+    QByteArray pending_;
 };
 } // namespace
 
@@ -47,9 +72,9 @@ void TBatchThread::run()
     }
     // The output is read as it arrives and decoded as it comes, into the one text the completion
     // gets: no interval to wait out, and no second copy of a large output.
-    StreamDecoder decoder;
+    Utf8Stream decoder;
     QString output;
-    const auto take = [&] { output += decoder(process.readAllStandardOutput()); };
+    const auto take = [&] { output += decoder.take(process.readAllStandardOutput()); };
     QEventLoop loop;
     connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
