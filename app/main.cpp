@@ -17,7 +17,7 @@ int main(int argc, char* argv[])
     if (started == StartupResult::Aborted)
         return 1;
     TForm2 form2(form1.addCommitPushHost());
-    TcaptureFrm capture;
+    TcaptureFrm capture(form1.captureHost());
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())
         return 1;

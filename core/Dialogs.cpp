@@ -24,6 +24,11 @@ public:
 };
 } // namespace
 
+std::optional<QString> Dialogs::saveFileName(const SaveFileQuestion&)
+{
+    return std::nullopt;
+}
+
 Dialogs& dialogs()
 {
     static SilentDialogs fallback;

@@ -1,11 +1,20 @@
 #pragma once
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 enum class DlgButton { None, Ok, Cancel, Yes, No };
 enum class DlgIcon { None, Information, Warning, Error, Question };
+
+// A save-file dialog: where it starts, what it offers, and the extension a name typed without one gets.
+struct SaveFileQuestion {
+    QString name;          // the dialog's component name
+    QString folder;        // the folder it starts in
+    QStringList filters;   // "Text file (*.txt)", ...; the first is chosen
+    QString defaultSuffix; // "txt"
+};
 
 // Every question and message the client puts to the member goes through this seam: the production
 // implementation shows windows, the test one answers from a script and records each call.
@@ -24,6 +33,10 @@ public:
     // A single-line input query; std::nullopt on Cancel.
     virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                               const QString& initial) = 0;
+
+    // A save-file dialog that asks before replacing an existing file; the chosen path, or
+    // std::nullopt on Cancel. Implementations without file dialogs answer Cancel.
+    virtual std::optional<QString> saveFileName(const SaveFileQuestion& question);
 };
 
 // The installed implementation. Production installs one at start; tests install their fakes.

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Paths.h"
+#include "tools/TcaptureFrm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -59,8 +60,12 @@ private:
     TForm1* form_;
 };
 
-// The capture window's group list is not part of this build: the groups are not shown anywhere yet.
-void showKanbanGroups(const QList<KanbanGroup>&) {}
+// The groups go to the capture window's group list; the old ones go first.
+void showKanbanGroups(const QList<KanbanGroup>& groups)
+{
+    if (captureFrm)
+        captureFrm->setKanbanGroups(groups);
+}
 
 // Puts a value back when the scope ends, whatever way it ends.
 class RestoreOnExit {

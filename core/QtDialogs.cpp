@@ -4,6 +4,7 @@
 #include "core/StayOnTop.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -86,4 +87,20 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+std::optional<QString> QtDialogs::saveFileName(const SaveFileQuestion& question)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(question.name);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setDirectory(question.folder);
+    dialog.setNameFilters(question.filters);
+    dialog.setDefaultSuffix(question.defaultSuffix);
+    // Replacing an existing file is confirmed by the dialog itself (Qt's default).
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }

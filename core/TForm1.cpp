@@ -8,6 +8,7 @@
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
 #include "git/LogAppend.h"
+#include "tools/FormToolsContext.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -63,8 +64,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocalServer();
     wireWorkPage();
     wireGitActions();
+    wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireTools();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

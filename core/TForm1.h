@@ -23,8 +23,10 @@
 class AddCommitPushHost;
 class AppBrowserHost;
 class BatchRunner;
+class CaptureHost;
 class FileContext;
 class FormGitContext;
+class FormToolsContext;
 class FormWorkContext;
 class GitContext;
 class QActionGroup;
@@ -156,6 +158,25 @@ public:
     // Runs add-commit-push 500 ms later, on the texts already put in its window.
     void doPushImmediately();
     void DoSlightlyDelayedPush();
+    void revertFilesExecute();
+    void gitExtra1Execute();
+    void gitExtra2Execute();
+    void gitExtra3Execute();
+
+    // ---- the commit history and the Log page (git/LogPage.cpp) ------------------------------------
+    void gitCommitHistoryExecute();
+    void MemoLogMouseUp();
+    void chkIdClick();
+    void revertVersionClick();
+    void saveLogBtnClick();
+    void clrLogBtnClick();
+    void clrLogBtnMouseUp(QMouseEvent* event);
+
+    // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
+    [[nodiscard]] CaptureHost& captureHost();
+    void capShowExecute();
+    // Shows the capture window, gives it the focus and brings it to the front.
+    void showCaptureForm();
 
     // ---- the Work page (workfolder/WorkPage.cpp) ---------------------------------------------------
     [[nodiscard]] WorkContext& workContext();
@@ -263,8 +284,10 @@ private:
     void wireFolderTree();
     void wireFileList();
     void wireGitActions();
+    void wireLogPage();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireTools();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -277,6 +300,7 @@ private:
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
+    std::unique_ptr<FormToolsContext> toolsContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
     platform::HotKeys* hotKeys_ = nullptr;

@@ -22,6 +22,11 @@ BatchRunner::~BatchRunner()
     stop(); // no script may outlive its window
 }
 
+QString BatchRunner::scriptFile(const QString& script)
+{
+    return platform::resolveProgram(platform::Paths::exeDir() + script).file;
+}
+
 bool BatchRunner::start(BatchRun run, Completion completion)
 {
     if (active_)

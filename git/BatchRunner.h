@@ -32,6 +32,9 @@ public:
     // Kills the running script with what it started and drops its completion.
     void stop();
 
+    // The file that runs for a script name ("\gPush.bat"): the shell script beside the executable.
+    [[nodiscard]] static QString scriptFile(const QString& script);
+
 signals:
     // Right before the script starts.
     void starting(const BatchRun& run);

@@ -4,6 +4,10 @@
 #include "workfolder/EngagementChecks.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QToolButton>
 #include <QTreeView>
 
 RepoLocation FormGitContext::findRepoOfPath(const QString& path)
@@ -86,6 +90,62 @@ void FormGitContext::pushShortly(const QString& title, const QString& descriptio
 {
     addCommitPushWindow(*this, &form_).preset(title, description);
     form_.doPushImmediately();
+}
+
+QString FormGitContext::listFolder() const
+{
+    return form_.listFolder();
+}
+
+QStringList FormGitContext::selectedFileNames() const
+{
+    return form_.selectedFileNames();
+}
+
+QString FormGitContext::selectedItem() const
+{
+    return form_.selectedItem();
+}
+
+void FormGitContext::showLogPage()
+{
+    form_.PageControl1->setCurrentWidget(form_.tsLog);
+}
+
+QString FormGitContext::logText() const
+{
+    return form_.MemoLog->toPlainText();
+}
+
+void FormGitContext::setLogText(const QString& text)
+{
+    form_.MemoLog->setPlainText(text);
+}
+
+QString FormGitContext::logSelection() const
+{
+    // The editor gives the line breaks inside a selection as paragraph separators.
+    QString text = form_.MemoLog->textCursor().selectedText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void FormGitContext::clearLogSelection()
+{
+    QTextCursor cursor = form_.MemoLog->textCursor();
+    cursor.clearSelection();
+    form_.MemoLog->setTextCursor(cursor);
+}
+
+void FormGitContext::showRevertVersion(bool shown)
+{
+    form_.revertVersion->setVisible(shown);
+}
+
+void FormGitContext::showCheckSignature(bool shown)
+{
+    form_.chkId->setVisible(shown);
 }
 
 void FormGitContext::showHelpTopic(const QString& topic)

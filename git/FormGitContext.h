@@ -29,6 +29,18 @@ public:
     std::optional<CommitTexts> askCommitTexts(const QString& offeredDescription) override;
     void pushShortly(const QString& title, const QString& description) override;
 
+    [[nodiscard]] QString listFolder() const override;
+    [[nodiscard]] QStringList selectedFileNames() const override;
+    [[nodiscard]] QString selectedItem() const override;
+
+    void showLogPage() override;
+    [[nodiscard]] QString logText() const override;
+    void setLogText(const QString& text) override;
+    [[nodiscard]] QString logSelection() const override;
+    void clearLogSelection() override;
+    void showRevertVersion(bool shown) override;
+    void showCheckSignature(bool shown) override;
+
     // AddCommitPushHost
     void showHelpTopic(const QString& topic) override;
     void repaintMainWindow() override;

@@ -11,6 +11,7 @@
 #include "git/CloneCommand.h"
 #include "git/FormGitContext.h"
 #include "git/RepoCommands.h"
+#include "git/RevertCommands.h"
 #include "platform/Paths.h"
 
 #include <QAction>
@@ -49,6 +50,10 @@ void TForm1::wireGitActions()
     bindAction(GitAdd, &TForm1::GitAddExecute);
     bindAction(GitCommit, &TForm1::GitCommitExecute);
     bindAction(GitPush, &TForm1::GitPushExecute);
+    bindAction(revertFiles, &TForm1::revertFilesExecute);
+    bindAction(gitExtra1, &TForm1::gitExtra1Execute);
+    bindAction(gitExtra2, &TForm1::gitExtra2Execute);
+    bindAction(gitExtra3, &TForm1::gitExtra3Execute);
 }
 
 GitContext& TForm1::gitContext()
@@ -67,6 +72,10 @@ void TForm1::gitaddSendExecute() { RepoCommands(*gitContext_).addCommitPush(); }
 void TForm1::GitPushExecute() { RepoCommands(*gitContext_).push(); }
 void TForm1::GitPullExecute() { RepoCommands(*gitContext_).pull(); }
 void TForm1::CloneIntoExecute() { CloneCommand(*gitContext_).run(); }
+void TForm1::revertFilesExecute() { RevertCommands(*gitContext_).revertFiles(); }
+void TForm1::gitExtra1Execute() { RevertCommands(*gitContext_).extra(1); }
+void TForm1::gitExtra2Execute() { RevertCommands(*gitContext_).extra(2); }
+void TForm1::gitExtra3Execute() { RevertCommands(*gitContext_).extra(3); }
 void TForm1::OnBatchComplete(const BatchRun& run) { BatchCompletion(*gitContext_).everyday(run); }
 void TForm1::OnBatchCompleteForClone(const BatchRun& run) { BatchCompletion(*gitContext_).clone(run); }
 

@@ -49,3 +49,34 @@ QString addCommitPushArgument(const QString& addWhat, const QString& title, cons
     const QString between = QStringLiteral("\" \"");
     return quote + escaped + between + title + between + signedDescription + quote;
 }
+
+QString quotedScriptWord(const QString& text)
+{
+    QString inner = text;
+    qsizetype keep = inner.size();
+    while (keep > 0 && inner.at(keep - 1) == QLatin1Char('\\'))
+        --keep;
+    const QString trailing = inner.mid(keep);
+    inner.truncate(keep);
+    inner.replace(quote, QStringLiteral("\\\""));
+    return quote + inner + quote + trailing;
+}
+
+QString revertPath(const QString& fullPath, const QString& dataFolder, const QString& repoName)
+{
+    const QString repoFolder = dataFolder + repoName + QLatin1Char('/');
+    return fullPath.startsWith(repoFolder) ? fullPath.mid(repoFolder.size()) : fullPath;
+}
+
+QString revertFilesArgument(const QString& commitId, const QStringList& paths)
+{
+    QString argument = commitId + QLatin1Char(' ');
+    for (const QString& path : paths)
+        argument += QLatin1Char(' ') + quotedScriptWord(path);
+    return argument;
+}
+
+QString extraArgument(const QString& folder, const QString& file)
+{
+    return quotedScriptWord(folder) + QLatin1Char(' ') + quotedScriptWord(file);
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The texts the everyday Git commands hand to their scripts, and the checks on what the member typed.
 
@@ -27,3 +28,20 @@
 // description, each in double quotes, separated by one blank. A double quote in what to add is
 // escaped as \" so that it stays inside its word.
 [[nodiscard]] QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription);
+
+// One word of an argument text as the scripts split it (platform::splitBatchArguments): the text in
+// double quotes, each double quote in it escaped as \", and backslashes at its end put after the
+// closing quote, where they cannot escape it.
+[[nodiscard]] QString quotedScriptWord(const QString& text);
+
+// A file's path as the file revert passes it: below the repository folder when the path begins with
+// the data folder + repository name + "/" (case-sensitive), otherwise the full path.
+[[nodiscard]] QString revertPath(const QString& fullPath, const QString& dataFolder, const QString& repoName);
+
+// The argument text of the file revert: the commit id, one blank, and each path as a quoted word
+// after one blank.
+[[nodiscard]] QString revertFilesArgument(const QString& commitId, const QStringList& paths);
+
+// The argument text of an extra command: the selected folder and the file name (empty when none is
+// selected), each a quoted word, separated by one blank.
+[[nodiscard]] QString extraArgument(const QString& folder, const QString& file);

@@ -4,6 +4,7 @@
 #include "git/RepoModel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -13,10 +14,11 @@ enum class BatchEnd {
     Clone,    // the same, then prepare the new repository and offer its default files for a push
 };
 
-// What the Git commands, the clone and the completions of their scripts need of the main window
-// beyond every area's part: the repository model, the Work page, the directory watcher, the
-// engagement check, the script runner and the add-commit-push window. The main window implements
-// it (FormGitContext); tests implement it over a plain data folder.
+// What the Git commands, the clone, the reverts, the Log page and the completions of their scripts
+// need of the main window beyond every area's part: the repository model, the Work page, the
+// directory watcher, the engagement check, the script runner, the add-commit-push window and the
+// log with its buttons. The main window implements it (FormGitContext); tests implement it over a
+// plain data folder.
 class GitContext : public AreaContext {
 public:
     // The repository model (see WorkContext): the lookup also makes the repository the one whose
@@ -58,4 +60,20 @@ public:
     // Fills the add-commit-push window with the texts and runs the command a moment later, once
     // the running script's end has returned.
     virtual void pushShortly(const QString& title, const QString& description) = 0;
+
+    // The file list of the Work page: the folder it shows (ending with "/"), the names of its
+    // selected files in list order, and the one the member points at (empty when none is selected).
+    [[nodiscard]] virtual QString listFolder() const = 0;
+    [[nodiscard]] virtual QStringList selectedFileNames() const = 0;
+    [[nodiscard]] virtual QString selectedItem() const = 0;
+
+    // The Log page: its whole text (lines joined by "\n"), the text selected in it (line breaks as
+    // "\n"), and its two buttons that a selection shows.
+    virtual void showLogPage() = 0;
+    [[nodiscard]] virtual QString logText() const = 0;
+    virtual void setLogText(const QString& text) = 0;
+    [[nodiscard]] virtual QString logSelection() const = 0;
+    virtual void clearLogSelection() = 0;
+    virtual void showRevertVersion(bool shown) = 0;
+    virtual void showCheckSignature(bool shown) = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -48,13 +49,14 @@ void LogPageUi::buildLogPage(QTabWidget* pages)
     // A scroll bar that appears when the log fills narrows the text, and a text width that changes
     // lays out every line of the log again.
     MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The selection that picks a commit id stays visible while the member presses a button.
+    QPalette palette = MemoLog->palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    MemoLog->setPalette(palette);
     MemoLog->setToolTip(QStringLiteral("This is readonly. You can use the buttons above to clear and save the log"));
     layout->addWidget(Panel3);
     layout->addWidget(MemoLog, 1);
 
     pages->addTab(tsLog, QStringLiteral("Log"));
-
-    // Clearing and saving the log are not part of this build: the buttons show, but cannot be used.
-    for (QToolButton* button : {clrLogBtn, saveLogBtn})
-        button->setEnabled(false);
 }

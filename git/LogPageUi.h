@@ -17,6 +17,7 @@ struct LogPageUi {
     QToolButton* saveLogBtn = nullptr;
     QPlainTextEdit* MemoLog = nullptr;
 
-    // The page, added to `pages`. The buttons show but stay disabled until their handlers come.
+    // The page, added to `pages`. The check and revert buttons show only while a selection in the
+    // log calls for them.
     void buildLogPage(QTabWidget* pages);
 };

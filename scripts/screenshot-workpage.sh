@@ -2,19 +2,4 @@
 # Makes a picture of the Work page as a member sees it after login, with a data folder of a few
 # repositories, under Xvfb (Qt's offscreen platform when Xvfb is not installed).
 # Usage: scripts/screenshot-workpage.sh [picture.png]   (default: build/workpage.png)
-set -eu
-top=$(cd "$(dirname "$0")/.." && pwd)
-out=${1:-$top/build/workpage.png}
-case $out in /*) ;; *) out=$(pwd)/$out ;; esac
-
-[ -f "$top/build/CMakeCache.txt" ] || cmake -S "$top" -B "$top/build" >/dev/null
-cmake --build "$top/build" --target shot_workpage -j8 >/dev/null
-tool=$top/build/tests/workfolder/shot_workpage
-
-if command -v xvfb-run >/dev/null 2>&1; then
-    QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x800x24" "$tool" "$out"
-else
-    echo "Xvfb is not installed: using Qt's offscreen platform" >&2
-    QT_QPA_PLATFORM=offscreen "$tool" "$out"
-fi
-echo "$out"
+exec "$(dirname "$0")/shot.sh" shot_workpage tests/workfolder/shot_workpage workpage.png 1280x800 "$@"

@@ -1,24 +1,304 @@
 #include "tools/TcaptureFrm.h"
 
+#include "core/AppException.h"
+#include "core/MainThreadGate.h"
+#include "core/NamedComponent.h"
+#include "core/TextTrim.h"
+#include "platform/Paths.h"
+#include "tools/CaptureHost.h"
+#include "tools/ClipboardListener.h"
+#include "tools/KanbanCards.h"
+#include "tools/ToolsContext.h"
+#include "tools/WindowHelp.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TcaptureFrm* captureFrm = nullptr;
 
-TcaptureFrm::TcaptureFrm(QWidget* parent) : QWidget(parent, Qt::Window)
+namespace {
+
+// The list shows each capture on one line; the item keeps the capture itself.
+QListWidgetItem* captureItem(const QString& capture)
 {
-    setObjectName(QStringLiteral("captureFrm"));
-    setWindowTitle(QStringLiteral("Captures!"));
-    auto* layout = new QVBoxLayout(this);
-    capListBox = new QListWidget(this);
-    capListBox->setObjectName(QStringLiteral("capListBox"));
-    capListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(capListBox);
+    auto* item = new QListWidgetItem(QString(capture).replace(QLatin1Char('\n'), QStringLiteral(" \u21B5 ")));
+    item->setData(Qt::UserRole, capture);
+    return item;
+}
+
+// Sets a flag for the length of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+TcaptureFrm::TcaptureFrm(CaptureHost& host, QWidget* parent)
+    : QWidget(parent, Qt::Window), host_(host), store_(platform::Paths::besideExe(QStringLiteral("captures.txt")))
+{
     captureFrm = this;
+    build();
+    wire();
+    isPaused->setChecked(host_.tools().settings().pauseCapture);
+    for (const QString& capture : store_.load())
+        capListBox->addItem(captureItem(capture));
 }
 
 TcaptureFrm::~TcaptureFrm()
 {
+    delete clipboardListener;
+    clipboardListener = nullptr;
+    save();
     if (captureFrm == this)
         captureFrm = nullptr;
+}
+
+void TcaptureFrm::build()
+{
+    setObjectName(QStringLiteral("captureFrm"));
+    setWindowTitle(QStringLiteral("Captures!"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowContextHelpButtonHint);
+    setMinimumHeight(440);
+    resize(330, 560);
+
+    auto* column = new QVBoxLayout(this);
+    splitter = makeNamed<QSplitter>("Splitter1", Qt::Vertical, this);
+    column->addWidget(splitter, 1);
+
+    auto* upper = new QWidget(splitter);
+    auto* upperColumn = new QVBoxLayout(upper);
+    upperColumn->setContentsMargins(0, 0, 0, 0);
+    auto* groupRow = new QHBoxLayout;
+    KanGroups = makeNamed<QComboBox>("KanGroups", upper);
+    KanGroups->setToolTip(QStringLiteral("Kanban Group"));
+    colnum = makeNamed<QComboBox>("colnum", upper);
+    colnum->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    colnum->setCurrentIndex(0);
+    colnum->setToolTip(QStringLiteral("Kanban column number"));
+    groupRow->addWidget(KanGroups, 1);
+    groupRow->addWidget(colnum);
+    upperColumn->addLayout(groupRow);
+    capListBox = makeNamed<QListWidget>("capListBox", upper);
+    capListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    capListBox->setToolTip(QStringLiteral("Captured text"));
+    upperColumn->addWidget(capListBox, 1);
+
+    auto* lower = new QWidget(splitter);
+    auto* lowerColumn = new QVBoxLayout(lower);
+    lowerColumn->setContentsMargins(0, 0, 0, 0);
+    Label1 = makeNamed<QLabel>("Label1", QStringLiteral("Title:"), lower);
+    titleEdit = makeNamed<QLineEdit>("titleEdit", lower);
+    titleEdit->setMaxLength(50);
+    titleEdit->setToolTip(QStringLiteral("New Card Title"));
+    Label1->setBuddy(titleEdit);
+    capMemo = makeNamed<QPlainTextEdit>("capMemo", lower);
+    capMemo->setToolTip(QStringLiteral("New Card Content"));
+    capMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    capMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lowerColumn->addWidget(Label1);
+    lowerColumn->addWidget(titleEdit);
+    lowerColumn->addWidget(capMemo, 1);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    helpButton = makeNamed<QToolButton>("helpButton", this);
+    isPaused = makeNamed<QCheckBox>("isPaused", QStringLiteral("Pause"), this);
+    isPaused->setToolTip(QStringLiteral("Pause clipboard capture"));
+    deleteButton = makeNamed<QPushButton>("deleteButton", QStringLiteral("Del"), this);
+    deleteButton->setToolTip(QStringLiteral("Delete selected captured content"));
+    deleteButton->setEnabled(false);
+    capSubmit = makeNamed<QPushButton>("capSubmit", QStringLiteral("Create new card"), this);
+    capSubmit->setToolTip(QStringLiteral("Create a new card (Login needed)"));
+    capSubmit->setEnabled(false);
+    buttons->addWidget(helpButton);
+    buttons->addWidget(isPaused);
+    buttons->addWidget(deleteButton);
+    buttons->addStretch(1);
+    buttons->addWidget(capSubmit);
+    column->addLayout(buttons);
+}
+
+void TcaptureFrm::wire()
+{
+    clipboardListener = new TClipboardListener(this);
+    clipboardListener->OnClipboardChange = [this](QObject*) { clipboardChanged(); };
+
+    connect(capListBox, &QListWidget::itemClicked, this, [this] { guarded([this] { capListBoxClick(); }); });
+    // Moving through the list with the keys shows each capture as a click does.
+    connect(capListBox, &QListWidget::currentRowChanged, this, [this] {
+        guarded([this] {
+            if (!movingCurrent_)
+                capListBoxClick();
+            capListBoxSelectionChange();
+        });
+    });
+    connect(capListBox, &QListWidget::itemSelectionChanged, this,
+            [this] { guarded([this] { capListBoxSelectionChange(); }); });
+    connect(capMemo, &QPlainTextEdit::textChanged, this, [this] { guarded([this] { capMemoChange(); }); });
+    connect(titleEdit, &QLineEdit::textChanged, this, [this] { guarded([this] { capMemoChange(); }); });
+    connect(KanGroups, &QComboBox::currentIndexChanged, this, [this] { guarded([this] { capMemoChange(); }); });
+    connect(capSubmit, &QPushButton::clicked, this, [this] { guarded([this] { capSubmitClick(); }); });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { guarded([this] { deleteButtonClick(); }); });
+    capListBox->installEventFilter(this);
+    installWindowHelp(this, helpButton, [this] { showHelp(); });
+}
+
+bool TcaptureFrm::addCapture(const QString& text)
+{
+    const QString capture = trimCtl(text);
+    if (capture.isEmpty() || isCaptured(captures(), capture))
+        return false;
+    capListBox->addItem(captureItem(capture));
+    {
+        const FlagScope moving(movingCurrent_);
+        capListBox->setCurrentRow(capListBox->count() - 1, QItemSelectionModel::ClearAndSelect);
+    }
+    save();
+    return true;
+}
+
+void TcaptureFrm::bringToFront()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TcaptureFrm::setKanbanGroups(const QList<KanbanGroup>& groups)
+{
+    KanGroups->clear();
+    for (const KanbanGroup& group : groups) {
+        KanGroups->addItem(group.name, group.id);
+        KanGroups->setCurrentIndex(KanGroups->count() - 1);
+    }
+    capMemoChange();
+}
+
+void TcaptureFrm::clipboardChanged()
+{
+    if (isPaused->isChecked())
+        return;
+    // Taken now, kept while a service call waits: each text copied meanwhile still arrives, in order.
+    const QString text = clipboardText();
+    MainThreadGate::run([self = QPointer<TcaptureFrm>(this), text] {
+        if (!self || !self->addCapture(text))
+            return;
+        self->host_.tools().setStatusText(QStringLiteral("Captured clipboard"));
+        self->bringToFront();
+    });
+}
+
+void TcaptureFrm::capListBoxClick()
+{
+    if (QListWidgetItem* item = capListBox->currentItem())
+        capMemo->setPlainText(item->data(Qt::UserRole).toString());
+}
+
+void TcaptureFrm::capListBoxSelectionChange()
+{
+    deleteButton->setEnabled(capListBox->currentRow() >= 0);
+}
+
+void TcaptureFrm::capMemoChange()
+{
+    capSubmit->setEnabled(cardReady(capMemo->toPlainText(), titleEdit->text(), KanGroups->currentText()));
+}
+
+void TcaptureFrm::capSubmitClick()
+{
+    if (KanGroups->currentIndex() < 0)
+        return;
+    KanbanCards(host_.tools())
+        .create({KanGroups->currentData().toString(), titleEdit->text(), capMemo->toPlainText(), colnum->currentIndex() + 1});
+}
+
+void TcaptureFrm::deleteButtonClick()
+{
+    const FlagScope moving(movingCurrent_);
+    // The list's position stays where it was, whatever the removals do to the current item.
+    const int position = capListBox->currentRow();
+    bool removed = false;
+    for (int row = capListBox->count() - 1; row >= 0; --row) {
+        if (!capListBox->item(row)->isSelected())
+            continue;
+        delete capListBox->takeItem(row);
+        capMemo->clear();
+        removed = true;
+    }
+    if (removed)
+        save();
+    if (capListBox->count() == 0 || position < 0)
+        return;
+    capListBox->setCurrentRow(position < capListBox->count() ? position : capListBox->count() - 1,
+                             QItemSelectionModel::ClearAndSelect);
+    capMemo->setPlainText(capListBox->currentItem()->data(Qt::UserRole).toString());
+}
+
+void TcaptureFrm::showHelp()
+{
+    host_.tools().showHelpTopic(QStringLiteral("hashtagcapture"));
+}
+
+QStringList TcaptureFrm::captures() const
+{
+    QStringList texts;
+    texts.reserve(capListBox->count());
+    for (int row = 0; row < capListBox->count(); ++row)
+        texts.append(capListBox->item(row)->data(Qt::UserRole).toString());
+    return texts;
+}
+
+void TcaptureFrm::save()
+{
+    store_.save(captures());
+}
+
+bool TcaptureFrm::eventFilter(QObject* watched, QEvent* event)
+{
+    // Delete acts on the captures only while the list has the focus: in the title or the content it
+    // deletes a character, as the member means there.
+    if (watched == capListBox && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete && capListBox->currentRow() >= 0) {
+        guarded([this] { deleteButtonClick(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TcaptureFrm::showEvent(QShowEvent* event)
+{
+    resize(width(), host_.mainWindowHeight());
+    QWidget::showEvent(event);
+}
+
+void TcaptureFrm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    emit boundsChanged();
+}
+
+void TcaptureFrm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit boundsChanged();
 }

@@ -1,17 +1,91 @@
 #pragma once
+#include "core/LoginLogic.h"
+#include "tools/CaptureStore.h"
+
+#include <QList>
 #include <QWidget>
 
+class CaptureHost;
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QListWidget;
+class QPlainTextEdit;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QToolButton;
+class TClipboardListener;
 
-// The capture window. This build holds its list of captured texts; capturing and sending cards
-// are not part of it yet, so the window is never shown.
+// The capture window: every new text the member copies lands in its list, kept in "captures.txt"
+// beside the executable; the member picks a capture, edits it into a card with a title, picks the
+// Kanban group and column, and sends it to the service. It is made once at start, after the main
+// window's start-up, and reaches the main window only through its host. Its captions and hints are
+// not translated.
 class TcaptureFrm : public QWidget {
     Q_OBJECT
 public:
-    explicit TcaptureFrm(QWidget* parent = nullptr);
+    explicit TcaptureFrm(CaptureHost& host, QWidget* parent = nullptr);
     ~TcaptureFrm() override;
 
+    // ---- what the main window calls -------------------------------------------------------------
+    // Adds the trimmed text at the end of the list and makes it current, unless it is empty or
+    // listed already in any letter case (the pause box does not matter here); true when added.
+    bool addCapture(const QString& text);
+    // Shows the window, gives it the focus and brings it to the front.
+    void bringToFront();
+    // The member's Kanban groups, as a login reads them; the last one ends up selected.
+    void setKanbanGroups(const QList<KanbanGroup>& groups);
+    // Docking: the window's place and size are the frame's (frameGeometry(), move(), resize());
+    // boundsChanged() tells each move and resize, the window's own and the program's.
+
+    // ---- its handlers ---------------------------------------------------------------------------
+    // A change of the clipboard: a new text is captured while the pause box is clear. During a
+    // service call's wait the text is taken at once and captured when the wait ends.
+    void clipboardChanged();
+    void capListBoxClick();
+    void capListBoxSelectionChange();
+    void capMemoChange();
+    void capSubmitClick();
+    void deleteButtonClick();
+    void showHelp();
+
+    // The captures, in list order.
+    [[nodiscard]] QStringList captures() const;
+    [[nodiscard]] const CaptureStore& store() const { return store_; }
+
+    QSplitter* splitter = nullptr;
+    QComboBox* KanGroups = nullptr; // the group id of each entry is its Qt::UserRole data
+    QComboBox* colnum = nullptr;
     QListWidget* capListBox = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* titleEdit = nullptr;
+    QPlainTextEdit* capMemo = nullptr;
+    QToolButton* helpButton = nullptr; // the title bar's "?" is missing under many window managers
+    QCheckBox* isPaused = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* capSubmit = nullptr;
+    TClipboardListener* clipboardListener = nullptr;
+
+signals:
+    // The window was moved or resized.
+    void boundsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void wire();
+    void save();
+
+    CaptureHost& host_;
+    CaptureStore store_;
+    bool movingCurrent_ = false; // the program moves the current capture: the memo keeps its text
 };
 
+// The single capture window; null before it is made and after it is gone.
 extern TcaptureFrm* captureFrm;

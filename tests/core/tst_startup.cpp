@@ -276,7 +276,7 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
     // Controls whose work this build does not hold show but cannot be used.
-    for (QWidget* control : std::initializer_list<QWidget*>{form.Panel10, form.Panel13, form.clrLogBtn, form.saveLogBtn, form.search})
+    for (QWidget* control : std::initializer_list<QWidget*>{form.Panel10, form.Panel13, form.search})
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     QVERIFY(form.usernameEdit->isEnabled());
     form.FormDestroy();
@@ -325,7 +325,7 @@ void TestStartup::closeQuery()
     QVERIFY(inst->writeExeFile(QStringLiteral("earlierwork.txt"), "old list\r\n"));
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    TcaptureFrm capture;
+    TcaptureFrm capture(form.captureHost());
     for (int i = 0; i < captures; ++i)
         capture.capListBox->addItem(QStringLiteral("clip %1").arg(i));
     for (const QString& folder : modified)

@@ -110,6 +110,27 @@ public:
         shortlyPushed.append(title + QLatin1Char('|') + description);
     }
 
+    // The file list shows the tree's folder unless `listed` says otherwise; the item pointed at is
+    // `pointedFile`, else the first selected one.
+    QString listFolder() const override { return listed.isEmpty() ? tree : listed; }
+    QStringList selectedFileNames() const override { return selectedFiles; }
+    QString selectedItem() const override
+    {
+        return !pointedFile.isEmpty() ? pointedFile : selectedFiles.value(0);
+    }
+
+    // The Log page: its lines are those logged.
+    void showLogPage() override { ++logPageShown; }
+    QString logText() const override { return logLines.join(QLatin1Char('\n')); }
+    void setLogText(const QString& text) override
+    {
+        logLines = text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+    QString logSelection() const override { return logSelected; }
+    void clearLogSelection() override { logSelected.clear(); }
+    void showRevertVersion(bool shown) override { revertVersionShown = shown; }
+    void showCheckSignature(bool shown) override { checkSignatureShown = shown; }
+
     BatchRunner runner;
     QList<BatchRun> runs;          // the runs whose end was handled, in order
     QString tree;                  // the folder selected in the tree
@@ -124,6 +145,13 @@ public:
     std::function<std::optional<CommitTexts>(const QString& offered)> answerCommitTexts;
     QStringList offeredDescriptions;
     QStringList shortlyPushed;     // "title|description"
+    QString listed;                // the folder the file list shows when not the tree's
+    QStringList selectedFiles;     // the names selected in the file list, in list order
+    QString pointedFile;           // the file list's current item
+    QString logSelected;           // the text selected in the log, line breaks as "\n"
+    int logPageShown = 0;
+    bool revertVersionShown = false;
+    bool checkSignatureShown = false;
 };
 
 // What the tests of the Git area's logic share: a Git world (GitFixture), the fake service, the

@@ -566,8 +566,8 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     // A menu that switches a command on while the script runs cannot undo that.
     form_->GitPush->setEnabled(true);
     QVERIFY(!form_->GitPush->isEnabled());
-    form_->gitCommitHistory->setVisible(true); // hidden without a handler, which reads as disabled
-    QVERIFY(form_->gitCommitHistory->isEnabled());
+    // The history runs git itself, not a script: it stays at hand.
+    QVERIFY(form_->gitCommitHistory->isVisible() && form_->gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
     form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);

@@ -37,6 +37,10 @@ private slots:
     void description();
     void scriptArguments_data();
     void scriptArguments();
+    void quotedWordRoundTrip_data();
+    void quotedWordRoundTrip();
+    void revertPaths_data();
+    void revertPaths();
 
     void hookText_data();
     void hookText();
@@ -140,6 +144,27 @@ void TestGitCommands::scriptArguments_data()
     QTest::newRow("commit") << commitArgument(QStringLiteral("{ann:h:1} fix the plan"))
                             << QStringLiteral("\"{ann:h:1} fix the plan\"")
                             << QStringList{QStringLiteral("{ann:h:1} fix the plan")};
+
+    const QString id = QStringLiteral("1a2b3c4d");
+    QTest::newRow("file revert, no file: the id and one blank") << revertFilesArgument(id, {})
+                                                                << id + QStringLiteral(" ") << QStringList{id};
+    QTest::newRow("file revert, one file") << revertFilesArgument(id, {QStringLiteral("docs/a.txt")})
+                                           << id + QStringLiteral("  \"docs/a.txt\"")
+                                           << QStringList{id, QStringLiteral("docs/a.txt")};
+    QTest::newRow("file revert, two files with blanks")
+        << revertFilesArgument(id, {QStringLiteral("a b.txt"), QStringLiteral("/data/x/shop/c.txt")})
+        << id + QStringLiteral("  \"a b.txt\" \"/data/x/shop/c.txt\"")
+        << QStringList{id, QStringLiteral("a b.txt"), QStringLiteral("/data/x/shop/c.txt")};
+    QTest::newRow("file revert, a quote in a name stays inside it")
+        << revertFilesArgument(id, {QStringLiteral("say \"hi\".txt"), QStringLiteral("b.txt")})
+        << id + QStringLiteral("  \"say \\\"hi\\\".txt\" \"b.txt\"")
+        << QStringList{id, QStringLiteral("say \"hi\".txt"), QStringLiteral("b.txt")};
+    QTest::newRow("extra: folder and file") << extraArgument(QStringLiteral("/data/my shop/"), QStringLiteral("a.txt"))
+                                            << QStringLiteral("\"/data/my shop/\" \"a.txt\"")
+                                            << QStringList{QStringLiteral("/data/my shop/"), QStringLiteral("a.txt")};
+    QTest::newRow("extra: no file is an empty word") << extraArgument(QStringLiteral("/data/shop/"), QString())
+                                                    << QStringLiteral("\"/data/shop/\" \"\"")
+                                                    << QStringList{QStringLiteral("/data/shop/"), QString()};
 }
 
 void TestGitCommands::scriptArguments()
@@ -149,6 +174,60 @@ void TestGitCommands::scriptArguments()
     QFETCH(QStringList, words);
     QCOMPARE(argument, exact);
     QCOMPARE(platform::splitBatchArguments(argument), words);
+}
+
+void TestGitCommands::quotedWordRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("plain") << QStringLiteral("a.txt");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks and a tab") << QStringLiteral(" a  b\tc ");
+    QTest::newRow("quotes") << QStringLiteral("\"a\" \"\"b");
+    QTest::newRow("quote last") << QStringLiteral("say \"hi\"");
+    QTest::newRow("backslash inside") << QStringLiteral("a\\b\\\\c");
+    QTest::newRow("backslash last") << QStringLiteral("a\\");
+    QTest::newRow("two backslashes last") << QStringLiteral("a b\\\\");
+    QTest::newRow("backslash before a quote") << QStringLiteral("a\\\"b\\\"");
+    QTest::newRow("backslashes only") << QStringLiteral("\\\\");
+    QTest::newRow("line break") << QStringLiteral("a\nb");
+    QTest::newRow("non-ASCII") << QStringLiteral("Ünïcødé 漢字 ✓");
+}
+
+void TestGitCommands::quotedWordRoundTrip()
+{
+    QFETCH(QString, text);
+    // Between other words too, so that a quote or backslash that leaks out would shift them.
+    const QString argument = quotedScriptWord(QStringLiteral("before")) + QLatin1Char(' ') + quotedScriptWord(text)
+        + QLatin1Char(' ') + quotedScriptWord(QStringLiteral("after x"));
+    QCOMPARE(platform::splitBatchArguments(argument), (QStringList{QStringLiteral("before"), text, QStringLiteral("after x")}));
+    QCOMPARE(platform::splitBatchArguments(extraArgument(text, text)), (QStringList{text, text}));
+}
+
+void TestGitCommands::revertPaths_data()
+{
+    QTest::addColumn<QString>("fullPath");
+    QTest::addColumn<QString>("expected");
+    const QString data = QStringLiteral("/home/ann/data/");
+    QTest::newRow("in the repository folder") << data + QStringLiteral("shop/a.txt") << QStringLiteral("a.txt");
+    QTest::newRow("in a sub-folder") << data + QStringLiteral("shop/docs/a.txt") << QStringLiteral("docs/a.txt");
+    QTest::newRow("repository not directly below the data folder")
+        << data + QStringLiteral("team/shop/a.txt") << data + QStringLiteral("team/shop/a.txt");
+    QTest::newRow("other letter case") << data + QStringLiteral("Shop/a.txt") << data + QStringLiteral("Shop/a.txt");
+    QTest::newRow("a name that begins like the repository") << data + QStringLiteral("shopping/a.txt")
+                                                            << data + QStringLiteral("shopping/a.txt");
+    // Only a leading repository folder is cut off: one further inside stays, and so does the path
+    // of a folder outside the data folder that merely holds the same names.
+    QTest::newRow("the repository path again inside") << data + QStringLiteral("shop/x") + data + QStringLiteral("shop/a.txt")
+                                                      << QStringLiteral("x") + data + QStringLiteral("shop/a.txt");
+    QTest::newRow("the data folder inside another path") << QStringLiteral("/mnt") + data + QStringLiteral("shop/a.txt")
+                                                         << QStringLiteral("/mnt") + data + QStringLiteral("shop/a.txt");
+}
+
+void TestGitCommands::revertPaths()
+{
+    QFETCH(QString, fullPath);
+    QFETCH(QString, expected);
+    QCOMPARE(revertPath(fullPath, QStringLiteral("/home/ann/data/"), QStringLiteral("shop")), expected);
 }
 
 void TestGitCommands::hookText_data()

@@ -114,17 +114,7 @@ void TestGitEndToEnd::startClone(const QString& url)
 
 bool TestGitEndToEnd::waitForScript(const QString& script)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < runTimeoutMs) {
-        for (const QList<QVariant>& args : std::as_const(*finished_))
-            if (args.constFirst().toString() == script) {
-                finished_->clear();
-                return true;
-            }
-        QTest::qWait(20);
-    }
-    return false;
+    return WindowFixture::waitForScript(*finished_, script, runTimeoutMs);
 }
 
 QString TestGitEndToEnd::plainClone()

@@ -33,6 +33,7 @@ private slots:
     void wrongQuestionIsCaught();
     void answerMustBeOffered();
     void inputChecksOfferedValue();
+    void saveFileDialogs();
     void unscriptedQuestionFailsTheTest();
     void leftoverExpectationsFailTheTest();
     void installerRestoresPrevious();
@@ -214,6 +215,44 @@ void TestScriptedDialogs::answerMustBeOffered()
     QCOMPARE(scripted.messageBox(DlgIcon::Question, QString(), QStringLiteral("Sure?"), {DlgButton::Yes, DlgButton::No}),
              DlgButton::Yes);
     QCOMPARE(caught.size(), 2);
+}
+
+void TestScriptedDialogs::saveFileDialogs()
+{
+    ScriptedDialogs scripted;
+    QStringList caught;
+    scripted.setFailureHandler([&](const QString& message) { caught.append(message); });
+    SaveFileQuestion question;
+    question.name = QStringLiteral("SaveDialog1");
+    question.folder = QStringLiteral("/opt/app/");
+    question.filters = QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")};
+    question.defaultSuffix = QStringLiteral("txt");
+
+    // Unscripted: Cancel, and the test hears of it with what was asked.
+    QCOMPARE(scripted.saveFileName(question), std::nullopt);
+    QCOMPARE(caught.size(), 1);
+    QVERIFY2(caught.first().contains(QStringLiteral("unscripted saveFileName")), qPrintable(caught.first()));
+    QVERIFY2(caught.first().contains(QStringLiteral("\"/opt/app/\"")), qPrintable(caught.first()));
+
+    scripted.expectSaveFile(QStringLiteral("/tmp/a.txt")).initial(TextMatch::exact(QStringLiteral("/elsewhere/")));
+    scripted.expectSaveFileCancel();
+    // Another folder is not the scripted dialog.
+    QCOMPARE(scripted.saveFileName(question), std::nullopt);
+    QCOMPARE(caught.size(), 2);
+    question.folder = QStringLiteral("/elsewhere/");
+    QCOMPARE(scripted.saveFileName(question), std::optional<QString>(QStringLiteral("/tmp/a.txt")));
+    QCOMPARE(scripted.saveFileName(question), std::nullopt);
+    QCOMPARE(caught.size(), 2);
+    const DialogCall answered = scripted.calls().at(2);
+    QCOMPARE(answered.kind, DialogKind::SaveFile);
+    QVERIFY(answered.scripted);
+    QCOMPARE(answered.answer, DlgButton::Ok);
+    QCOMPARE(answered.saveFile.filters, question.filters);
+    QCOMPARE(answered.saveFile.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(answered.caption, QStringLiteral("SaveDialog1"));
+    QCOMPARE(scripted.calls().at(3).answer, DlgButton::Cancel);
+    QCOMPARE(scripted.questions().size(), 4);
+    QVERIFY(scripted.verifyDone(__FILE__, __LINE__));
 }
 
 void TestScriptedDialogs::inputChecksOfferedValue()

@@ -70,6 +70,7 @@ QString kindName(DialogKind kind)
     case DialogKind::ShowMsg: return QStringLiteral("showMsg");
     case DialogKind::MessageBox: return QStringLiteral("messageBox");
     case DialogKind::InputQuery: return QStringLiteral("inputQuery");
+    case DialogKind::SaveFile: return QStringLiteral("saveFileName");
     }
     return QStringLiteral("?");
 }
@@ -130,11 +131,16 @@ QString DialogCall::describe() const
         d += QStringLiteral(" icon ") + iconName(icon);
     if (kind != DialogKind::ShowMsg)
         d += QStringLiteral(" caption ") + quoted(caption);
-    d += (kind == DialogKind::InputQuery ? QStringLiteral(" prompt ") : QStringLiteral(" text ")) + quoted(text);
+    d += (kind == DialogKind::InputQuery ? QStringLiteral(" prompt ")
+          : kind == DialogKind::SaveFile ? QStringLiteral(" filters ")
+                                         : QStringLiteral(" text "))
+        + quoted(text);
     if (kind == DialogKind::MessageBox)
         d += QStringLiteral(" buttons ") + buttonList(buttons);
     if (kind == DialogKind::InputQuery)
         d += QStringLiteral(" value ") + quoted(initial);
+    if (kind == DialogKind::SaveFile)
+        d += QStringLiteral(" folder ") + quoted(initial);
     return d;
 }
 
@@ -142,7 +148,7 @@ bool DialogExpectation::matches(const DialogCall& call) const
 {
     if (call.kind != kind_ || !text_.matches(call.text) || !caption_.matches(call.caption))
         return false;
-    if (kind_ == DialogKind::InputQuery && !initial_.matches(call.initial))
+    if ((kind_ == DialogKind::InputQuery || kind_ == DialogKind::SaveFile) && !initial_.matches(call.initial))
         return false;
     if (icon_ && *icon_ != call.icon)
         return false;
@@ -163,7 +169,7 @@ QString DialogExpectation::describe() const
         d += QStringLiteral(", buttons ") + buttonList(*buttons_);
     if (kind_ == DialogKind::MessageBox)
         d += QStringLiteral(" -> answer ") + buttonName(answer_);
-    if (kind_ == DialogKind::InputQuery)
+    if (kind_ == DialogKind::InputQuery || kind_ == DialogKind::SaveFile)
         d += input_ ? QStringLiteral(" -> answer ") + quoted(*input_) : QStringLiteral(" -> Cancel");
     return d;
 }
@@ -208,6 +214,18 @@ DialogExpectation& ScriptedDialogs::expectInputCancel(const TextMatch& prompt)
 DialogExpectation& ScriptedDialogs::expectMsg(const TextMatch& text)
 {
     return add(DialogKind::ShowMsg, text);
+}
+
+DialogExpectation& ScriptedDialogs::expectSaveFile(const QString& path)
+{
+    DialogExpectation& e = add(DialogKind::SaveFile, TextMatch::any());
+    e.input_ = path;
+    return e;
+}
+
+DialogExpectation& ScriptedDialogs::expectSaveFileCancel()
+{
+    return add(DialogKind::SaveFile, TextMatch::any());
 }
 
 QString ScriptedDialogs::nextDescription() const
@@ -278,6 +296,22 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
     call.caption = caption;
     call.text = prompt;
     call.initial = initial;
+    return answerText(call);
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(const SaveFileQuestion& question)
+{
+    DialogCall call;
+    call.kind = DialogKind::SaveFile;
+    call.caption = question.name;
+    call.text = question.filters.join(QStringLiteral(";;"));
+    call.initial = question.folder;
+    call.saveFile = question;
+    return answerText(call);
+}
+
+std::optional<QString> ScriptedDialogs::answerText(DialogCall call)
+{
     if (script_.empty() || !script_.front().matches(call)) {
         calls_.append(call);
         fail(QStringLiteral("unscripted ") + call.describe() + QStringLiteral("; ") + nextDescription());

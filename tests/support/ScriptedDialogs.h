@@ -33,18 +33,20 @@ private:
     QString value_;
 };
 
-enum class DialogKind { ShowMsg, MessageBox, InputQuery };
+enum class DialogKind { ShowMsg, MessageBox, InputQuery, SaveFile };
 
 // One call the client made, with the answer it got.
 struct DialogCall {
     DialogKind kind = DialogKind::ShowMsg;
     DlgIcon icon = DlgIcon::None;
-    QString caption;             // empty for showMsg
-    QString text;                // the message, the box's text or the input query's prompt
+    QString caption;             // empty for showMsg; a save-file dialog's component name
+    QString text;                // the message, the box's text, the input query's prompt, or the
+                                 // save-file dialog's filters joined by ";;"
     QList<DlgButton> buttons;    // message boxes only
-    QString initial;             // input queries only: the value offered
+    QString initial;             // input queries: the value offered; save-file dialogs: the folder
+    SaveFileQuestion saveFile;   // save-file dialogs only: what was asked
     DlgButton answer = DlgButton::None;
-    std::optional<QString> input; // input queries only: the text returned; nullopt = Cancel
+    std::optional<QString> input; // input queries and save-file dialogs: the text returned; nullopt = Cancel
     bool scripted = false;       // answered from the script (false: unscripted, or a plain message)
 
     [[nodiscard]] QString describe() const;
@@ -94,6 +96,9 @@ public:
     DialogExpectation& expectInput(const TextMatch& prompt, const QString& answer);
     DialogExpectation& expectInputCancel(const TextMatch& prompt);
     DialogExpectation& expectMsg(const TextMatch& text);
+    // A save-file dialog answered with `path` (or cancelled); refine the folder with initial().
+    DialogExpectation& expectSaveFile(const QString& path);
+    DialogExpectation& expectSaveFileCancel();
 
     // Dialogs
     void showMsg(const QString& text) override;
@@ -101,12 +106,13 @@ public:
                          const QList<DlgButton>& buttons) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& initial) override;
+    std::optional<QString> saveFileName(const SaveFileQuestion& question) override;
 
     [[nodiscard]] const QList<DialogCall>& calls() const { return calls_; }
     [[nodiscard]] QStringList messages() const;            // the texts given to showMsg, in order
     [[nodiscard]] bool shown(const QString& part) const;  // some showMsg text contains `part`
     [[nodiscard]] bool shown(const TextMatch& match) const;
-    [[nodiscard]] QList<DialogCall> questions() const;     // message boxes and input queries
+    [[nodiscard]] QList<DialogCall> questions() const;     // message boxes, input queries and file dialogs
     [[nodiscard]] int pendingExpectations() const { return int(script_.size()); }
     [[nodiscard]] QStringList failures() const { return failures_; }
 
@@ -124,6 +130,8 @@ public:
 
 private:
     DialogExpectation& add(DialogKind kind, const TextMatch& text);
+    // Answers an input query or a file dialog from the script.
+    std::optional<QString> answerText(DialogCall call);
     void fail(const QString& message, const char* file = __FILE__, int line = __LINE__);
     [[nodiscard]] QString nextDescription() const;
 

@@ -6,9 +6,11 @@
 #include "platform/Clock.h"
 #include "workfolder/FileListModel.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -173,6 +175,21 @@ void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
     }
     form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
                                                                  | QItemSelectionModel::Rows);
+}
+
+bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        for (const QList<QVariant>& args : std::as_const(finished))
+            if (args.constFirst().toString() == script) {
+                finished.clear();
+                return true;
+            }
+        QTest::qWait(20);
+    }
+    return false;
 }
 
 QStringList WindowFixture::listed(const TForm1& form)

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+class QSignalSpy;
 class TForm1;
 
 struct WindowOptions {
@@ -50,6 +51,9 @@ public:
     static void selectFiles(TForm1& form, const QStringList& names);
     // The file names the list shows, in order.
     [[nodiscard]] static QStringList listed(const TForm1& form);
+    // Waits until `finished` (a spy on TForm1::batchFinished) has recorded the end of `script`, then
+    // forgets what it recorded; false when that did not come in time.
+    [[nodiscard]] static bool waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs = 30000);
 
     explicit WindowFixture(const WindowOptions& options = {});
     // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.

@@ -3,7 +3,7 @@
 // runs it under Xvfb. Usage: shot_workpage <picture.png>
 #include "core/QtDialogs.h"
 #include "core/TForm1.h"
-#include "tests/support/TempInstall.h"
+#include "tests/support/ShotTool.h"
 #include "workfolder/FileListModel.h"
 
 #include <QApplication>
@@ -41,17 +41,13 @@ const SampleFile sampleFiles[] = {
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <picture.png>\n", argv[0]);
+    const QString picture = shot::pictureArgument(argc, argv);
+    if (picture.isEmpty())
         return 2;
-    }
     QtDialogs dialogs;
     installDialogs(&dialogs);
 
-    TempInstallOptions options;
-    options.languages = QStringList{QStringLiteral("en")};
-    options.ini = QStringLiteral("[System]\nTrLanguage=en\nGreeting=0\n[Work]\nWorkFolderRoot=${DATA}\n");
-    TempInstall install(options);
+    TempInstall install(shot::installOptions());
     bool ok = install.isValid();
     for (const char* repo : {"shop-website", "mobile-app", "design-assets"})
         ok = ok && QDir(install.dataDir()).mkpath(QString::fromLatin1(repo) + QStringLiteral("/.git"));
@@ -63,19 +59,9 @@ int main(int argc, char* argv[])
     }
 
     TForm1 form;
-    if (form.FormCreate() != StartupResult::Ok)
+    if (!shot::showAsAfterLogin(form))
         return 1;
-    // What a login reveals.
-    for (QWidget* page : {form.tsData, form.tsManage2, form.tsLog, form.tsStart})
-        form.PageControl1->setTabVisible(form.PageControl1->indexOf(page), true);
     form.PageControl1->setCurrentWidget(form.tsData);
-    for (QWidget* control : {static_cast<QWidget*>(form.currFolder), static_cast<QWidget*>(form.dataFolderBtn),
-                             static_cast<QWidget*>(form.search)})
-        control->show();
-    form.resize(1100, 680);
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form))
-        return 1;
 
     const QModelIndex data = form.folderTreeModel->index(install.dataDir().chopped(1));
     if (!QTest::qWaitFor([&] { return form.folderTreeModel->rowCount(data) == 4; }))
@@ -94,12 +80,5 @@ int main(int argc, char* argv[])
     };
     if (!QTest::qWaitFor(selectedInView, 3000))
         std::fprintf(stderr, "the selected folder is not in view\n");
-    QTest::qWait(200);
-
-    if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
-        return 1;
-    }
-    form.FormDestroy();
-    return 0;
+    return shot::save(form, picture);
 }

@@ -1,0 +1,97 @@
+#include "git/LogPageCommands.h"
+
+#include "core/Dialogs.h"
+#include "core/Translations.h"
+#include "git/CloneSteps.h"
+#include "git/CommitHistory.h"
+#include "git/GitContext.h"
+#include "git/RunAndCapture.h"
+#include "git/Scripts.h"
+#include "platform/Paths.h"
+
+#include <QSaveFile>
+
+void LogPageCommands::showCommitHistory()
+{
+    const QString folder = context_.selectedFolder();
+    const QString repoName = context_.findRepoOfPath(folder + QStringLiteral("dummy.txt")).name;
+    if (repoName.isEmpty()
+        || !folderLiesInDataFolder(folder + QStringLiteral("dummy.txt"), context_.settings().workFolderRoot)) {
+        showMsg(::tr(QStringLiteral("msg090")));
+        return;
+    }
+    loadCommitHistory(folder);
+    context_.showLogPage();
+}
+
+void LogPageCommands::loadCommitHistory(const QString& folder)
+{
+    const QString output = runAndCapture(scripts::git, commitHistoryArguments(), folder);
+    for (const QString& line : commitHistoryLines(output))
+        context_.log(line);
+}
+
+void LogPageCommands::selectionReleased()
+{
+    Session& session = context_.session();
+    context_.showRevertVersion(false);
+    context_.showCheckSignature(false);
+    session.selectedCommitId.clear();
+    const LogPick pick = pickFromLog(context_.logSelection());
+    if (!pick.commitId.isEmpty()) {
+        session.selectedCommitId = pick.commitId;
+        context_.showRevertVersion(true);
+    }
+    if (pick.signature)
+        context_.showCheckSignature(true);
+}
+
+void LogPageCommands::checkSignature()
+{
+    const std::optional<QString> signature = signatureText(context_.logSelection());
+    if (!signature)
+        return;
+    const QString reply = context_.get(context_.apiUrl(QStringLiteral("checkUserNameSign"), {*signature}),
+                                       context_.session().pbToken);
+    context_.showCheckSignature(false);
+    showMsg(reply);
+    context_.clearLogSelection();
+}
+
+void LogPageCommands::saveLog()
+{
+    SaveFileQuestion question;
+    question.name = QStringLiteral("SaveDialog1");
+    question.folder = platform::Paths::exeDir();
+    question.filters = QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")};
+    question.defaultSuffix = QStringLiteral("txt");
+    const std::optional<QString> path = dialogs().saveFileName(question);
+    if (!path)
+        return;
+    if (!writeLogFile(*path, context_.logText()))
+        showMsg(::tr(QStringLiteral("msg096")));
+}
+
+void LogPageCommands::clearLog()
+{
+    context_.session().clearedLog = context_.logText();
+    context_.setLogText(QString());
+}
+
+void LogPageCommands::restoreLog()
+{
+    const QString kept = context_.session().clearedLog;
+    if (!kept.isEmpty())
+        context_.setLogText(kept);
+}
+
+bool writeLogFile(const QString& path, const QString& text)
+{
+    QByteArray bytes;
+    if (!text.isEmpty()) {
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            bytes += line.toUtf8() + "\r\n";
+    }
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}

@@ -1,0 +1,263 @@
+// The Log page of the running window on a real repository: the history shown through the folder
+// menu's command, a commit id and a signature picked by selecting text in the log and releasing the
+// mouse, the signature checked with the fake service, the log cleared and brought back with the
+// right button, and both reverts with the reference scripts, while the directory watcher runs.
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "git/Scripts.h"
+#include "tests/support/GitFixture.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const LoginValues member;
+constexpr int runTimeoutMs = 30000;
+const QString signature = QStringLiteral("{Ann Lee:572032da23064ea753c6e55124fb993e:1700000000}");
+
+} // namespace
+
+class TestLogPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void historyAndSelections();
+    void clearAndRestoreWithTheRightButton();
+    void revertFilesThenTheWholeRepository();
+
+private:
+    // Commits everything in the repository; the new commit's hash, empty on failure.
+    [[nodiscard]] QString commitAll(const QString& message);
+    // Selects `text` in the log (the first place it occurs; with `withBreak` up to the next line's
+    // start) and releases the left mouse button over the log.
+    void selectInLog(const QString& text, bool withBreak = false);
+    [[nodiscard]] bool waitForScript(const QString& script);
+    [[nodiscard]] QStringList reported() const;
+
+    std::unique_ptr<GitFixture> git_;
+    std::unique_ptr<WindowFixture> fixture_;
+    TForm1* form_ = nullptr;
+    FakeService* api_ = nullptr;
+    ScriptedDialogs* dialogs_ = nullptr;
+    std::unique_ptr<QSignalSpy> finished_;
+    QString repo_;
+    QString v1_;
+    QString v2_;
+};
+
+void TestLogPage::init()
+{
+    TempInstallOptions options;
+    options.languages = QStringList{QStringLiteral("en")};
+    git_ = std::make_unique<GitFixture>(options);
+    QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
+    fixture_ = std::make_unique<WindowFixture>(git_->install());
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    api_ = &fixture_->api();
+    dialogs_ = &fixture_->dialogs();
+    api_->setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
+    api_->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
+    form_ = fixture_->startLoggedIn(member);
+    QVERIFY(form_);
+    finished_ = std::make_unique<QSignalSpy>(form_, &TForm1::batchFinished);
+
+    // A clone with two commits of its own; the watcher sees none of the making.
+    form_->stopDirectoryWatcher();
+    QVERIFY(git_->writeSessionKey());
+    const ScriptRun clone = git_->runScript(QStringLiteral("gClone.sh"), {git_->dataDir(), GitFixture::cloneUrl()});
+    QVERIFY2(clone.ok(), qPrintable(clone.output));
+    repo_ = git_->dataDir() + QStringLiteral("shop/");
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a1\n"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b1\n"));
+    v1_ = commitAll(QStringLiteral("First version"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a2\n"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b2\n"));
+    v2_ = commitAll(signature + QStringLiteral(" Second version"));
+    QVERIFY(!v1_.isEmpty() && !v2_.isEmpty());
+    QVERIFY(form_->selectTreeFolder(repo_));
+    form_->startDirectoryWatcher();
+    QVERIFY(!form_->watcherStopped);
+    form_->MemoLog->clear();
+}
+
+void TestLogPage::cleanup()
+{
+    finished_.reset();
+    fixture_.reset();
+    git_.reset();
+}
+
+QString TestLogPage::commitAll(const QString& message)
+{
+    if (!git_->git({QStringLiteral("add"), QStringLiteral("-A")}, repo_).ok()
+        || !git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), message}, repo_).ok())
+        return {};
+    return git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output.trimmed();
+}
+
+void TestLogPage::selectInLog(const QString& text, bool withBreak)
+{
+    QTextCursor found = form_->MemoLog->document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    if (withBreak) {
+        found.setPosition(found.selectionStart());
+        found.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    }
+    form_->MemoLog->setTextCursor(found);
+    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+bool TestLogPage::waitForScript(const QString& script)
+{
+    return WindowFixture::waitForScript(*finished_, script, runTimeoutMs);
+}
+
+QStringList TestLogPage::reported() const
+{
+    return fixture_->logLines().filter(QStringLiteral("In Repos: "));
+}
+
+void TestLogPage::historyAndSelections()
+{
+    form_->PageControl1->setCurrentWidget(form_->tsData);
+    QVERIFY(form_->gitCommitHistory->isVisible());
+    form_->gitCommitHistory->trigger();
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    const QStringList lines = fixture_->logLines();
+    const qsizetype second = lines.indexOf(QStringLiteral("ID:") + v2_);
+    QVERIFY2(second > 0, qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(lines.at(second - 1), QStringLiteral("----------------"));
+    QCOMPARE(lines.at(second + 1) + QLatin1Char('\n'),
+             git_->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%an @ %ai"), v2_}, repo_).output);
+    QCOMPARE(lines.at(second + 2), QStringLiteral("Subject: ") + signature + QStringLiteral(" Second version"));
+    QVERIFY(lines.contains(QStringLiteral("ID:") + v1_));
+    QVERIFY(lines.contains(QStringLiteral("Subject: First version")));
+    QVERIFY(form_->revertVersion->isHidden() && form_->chkId->isHidden());
+
+    // An "ID:" text on one line picks the id.
+    selectInLog(QStringLiteral("ID:") + v1_);
+    QCOMPARE(form_->session().selectedCommitId, v1_);
+    QVERIFY(!form_->revertVersion->isHidden());
+    QVERIFY(form_->chkId->isHidden());
+    // The whole line with its break picks nothing and hides the button again.
+    selectInLog(QStringLiteral("ID:") + v1_, true);
+    QVERIFY(form_->MemoLog->textCursor().selectedText().endsWith(QChar::ParagraphSeparator));
+    QVERIFY(form_->session().selectedCommitId.isEmpty());
+    QVERIFY(form_->revertVersion->isHidden());
+
+    // A signature shows its check; the service's answer is shown as it comes.
+    api_->setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
+    selectInLog(signature);
+    QVERIFY(!form_->chkId->isHidden());
+    QVERIFY(form_->revertVersion->isHidden());
+    dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
+    form_->chkId->click();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(api_->lastRequest(QStringLiteral("checkUserNameSign")).target,
+             QByteArray("/v1/api/checkUserNameSign/Ann%20Lee:572032da23064ea753c6e55124fb993e:1700000000"));
+    QVERIFY(form_->chkId->isHidden());
+    QVERIFY(!form_->MemoLog->textCursor().hasSelection());
+
+    // A plain click: nothing selected, nothing picked.
+    selectInLog(QStringLiteral("ID:") + v2_);
+    QVERIFY(!form_->revertVersion->isHidden());
+    QTextCursor cursor = form_->MemoLog->textCursor();
+    cursor.clearSelection();
+    form_->MemoLog->setTextCursor(cursor);
+    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(form_->session().selectedCommitId.isEmpty());
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
+}
+
+void TestLogPage::clearAndRestoreWithTheRightButton()
+{
+    form_->gitCommitHistory->trigger();
+    const QString history = form_->MemoLog->toPlainText();
+    QVERIFY(history.contains(QStringLiteral("ID:") + v1_));
+    QVERIFY(form_->clrLogBtn->isEnabled() && form_->saveLogBtn->isEnabled());
+
+    form_->clrLogBtn->click();
+    QVERIFY(form_->MemoLog->toPlainText().isEmpty());
+    // The left button's release restores nothing.
+    QTest::mouseRelease(form_->clrLogBtn, Qt::LeftButton);
+    QVERIFY(form_->MemoLog->toPlainText().isEmpty());
+    QTest::mouseRelease(form_->clrLogBtn, Qt::RightButton);
+    QCOMPARE(form_->MemoLog->toPlainText(), history);
+
+    // Saved as the member sees it, in CR LF lines.
+    const QString saved = git_->root() + QStringLiteral("log.txt");
+    dialogs_->expectSaveFile(saved).initial(TextMatch::exact(git_->exeDir()));
+    form_->saveLogBtn->click();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QString lines = history + QLatin1Char('\n');
+    QCOMPARE(readAll(saved), lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
+}
+
+void TestLogPage::revertFilesThenTheWholeRepository()
+{
+    // No id picked yet: the history comes, the member is told to pick one.
+    QVERIFY(form_->selectTreeFolder(repo_));
+    WindowFixture::selectFiles(*form_, {QStringLiteral("a.txt")});
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg045")));
+    form_->revertFiles->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    QVERIFY(!form_->batchRunning());
+
+    selectInLog(QStringLiteral("ID:") + v1_);
+    QCOMPARE(form_->session().selectedCommitId, v1_);
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
+    form_->revertFiles->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    // At once: the folder marked, the id used up, the watcher stopped for the script.
+    QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
+    QVERIFY(form_->session().isRepoModified(repo_));
+    QVERIFY(form_->session().selectedCommitId.isEmpty());
+    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(form_->watcherStopped);
+    QVERIFY(waitForScript(scripts::restoreFilesToCommit));
+    QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a1\n"));
+    QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b2\n"));
+    QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(!form_->watcherStopped);
+
+    // The whole repository, from the Log page's button.
+    form_->gitCommitHistory->trigger();
+    selectInLog(QStringLiteral("ID:") + v1_);
+    QVERIFY(!form_->revertVersion->isHidden());
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg003a"), {v1_.left(7)})), DlgButton::Yes)
+        .caption(TextMatch::key(QStringLiteral("msg003")));
+    form_->revertVersion->click();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(waitForScript(scripts::restoreToCommit));
+    QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b1\n"));
+    QVERIFY(!fixture_->dialogs().shown(TextMatch::key(QStringLiteral("msg089"))));
+    QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
+
+    // The scripts' own changes were never reported; a change of the member's after them is.
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("sentinel.txt"), "s\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(reported().contains(QStringLiteral("In Repos: shop ADDED sentinel.txt")), 15000);
+    QCOMPARE(reported().filter(QStringLiteral(".txt")), QStringList{QStringLiteral("In Repos: shop ADDED sentinel.txt")});
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
+}
+
+QTEST_MAIN(TestLogPage)
+#include "tst_logpage.moc"

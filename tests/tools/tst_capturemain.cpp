@@ -1,0 +1,162 @@
+// The capture window beside the real main window: the login fills its groups, a copied text
+// reaches it and the main window's status bar, a card goes out with the session's token, the
+// file menu shows it, its help opens the topic's page, and the close query counts its list.
+#include "core/MainThreadGate.h"
+#include "core/TForm1.h"
+#include "tests/support/WindowFixture.h"
+#include "tools/ClipboardListener.h"
+#include "tools/TcaptureFrm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class TestCaptureMain : public QObject, public WindowTest {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void captureAndSendAfterLogin();
+    void fileMenuShowsTheWindow();
+    void helpOpensTheTopicPage();
+    void closeQueryCountsTheCaptures_data();
+    void closeQueryCountsTheCaptures();
+
+private:
+    // The main window started (and logged in when asked) with the capture window beside it.
+    [[nodiscard]] bool start(bool logIn);
+    void copy(const QString& text);
+
+    TForm1* main_ = nullptr;
+    std::unique_ptr<TcaptureFrm> capture_;
+};
+
+void TestCaptureMain::init()
+{
+    QVERIFY(makeFixture());
+    api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QStringLiteral("Team A:17,Team B:23")));
+    QGuiApplication::clipboard()->clear();
+}
+
+void TestCaptureMain::cleanup()
+{
+    capture_.reset();
+    dropFixture();
+}
+
+bool TestCaptureMain::start(bool logIn)
+{
+    main_ = logIn ? fixture_->startLoggedIn() : fixture_->start();
+    if (!main_)
+        return false;
+    // As the program does: the capture window comes after the main window's start-up.
+    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
+    if (logIn)
+        main_->loadUserMemberships();
+    return true;
+}
+
+void TestCaptureMain::copy(const QString& text)
+{
+    TClipboardListener sentinel; // called after the capture window's listener
+    bool seen = false;
+    sentinel.OnClipboardChange = [&seen](QObject*) { seen = true; };
+    QGuiApplication::clipboard()->setText(text);
+    QTRY_VERIFY(seen);
+    // Work the login left waiting runs first, then the capture.
+    bool ran = false;
+    MainThreadGate::run([&ran] { ran = true; });
+    QTRY_VERIFY(ran);
+}
+
+void TestCaptureMain::captureAndSendAfterLogin()
+{
+    // The login reads the groups into the capture window when it exists.
+    main_ = fixture_->start();
+    QVERIFY(main_);
+    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
+    QCOMPARE(capture_->KanGroups->count(), 0);
+    QVERIFY(fixture_->login());
+    QCOMPARE(capture_->KanGroups->count(), 2);
+    QCOMPARE(capture_->KanGroups->currentText(), QStringLiteral("Team B"));
+    QCOMPARE(capture_->KanGroups->currentData().toString(), QStringLiteral("23"));
+
+    copy(QStringLiteral("  Call the \"printer\" people\nabout C:\\queue  "));
+    QCOMPARE(capture_->captures(), QStringList{QStringLiteral("Call the \"printer\" people\nabout C:\\queue")});
+    QVERIFY(capture_->isVisible());
+    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("Captured clipboard"));
+
+    api_->setDefault(QStringLiteral("createNewCard"), FakeReply::text(QStringLiteral("OK, card 88")));
+    capture_->capListBoxClick();
+    capture_->titleEdit->setText(QStringLiteral("Printer"));
+    capture_->colnum->setCurrentIndex(1);
+    QVERIFY(capture_->capSubmit->isEnabled());
+    dialogs_->expectBox(TextMatch::exact(QStringLiteral("OK, card 88")), DlgButton::Ok);
+    QTest::mouseClick(capture_->capSubmit, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    const RecordedRequest sent = api_->lastRequest(QStringLiteral("createNewCard"));
+    QCOMPARE(sent.authorization(), QStringLiteral("tok-1"));
+    QCOMPARE(sent.body, QByteArray("{\"grpid\":\"23\",\"title\":\"Printer\","
+                                "\"content\":\"Call the \\\"printer\\\" people\\nabout C:\\\\queue\",\"colno\":1}"));
+}
+
+void TestCaptureMain::fileMenuShowsTheWindow()
+{
+    QVERIFY(start(false));
+    QVERIFY(main_->capShow->isVisible());
+    QVERIFY(!capture_->isVisible());
+    main_->capShow->trigger();
+    QVERIFY(capture_->isVisible());
+    // Shown, it takes the main window's height.
+    QCOMPARE(capture_->height(), std::max(440, main_->height()));
+}
+
+void TestCaptureMain::helpOpensTheTopicPage()
+{
+    QVERIFY(start(false));
+    main_->capShow->trigger();
+    capture_->helpButton->click();
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("hashtagcapture"));
+    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/hashtagcapture")});
+}
+
+void TestCaptureMain::closeQueryCountsTheCaptures_data()
+{
+    QTest::addColumn<int>("captures");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("15") << 15 << false;
+    QTest::newRow("16") << 16 << true;
+}
+
+void TestCaptureMain::closeQueryCountsTheCaptures()
+{
+    QFETCH(int, captures);
+    QFETCH(bool, asked);
+    QVERIFY(start(false));
+    capture_->isPaused->setChecked(false);
+    for (int i = 0; i < captures; ++i)
+        copy(QStringLiteral("clip %1").arg(i));
+    QCOMPARE(capture_->capListBox->count(), captures);
+    if (asked)
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg017a")), DlgButton::Cancel)
+            .caption(TextMatch::key(QStringLiteral("msg017")));
+    QCOMPARE(main_->FormCloseQuery(), !asked);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->questions().size(), asked ? 1 : 0);
+}
+
+QTEST_MAIN(TestCaptureMain)
+#include "tst_capturemain.moc"

@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The captures' file as the capture window keeps it: read once at start, then written whole after
+// every change and at exit, so a crash loses nothing captured before it. A file that exists but
+// cannot be read is never written over in that run, so the captures it holds survive; a write that
+// fails is told once per run, not at every capture.
+class CaptureStore {
+public:
+    explicit CaptureStore(const QString& path) : path_(path) {}
+
+    // The captures of the file (none when it is missing). An unreadable file is told with "msg650"
+    // and kept as it is.
+    [[nodiscard]] QStringList load();
+    // Writes the captures unless the file was unreadable at start; "msg651" the first time it fails.
+    void save(const QStringList& captures);
+
+    [[nodiscard]] const QString& path() const { return path_; }
+    // False once the file proved unreadable: this run leaves it alone.
+    [[nodiscard]] bool writable() const { return writable_; }
+
+private:
+    QString path_;
+    bool writable_ = true;
+    bool failureTold_ = false;
+};

@@ -1,0 +1,38 @@
+#include "tools/ClipboardListener.h"
+
+#include "core/AppException.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace {
+
+QClipboard* systemClipboard()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+} // namespace
+
+TClipboardListener::TClipboardListener(QObject* parent) : QObject(parent)
+{
+    QClipboard* clipboard = systemClipboard();
+    if (!clipboard)
+        return;
+    // The selection X11 keeps for the mouse's middle button is another mode and signal: only the
+    // clipboard proper counts.
+    connect(clipboard, &QClipboard::dataChanged, this, [this] {
+        if (OnClipboardChange)
+            guarded([this] { OnClipboardChange(this); });
+    });
+}
+
+QString clipboardText()
+{
+    QClipboard* clipboard = systemClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!data || !data->hasFormat(QStringLiteral("text/plain")))
+        return QString();
+    return data->text();
+}
