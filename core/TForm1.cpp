@@ -127,8 +127,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::logLine(const QString& line)
 {
+    logView(line);
+}
+
+void TForm1::logView(QStringView text)
+{
     if (MemoLog)
-        appendLogEntry(*MemoLog, line);
+        appendLogEntry(*MemoLog, text);
 }
 
 bool TForm1::loggedIn() const

@@ -71,6 +71,8 @@ public:
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
     [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
     void logLine(const QString& line);
+    // A line or many at once, not copied on the way (a script's output can be large).
+    void logView(QStringView text);
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.
     void onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler);

@@ -38,8 +38,10 @@ void BatchCompletion::logOutput(const BatchRun& run)
     context_.log(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                  + locale.toString(now.time(), QLocale::LongFormat));
     // The log line ends where the output does; a large output is not copied for its last character.
-    const qsizetype length = run.output.endsWith(QLatin1Char('\n')) ? run.output.size() - 1 : run.output.size();
-    context_.log(QString::fromRawData(run.output.constData(), length));
+    QStringView output(run.output);
+    if (output.endsWith(QLatin1Char('\n')))
+        output.chop(1);
+    context_.logView(output);
 }
 
 void BatchCompletion::applyJudgement(const BatchRun& run)

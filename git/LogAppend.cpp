@@ -24,11 +24,11 @@ QList<QStringView> logPieces(QStringView entry, qsizetype pieceSize)
     return pieces;
 }
 
-void appendLogEntry(QPlainTextEdit& log, const QString& entry)
+void appendLogEntry(QPlainTextEdit& log, QStringView entry)
 {
     const QList<QStringView> pieces = logPieces(entry, pieceChars);
     if (pieces.isEmpty()) {
-        log.appendPlainText(entry);
+        log.appendPlainText(entry.toString());
         return;
     }
     // Each piece starts a paragraph, as the line feed it was cut at would have.
