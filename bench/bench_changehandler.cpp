@@ -290,6 +290,9 @@ int many(int argc, char** argv)
         const double window = bench.handle(slice, bench.world().folder(QStringLiteral("many")), limitS * 1000, &inSlice);
         handled += inSlice;
         paired.add(window, bench.direct(int(slice.size())));
+        std::printf("slice %lld: %.1f events per second (reference %.1f)\n", static_cast<long long>(paired.measured.size()),
+                    paired.measured.last(), paired.reference.last());
+        std::fflush(stdout);
         if (inSlice < slice.size())
             break;
     }

@@ -16,8 +16,8 @@ namespace {
 
 // How long the window's destruction waits for the watcher threads to end.
 constexpr std::chrono::milliseconds watcherThreadsGrace(1000);
-// How often the Work page is drawn at most while file events come in a burst (25 times a second).
-constexpr int eventPaintIntervalMs = 40;
+// How often the Work page is drawn at most while file events come in a burst (ten times a second).
+constexpr int eventPaintIntervalMs = 100;
 
 } // namespace
 

@@ -1,12 +1,20 @@
 #include "workfolder/PaintPacer.h"
 
+#include "core/MainThreadGate.h"
+
 PaintPacer::PaintPacer(QList<QWidget*> widgets, int intervalMs, QObject* parent)
     : QObject(parent), intervalMs_(intervalMs)
 {
     for (QWidget* widget : widgets)
         widgets_.append(widget);
     release_.setSingleShot(true);
-    connect(&release_, &QTimer::timeout, this, &PaintPacer::release);
+    // Not inside a synchronous wait: drawing there would lengthen the wait of the event in hand.
+    connect(&release_, &QTimer::timeout, this, [self = QPointer<PaintPacer>(this)] {
+        MainThreadGate::run([self] {
+            if (self)
+                self->release();
+        });
+    });
 }
 
 void PaintPacer::beforeChange()

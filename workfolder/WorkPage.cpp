@@ -191,6 +191,7 @@ void TForm1::wireFolderTree()
     connect(folderTreeModel, &QAbstractItemModel::layoutChanged, this, keepSelectionInView, Qt::QueuedConnection);
     folderTreeModel->setRootPath(QString());
     ShellTreeView1->setModel(folderTreeModel);
+    ShellTreeView1->setUniformRowHeights(true); // one line of text each; no row is measured alone
     for (int column = 1; column < folderTreeModel->columnCount(); ++column)
         ShellTreeView1->hideColumn(column);
     ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -339,6 +340,11 @@ bool TForm1::selectTreeFolder(const QString& folder)
     const QModelIndex index = folderTreeModel->index(existing);
     if (!index.isValid())
         return false;
+    // Selected already (as for each of a burst of file events in one folder): only brought into view.
+    if (index == ShellTreeView1->currentIndex()) {
+        ShellTreeView1->scrollTo(index);
+        return existing == QDir::cleanPath(folder);
+    }
     ShellTreeView1->setCurrentIndex(index);
     ShellTreeView1->scrollTo(index);
     treeScrollDeadline = QDateTime::currentMSecsSinceEpoch() + 3000;
