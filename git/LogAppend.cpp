@@ -4,7 +4,24 @@
 
 namespace {
 constexpr qsizetype pieceChars = 1 << 20;
+// Lines of a large entry that share one paragraph of the log, broken by line separators. A
+// paragraph per line would cost the log more than the text itself, in time and memory.
+constexpr int linesPerParagraph = 64;
+
+// The piece with all but every linesPerParagraph-th line feed turned into a line separator.
+QString groupedLines(QStringView piece)
+{
+    QString text = piece.toString();
+    int lines = 0;
+    for (QChar& c : text) {
+        if (c != QLatin1Char('\n'))
+            continue;
+        if (++lines % linesPerParagraph != 0)
+            c = QChar::LineSeparator;
+    }
+    return text;
 }
+} // namespace
 
 QList<QStringView> logPieces(QStringView entry, qsizetype pieceSize)
 {
@@ -31,7 +48,8 @@ void appendLogEntry(QPlainTextEdit& log, QStringView entry)
         log.appendPlainText(entry.toString());
         return;
     }
-    // Each piece starts a paragraph, as the line feed it was cut at would have.
+    // Each piece starts a paragraph, as the line feed it was cut at would have. The log's text reads
+    // the same: a line separator reads as a line feed.
     for (const QStringView piece : pieces)
-        log.appendPlainText(piece.toString());
+        log.appendPlainText(groupedLines(piece));
 }
