@@ -1,6 +1,9 @@
 #include "git/LogAppend.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 constexpr qsizetype pieceChars = 1 << 20;
@@ -48,8 +51,22 @@ void appendLogEntry(QPlainTextEdit& log, QStringView entry)
         log.appendPlainText(entry.toString());
         return;
     }
-    // Each piece starts a paragraph, as the line feed it was cut at would have. The log's text reads
-    // the same: a line separator reads as a line feed.
-    for (const QStringView piece : pieces)
-        log.appendPlainText(groupedLines(piece));
+    // As appendPlainText would, once for all pieces: each starts a paragraph, as the line feed it
+    // was cut at would have, and a log shown at its end stays at its end. The log's text reads the
+    // same: a line separator reads as a line feed.
+    QScrollBar* bar = log.verticalScrollBar();
+    const bool atEnd = log.isVisible() && bar->value() == bar->maximum();
+    QTextCursor end(log.document());
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    bool first = log.document()->isEmpty();
+    for (const QStringView piece : pieces) {
+        if (!first)
+            end.insertBlock();
+        first = false;
+        end.insertText(groupedLines(piece));
+    }
+    end.endEditBlock();
+    if (atEnd)
+        bar->setValue(bar->maximum());
 }

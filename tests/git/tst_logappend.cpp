@@ -3,6 +3,7 @@
 #include "git/LogAppend.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTest>
 
@@ -13,6 +14,8 @@ private slots:
     void pieces_data();
     void pieces();
     void largeEntryReachesTheLogWhole();
+    void logAtItsEndStaysThere_data();
+    void logAtItsEndStaysThere();
 };
 
 void TestLogAppend::pieces_data()
@@ -74,6 +77,39 @@ void TestLogAppend::largeEntryReachesTheLogWhole()
     // And a short entry after it is a line of its own, as ever.
     appendLogEntry(pieced, QStringLiteral("next"));
     QCOMPARE(pieced.document()->lastBlock().text(), QStringLiteral("next"));
+}
+
+void TestLogAppend::logAtItsEndStaysThere_data()
+{
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("atEnd");
+    QTest::newRow("large entry, at the end") << true << true;
+    QTest::newRow("large entry, scrolled up") << true << false;
+    QTest::newRow("line, at the end") << false << true;
+    QTest::newRow("line, scrolled up") << false << false;
+}
+
+void TestLogAppend::logAtItsEndStaysThere()
+{
+    QFETCH(bool, large);
+    QFETCH(bool, atEnd);
+    QPlainTextEdit log;
+    log.resize(400, 300);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    for (int i = 0; i < 200; ++i)
+        log.appendPlainText(QStringLiteral("line %1").arg(i));
+    QScrollBar* bar = log.verticalScrollBar();
+    bar->setValue(atEnd ? bar->maximum() : 0);
+    QString entry;
+    while (entry.size() < (large ? 2 * 1024 * 1024 : 10))
+        entry += QStringLiteral("output line\n");
+    appendLogEntry(log, entry);
+    QVERIFY(bar->maximum() > 0);
+    if (atEnd)
+        QCOMPARE(bar->value(), bar->maximum());
+    else
+        QCOMPARE(bar->value(), 0);
 }
 
 QTEST_MAIN(TestLogAppend)
