@@ -1,8 +1,15 @@
 #pragma once
 #include "core/AreaContext.h"
 
-// What the Manage page's handlers need of the main window beyond every area's part. The handlers
-// add what they need here as they are built: their logic lives in plain classes of this folder that
-// take this context, the main window implements it, tests implement it over plain values (see
-// workfolder/WorkContext.h and git/GitContext.h).
-class AdminContext : public AreaContext {};
+struct ManagePageUi;
+
+// What the Manage page's handlers need of the main window beyond every area's part. Their logic
+// lives in plain classes of this folder that take this context; the main window implements it
+// (FormAdminContext), tests implement it over a page of their own (see workfolder/WorkContext.h).
+class AdminContext : public AreaContext {
+public:
+    // The page's controls.
+    [[nodiscard]] virtual ManagePageUi& managePage() = 0;
+    // Puts the keyboard focus into the token field (once the running command has ended).
+    virtual void focusTokenField() = 0;
+};

@@ -33,9 +33,16 @@ void ManagePageUi::buildManagePage(QTabWidget* pages)
     gitlabApiToken1 = makeNamed<QLineEdit>("gitlabApiToken1", Panel10);
     gitlabApiToken1->setEchoMode(QLineEdit::Password);
     gitlabApiToken1->setPlaceholderText(QStringLiteral("Personal Access Token (PAT)"));
+    // Masked with "*" whatever the style's own character; a right-click makes a manager key instead
+    // of opening the edit menu.
+    gitlabApiToken1->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    gitlabApiToken1->setContextMenuPolicy(Qt::PreventContextMenu);
     btnRefreshRepos1 = makeNamed<QPushButton>("btnRefreshRepos1", Panel10);
+    btnRefreshRepos1->setText(QStringLiteral("Refresh"));
     btnAddRepo1 = makeNamed<QPushButton>("btnAddRepo1", Panel10);
+    btnAddRepo1->setText(QStringLiteral("New repository..."));
     repoList1 = makeNamed<QListWidget>("repoList1", Panel10);
+    repoList1->setSelectionMode(QAbstractItemView::SingleSelection);
     repos->addWidget(gitlabApiToken1);
     repos->addWidget(btnRefreshRepos1);
     repos->addWidget(btnAddRepo1);
@@ -53,8 +60,11 @@ void ManagePageUi::buildManagePage(QTabWidget* pages)
     Panel12 = makePanel("Panel12", tsManage2);
     auto* memberButtons = new QVBoxLayout(Panel12);
     btnMkey = makeNamed<QPushButton>("btnMkey", Panel12);
+    btnMkey->setText(QStringLiteral("Make key pair..."));
     btnAddGroupMember1 = makeNamed<QPushButton>("btnAddGroupMember1", Panel12);
+    btnAddGroupMember1->setText(QStringLiteral("Add member..."));
     btnRemoveGroupMember1 = makeNamed<QPushButton>("btnRemoveGroupMember1", Panel12);
+    btnRemoveGroupMember1->setText(QStringLiteral("Remove member..."));
     setUnsetMan = makeNamed<QToolButton>("setUnsetMan", Panel12);
     memberButtons->addWidget(btnMkey);
     memberButtons->addWidget(btnAddGroupMember1);
@@ -67,6 +77,11 @@ void ManagePageUi::buildManagePage(QTabWidget* pages)
     ManagerHelp1 = makeNamed<QLabel>("ManagerHelp1", Panel13);
     ManagerHelp1->setWordWrap(true);
     ManagerHelp1->setTextFormat(Qt::PlainText);
+    // "Gitlab" becomes the Git host kind of the settings at start.
+    ManagerHelp1->setText(QStringLiteral(
+        "Owners: type your Gitlab token above and click Refresh to list your repositories, or create a new one. "
+        "Make a member's key pair, then add the member to the selected repository. Right-click the token field "
+        "to make an encrypted manager key for a manager; managers paste that key when asked for a token."));
     saveMemSessionBtn1 = makeNamed<QPushButton>("saveMemSessionBtn1", Panel13);
     saveMemSessionBtn1->setToolTip(
         QStringLiteral("Download CSV of the work done by the group for all sessions till now"));
@@ -83,8 +98,4 @@ void ManagePageUi::buildManagePage(QTabWidget* pages)
     grid->addWidget(Panel13, 2);
 
     pages->addTab(tsManage2, QStringLiteral("Manage"));
-
-    // No handler of the page is part of this build: the member sees what is coming, and cannot use it.
-    for (QFrame* panel : {Panel10, Panel11, Panel12, Panel13})
-        panel->setEnabled(false);
 }

@@ -10,7 +10,7 @@ class QToolButton;
 class QWidget;
 
 // The Manage page's designed components. The main window inherits them; the admin area's handlers
-// will reach them through the admin context.
+// reach them through the admin context.
 struct ManagePageUi {
     QWidget* tsManage2 = nullptr;
     QFrame* Panel10 = nullptr;
@@ -31,7 +31,6 @@ struct ManagePageUi {
     QPushButton* saveMemSessionBtn1 = nullptr;
     QPushButton* hashtagvalues = nullptr;
 
-    // The page, added to `pages`. Its controls show but stay disabled until the admin area has
-    // handlers for them.
+    // The page, added to `pages`. Controls without a handler in this build show, disabled.
     void buildManagePage(QTabWidget* pages);
 };

@@ -1,9 +1,11 @@
+#include "admin/TForm3.h"
 #include "core/ClientApplication.h"
 #include "core/QtDialogs.h"
 #include "core/StayOnTop.h"
 #include "core/TForm1.h"
 #include "git/TForm2.h"
 #include "platform/AppControl.h"
+#include "tools/TForm6.h"
 #include "tools/TcaptureFrm.h"
 
 int main(int argc, char* argv[])
@@ -18,6 +20,8 @@ int main(int argc, char* argv[])
         return 1;
     TForm2 form2(form1.addCommitPushHost());
     TcaptureFrm capture(form1.captureHost());
+    TForm6 help(form1.helpViewerHost());
+    TForm3 form3(form1.orgCodeHost(), &form1);
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())
         return 1;

@@ -10,23 +10,29 @@ install(FILES
   resources/defaultGitAttributes.txt
   DESTINATION .)
 install(DIRECTORY resources/translations/ DESTINATION translations)
-# A member's own settings survive a reinstall.
+# A member's own settings and Git hosts survive a reinstall.
 install(CODE "
-  if(NOT EXISTS \"\${CMAKE_INSTALL_PREFIX}/duvarezi.ini\")
-    file(INSTALL \"${CMAKE_SOURCE_DIR}/resources/duvarezi.ini\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
-  endif()
+  foreach(kept duvarezi.ini config.txt)
+    if(NOT EXISTS \"\${CMAKE_INSTALL_PREFIX}/\${kept}\")
+      file(INSTALL \"${CMAKE_SOURCE_DIR}/resources/\${kept}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+    endif()
+  endforeach()
   file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/data\")
   file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/templates\")
 ")
-# The Git scripts are a deployment's own; the reference ones run plain git and serve until a
-# deployment puts its own beside the executable.
+# The Git scripts are a deployment's own; the reference ones run plain git over SSH and serve until
+# a deployment puts its own beside the executable. The tests run these same files.
 install(PROGRAMS
-  tests/fixtures/scripts/gClone.sh
-  tests/fixtures/scripts/gAdd.sh
-  tests/fixtures/scripts/gCommit.sh
-  tests/fixtures/scripts/gAddnSend.sh
-  tests/fixtures/scripts/gPush.sh
-  tests/fixtures/scripts/gPull.sh
-  tests/fixtures/scripts/restoreToCommitID.sh
-  tests/fixtures/scripts/restoreMultipleFilesToCommitID.sh
+  resources/scripts/gClone.sh
+  resources/scripts/setKnownHosts.sh
+  resources/scripts/gAdd.sh
+  resources/scripts/gCommit.sh
+  resources/scripts/gAddnSend.sh
+  resources/scripts/gPush.sh
+  resources/scripts/gPull.sh
+  resources/scripts/restoreToCommitID.sh
+  resources/scripts/restoreMultipleFilesToCommitID.sh
+  resources/scripts/gExtra1.sh
+  resources/scripts/gExtra2.sh
+  resources/scripts/gExtra3.sh
   DESTINATION .)

@@ -24,15 +24,20 @@ public:
 };
 } // namespace
 
-std::optional<QString> Dialogs::saveFileName(const SaveFileQuestion&)
-{
-    return std::nullopt;
-}
-
 Dialogs& dialogs()
 {
     static SilentDialogs fallback;
     return installedDialogs ? *installedDialogs : fallback;
+}
+
+std::optional<QString> Dialogs::openFileName(const FileDialogSpec&)
+{
+    return std::nullopt;
+}
+
+std::optional<QString> Dialogs::saveFileName(const FileDialogSpec&)
+{
+    return std::nullopt;
 }
 
 void installDialogs(Dialogs* implementation)

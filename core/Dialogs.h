@@ -8,12 +8,13 @@
 enum class DlgButton { None, Ok, Cancel, Yes, No };
 enum class DlgIcon { None, Information, Warning, Error, Question };
 
-// A save-file dialog: where it starts, what it offers, and the extension a name typed without one gets.
-struct SaveFileQuestion {
-    QString name;          // the dialog's component name
-    QString folder;        // the folder it starts in
-    QStringList filters;   // "Text file (*.txt)", ...; the first is chosen
-    QString defaultSuffix; // "txt"
+// What a file dialog offers the member.
+struct FileDialogSpec {
+    QString name;          // the dialog's designed name ("SaveDialog2"), by which tests know it
+    QString title;         // empty: the platform's own
+    QString folder;        // where it opens; empty: where the last one was left
+    QString defaultSuffix; // added to a typed name without one ("csv")
+    QStringList filters;   // as Qt writes them: "CSV file (*.csv)"
 };
 
 // Every question and message the client puts to the member goes through this seam: the production
@@ -34,9 +35,11 @@ public:
     virtual std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                               const QString& initial) = 0;
 
-    // A save-file dialog that asks before replacing an existing file; the chosen path, or
-    // std::nullopt on Cancel. Implementations without file dialogs answer Cancel.
-    virtual std::optional<QString> saveFileName(const SaveFileQuestion& question);
+    // The path of an existing file to read; std::nullopt on Cancel.
+    virtual std::optional<QString> openFileName(const FileDialogSpec& spec);
+    // The path to write to; a file that exists is only returned once the member agreed to replace
+    // it. std::nullopt on Cancel. An implementation that shows no windows answers both as Cancel.
+    virtual std::optional<QString> saveFileName(const FileDialogSpec& spec);
 };
 
 // The installed implementation. Production installs one at start; tests install their fakes.

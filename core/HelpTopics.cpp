@@ -1,12 +1,211 @@
-// Help for the current topic.
+// Context help: the topic that follows the mouse and the hints, F1 in the program's windows, and the
+// help viewer that shows the pages.
 #include "core/TForm1.h"
 
+#include "core/AppException.h"
+#include "core/ContextHelp.h"
+#include "core/HelpTopicRules.h"
 #include "core/StayOnTop.h"
+#include "core/TranslateControls.h"
 #include "core/Translations.h"
+#include "core/UsageEvents.h"
 #include "platform/Desktop.h"
+#include "tools/HelpAddresses.h"
+#include "tools/HtmlView.h"
+#include "tools/TForm6.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QUrl>
+
+namespace {
+
+// The designed name of the control an object belongs to: its own, or its nearest named parent's
+// (a list's viewport, a combo box's line edit).
+QString controlName(const QObject* object)
+{
+    for (; object; object = object->parent()) {
+        const QString name = object->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            return name;
+    }
+    return QString();
+}
+
+// The window a widget belongs to; a popup menu counts as part of the window that opened it.
+QWidget* ownerWindow(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+class FormContextHelp final : public ContextHelp {
+public:
+    explicit FormContextHelp(TForm1& form, Session& session) : form_(form), session_(session)
+    {
+        installContextHelp(this);
+    }
+    ~FormContextHelp() override { installContextHelp(nullptr); }
+
+    QString helpTopic() const override { return session_.helpTopic; }
+    void setHelpTopic(const QString& topic) override { session_.helpTopic = topic; }
+    void showHelpTopic(bool fromMessage) override { form_.showHelpTopic(fromMessage); }
+
+private:
+    TForm1& form_;
+    Session& session_;
+};
+
+class FormHelpViewerHost final : public HelpViewerHost {
+public:
+    explicit FormHelpViewerHost(TForm1& form) : form_(form) {}
+    QString helpSite() const override { return form_.settings().helpSite; }
+    QString saasHelpSite() const override { return form_.settings().saasHelpSite; }
+    QString trLanguage() const override { return form_.settings().trLanguage; }
+    void repaintMainWindow() override { form_.repaint(); }
+
+private:
+    TForm1& form_;
+};
+
+// F1 and the hints, for every window of the program. A hint is taken where it arises, on the
+// control under the mouse, before it travels up to the window.
+class HelpEventFilter final : public QObject {
+public:
+    explicit HelpEventFilter(TForm1& form) : QObject(&form), form_(form) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        bool consumed = false;
+        if (event->type() == QEvent::StatusTip) {
+            guarded([&] { form_.AppHint(watched, static_cast<QStatusTipEvent*>(event)->tip()); });
+            consumed = true;
+        } else if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            auto* widget = qobject_cast<QWidget*>(watched);
+            // Held down, the key repeats: one press opens help once.
+            if (widget && key->key() == Qt::Key_F1 && !key->isAutoRepeat())
+                guarded([&] { consumed = form_.helpKeyPressed(ownerWindow(widget)); });
+        }
+        return consumed;
+    }
+
+private:
+    TForm1& form_;
+};
+
+// Tells a page the member chose from one the program switched to: only the former is a page change
+// (the login, the Git commands and the searches switch pages themselves).
+class PageChoiceWatcher final : public QObject {
+public:
+    PageChoiceWatcher(QTabWidget* pages, std::function<void()> changed) : QObject(pages), changed_(std::move(changed))
+    {
+        connect(pages->tabBar(), &QTabBar::tabBarClicked, this,
+                [this, pages](int index) { chosen_ = index != pages->currentIndex(); });
+        connect(pages, &QTabWidget::currentChanged, this, [this] {
+            if (std::exchange(chosen_, false))
+                guarded(changed_);
+        });
+        pages->installEventFilter(this);
+        pages->tabBar()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        // Keys reach the tab bar, or the page control when a page's controls pass them on (Ctrl+Tab).
+        if (event->type() == QEvent::KeyPress)
+            chosen_ = true;
+        else if (event->type() == QEvent::KeyRelease)
+            chosen_ = false;
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+    bool chosen_ = false;
+};
+
+} // namespace
+
+void TForm1::wireHelpTopics()
+{
+    contextHelp_ = std::make_unique<FormContextHelp>(*this, session_);
+    helpViewerHost_ = std::make_unique<FormHelpViewerHost>(*this);
+    registerHelpWindow(this);
+    qApp->installEventFilter(new HelpEventFilter(*this));
+    new PageChoiceWatcher(PageControl1, [this] { PageControl1Change(); });
+    statusTipsFromToolTips(this);
+
+    // The controls whose topic is their own (or their page's) while the mouse is over them.
+    struct Over {
+        QWidget* control;
+        QString name;
+    };
+    const Over overs[] = {{currFolder, {}}, {FileDateTime, {}}, {dataFolderBtn, {}}, {creditsval, {}},
+                          {start->viewport(), QStringLiteral("start")}, {StatusBar1, {}}, {Panel1, {}},
+                          {PageControl1, {}}, {Panel10, {}}, {Panel11, {}}, {Panel12, {}}, {Panel13, {}},
+                          {Panel3, {}}};
+    for (const Over& over : overs) {
+        const QString name = over.name.isEmpty() ? over.control->objectName() : over.name;
+        const auto follow = [this, name](QEvent*) {
+            if (const std::optional<QString> topic = topicOverControl(name, ButtonStartStop->text() == QLatin1String("Re-login")))
+                session_.helpTopic = *topic;
+            return false;
+        };
+        onEvent(over.control, QEvent::Enter, follow);
+        onEvent(over.control, QEvent::MouseMove, follow);
+    }
+    onEvent(StatusBar1, QEvent::MouseButtonDblClick, [this](QEvent*) {
+        StatusBar1DblClick();
+        return true;
+    });
+    onEvent(Panel1, QEvent::MouseButtonDblClick, [this](QEvent*) {
+        Panel1DblClick();
+        return true;
+    });
+}
+
+void TForm1::AppHint(QObject* control, const QString& hint)
+{
+    const QString name = controlName(control);
+    if (!hint.isEmpty() && !name.isEmpty())
+        session_.helpTopic = name;
+    StatusBar1->showMessage(hint);
+    helpTopicFromActionHint();
+}
+
+void TForm1::helpTopicFromActionHint()
+{
+    QList<ActionHint> hints;
+    for (const QAction* action : std::as_const(ActionList1))
+        hints.append({action->objectName(), action->statusTip()});
+    if (const std::optional<QString> action = actionForHint(StatusBar1->currentMessage(), hints))
+        session_.helpTopic = *action;
+}
+
+bool TForm1::helpKeyPressed(QWidget* window)
+{
+    const bool fromMessage = stayOnTop && window == stayOnTop;
+    const std::optional<QString> fixedTopic = helpWindowTopic(window);
+    if (!fromMessage && !fixedTopic)
+        return false;
+    if (fixedTopic && !fixedTopic->isEmpty())
+        session_.helpTopic = *fixedTopic;
+    savedHelpTopic = session_.helpTopic;
+    showHelpTopic(fromMessage);
+    return true;
+}
 
 void TForm1::showHelpTopic(bool fromMessage)
 {
@@ -24,4 +223,53 @@ void TForm1::showHelpTopic(bool fromMessage)
         return;
     }
     showHelpPage(settings_.helpSite, session_.helpTopic);
+}
+
+void TForm1::showHelpPage(const QString& base, const QString& topic)
+{
+    const QString page = helpPageName(base, topic);
+    if (recordHelpPage(session_.reportedHelpPages, page))
+        sendUsageEvent(page, QStringLiteral("desktop_app_help_view"));
+    TForm6& viewer = helpViewer();
+    viewer.showPage(base + topic + QString::fromUtf16(kExportMarker));
+    if (!viewer.isVisible() && !viewer.property("placed").toBool()) {
+        viewer.move(frameGeometry().center() - viewer.rect().center());
+        viewer.setProperty("placed", true);
+    }
+    viewer.show();
+    viewer.raise();
+    viewer.activateWindow();
+}
+
+void TForm1::PageControl1Change()
+{
+    QWidget* page = PageControl1->currentWidget();
+    if (!page)
+        return;
+    StatusBar1->showMessage(page->statusTip());
+    session_.helpTopic = page->objectName();
+    gitlabApiToken1->setEchoMode(QLineEdit::Password);
+    if (page == tsStart)
+        loadStartPage();
+    FileDateTime->setVisible(page == tsData);
+}
+
+void TForm1::StatusBar1DblClick()
+{
+    StatusBar1->hide();
+}
+
+void TForm1::Panel1DblClick()
+{
+    StatusBar1->show();
+}
+
+HelpViewerHost& TForm1::helpViewerHost()
+{
+    return *helpViewerHost_;
+}
+
+TForm6& TForm1::helpViewer()
+{
+    return helpViewerWindow(*helpViewerHost_, this);
 }

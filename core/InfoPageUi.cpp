@@ -1,11 +1,11 @@
 #include "core/InfoPageUi.h"
 
 #include "core/NamedComponent.h"
+#include "tools/HtmlView.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 void InfoPageUi::buildInfoPage(QTabWidget* pages, QWidget* owner)
@@ -13,8 +13,7 @@ void InfoPageUi::buildInfoPage(QTabWidget* pages, QWidget* owner)
     tsStart = makeNamed<QWidget>("tsStart");
     auto* layout = new QVBoxLayout(tsStart);
     layout->setContentsMargins(0, 0, 0, 0);
-    start = makeNamed<QTextBrowser>("start", tsStart);
-    start->setOpenLinks(false);
+    start = makeNamed<HtmlView>("start", tsStart);
     start->setContextMenuPolicy(Qt::CustomContextMenu);
     QFont font(QStringLiteral("Arial"), 10);
     start->document()->setDefaultFont(font);

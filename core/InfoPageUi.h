@@ -2,15 +2,15 @@
 
 class QAction;
 class QMenu;
+class HtmlView;
 class QTabWidget;
-class QTextBrowser;
 class QWidget;
 
 // The Info page's designed components: the start page and its browser menu. The main window
 // inherits them.
 struct InfoPageUi {
     QWidget* tsStart = nullptr;
-    QTextBrowser* start = nullptr;
+    HtmlView* start = nullptr;
     QMenu* BrowserMenu = nullptr;
     QAction* goBack = nullptr;
     QAction* goForward = nullptr;

@@ -8,10 +8,8 @@
 #include "core/PostedActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
-#include "core/UsageEvents.h"
 #include "core/UserFiles.h"
 #include "platform/AppControl.h"
-#include "platform/Desktop.h"
 #include "platform/Paths.h"
 
 #include <QFile>
@@ -19,7 +17,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
-#include <QUrl>
 
 namespace {
 
@@ -153,18 +150,4 @@ void TForm1::helpTimerTimer()
     }
     showHelpPage(helpRequest.base, helpRequest.topic);
     helpRequest.base.clear();
-}
-
-void TForm1::showHelpPage(const QString& base, const QString& topic)
-{
-    QString page = base + topic;
-    const qsizetype scheme = page.indexOf(QLatin1String("https://"));
-    if (scheme >= 0)
-        page.remove(scheme, 8);
-    if (!session_.reportedHelpPages.contains(page)) {
-        session_.reportedHelpPages += QLatin1Char(',') + page;
-        sendUsageEvent(page, QStringLiteral("desktop_app_help_view"));
-    }
-    // There is no help viewer window in this build: the page opens in the default browser.
-    platform::desktop().openUrl(QUrl(base + topic));
 }

@@ -67,19 +67,6 @@ void showKanbanGroups(const QList<KanbanGroup>& groups)
         captureFrm->setKanbanGroups(groups);
 }
 
-// Puts a value back when the scope ends, whatever way it ends.
-class RestoreOnExit {
-public:
-    explicit RestoreOnExit(QString& place) : place_(place), saved_(place) {}
-    ~RestoreOnExit() { place_ = saved_; }
-    RestoreOnExit(const RestoreOnExit&) = delete;
-    RestoreOnExit& operator=(const RestoreOnExit&) = delete;
-
-private:
-    QString& place_;
-    QString saved_;
-};
-
 } // namespace
 
 void TForm1::wireSessionHandlers()
@@ -241,12 +228,7 @@ struct TForm1::LoginPhases {
     {
         form.PageControl1->setCurrentWidget(form.tsStart);
         form.StatusBar1->showMessage(QStringLiteral("Please wait...loading hot message from server ..."));
-        {
-            const RestoreOnExit restoreInfo(form.settings_.infoHtml);
-            form.settings_.infoHtml = ::apiUrl(form.settings_.systemApiUrl, QStringLiteral("getHotMessage"),
-                                               {form.session_.versionText});
-            form.loadStartPage();
-        }
+        form.loadHotMessage();
         form.StatusBar1->clearMessage();
     }
 
@@ -345,11 +327,3 @@ void TForm1::creditsvalClick()
     refreshCreditBalance();
 }
 
-// The start page is not part of this build: the hot message is not fetched yet.
-void TForm1::loadStartPage() {}
-
-// The organisation-code dialog is not part of this build: nothing opens yet.
-void TForm1::orgDblClick() {}
-
-// The organisation's repository count is not part of this build: nothing is asked yet.
-void TForm1::countOrgRepo() {}

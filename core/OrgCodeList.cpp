@@ -16,6 +16,13 @@ void OrgCodeList::save(const QString& code)
     selected_ = 0;
 }
 
+void OrgCodeList::select(const QString& code)
+{
+    const qsizetype at = entries_.indexOf(code.trimmed());
+    if (at >= 0)
+        selected_ = int(at);
+}
+
 QString OrgCodeList::line() const
 {
     QStringList codes;

@@ -11,6 +11,8 @@ public:
     // A trimmed code not yet listed (compared with case) goes to the top and is selected; a listed
     // one is neither moved nor selected.
     void save(const QString& code);
+    // Selects the listed code (trimmed, compared with case); nothing changes for a code not listed.
+    void select(const QString& code);
 
     // The file's line: the selected code first, then the others in list order, each trimmed.
     [[nodiscard]] QString line() const;

@@ -1,5 +1,7 @@
 #include "core/OutsideAddresses.h"
 
+#include "BuildInfo.h"
+
 namespace {
 OutsideAddresses& current()
 {
@@ -10,13 +12,14 @@ OutsideAddresses& current()
 
 OutsideAddresses deploymentOutsideAddresses()
 {
+    // The deployment's values are set when the client is built (CMake cache variables).
     OutsideAddresses a;
-    a.analyticsHost = QStringLiteral("https://events.example.com");
-    a.analyticsKey = QStringLiteral("phc_Gx7qR2mWv9KtL4sYb8NcZp3HdJf6EaU1oTiQwXyVnMk");
-    a.productSite = QStringLiteral("https://www.example.com");
+    a.analyticsHost = QString::fromUtf8(buildinfo::analyticsHost);
+    a.analyticsKey = QString::fromUtf8(buildinfo::analyticsKey);
+    a.productSite = QString::fromUtf8(buildinfo::productSite);
     a.probeUrl = QStringLiteral("https://dns.google/");
-    a.hostedDomains = {QStringLiteral("api.example.com"), QStringLiteral("api.example.net")};
-    a.paymentPage = QStringLiteral("https://pay.example.com/b/duvarezi-credits");
+    a.hostedDomains = QString::fromUtf8(buildinfo::hostedDomains).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    a.paymentPage = QString::fromUtf8(buildinfo::paymentPage);
     return a;
 }
 

@@ -61,11 +61,11 @@ void runPushed(const PostedValue& posted, PostedActionTarget& target)
         return;
     // The name becomes an argument of a script: a page must not choose what the script gets.
     if (!isPlainRepoName(repo)) {
-        target.logLine(QStringLiteral("build.bat was not run: \"") + repo
+        target.logLine(QStringLiteral("build.sh was not run: \"") + repo
                        + QStringLiteral("\" is not a plain repository name"));
         return;
     }
-    target.logLine(QStringLiteral("Attempting to run build.bat for ") + repo);
+    target.logLine(QStringLiteral("Attempting to run build.sh for ") + repo);
     const int result = target.runBuildScript(repo);
     if (result <= 32)
         target.showMessage(trFmt(QStringLiteral("msg099"), {QString::number(result)}));

@@ -45,6 +45,22 @@ QMessageBox::Icon toIcon(DlgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+std::optional<QString> runFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode)
+{
+    if (shutdownReportSinkSet())
+        return std::nullopt;
+    QFileDialog dialog(QApplication::activeWindow(), spec.title, spec.folder);
+    dialog.setObjectName(spec.name);
+    dialog.setAcceptMode(mode);
+    // Saving asks before an existing file is replaced: Qt's default, kept on purpose.
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setNameFilters(spec.filters);
+    dialog.setDefaultSuffix(spec.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
 } // namespace
 
 void QtDialogs::showMsg(const QString& text)
@@ -89,18 +105,12 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
     return value;
 }
 
-std::optional<QString> QtDialogs::saveFileName(const SaveFileQuestion& question)
+std::optional<QString> QtDialogs::openFileName(const FileDialogSpec& spec)
 {
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(question.name);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setViewMode(QFileDialog::Detail);
-    dialog.setDirectory(question.folder);
-    dialog.setNameFilters(question.filters);
-    dialog.setDefaultSuffix(question.defaultSuffix);
-    // Replacing an existing file is confirmed by the dialog itself (Qt's default).
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return runFileDialog(spec, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::saveFileName(const FileDialogSpec& spec)
+{
+    return runFileDialog(spec, QFileDialog::AcceptSave);
 }

@@ -2,9 +2,9 @@
 #include "core/Dialogs.h"
 
 // The dialogs the member sees: the message window for messages (a message box while it does not
-// exist yet), QMessageBox for questions, QInputDialog for input, QFileDialog for file names. Texts
-// are always plain text. Once shutdown has begun, messages go to the shutdown report sink (the log)
-// instead of a window.
+// exist yet), QMessageBox for questions, QInputDialog for input, QFileDialog for files. Texts are
+// always plain text.
+// Once shutdown has begun, messages go to the shutdown report sink (the log) instead of a window.
 class QtDialogs final : public Dialogs {
 public:
     void showMsg(const QString& text) override;
@@ -12,5 +12,6 @@ public:
                          const QList<DlgButton>& buttons) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& initial) override;
-    std::optional<QString> saveFileName(const SaveFileQuestion& question) override;
+    std::optional<QString> openFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> saveFileName(const FileDialogSpec& spec) override;
 };

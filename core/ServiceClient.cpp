@@ -182,12 +182,13 @@ struct ServiceClient::Exchange {
     QByteArray verb;
     QByteArray payload;
     QString token;
+    SendOptions options;
     bool withToken = false;
     int hop = 0;
 };
 
 ServiceClient::Exchange ServiceClient::exchange(const QByteArray& method, const QString& url, const QByteArray& body,
-                                                const QString& token)
+                                                const QString& token, const SendOptions& options)
 {
     Exchange x;
     x.url = url;
@@ -197,15 +198,17 @@ ServiceClient::Exchange ServiceClient::exchange(const QByteArray& method, const 
     x.verb = method;
     x.payload = body;
     x.token = token;
-    x.withToken = !token.isEmpty();
+    x.options = options;
+    x.withToken = options.serviceHeaders && !token.isEmpty();
     return x;
 }
 
 QNetworkReply* ServiceClient::startHop(const Exchange& x)
 {
     QNetworkRequest request(x.current);
-    request.setRawHeader("Content-Type", "application/json");
-    if (x.verb == "POST")
+    if (x.options.serviceHeaders)
+        request.setRawHeader("Content-Type", "application/json");
+    if (x.options.serviceHeaders && x.verb == "POST")
         request.setRawHeader("tzoneminutes", host().tzoneMinutes().toUtf8());
     if (x.withToken)
         request.setRawHeader("Authorization", x.token.toUtf8());
@@ -225,7 +228,8 @@ std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& 
     const QNetworkReply::NetworkError error = reply.error();
     const QByteArray location = reply.rawHeader("Location");
 
-    if (isRedirect(status) && !location.isEmpty() && (error == QNetworkReply::NoError || isStatusError(error))) {
+    if (x.options.followRedirects && isRedirect(status) && !location.isEmpty()
+        && (error == QNetworkReply::NoError || isStatusError(error))) {
         if (x.hop == maxRedirects)
             return httpLayerFailure(status, QStringLiteral("Too many redirects: ") + x.url);
         const QUrl next = x.current.resolved(QUrl::fromEncoded(location));
@@ -260,10 +264,10 @@ std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& 
 }
 
 ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
-                                 const QString& token)
+                                 const QString& token, const SendOptions& options)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    Exchange x = exchange(method, url, body, token);
+    Exchange x = exchange(method, url, body, token, options);
     for (;;) {
         std::unique_ptr<QNetworkReply> reply(startHop(x));
         bool requestSent = false;
@@ -291,7 +295,7 @@ void ServiceClient::sendAsync(const QByteArray& method, const QString& url, cons
                               const QString& token, std::function<void(const ServiceReply&)> done)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    auto x = std::make_shared<Exchange>(exchange(method, url, body, token));
+    auto x = std::make_shared<Exchange>(exchange(method, url, body, token, SendOptions{}));
     auto finished = std::make_shared<std::function<void(const ServiceReply&)>>(std::move(done));
     startAsyncHop(x, finished);
 }
@@ -406,6 +410,14 @@ QString httpGetJson(const QString& url, const QString& token)
 QString httpPostJson(const QString& url, const JsonBody& body, const QString& token)
 {
     return serviceClient().postJson(url, body, token);
+}
+
+std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects)
+{
+    const ServiceReply reply = serviceClient().send("GET", url, QByteArray(), QString(), SendOptions{followRedirects, false});
+    if (reply.failure != RequestFailure::None)
+        return std::nullopt;
+    return reply.body;
 }
 
 void serviceLog(const QString& entry)

@@ -62,6 +62,13 @@ struct ServiceReply {
     QString credits;    // the trimmed "X-RUZ-Credits" header of the final reply
 };
 
+// How ServiceClient::send makes its request. The service's own requests take the defaults; a page or
+// an image of a web site is asked for as a browser would, without the service's headers.
+struct SendOptions {
+    bool followRedirects = true; // false: a redirect is the final reply (a failure for a GET)
+    bool serviceHeaders = true;  // "Content-Type", "tzoneminutes" and the token
+};
+
 // Every request to the coordination service (and the usage events) goes through here. Calls are
 // synchronous for the caller: the request runs on the main thread while a local event loop waits
 // without user input, with the main-thread gate holding back timed and handed-over work. Headers:
@@ -100,7 +107,7 @@ public:
 
     // The exchange alone, following redirects, without logging or showing anything.
     [[nodiscard]] ServiceReply send(const QByteArray& method, const QString& url, const QByteArray& body,
-                                    const QString& token);
+                                    const QString& token, const SendOptions& options = {});
     // The same without waiting: `done` gets the outcome on the main thread.
     void sendAsync(const QByteArray& method, const QString& url, const QByteArray& body, const QString& token,
                    std::function<void(const ServiceReply&)> done);
@@ -109,7 +116,7 @@ private:
     struct Exchange;
     QNetworkAccessManager& manager();
     [[nodiscard]] static Exchange exchange(const QByteArray& method, const QString& url, const QByteArray& body,
-                                           const QString& token);
+                                           const QString& token, const SendOptions& options);
     // Sends the exchange's next request.
     [[nodiscard]] QNetworkReply* startHop(const Exchange& x);
     // The outcome of a finished request, or nothing when it redirects (`x` then points at the next).
@@ -132,6 +139,10 @@ private:
 // The program's client's calls (see ServiceClient).
 QString httpGetJson(const QString& url, const QString& token);
 QString httpPostJson(const QString& url, const JsonBody& body, const QString& token);
+
+// A page or an image of a web site through the program's client, with its time-outs and without the
+// service's headers or a token: the body on status 200, nullopt otherwise. Nothing is logged.
+[[nodiscard]] std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects);
 
 // A log entry through the program's client's host.
 void serviceLog(const QString& entry);

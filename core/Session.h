@@ -44,6 +44,7 @@ struct Session {
     QString lastCloneUrl;
     QString lastRepoText;           // the clone URL the Manage page handed over last
     bool firstRepo = false;         // the clone running makes the data folder's first repository
+    bool cloneTargetExisted = false; // the folder the running clone makes was there before it started
     QString selectedCommitId;
     QString clearedLog;             // what the log held before it was cleared
     QString managerName;

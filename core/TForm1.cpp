@@ -1,7 +1,10 @@
 #include "core/TForm1.h"
 
+#include "admin/FormAdminContext.h"
+#include "admin/FormReportsContext.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
@@ -9,6 +12,8 @@
 #include "git/FormGitContext.h"
 #include "git/LogAppend.h"
 #include "tools/FormToolsContext.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
 
 #include <QAction>
@@ -67,7 +72,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
+    wireManagePage();
+    wireFileNotes();
+    wireCopyPasteRename();
     wireTools();
+    wireReports();
+    wireStartPage();
+    wireHelpTopics();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }

@@ -21,18 +21,27 @@
 #include <memory>
 
 class AddCommitPushHost;
+class AdminContext;
 class AppBrowserHost;
 class BatchRunner;
 class CaptureHost;
+class ContextHelp;
 class FileContext;
+class FormAdminContext;
 class FormGitContext;
+class FormOrgCodeHost;
+class FormReportsContext;
 class FormToolsContext;
 class FormWorkContext;
 class GitContext;
+class HelpViewerHost;
+class OrgCodeHost;
 class QActionGroup;
 class QKeyEvent;
 class QMouseEvent;
 class QProcess;
+class TForm6;
+class ThtmlViewHelper;
 class WorkContext;
 enum class BatchEnd;
 struct BatchRun;
@@ -97,13 +106,18 @@ public:
     void passwordEditDblClick();
     void passwordEditMouseUp(); // right button
     void creditsvalClick();
-    // Not part of this build: the login calls them and they do nothing yet.
-    void loadStartPage();
-    void orgDblClick();
-    void countOrgRepo();
     void setOrgName();
     // Puts a newly confirmed organisation code at the top of the list and writes "orgname.txt".
     void saveOrgNames(const QString& code);
+
+    // ---- reports, the organisation count and the organisation code (admin/ReportActions.cpp) ------
+    [[nodiscard]] OrgCodeHost& orgCodeHost();
+    void saveMemSessionBtn1Click();
+    void hashtagvaluesClick();
+    // Tells the member their role in the organisation in use and how many repositories it has.
+    void countOrgRepo();
+    // Opens the organisation-code window (after a login).
+    void orgDblClick();
 
     // ---- the local server and help (core/LocalServer.cpp, core/HelpTopics.cpp) -------------------
     [[nodiscard]] bool startStopLocalHostServer();
@@ -113,11 +127,37 @@ public:
     // Acts on the posted values waiting in the local server, oldest first.
     void processPostedValue();
     void helpTimerTimer();
-    // Opens base + topic and reports the first view of each page in a run.
+    // Shows base + topic in the help viewer and reports the first view of each page in a run.
     void showHelpPage(const QString& base, const QString& topic);
-    // Opens the help page of helpTopic (the help viewer is the default browser in this build).
+    // Opens the help page of helpTopic; over a message, the message key's own page when it has one.
     void showHelpTopic(bool fromMessage);
     HelpRequest helpRequest;
+
+    // ---- help topics and the help viewer (core/HelpTopics.cpp) -----------------------------------
+    // The application's hint became `hint`, shown while the mouse is over `control`.
+    void AppHint(QObject* control, const QString& hint);
+    void helpTopicFromActionHint();
+    // F1 in `window`: true when it is one of the program's windows and help was opened.
+    bool helpKeyPressed(QWidget* window);
+    // The member chose another page.
+    void PageControl1Change();
+    void StatusBar1DblClick();
+    void Panel1DblClick();
+    [[nodiscard]] HelpViewerHost& helpViewerHost();
+    [[nodiscard]] TForm6& helpViewer();
+
+    // ---- the Info page (core/StartPage.cpp) ---------------------------------------------------------
+    // Shows the page of "InfoHTML"; an http page is fetched once into "remoteInfo.html".
+    void loadStartPage();
+    // Shows the service's hot message for this version (cached in "remoteMsg.html").
+    void loadHotMessage();
+    void startHotSpotClick(const QString& link);
+    void goBackClick();
+    void goForwardClick();
+    void reloadHomeClick();
+    // Ctrl+C, also with other modifiers, copies the selection.
+    bool startKeyDown(QKeyEvent* event);
+    std::unique_ptr<ThtmlViewHelper> startViewHelper;
 
     // ---- the repository model (git/RepoLookup.cpp) ------------------------------------------------
     // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
@@ -257,6 +297,37 @@ public:
     // again, and the tree and the list are read again.
     void refreshAfterFileCommand(const QString& folder);
 
+    // ---- the Manage page (admin/ManageActions.cpp) ---------------------------------------------------
+    [[nodiscard]] AdminContext& adminContext();
+    void btnRefreshRepos1aaClick();
+    void repoList1Click();
+    void btnAddRepo1Click();
+    void btnMkeyClick();
+    void btnAddGroupMember1Click();
+    void btnRemoveGroupMember1Click();
+    // True when the member's deploy key of the repository was deleted on the Git host.
+    [[nodiscard]] bool deleteDeployKeysForCurrentRepo(const QString& repo, const QString& member);
+    // Fills the members list with the repository's active members.
+    void getRepoActiveUsers(const QString& repo);
+    void repoGroup1DblClick();
+    void repoGroup1MouseUp();   // right button
+    void ManagerHelp1MouseUp(); // right button
+    void memberCloneUrlClick();
+    void gitlabApiToken1MouseUp(); // right button
+    void gitlabApiToken1DblClick();
+    void setunsetmanagerExecute();
+
+    // ---- notes on files (workfolder/Notes.cpp) ---------------------------------------------------------
+    void savefileNotesExecute();
+    void reloadNotesActExecute();
+    void doAutoLoadNotesExecute();
+
+    // ---- copy, paste and rename (workfolder/CopyPaste.cpp) ---------------------------------------------
+    void cpyFileExecute();
+    void pasteFileExecute();
+    void renameFileActExecute();
+    void renDirExecute();
+
 signals:
     // The close was granted: the program ends.
     void closeGranted();
@@ -289,7 +360,13 @@ private:
     void wireLogPage();
     void wireLocksAndEngagements();
     void wireFileOperations();
+    void wireManagePage();
+    void wireFileNotes();
+    void wireCopyPasteRename();
+    void wireReports();
     void wireTools();
+    void wireStartPage();
+    void wireHelpTopics();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
@@ -300,8 +377,13 @@ private:
     SettingsValues settings_;
     Session session_;
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
+    std::unique_ptr<HelpViewerHost> helpViewerHost_;
+    std::unique_ptr<ContextHelp> contextHelp_;
     std::unique_ptr<FormWorkContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
+    std::unique_ptr<FormAdminContext> adminContext_;
+    std::unique_ptr<FormReportsContext> reportsContext_;
+    std::unique_ptr<FormOrgCodeHost> orgCodeHost_;
     std::unique_ptr<FormToolsContext> toolsContext_;
     BatchRunner* batchRunner_ = nullptr;
     QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts

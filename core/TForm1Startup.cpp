@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/VersionInfo.h"
 #include "tools/TcaptureFrm.h"
+#include "tools/ThtmlViewHelper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,7 +69,7 @@ struct TForm1::StartupPhases {
         form.session_.tzoneMinutes = QString::number(getTimeZoneMinutes());
         probeConnectivity();
         form.session_.ignoreLines.clear();
-        form.start->setSource(QUrl::fromLocalFile(platform::Paths::besideExe(QStringLiteral("duvarezi.html"))));
+        form.startViewHelper->loadPage(platform::Paths::besideExe(QStringLiteral("duvarezi.html")), true);
         form.currFolder->clear();
         form.FileDateTime->clear();
         setCaption(false);

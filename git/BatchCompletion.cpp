@@ -44,17 +44,17 @@ void BatchCompletion::logOutput(const BatchRun& run)
     context_.logView(output);
 }
 
-void BatchCompletion::applyJudgement(const BatchRun& run)
+BatchJudgement BatchCompletion::applyJudgement(const BatchRun& run)
 {
-    const BatchJudgement judgement = judgeBatchOutput(run.script, run.output);
+    const BatchJudgement judgement = judgeBatchOutput(run.script, run.output, run.exitStatus);
     switch (judgement.report) {
     case BatchJudgement::Report::HostKey:
         showMsg(::tr(QStringLiteral("msg088")));
         openHelpSitePage(context_.settings().helpSite, QStringLiteral("knownHosts"));
-        return;
+        return judgement;
     case BatchJudgement::Report::Error:
         showMsg(::tr(QStringLiteral("msg089")));
-        return;
+        return judgement;
     case BatchJudgement::Report::None:
         break;
     }
@@ -66,6 +66,7 @@ void BatchCompletion::applyJudgement(const BatchRun& run)
     }
     if (judgement.deleteEvents)
         deleteRepoEvents(run.repoName);
+    return judgement;
 }
 
 void BatchCompletion::everyday(const BatchRun& run)
@@ -116,18 +117,29 @@ void BatchCompletion::clone(const BatchRun& run)
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     logOutput(run);
-    applyJudgement(run);
+    const bool failed = applyJudgement(run).report != BatchJudgement::Report::None;
 
     // The clone ran in the folder selected when it started, whatever the member selected since.
     const QString parent = run.folder;
     const QString repoFolder = parent + run.repoName + QLatin1Char('/');
-    const bool defaultsAdded = prepareClonedRepo(run, repoFolder);
+    // A folder that was there before is someone else's work, perhaps a repository of another
+    // organisation: its hook and files stay as they are, and nothing counts as cloned.
+    const bool cloned = !failed && !context_.session().cloneTargetExisted;
+    bool defaultsAdded = false;
+    if (cloned) {
+        defaultsAdded = prepareClonedRepo(run, repoFolder);
+    } else {
+        context_.log(QStringLiteral("The new repository was not prepared: ")
+                     + (failed ? QStringLiteral("the clone reported an error.")
+                               : repoFolder + QStringLiteral(" was there before the clone started.")));
+        showMsg(::tr(QStringLiteral("msg097")));
+    }
 
     refreshShellFolder(context_.selectedFolder());
     context_.reselectTreeFolder();
     context_.startDirectoryWatcher();
     context_.refreshTreeAndList();
-    if (context_.session().firstRepo) {
+    if (cloned && context_.session().firstRepo) {
         openHelpSitePage(context_.settings().helpSite, QStringLiteral("firstrepo"));
         showMsg(::tr(QStringLiteral("msg097a")));
     }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include "git/BatchJudge.h"
+
 class GitContext;
 struct BatchRun;
 
@@ -14,15 +16,16 @@ public:
 
     // Every script but the clone: log, judge, mark pulled, refresh, watch again.
     void everyday(const BatchRun& run);
-    // The clone: log and judge, then the new repository's hook and default files, the folder tree
-    // moved into it, and the offer to push the defaults.
+    // The clone: log and judge, then, when the clone reported no error and made the folder itself,
+    // the new repository's hook and default files, the folder tree moved into it, and the offer to
+    // push the defaults.
     void clone(const BatchRun& run);
 
     // Writes the date and time line and the run's output to the log.
     void logOutput(const BatchRun& run);
     // Tells the member what the run's output reports and updates the lists for the run's folder
-    // and repository.
-    void applyJudgement(const BatchRun& run);
+    // and repository; returns the judgement.
+    BatchJudgement applyJudgement(const BatchRun& run);
 
 private:
     // The new repository's hook and default files; true when default files were added.

@@ -3,17 +3,26 @@
 #include "git/Scripts.h"
 
 namespace {
+constexpr int commandNotExecutable = 126;
+constexpr int commandNotFound = 127;
+
 bool has(const QString& output, const char* text)
 {
     return output.contains(QLatin1String(text), Qt::CaseSensitive);
 }
 } // namespace
 
-BatchJudgement judgeBatchOutput(const QString& script, const QString& output)
+BatchJudgement judgeBatchOutput(const QString& script, const QString& output, int exitStatus)
 {
     BatchJudgement result;
     if (has(output, "Host key verification failed")) {
         result.report = BatchJudgement::Report::HostKey;
+        return result;
+    }
+    // The shell's own failures: a script whose git is missing or cannot run prints no Git text to
+    // judge ("git: not found"), and must not count as a clean push or pull.
+    if (exitStatus == commandNotExecutable || exitStatus == commandNotFound) {
+        result.report = BatchJudgement::Report::Error;
         return result;
     }
     // "working tree clean" excuses an error line (a commit with nothing to do still prints one of

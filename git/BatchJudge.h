@@ -16,14 +16,16 @@ struct BatchJudgement {
 };
 
 // Judges the output of `script` (the name with its leading "\", compared whole and case-sensitively)
-// by case-sensitive substring tests:
+// by case-sensitive substring tests, and by the one exit status that says more than the output:
 // 1. "Host key verification failed": HostKey, nothing else.
-// 2. "rror:" or "atal:" without "working tree clean", or "failed to push" at all: Error, nothing else.
-// 3. commit or add-commit-push with "working tree clean" and "nothing to commit": clean, unless the
+// 2. Exit status 126 or 127 (the shell could not run a command: not executable, not found): Error,
+//    whatever was printed. Other exit statuses are not read.
+// 3. "rror:" or "atal:" without "working tree clean", or "failed to push" at all: Error, nothing else.
+// 4. commit or add-commit-push with "working tree clean" and "nothing to commit": clean, unless the
 //    output also says "Your branch is ahead" (local commits still wait to be pushed).
-// 4. pull with "ready up to date": clean.
-// 5. push or add-commit-push: clean, and the recorded events go.
-[[nodiscard]] BatchJudgement judgeBatchOutput(const QString& script, const QString& output);
+// 5. pull with "ready up to date": clean.
+// 6. push or add-commit-push: clean, and the recorded events go.
+[[nodiscard]] BatchJudgement judgeBatchOutput(const QString& script, const QString& output, int exitStatus);
 
 // The scripts after which the repository counts as pulled, whatever their output said.
 [[nodiscard]] bool marksRepoPulled(const QString& script);

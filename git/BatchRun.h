@@ -14,5 +14,6 @@ struct BatchRun {
     QString scriptPath; // the file that ran
     QString output;     // everything the script printed, error output merged, decoded once
     bool startFailed = false; // the script could not be started; `output` says why, as an error line
+    int exitStatus = -1;      // how the script ended; -1 when it did not end by itself
 };
 Q_DECLARE_METATYPE(BatchRun)

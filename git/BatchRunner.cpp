@@ -60,6 +60,11 @@ bool BatchRunner::start(BatchRun run, Completion completion)
     return true;
 }
 
+QString BatchRunner::currentScriptFile() const
+{
+    return currentScript_.isEmpty() ? QString() : QFileInfo(platform::resolveProgram(currentScript_).file).fileName();
+}
+
 void BatchRunner::complete(quint64 generation, const Completion& completion, const BatchRun& run)
 {
     if (generation != generation_ || !active_)

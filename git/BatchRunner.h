@@ -29,6 +29,8 @@ public:
     [[nodiscard]] bool running() const { return active_; }
     // The script of the run going; empty when none is.
     [[nodiscard]] QString currentScript() const { return currentScript_; }
+    // The name of the file that runs for it ("gPush.sh"), as log lines name it; empty when none runs.
+    [[nodiscard]] QString currentScriptFile() const;
     // Kills the running script with what it started and drops its completion.
     void stop();
 

@@ -87,6 +87,7 @@ void TBatchThread::run()
     take();
     output += decoder.finish();
     run_.output = std::move(output);
+    run_.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     handOver();
 }
 

@@ -1,6 +1,7 @@
 #include "git/CloneCommand.h"
 
 #include "core/Dialogs.h"
+#include "core/TextTrim.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "git/CloneSteps.h"
@@ -12,6 +13,7 @@
 #include "platform/Paths.h"
 
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace {
@@ -27,7 +29,7 @@ void CloneCommand::run()
     if (context_.refuseWhileBatchRuns())
         return;
     Session& session = context_.session();
-    if (session.orgName.trimmed().isEmpty()) {
+    if (trimCtl(session.orgName).isEmpty()) {
         showMsg(::tr(QStringLiteral("msg148")));
         return;
     }
@@ -58,7 +60,7 @@ void CloneCommand::run()
                              defaultCloneUrl(clipboardText(), session.lastRepoText));
     if (!answer)
         return;
-    const QString url = answer->trimmed();
+    const QString url = trimCtl(*answer);
     if (url.isEmpty()) {
         showMsg(::tr(QStringLiteral("msg040")));
         return;
@@ -80,6 +82,8 @@ void CloneCommand::run()
         showMsg(::tr(QStringLiteral("msg040b")));
     }
 
+    // A folder already there is not this clone's to prepare, whatever the script says.
+    session.cloneTargetExisted = QFileInfo::exists(folder + repoName);
     session.firstRepo = countSubfolders(folder) == 0;
     if (session.firstRepo)
         context_.rootTreeAtDrive();

@@ -1,5 +1,6 @@
 #include "git/CloneSteps.h"
 
+#include "core/TextTrim.h"
 #include "git/RepoModel.h"
 
 #include <QRegularExpression>
@@ -13,15 +14,15 @@ bool folderLiesInDataFolder(const QString& selected, const QString& dataFolder)
 QString configValue(const QString& text, const QString& name)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    const QString wanted = name.trimmed();
+    const QString wanted = trimCtl(name);
     if (wanted.isEmpty())
         return QString();
     for (const QString& line : text.split(lineBreak)) {
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0)
+        if (equals < 0 || trimCtl(line).startsWith(QLatin1Char('#')))
             continue;
-        if (line.left(equals).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            return line.mid(equals + 1).trimmed();
+        if (trimCtl(line.left(equals)).compare(wanted, Qt::CaseInsensitive) == 0)
+            return trimCtl(line.mid(equals + 1));
     }
     return QString();
 }

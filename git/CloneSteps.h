@@ -12,8 +12,8 @@ inline const QString gitHubWebUrl = QStringLiteral("https://github.com");
 [[nodiscard]] bool folderLiesInDataFolder(const QString& selected, const QString& dataFolder);
 
 // The value of `name` among the name=value lines of a text, names compared without regard to case,
-// both sides trimmed; the first line with the name wins. Empty when no line has the name (or the
-// name is empty).
+// both sides trimmed of blanks and control characters; the first line with the name wins; lines
+// that begin with "#" are notes. Empty when no line has the name (or the name is empty).
 [[nodiscard]] QString configValue(const QString& text, const QString& name);
 
 // The Git host's URL from its configured value: a value beginning with GitHub's API host stands for

@@ -106,7 +106,7 @@ bool TForm1::refuseWhileBatchRuns()
 {
     if (!batchRunning())
         return false;
-    const QString line = QStringLiteral("A Git script is still running: ") + currentBatch();
+    const QString line = QStringLiteral("A Git script is still running: ") + batchRunner_->currentScriptFile();
     logLine(line);
     StatusBar1->showMessage(line);
     return true;

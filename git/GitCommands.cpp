@@ -1,6 +1,7 @@
 #include "git/GitCommands.h"
 
 #include "core/TextTrim.h"
+#include "platform/Process.h"
 
 #include <QCryptographicHash>
 #include <QTimeZone>
@@ -37,29 +38,27 @@ QString joinedDescription(const QString& memoText)
     return trimCtl(text);
 }
 
+QString unescapedCommitText(const QString& checkedText)
+{
+    QString text = checkedText;
+    text.replace(QStringLiteral("\\\""), quote);
+    return text;
+}
+
 QString commitArgument(const QString& signedMessage)
 {
-    return quote + signedMessage + quote;
+    return quotedScriptWord(signedMessage);
 }
 
 QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription)
 {
-    QString escaped = addWhat;
-    escaped.replace(quote, QStringLiteral("\\\""));
-    const QString between = QStringLiteral("\" \"");
-    return quote + escaped + between + title + between + signedDescription + quote;
+    return quotedScriptWord(addWhat) + QLatin1Char(' ') + quotedScriptWord(title) + QLatin1Char(' ')
+        + quotedScriptWord(signedDescription);
 }
 
 QString quotedScriptWord(const QString& text)
 {
-    QString inner = text;
-    qsizetype keep = inner.size();
-    while (keep > 0 && inner.at(keep - 1) == QLatin1Char('\\'))
-        --keep;
-    const QString trailing = inner.mid(keep);
-    inner.truncate(keep);
-    inner.replace(quote, QStringLiteral("\\\""));
-    return quote + inner + quote + trailing;
+    return platform::quoteBatchWord(text);
 }
 
 QString revertPath(const QString& fullPath, const QString& dataFolder, const QString& repoName)

@@ -21,17 +21,20 @@
 // carriage returns are dropped, the ends are trimmed.
 [[nodiscard]] QString joinedDescription(const QString& memoText);
 
-// The argument text of the commit script: the signed message in double quotes.
+// What a commit text that passed the checks stands for: each \" (the only way the checks let a
+// double quote in) becomes the double quote it escapes; every other backslash stays as typed.
+[[nodiscard]] QString unescapedCommitText(const QString& checkedText);
+
+// The argument text of the commit script: the signed message as one word.
 [[nodiscard]] QString commitArgument(const QString& signedMessage);
 
 // The argument text of the add-commit-push script: what to add, the title and the signed
-// description, each in double quotes, separated by one blank. A double quote in what to add is
-// escaped as \" so that it stays inside its word.
+// description as three words, separated by one blank. Each reaches the script exactly as given,
+// double quotes and backslashes (also last ones) included.
 [[nodiscard]] QString addCommitPushArgument(const QString& addWhat, const QString& title, const QString& signedDescription);
 
-// One word of an argument text as the scripts split it (platform::splitBatchArguments): the text in
-// double quotes, each double quote in it escaped as \", and backslashes at its end put after the
-// closing quote, where they cannot escape it.
+// One word of an argument text as the scripts split it (platform::splitBatchArguments), whatever it
+// holds: see platform::quoteBatchWord.
 [[nodiscard]] QString quotedScriptWord(const QString& text);
 
 // A file's path as the file revert passes it: below the repository folder when the path begins with

@@ -60,12 +60,12 @@ void LogPageCommands::checkSignature()
 
 void LogPageCommands::saveLog()
 {
-    SaveFileQuestion question;
-    question.name = QStringLiteral("SaveDialog1");
-    question.folder = platform::Paths::exeDir();
-    question.filters = QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")};
-    question.defaultSuffix = QStringLiteral("txt");
-    const std::optional<QString> path = dialogs().saveFileName(question);
+    FileDialogSpec spec;
+    spec.name = QStringLiteral("SaveDialog1");
+    spec.folder = platform::Paths::exeDir();
+    spec.filters = QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")};
+    spec.defaultSuffix = QStringLiteral("txt");
+    const std::optional<QString> path = dialogs().saveFileName(spec);
     if (!path)
         return;
     if (!writeLogFile(*path, context_.logText()))

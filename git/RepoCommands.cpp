@@ -55,8 +55,8 @@ void RepoCommands::commit()
     }
     if (!validateCommitTexts(message, QString()))
         return;
-    context_.runBatch(scripts::commit, commitArgument(signatureOf(context_.identity()) + message), QString(),
-                      BatchEnd::Everyday);
+    context_.runBatch(scripts::commit, commitArgument(signatureOf(context_.identity()) + unescapedCommitText(message)),
+                      QString(), BatchEnd::Everyday);
 }
 
 QString RepoCommands::readyRepo(bool checkHook)
@@ -92,9 +92,9 @@ void RepoCommands::addCommitPush()
     }
     if (!GitGuards(context_).checkRemoteAndKeys(repoName))
         return;
-    const QString signedDescription = signatureOf(context_.session().fullName) + description;
-    context_.runBatch(scripts::addAndSend, addCommitPushArgument(addWhat, title, signedDescription), repoName,
-                      BatchEnd::Everyday);
+    const QString signedDescription = signatureOf(context_.session().fullName) + unescapedCommitText(description);
+    context_.runBatch(scripts::addAndSend, addCommitPushArgument(addWhat, unescapedCommitText(title), signedDescription),
+                      repoName, BatchEnd::Everyday);
 }
 
 void RepoCommands::push()

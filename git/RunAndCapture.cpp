@@ -22,11 +22,16 @@ QStringList captureArguments(const QStringList& params)
 
 QString runAndCapture(const QString& exe, const QStringList& params, const QString& workDir)
 {
+    return runAndCaptureRun(exe, params, workDir).output;
+}
+
+CapturedRun runAndCaptureRun(const QString& exe, const QStringList& params, const QString& workDir)
+{
     const WaitCursor cursor;
     const platform::ResolvedProgram program = platform::resolveProgram(exe);
     if (program.script && !QFileInfo(program.file).isFile()) {
         showMsg(trFmt(QStringLiteral("msg006"), {program.file}));
-        return QString();
+        return {};
     }
 
     QProcess process;
@@ -54,5 +59,5 @@ QString runAndCapture(const QString& exe, const QStringList& params, const QStri
     if (startFailed)
         throw AppError(QStringLiteral("Cannot run ") + program.file + QStringLiteral(": ") + process.errorString());
     bytes += process.readAll();
-    return platform::joinCapturedLines(bytes);
+    return {true, platform::joinCapturedLines(bytes)};
 }

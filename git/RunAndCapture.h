@@ -16,5 +16,14 @@
 // the output.
 [[nodiscard]] QString runAndCapture(const QString& exe, const QStringList& params, const QString& workDir = QString());
 
+// The same, saying whether anything ran: a missing script ("msg006" shown) is not a run that
+// printed nothing.
+struct CapturedRun {
+    bool ran = false;
+    QString output;
+};
+[[nodiscard]] CapturedRun runAndCaptureRun(const QString& exe, const QStringList& params,
+                                           const QString& workDir = QString());
+
 // The argument list runAndCapture gives the program after its own leading arguments.
 [[nodiscard]] QStringList captureArguments(const QStringList& params);

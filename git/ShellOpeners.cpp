@@ -20,18 +20,36 @@ void openCmdWindow(const QString& folder)
     showMsg(trFmt(QStringLiteral("msg002"), {QString::number(error)}));
 }
 
-void openWithDialog(const QString& file)
+bool openWithDialog(const QString& file)
 {
-    if (!platform::desktop().openWithChooser(file))
-        showMsg(::tr(QStringLiteral("msg012")));
+    if (platform::desktop().openWithChooser(file))
+        return true;
+    showMsg(::tr(QStringLiteral("msg012")));
+    return false;
 }
 
-void openInDefaultApp(const QString& file)
+bool checkDefaultApp(const QString& file)
 {
     if (!QFileInfo::exists(file)) {
         showMsg(trFmt(QStringLiteral("msg014"), {file}));
-        return;
+        return false;
     }
-    if (!platform::desktop().openFile(file))
+    if (!platform::desktop().hasProgramFor(file)) {
         showMsg(::tr(QStringLiteral("msg013")));
+        return false;
+    }
+    return true;
+}
+
+bool startDefaultApp(const QString& file)
+{
+    if (platform::desktop().openFile(file))
+        return true;
+    showMsg(::tr(QStringLiteral("msg013")));
+    return false;
+}
+
+bool openInDefaultApp(const QString& file)
+{
+    return checkDefaultApp(file) && startDefaultApp(file);
 }

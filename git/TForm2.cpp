@@ -1,25 +1,24 @@
 #include "git/TForm2.h"
 
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/NamedComponent.h"
 #include "core/TextTrim.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
+#include "tools/WindowHelp.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWhatsThis>
 
 TForm2* Form2 = nullptr;
 
@@ -102,8 +101,6 @@ TForm2::TForm2(AddCommitPushHost& host, QWidget* parent) : QDialog(parent), host
     Button1->setToolTip(QStringLiteral("Add files, commit and push all in one step"));
     Button1->setDefault(true);
     helpButton = makeNamed<QToolButton>("helpButton", this);
-    helpButton->setText(QStringLiteral("?"));
-    helpButton->setToolTip(QStringLiteral("Help (F1)"));
 
     gLabel1->setBuddy(gitAddWhat);
     gLabel3->setBuddy(commTitle);
@@ -121,10 +118,7 @@ TForm2::TForm2(AddCommitPushHost& host, QWidget* parent) : QDialog(parent), host
     column->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(helpButton, &QToolButton::clicked, this, [this] { guarded([this] { showHelp(); }); });
-    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
-    f1->setContext(Qt::WindowShortcut);
-    connect(f1, &QShortcut::activated, this, [this] { guarded([this] { showHelp(); }); });
+    installWindowHelp(this, helpButton, [this] { showHelp(); });
 
     // Whether hints show follows the main window's setting: its filter sits on the whole application.
     translateControls(this, {});
@@ -155,20 +149,6 @@ void TForm2::preset(const QString& title, const QString& description)
 void TForm2::showHelp()
 {
     host_.showHelpTopic(QStringLiteral("addcommitpush"));
-}
-
-bool TForm2::event(QEvent* event)
-{
-    // The title bar's help button would turn the cursor into a question mark; this window opens its
-    // help page instead. The request reaches every window, so only the one on screen answers.
-    if (event->type() == QEvent::EnterWhatsThisMode) {
-        if (!isVisible())
-            return QDialog::event(event);
-        QWhatsThis::leaveWhatsThisMode();
-        guarded([this] { showHelp(); });
-        return true;
-    }
-    return QDialog::event(event);
 }
 
 void TForm2::showEvent(QShowEvent* event)

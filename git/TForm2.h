@@ -60,7 +60,6 @@ public:
     void done(int result) override;
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

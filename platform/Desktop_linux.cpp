@@ -6,10 +6,12 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QVariantMap>
 
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -20,6 +22,7 @@ namespace platform {
 namespace {
 
 constexpr int portalTimeoutMs = 5000;
+constexpr int queryTimeoutMs = 5000;
 
 bool isExecutableFile(const QString& path)
 {
@@ -51,10 +54,45 @@ bool openPortalChooser(const QString& path)
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+// The desktop's default program for a MIME type, as its own opener finds it ("org.gnome.TextEditor.desktop");
+// empty when none is set. nullopt when the desktop cannot be asked.
+std::optional<QString> defaultProgramFor(const QString& query, const QString& mimeType)
+{
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), mimeType});
+    if (!process.waitForStarted(queryTimeoutMs) || !process.waitForFinished(queryTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(queryTimeoutMs);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
 class SystemDesktop final : public Desktop {
 public:
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
     bool openFile(const QString& path) override { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    bool hasProgramFor(const QString& path) override
+    {
+        const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        if (query.isEmpty())
+            return true;
+        const QStringList types = mimeTypesOf(path);
+        if (types.isEmpty())
+            return true;
+        // A type without a program of its own opens in the program of a type it is a kind of, as a
+        // C source file opens in the text editor.
+        for (const QString& type : types) {
+            const std::optional<QString> program = defaultProgramFor(query, type);
+            if (!program || !program->isEmpty())
+                return true;
+        }
+        return false;
+    }
     bool openWithChooser(const QString& path) override { return openPortalChooser(path); }
     bool openTerminal(const QString& folder) override
     {
@@ -69,6 +107,18 @@ public:
 Desktop* installedDesktop = nullptr;
 
 } // namespace
+
+QStringList mimeTypesOf(const QString& path)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
+    if (!type.isValid())
+        return {}; // no MIME database to ask
+    QStringList types{type.name()};
+    for (const QString& ancestor : type.allAncestors())
+        if (!types.contains(ancestor))
+            types.append(ancestor);
+    return types;
+}
 
 QStringList terminalCommand()
 {

@@ -35,6 +35,12 @@ struct DirChangeOptions {
     QByteArrayList skippedFolderNames;
 };
 
+// Folders left unwatched because the system's limit of watches was reached.
+struct UnwatchedFolders {
+    QString first; // the first of them, below the watched folder, ending with "/" ("" is the watched folder)
+    int count = 0;
+};
+
 // True when an existing folder has this path now; links are followed.
 [[nodiscard]] bool isExistingFolder(const QString& path);
 
@@ -52,13 +58,16 @@ public:
         // The system dropped changes: everything of this completion up to the loss was dropped
         // too, so nothing stale is reported.
         bool overflowed = false;
+        // Folders that this completion's walks (new folders, a walk after a loss) could not watch.
+        UnwatchedFolders unwatched;
     };
 
     // Null when the folder cannot be watched. `rootWithSep` ends with "/". The set-up walk gives up
-    // early (and the first wait then reports Stopped) when `stop` is raised meanwhile.
+    // early (and the first wait then reports Stopped) when `stop` is raised meanwhile. `unwatched`
+    // receives the folders the set-up walk could not watch, the watched folder itself included.
     [[nodiscard]] static std::unique_ptr<DirChangeReader> open(const QString& rootWithSep,
                                                                const DirChangeOptions& options,
-                                                               const StopSignal& stop);
+                                                               const StopSignal& stop, UnwatchedFolders& unwatched);
     ~DirChangeReader();
     DirChangeReader(const DirChangeReader&) = delete;
     DirChangeReader& operator=(const DirChangeReader&) = delete;

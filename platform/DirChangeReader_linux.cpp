@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <optional>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,9 +22,10 @@ namespace platform {
 
 namespace {
 
-// Attributes are not asked for: a change of mode or owner is not a change of the file.
-constexpr std::uint32_t changeMask =
-    IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_EXCL_UNLINK;
+// Opens, closes and attribute changes are asked for only to tell a file that changed from one that
+// was merely opened for writing: they are reported only when its size or last-write time moved.
+constexpr std::uint32_t changeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
+    | IN_OPEN | IN_CLOSE_NOWRITE | IN_ATTRIB | IN_EXCL_UNLINK;
 // The root is followed when it is a link; below it links are never followed, so there are no loops.
 constexpr std::uint32_t rootMask = changeMask | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t folderMask = changeMask | IN_ONLYDIR | IN_DONT_FOLLOW;
@@ -41,12 +44,15 @@ public:
     {
         const QByteArray path = root_ + folder;
         const int wd = ::inotify_add_watch(fd_, path.constData(), folder.isEmpty() ? rootMask : folderMask);
-        if (wd < 0 && !warned_ && errno != ENOENT && errno != ENOTDIR) {
+        if (wd >= 0)
+            return wd;
+        const int error = errno;
+        if (error == ENOSPC)
+            return limitReached; // the member is told, with the folders it left out
+        if (!warned_ && error != ENOENT && error != ENOTDIR) {
             // Folders that cannot be watched are skipped; one word per watcher is enough.
             warned_ = true;
-            const int error = errno;
-            qWarning("Directory watcher: cannot watch %s: %s%s", path.constData(), std::strerror(error),
-                     error == ENOSPC ? " (raise fs.inotify.max_user_watches)" : "");
+            qWarning("Directory watcher: cannot watch %s: %s", path.constData(), std::strerror(error));
         }
         return wd;
     }
@@ -75,11 +81,33 @@ public:
         return entries;
     }
 
+    std::optional<inotify::FileStamp> stamp(const QByteArray& path) override
+    {
+        struct stat info;
+        if (::stat((root_ + path).constData(), &info) != 0)
+            return std::nullopt;
+        return inotify::FileStamp{static_cast<std::int64_t>(info.st_size),
+                                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    }
+
 private:
     int fd_;
     QByteArray root_;
     bool warned_ = false;
 };
+
+std::int64_t realtimeNs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+UnwatchedFolders unwatchedOf(inotify::DrainTranslator& translator)
+{
+    const inotify::Unwatched taken = translator.takeUnwatched();
+    return UnwatchedFolders{QFile::decodeName(taken.first), taken.count};
+}
 
 bool waitReadable(int fd, int timeoutMs)
 {
@@ -110,6 +138,7 @@ struct DirChangeReader::Impl {
     // from returning. False on a read error.
     bool drain(std::vector<inotify::Event>& events)
     {
+        nextSince = realtimeNs(); // what is queued after this moment is the next drain's
         int queued = 0;
         if (::ioctl(fd, FIONREAD, &queued) < 0)
             return false;
@@ -140,6 +169,8 @@ struct DirChangeReader::Impl {
     std::vector<char> buffer;
     bool stopSeen = false;
     bool gone = false;
+    std::int64_t since = 0;     // when the events of the coming drain began to be queued
+    std::int64_t nextSince = 0;
 };
 
 DirChangeReader::DirChangeReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -147,13 +178,17 @@ DirChangeReader::DirChangeReader(std::unique_ptr<Impl> impl) : impl_(std::move(i
 DirChangeReader::~DirChangeReader() = default;
 
 std::unique_ptr<DirChangeReader> DirChangeReader::open(const QString& rootWithSep, const DirChangeOptions& options,
-                                                       const StopSignal& stop)
+                                                       const StopSignal& stop, UnwatchedFolders& unwatched)
 {
+    unwatched = UnwatchedFolders{};
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return nullptr;
     auto impl = std::make_unique<Impl>(fd, QFile::encodeName(rootWithSep), options);
-    if (!impl->translator.watchTree([&stop] { return stop.isRaised(); }))
+    impl->since = realtimeNs();
+    const bool watching = impl->translator.watchTree([&stop] { return stop.isRaised(); });
+    unwatched = unwatchedOf(impl->translator);
+    if (!watching)
         return nullptr;
     return std::unique_ptr<DirChangeReader>(new DirChangeReader(std::move(impl)));
 }
@@ -162,6 +197,7 @@ DirChangeReader::Wait DirChangeReader::wait(const StopSignal& stop, Completion& 
 {
     out.records.clear();
     out.overflowed = false;
+    out.unwatched = UnwatchedFolders{};
     if (impl_->gone)
         return Wait::Failed;
     if (impl_->stopSeen)
@@ -189,9 +225,11 @@ DirChangeReader::Wait DirChangeReader::wait(const StopSignal& stop, Completion& 
             if (!events.empty() && (events.back().mask & IN_MOVED_FROM) && waitReadable(impl_->fd, renamePairingMs)
                 && !impl_->drain(events))
                 return Wait::Failed;
-            inotify::DrainTranslator::Result result = impl_->translator.translate(events);
+            inotify::DrainTranslator::Result result = impl_->translator.translate(events, impl_->since);
+            impl_->since = impl_->nextSince;
             out.records = std::move(result.records);
             out.overflowed = result.overflowed;
+            out.unwatched = unwatchedOf(impl_->translator);
             impl_->gone = result.rootGone;
             return Wait::Records;
         }

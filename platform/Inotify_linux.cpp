@@ -7,6 +7,12 @@
 
 namespace platform::inotify {
 
+namespace {
+// File times come from a clock that may lag the system's by a tick; a last-write time this much
+// older than the start of a drain still counts as within it.
+constexpr std::int64_t timestampSlackNs = 50'000'000;
+} // namespace
+
 std::vector<Event> parseEvents(const char* data, std::size_t size)
 {
     std::vector<Event> events;
@@ -119,9 +125,16 @@ void DrainTranslator::watchFolder(const QByteArray& folder, Report report, Resul
         const QByteArray current = std::move(pending.front());
         pending.pop_front();
         const int wd = ops_.addWatch(current);
-        if (wd < 0)
+        if (wd == WatchOps::limitReached) {
+            // Counted with the folders below it, which are walked on for that; the next walk of
+            // the tree tries them all again.
+            if (unwatched_.count++ == 0)
+                unwatched_.first = current;
+        } else if (wd < 0) {
             continue;
-        table_.add(wd, current);
+        } else {
+            table_.add(wd, current);
+        }
         if (!options_.recursive)
             continue;
         for (const WatchOps::Entry& entry : ops_.listFolder(current)) {
@@ -141,6 +154,53 @@ void DrainTranslator::forget(const QByteArray& folder)
 {
     for (int wd : table_.takeSubtree(folder))
         ops_.removeWatch(wd);
+    for (auto it = openFiles_.begin(); it != openFiles_.end();)
+        it = it.key().startsWith(folder) ? openFiles_.erase(it) : std::next(it);
+}
+
+void DrainTranslator::opened(const QByteArray& path)
+{
+    auto kept = openFiles_.find(path);
+    if (kept == openFiles_.end()) {
+        const std::optional<FileStamp> now = ops_.stamp(path);
+        if (!now)
+            return;
+        kept = openFiles_.insert(path, OpenFile{*now, 0});
+    }
+    ++kept->opens;
+}
+
+void DrainTranslator::closed(const QByteArray& path)
+{
+    const auto kept = openFiles_.find(path);
+    if (kept != openFiles_.end() && --kept->opens <= 0)
+        openFiles_.erase(kept);
+}
+
+bool DrainTranslator::lastWriteMoved(const QByteArray& path, std::int64_t sinceNs)
+{
+    const std::optional<FileStamp> now = ops_.stamp(path);
+    if (!now)
+        return false; // gone: its removal is the change to report
+    const bool withinThisDrain = now->modifiedNs >= sinceNs - timestampSlackNs;
+    const auto kept = openFiles_.find(path);
+    if (kept == openFiles_.end())
+        return withinThisDrain;
+    // The stamp kept also shows a change whose time does not tell: a last-write time set back, a
+    // write through a memory mapping long before the close. It may have been taken after a change
+    // of this drain already, which the time then tells.
+    const bool moved = withinThisDrain || !(kept->stamp == *now);
+    kept->stamp = *now;
+    return moved;
+}
+
+void DrainTranslator::refreshStamp(const QByteArray& path)
+{
+    const auto kept = openFiles_.find(path);
+    if (kept == openFiles_.end())
+        return;
+    if (const std::optional<FileStamp> now = ops_.stamp(path))
+        kept->stamp = *now;
 }
 
 void DrainTranslator::rewalk(Result& out)
@@ -158,9 +218,10 @@ void DrainTranslator::rewalk(Result& out)
         out.rootGone = true;
     scannedBefore_.clear();
     scannedNow_.clear();
+    openFiles_.clear(); // their opens and closes may have been lost
 }
 
-DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& events)
+DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& events, std::int64_t sinceNs)
 {
     Result out;
     std::size_t begin = 0;
@@ -237,11 +298,15 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
                 watchFolder(path + '/', Report::Contents, &out);
         } else if (e.mask & IN_DELETE) {
             scannedBefore_.remove(path);
+            openFiles_.remove(path);
             add(ChangeAction::Removed, path);
-        } else if (e.mask & (IN_MODIFY | IN_CLOSE_WRITE)) {
+        } else if (e.mask & IN_MODIFY) {
+            // Written to: the content changed.
             add(ChangeAction::Modified, path);
+            refreshStamp(path);
         } else if (e.mask & IN_MOVED_FROM) {
             scannedBefore_.remove(path);
+            openFiles_.remove(path);
             if (partner[i] >= 0) {
                 add(ChangeAction::RenamedOldName, path);
                 renamedFrom.emplace(i, path);
@@ -272,6 +337,22 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
                 if (descend)
                     watchFolder(path + '/', Report::Nothing, &out);
             }
+        } else if (isFolder) {
+            continue; // a folder opened, closed or given other attributes is no change of a file
+        } else if (e.mask & IN_OPEN) {
+            opened(path);
+        } else if (e.mask & IN_CLOSE_WRITE) {
+            // Closed after being open for writing, which alone changes nothing: a program may open
+            // a file read-write only to read it.
+            if (lastWriteMoved(path, sinceNs))
+                add(ChangeAction::Modified, path);
+            closed(path);
+        } else if (e.mask & IN_CLOSE_NOWRITE) {
+            closed(path);
+        } else if (e.mask & IN_ATTRIB) {
+            // A mode or owner is no change of the file; a moved last-write time (touch) is.
+            if (lastWriteMoved(path, sinceNs))
+                add(ChangeAction::Modified, path);
         }
     }
     scannedBefore_ = std::move(scannedNow_);

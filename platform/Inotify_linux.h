@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <sys/inotify.h>
@@ -49,6 +50,14 @@ private:
     QHash<QByteArray, int> byFolder_;
 };
 
+// A file's size and last-write time, as far as telling a change from none goes.
+struct FileStamp {
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0; // nanoseconds since 1970, UTC
+
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // The file-system side of the reader.
 class WatchOps {
 public:
@@ -56,11 +65,25 @@ public:
         QByteArray name;
         bool isFolder = false; // a real folder, not a link to one
     };
+    // What addWatch gives when the system's limit of watches is reached.
+    static constexpr int limitReached = -2;
+
     virtual ~WatchOps() = default;
-    // Watches `folder` ("" is the root); -1 when it cannot be watched.
+    // Watches `folder` ("" is the root); -1 when it cannot be watched (gone, not a folder, no
+    // access), limitReached when the system allows no more watches.
     virtual int addWatch(const QByteArray& folder) = 0;
     virtual void removeWatch(int wd) = 0;
     virtual std::vector<Entry> listFolder(const QByteArray& folder) = 0;
+    // The file's stamp now; nullopt when it is gone.
+    virtual std::optional<FileStamp> stamp(const QByteArray& path) = 0;
+};
+
+// Folders a walk of the tree left unwatched because the system's limit of watches was reached.
+struct Unwatched {
+    QByteArray first; // below the root, ending with "/"
+    int count = 0;
+
+    friend bool operator==(const Unwatched&, const Unwatched&) = default;
 };
 
 // Turns the events of one drain into change records and keeps the watches in step.
@@ -77,17 +100,37 @@ public:
         bool overflowed = false;
         bool rootGone = false; // the watched folder itself was removed, moved or unmounted
     };
-    [[nodiscard]] Result translate(const std::vector<Event>& events);
+    // `sinceNs`: when the events of this drain began to be queued (the previous drain's read, or
+    // the start of the watch). A file closed after writing or given other attributes counts as
+    // modified only when its last-write time is not older than that, or its size or last-write time
+    // moved from the stamp kept since it was opened; a write always counts. 0 makes every time count.
+    [[nodiscard]] Result translate(const std::vector<Event>& events, std::int64_t sinceNs = 0);
+
+    // The folders the walks since the last call left unwatched at the system's limit; then forgotten.
+    [[nodiscard]] Unwatched takeUnwatched() { return std::exchange(unwatched_, Unwatched{}); }
 
     [[nodiscard]] const WatchTable& table() const { return table_; }
+    // The files open now of which a stamp is kept.
+    [[nodiscard]] std::size_t openFilesKept() const { return openFiles_.size(); }
 
 private:
     enum class Report { Nothing, Contents };
+    // A file open for as long as it is: its stamp when it was opened or last looked at.
+    struct OpenFile {
+        FileStamp stamp;
+        int opens = 0;
+    };
     void watchFolder(const QByteArray& folder, Report report, Result* out,
                      const std::function<bool()>& stopRequested = {});
     void rewalk(Result& out);
     void forget(const QByteArray& folder);
     [[nodiscard]] bool skipped(const QByteArray& name) const;
+    void opened(const QByteArray& path);
+    void closed(const QByteArray& path);
+    // Whether the file's last-write time lies within this drain's time, or its size or last-write
+    // time differ from the stamp kept since it was opened. Keeps the new stamp of an open file.
+    [[nodiscard]] bool lastWriteMoved(const QByteArray& path, std::int64_t sinceNs);
+    void refreshStamp(const QByteArray& path);
 
     WatchOps& ops_;
     DirChangeOptions options_;
@@ -97,6 +140,8 @@ private:
     // the next drain (made between the watch and the scan) and are then not reported twice.
     QSet<QByteArray> scannedBefore_;
     QSet<QByteArray> scannedNow_;
+    QHash<QByteArray, OpenFile> openFiles_;
+    Unwatched unwatched_;
 };
 
 } // namespace platform::inotify

@@ -27,10 +27,17 @@ struct ResolvedProgram {
 [[nodiscard]] ResolvedProgram resolveProgram(const QString& exeOrName);
 
 // The words a batch file would see in an argument text: blanks and tabs separate words outside
-// double quotes; a double quote switches quoting and is dropped; \" is a literal double quote;
-// every other backslash is literal; a word made of quotes only ("") is an empty word; an empty text
-// gives no words.
+// double quotes; a double quote switches quoting and is dropped; backslashes right before a double
+// quote come in pairs, each pair standing for one backslash, and an odd one left over makes the
+// quote a literal one (\" is a double quote, \\" a backslash and a switch); every other backslash is
+// literal; a word made of quotes only ("") is an empty word; an empty text gives no words.
 [[nodiscard]] QStringList splitBatchArguments(const QString& text);
+
+// The text as one word of an argument text, which splitBatchArguments gives back exactly, whatever
+// it holds (blanks, double quotes, backslashes also at its end, line breaks, any characters): in
+// double quotes, each double quote escaped, backslashes before a double quote or the closing one
+// doubled.
+[[nodiscard]] QString quoteBatchWord(const QString& text);
 
 // The environment of every child: the client's own with LC_ALL=C.UTF-8 (the output is judged on
 // Git's English texts), without LANGUAGE, and with GIT_TERMINAL_PROMPT=0 (nobody could answer).

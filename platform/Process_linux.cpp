@@ -52,10 +52,19 @@ QStringList splitBatchArguments(const QString& text)
     bool quoted = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-            word += QLatin1Char('"');
+        if (c == QLatin1Char('\\')) {
+            qsizetype run = 1;
+            while (i + run < text.size() && text.at(i + run) == QLatin1Char('\\'))
+                ++run;
+            const bool beforeQuote = i + run < text.size() && text.at(i + run) == QLatin1Char('"');
+            // Only backslashes in front of a double quote escape anything; the others stay as typed.
+            word += QString(beforeQuote ? run / 2 : run, QLatin1Char('\\'));
             inWord = true;
-            ++i;
+            i += run - 1;
+            if (beforeQuote && run % 2 != 0) {
+                word += QLatin1Char('"');
+                ++i;
+            }
         } else if (c == QLatin1Char('"')) {
             quoted = !quoted;
             inWord = true;
@@ -72,6 +81,29 @@ QStringList splitBatchArguments(const QString& text)
     if (inWord)
         words.append(word);
     return words;
+}
+
+QString quoteBatchWord(const QString& text)
+{
+    QString quoted(QLatin1Char('"'));
+    qsizetype backslashes = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\')) {
+            ++backslashes;
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            quoted += QString(backslashes * 2 + 1, QLatin1Char('\\'));
+        } else {
+            quoted += QString(backslashes, QLatin1Char('\\'));
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    // The closing quote must stay a quote: backslashes in front of it are doubled.
+    quoted += QString(backslashes * 2, QLatin1Char('\\'));
+    quoted += QLatin1Char('"');
+    return quoted;
 }
 
 QProcessEnvironment childEnvironment()

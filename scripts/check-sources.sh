@@ -2,6 +2,8 @@
 # House rules the compiler cannot check. Run by CTest.
 #  - The translation lookup is called as ::tr(...): inside a QObject subclass a bare tr() silently
 #    resolves to QObject::tr, which returns the key untranslated.
+#  - Deployment addresses are set when the client is built (CMake cache variables), never written in
+#    the sources: no text in quotes that names the placeholder domains example.com, .net or .org.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 2
@@ -9,6 +11,13 @@ hits=$(grep -nE '(^|[^:A-Za-z0-9_.>])tr\(' --include='*.cpp' --include='*.h' -r 
     app core git workfolder admin watcher tools platform | grep -v '^core/Translations\.')
 if [ -n "$hits" ]; then
     echo "Call the translation lookup as ::tr(...):"
+    echo "$hits"
+    exit 1
+fi
+hits=$(grep -nE '"[^" ]*example\.(com|net|org)[^" ]*"' --include='*.cpp' --include='*.h' -r \
+    app core git workfolder admin watcher tools platform)
+if [ -n "$hits" ]; then
+    echo "Deployment addresses belong in CMake cache variables (see the README), not in the sources:"
     echo "$hits"
     exit 1
 fi

@@ -6,8 +6,9 @@ set -eu
 
 # chromium: the app-mode browser's end-to-end test (skipped without it). qt6-base-private-dev: clicks
 # queued as the window system queues them, for the tests and benchmarks of input during busy work.
+# xdg-utils, shared-mime-info: the desktop's program for a file type, asked before a file is opened.
 packages="cmake g++ make git openssh-client curl libssl-dev libgl-dev \
-qt6-base-dev qt6-base-private-dev qt6-httpserver-dev qt6-websockets-dev chromium dbus-daemon $*"
+qt6-base-dev qt6-base-private-dev qt6-httpserver-dev qt6-websockets-dev chromium dbus-daemon xdg-utils shared-mime-info $*"
 
 missing=
 for p in $packages; do

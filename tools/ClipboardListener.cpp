@@ -1,6 +1,7 @@
 #include "tools/ClipboardListener.h"
 
 #include "core/AppException.h"
+#include "core/SecretClipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -32,7 +33,8 @@ QString clipboardText()
 {
     QClipboard* clipboard = systemClipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
-    if (!data || !data->hasFormat(QStringLiteral("text/plain")))
+    // A secret the program itself put there (a manager key) is not a text to keep.
+    if (!data || !data->hasFormat(QStringLiteral("text/plain")) || isMarkedSecret(data))
         return QString();
     return data->text();
 }

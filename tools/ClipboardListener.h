@@ -22,5 +22,5 @@ public:
 };
 
 // The clipboard's plain text; empty when it holds none. A list of copied files is not text, even
-// though Qt offers its paths as such.
+// though Qt offers its paths as such; a text marked secret (see core/SecretClipboard.h) is none either.
 [[nodiscard]] QString clipboardText();

@@ -41,6 +41,8 @@ void installWindowHelp(QWidget* window, QToolButton* button, std::function<void(
     QObject::connect(button, &QToolButton::clicked, window, [show] { guarded(show); });
     auto* f1 = new QShortcut(QKeySequence::HelpContents, window);
     f1->setContext(Qt::WindowShortcut);
+    // Held down, the key repeats: one press opens help once.
+    f1->setAutoRepeat(false);
     QObject::connect(f1, &QShortcut::activated, window, [show] { guarded(show); });
     new TitleBarHelp(window, std::move(show));
 }

@@ -7,6 +7,7 @@ struct TDirectoryWatcherSettings {
     bool recursive = false;
     TDirectoryEventCallback callback;
     TDirectoryOverflowCallback overflowNotice;
+    TDirectoryUnwatchedCallback unwatchedNotice;
     QStringList skippedFolderNames;
 };
 

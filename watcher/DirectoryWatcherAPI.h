@@ -19,6 +19,11 @@ using TDirectoryEventCallback = std::function<void(const QString& path, TDirecto
 // changes at once): changes below `directory` were lost and will not be reported.
 using TDirectoryOverflowCallback = std::function<void(const QString& directory)>;
 
+// Called on the watcher's own thread when the system's limit of watches left folders unwatched:
+// `count` folders, the first of them `firstFolder` (a full path ending with "/"); changes in them are
+// not reported. Each walk of the tree (at the start, after lost changes) tries every folder again.
+using TDirectoryUnwatchedCallback = std::function<void(const QString& firstFolder, int count)>;
+
 // The watcher sits below the client's own libraries, so its failure is a standard error kind; the
 // application-wide handler reports it like any other.
 class EDirectoryWatcher : public std::runtime_error {
@@ -49,6 +54,9 @@ public:
     virtual IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback callback) = 0;
     // Optional: told when changes were lost. Without it the loss goes unreported.
     virtual IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback notice) = 0;
+    // Optional: told when folders could not be watched for the system's limit. Without it they go
+    // unreported.
+    virtual IDirectoryWatcherBuilder& OnUnwatchedFolders(TDirectoryUnwatchedCallback notice) = 0;
     // Optional: folders with one of these exact names are left out of a recursive watch, with
     // everything below them. By default everything is watched.
     virtual IDirectoryWatcherBuilder& SkipFoldersNamed(const QStringList& names) = 0;

@@ -29,6 +29,12 @@ IDirectoryWatcherBuilder& TDirectoryWatcherBuilder::OnOverflow(TDirectoryOverflo
     return *this;
 }
 
+IDirectoryWatcherBuilder& TDirectoryWatcherBuilder::OnUnwatchedFolders(TDirectoryUnwatchedCallback notice)
+{
+    settings_.unwatchedNotice = std::move(notice);
+    return *this;
+}
+
 IDirectoryWatcherBuilder& TDirectoryWatcherBuilder::SkipFoldersNamed(const QStringList& names)
 {
     settings_.skippedFolderNames = names;

@@ -10,6 +10,7 @@ public:
     IDirectoryWatcherBuilder& Recursively(bool recursive) override;
     IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback callback) override;
     IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback notice) override;
+    IDirectoryWatcherBuilder& OnUnwatchedFolders(TDirectoryUnwatchedCallback notice) override;
     IDirectoryWatcherBuilder& SkipFoldersNamed(const QStringList& names) override;
     [[nodiscard]] IDirectoryWatcherPtr Build() override;
 

@@ -32,6 +32,7 @@ TDirectoryWatcherThreadLinux::TDirectoryWatcherThreadLinux(const TDirectoryWatch
     : directory(TDirectoryWatcher::withDelimiter(settings.directory))
     , recursive(settings.recursive)
     , overflowNotice(settings.overflowNotice)
+    , unwatchedNotice(settings.unwatchedNotice)
     , stopSignal(std::move(stopSignal))
     , trigger(settings.callback)
 {
@@ -71,15 +72,24 @@ void TDirectoryWatcherThreadLinux::Execute()
     platform::DirChangeOptions options;
     options.recursive = recursive;
     options.skippedFolderNames = skippedFolderNames;
-    const auto reader = platform::DirChangeReader::open(directory, options, *stopSignal);
+    platform::UnwatchedFolders unwatched;
+    const auto reader = platform::DirChangeReader::open(directory, options, *stopSignal, unwatched);
+    tellUnwatched(unwatched);
     if (!reader)
-        return; // the folder cannot be watched: nothing is reported
+        return; // the folder cannot be watched: nothing else is reported
     platform::DirChangeReader::Completion completion;
     while (reader->wait(*stopSignal, completion) == platform::DirChangeReader::Wait::Records) {
         if (completion.overflowed && overflowNotice)
             overflowNotice(directory);
+        tellUnwatched(completion.unwatched);
         walkRecords(completion.records);
     }
+}
+
+void TDirectoryWatcherThreadLinux::tellUnwatched(const platform::UnwatchedFolders& unwatched) const
+{
+    if (unwatched.count > 0 && unwatchedNotice)
+        unwatchedNotice(directory + unwatched.first, unwatched.count);
 }
 
 void TDirectoryWatcherThreadLinux::walkRecords(const std::vector<platform::ChangeRecord>& records)

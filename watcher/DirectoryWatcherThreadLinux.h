@@ -24,12 +24,14 @@ public:
 private:
     void Execute();
     void walkRecords(const std::vector<platform::ChangeRecord>& records);
+    void tellUnwatched(const platform::UnwatchedFolders& unwatched) const;
 
     QString directory;
     std::uint32_t lastAction = 0;
     bool recursive = false;
     QByteArrayList skippedFolderNames;
     TDirectoryOverflowCallback overflowNotice;
+    TDirectoryUnwatchedCallback unwatchedNotice;
     std::shared_ptr<platform::StopSignal> stopSignal;
     TEventTriggerThread trigger;
 };

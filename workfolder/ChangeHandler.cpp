@@ -19,6 +19,16 @@ constexpr std::chrono::milliseconds watcherThreadsGrace(1000);
 // How often the Work page is drawn at most while file events come in a burst (ten times a second).
 constexpr int eventPaintIntervalMs = 100;
 
+QString unwatchedFoldersLine(const QString& firstFolder, int count)
+{
+    return QStringLiteral("Directory watcher: the system's limit of watched folders is reached, so %1 folder(s) are not "
+                          "watched, the first of them %2. Changes in them are not reported until the limit is raised "
+                          "(the setting fs.inotify.max_user_watches, for example with sudo sysctl "
+                          "fs.inotify.max_user_watches=524288) or folders are removed, and the client watches again.")
+        .arg(count)
+        .arg(firstFolder);
+}
+
 } // namespace
 
 void TForm1::startDirectoryWatcher()
@@ -31,6 +41,8 @@ void TForm1::startDirectoryWatcher()
                 if (item.kind == WatcherInbox::Item::Kind::Overflow)
                     logLine(QStringLiteral("Directory watcher: too many changes at once below ") + item.path
                             + QStringLiteral(", some were lost and are not reported."));
+                else if (item.kind == WatcherInbox::Item::Kind::Unwatched)
+                    logLine(unwatchedFoldersLine(item.path, item.count));
                 else
                     OnDirectoryChange(item.path, item.type);
             },
@@ -46,6 +58,7 @@ void TForm1::startDirectoryWatcher()
                            .SkipFoldersNamed({QStringLiteral(".git")})
                            .OnChangeTrigger(watcherInbox->eventCallback(generation))
                            .OnOverflow(watcherInbox->overflowCallback(generation))
+                           .OnUnwatchedFolders(watcherInbox->unwatchedCallback(generation))
                            .Build();
     directoryWatcher->Start();
 }

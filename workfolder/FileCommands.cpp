@@ -147,25 +147,35 @@ void FileCommands::openFiles()
         return;
     const QString folder = context_.treeFolder();
     const RepoLocation repo = context_.findRepoOfPath(folder + QStringLiteral("dummy.txt"));
-    if (!context_.checkPrePushHook(true))
+    if (!repositoryReady(repo))
         return;
-    if (!context_.askPullIfNotPulled(repo.name))
-        return;
-    const bool lock = context_.settings().lockOnLaunch;
-    QString opened;
+    const bool lock = context_.settings().lockOnLaunch && repo.found();
+    QString openedAndLocked;
     for (const QString& name : names) {
         const QString path = folder + name;
         if (EngagementChecks(context_).file(path) != Engagement::Free)
             continue;
-        if (lock)
-            LockCommands(context_).addRemoveFileLocks(repo.name, pathBelowRepo(path, repo.folder), false, false);
-        openInDefaultApp(path);
-        opened += QLatin1Char('\n') + name;
+        // A file no program can show is neither locked nor reported as opened.
+        if (!checkDefaultApp(path))
+            continue;
+        const bool locked =
+            lock && LockCommands(context_).addRemoveFileLocks(repo.name, pathBelowRepo(path, repo.folder), false, false);
+        if (startDefaultApp(path) && locked)
+            openedAndLocked += QLatin1Char('\n') + name;
     }
     // Nothing opened is nothing to report: the engaged files were told about one by one.
-    if (lock && !opened.isEmpty())
-        showMsg(trFmt(QStringLiteral("msg071"), {opened}));
+    if (!openedAndLocked.isEmpty())
+        showMsg(trFmt(QStringLiteral("msg071"), {openedAndLocked}));
     context_.refreshTreeAndList();
+}
+
+bool FileCommands::repositoryReady(const RepoLocation& repo)
+{
+    // A path in no repository has no hook and nothing to pull; the repository looked up before
+    // says nothing about it.
+    if (!repo.found())
+        return true;
+    return context_.checkPrePushHook(true) && context_.askPullIfNotPulled(repo.name);
 }
 
 void FileCommands::openWith()
@@ -177,20 +187,18 @@ void FileCommands::openWith()
         return;
     const QString path = context_.treeFolder() + name;
     const RepoLocation repo = context_.findRepoOfPath(path);
-    if (!context_.checkPrePushHook(true))
+    if (repo.found() && !context_.checkPrePushHook(true))
         return;
     if (EngagementChecks(context_).file(path) != Engagement::Free) {
         context_.refreshTreeAndList();
         return;
     }
     // The lock follows the pull question, so that cancelling it leaves no lock behind.
-    if (!context_.askPullIfNotPulled(repo.name))
+    if (repo.found() && !context_.askPullIfNotPulled(repo.name))
         return;
-    const bool lock = context_.settings().lockOnLaunch;
-    if (lock)
-        LockCommands(context_).addRemoveFileLocks(repo.name, repo.below, false, false);
-    openWithDialog(path);
-    if (lock)
+    const bool locked = context_.settings().lockOnLaunch && repo.found()
+        && LockCommands(context_).addRemoveFileLocks(repo.name, repo.below, false, false);
+    if (openWithDialog(path) && locked)
         showMsg(trFmt(QStringLiteral("msg072"), {name}));
     context_.refreshTreeAndList();
 }

@@ -5,6 +5,7 @@
 #include <optional>
 
 class FileContext;
+struct RepoLocation;
 
 // The file commands of the Work page's menus: new folders and files, opening, opening with a chosen
 // program, deleting to the trash, and the folder helpers. Each asks what it needs and tells the
@@ -27,6 +28,9 @@ public:
     void deleteSelectedFiles(const QStringList& files);
 
 private:
+    // Before a file of `repo` is opened: its hook names this organisation and the member was offered
+    // a pull; true: go on. A file in no repository needs neither.
+    [[nodiscard]] bool repositoryReady(const RepoLocation& repo);
     // The data-folder question for the folder selected in the tree; true: go on.
     [[nodiscard]] bool goOnOutsideDataFolder();
     // The start the two "new" commands share: the data-folder question, then the name asked.

@@ -4,10 +4,19 @@
 #include "core/TForm1.h"
 #include "git/RepoEvents.h"
 
+#include "workfolder/FileListModel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTreeView>
 
 RepoLocation FormWorkContext::findRepoOfPath(const QString& path)
 {
@@ -119,4 +128,73 @@ bool FormWorkContext::workPageShown() const
 void FormWorkContext::showWorkPage()
 {
     form_.PageControl1->setCurrentWidget(form_.tsData);
+}
+
+void FormWorkContext::selectListedFile(const QString& name)
+{
+    const int row = form_.fileListModel->rowOf(name);
+    if (row < 0)
+        return;
+    const QModelIndex index = form_.fileListModel->index(row, 0);
+    form_.ShellListView1->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    form_.ShellListView1->scrollTo(index);
+}
+
+QString FormWorkContext::ownNote() const
+{
+    return form_.notes->toPlainText();
+}
+
+void FormWorkContext::showNotes(const QString& own, const QString& others)
+{
+    form_.notes->setPlainText(own);
+    form_.notes->document()->setModified(false);
+    form_.othersNotes->setPlainText(others);
+}
+
+void FormWorkContext::setOwnNoteText(const QString& text)
+{
+    if (form_.notes->toPlainText() == text)
+        return;
+    const bool changed = form_.notes->document()->isModified();
+    form_.notes->setPlainText(text);
+    form_.notes->document()->setModified(changed);
+}
+
+bool FormWorkContext::ownNoteChanged() const
+{
+    return form_.notes->document()->isModified();
+}
+
+void FormWorkContext::markOwnNoteSaved()
+{
+    form_.notes->document()->setModified(false);
+}
+
+bool FormWorkContext::autoLoadNotes() const
+{
+    return form_.doAutoLoadNotes->isChecked();
+}
+
+NotesState& FormWorkContext::notesState()
+{
+    return form_.notesState;
+}
+
+void FormWorkContext::showStatus(const QString& text)
+{
+    form_.StatusBar1->showMessage(text);
+}
+
+const QMimeData* FormWorkContext::clipboardData() const
+{
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->mimeData() : nullptr;
+}
+
+void FormWorkContext::setClipboardText(const QString& text)
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
 }

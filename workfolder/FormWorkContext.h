@@ -32,4 +32,17 @@ public:
     void moveTreeTo(const QString& folder) override;
     [[nodiscard]] bool workPageShown() const override;
     void showWorkPage() override;
+    void selectListedFile(const QString& name) override;
+
+    [[nodiscard]] QString ownNote() const override;
+    void showNotes(const QString& own, const QString& others) override;
+    void setOwnNoteText(const QString& text) override;
+    [[nodiscard]] bool ownNoteChanged() const override;
+    void markOwnNoteSaved() override;
+    [[nodiscard]] bool autoLoadNotes() const override;
+    [[nodiscard]] NotesState& notesState() override;
+    void showStatus(const QString& text) override;
+
+    [[nodiscard]] const QMimeData* clipboardData() const override;
+    void setClipboardText(const QString& text) override;
 };

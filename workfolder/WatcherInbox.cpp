@@ -105,6 +105,13 @@ TDirectoryOverflowCallback WatcherInbox::overflowCallback(quint64 generation) co
     };
 }
 
+TDirectoryUnwatchedCallback WatcherInbox::unwatchedCallback(quint64 generation) const
+{
+    return [shared = shared_, generation](const QString& firstFolder, int count) {
+        shared->push(generation, Item{Item::Kind::Unwatched, firstFolder, detModified, count});
+    };
+}
+
 namespace {
 
 QString describeFailure(const WatcherInbox::Item& item, const QString& reason)

@@ -17,10 +17,11 @@ class WatcherInbox : public QObject {
     Q_OBJECT
 public:
     struct Item {
-        enum class Kind { Change, Overflow };
+        enum class Kind { Change, Overflow, Unwatched };
         Kind kind = Kind::Change;
-        QString path; // the changed file; for Overflow the watched folder
+        QString path; // the changed file; for Overflow the watched folder; for Unwatched the first folder
         TDirectoryEventType type = detModified;
+        int count = 0; // Unwatched: how many folders
     };
     using Handler = std::function<void(const Item&)>;
 
@@ -40,6 +41,7 @@ public:
     // The watcher's callbacks for `generation`. Safe on any thread, and after the inbox is gone.
     [[nodiscard]] TDirectoryEventCallback eventCallback(quint64 generation) const;
     [[nodiscard]] TDirectoryOverflowCallback overflowCallback(quint64 generation) const;
+    [[nodiscard]] TDirectoryUnwatchedCallback unwatchedCallback(quint64 generation) const;
 
 private:
     struct Shared;

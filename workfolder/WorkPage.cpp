@@ -11,6 +11,7 @@
 #include "platform/Paths.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/FileNotes.h"
 #include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
 #include "workfolder/FolderMenuState.h"
@@ -489,10 +490,7 @@ void TForm1::ShellListView1Change()
     if (!settingTreePath)
         session_.currentFolder = listFolder();
     FileDateTime->clear();
-    notes->clear();
-    othersNotes->clear();
-    if (doAutoLoadNotes->isChecked())
-        loadUserNotes();
+    FileNotes(*workContext_).selectionChanged();
 }
 
 void TForm1::ShellListView1Click()
@@ -513,8 +511,7 @@ void TForm1::ShellListView1Click()
             }
         }
     }
-    if (doAutoLoadNotes->isChecked())
-        loadUserNotes();
+    FileNotes(*workContext_).listClicked();
 }
 
 void TForm1::ShellListView1SelectItem()
@@ -594,5 +591,7 @@ void TForm1::currFolderClick()
     PageControl1->setCurrentWidget(tsData);
 }
 
-// Notes on files are not part of this build: the note memos stay as the list left them.
-void TForm1::loadUserNotes() {}
+void TForm1::loadUserNotes()
+{
+    FileNotes(*workContext_).loadUserNotes();
+}

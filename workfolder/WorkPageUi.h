@@ -1,5 +1,6 @@
 #pragma once
 #include "watcher/DirectoryWatcherAPI.h"
+#include "workfolder/FileNotes.h"
 
 #include <QString>
 
@@ -39,6 +40,7 @@ struct WorkPageUi {
     bool treeChangingDetached = false; // stepping back records nothing
     bool treeHandlersDetached = false; // the selection is cleared without telling the handlers
     qint64 treeScrollDeadline = 0;     // until then (ms since the epoch) the selection is kept in view
+    NotesState notesState;             // what the notes panes were last filled for
 
     // The page, added to `pages`.
     void buildWorkPage(QTabWidget* pages);

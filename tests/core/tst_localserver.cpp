@@ -565,7 +565,7 @@ void TestLocalServer::pushedForgetsRepositoryAndRunsBuildScript()
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("1|alpha\n"));
     QCOMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet,beta"));
     const QString log = form.MemoLog->toPlainText();
-    QVERIFY(log.contains(QLatin1String("Ann pushed alpha\nAttempting to run build.bat for alpha")));
+    QVERIFY(log.contains(QLatin1String("Ann pushed alpha\nAttempting to run build.sh for alpha")));
 
     // Without the script nothing is started, the rest still happens.
     QVERIFY(QFile::remove(inst->exeFile(QStringLiteral("build.sh"))));
@@ -600,7 +600,7 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing()
     // The plain name after it is the sentinel: once it ran, the hostile one was handled.
     QCOMPARE(post(port, "action=pushed\nRepo=plain\nMsg=sentinel").status, 200);
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("plain\n"));
-    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("build.bat was not run: \"%1\"").arg(repo)));
+    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("build.sh was not run: \"%1\"").arg(repo)));
     QVERIFY(!QFile::exists(inst->exeFile(QStringLiteral("pwned"))));
 }
 
@@ -612,8 +612,10 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
     TForm1& form = *started;
     const quint16 port = portOf(form);
 
+    const QString page = QStringLiteral("https://help.test/saas/gitpush?do=export_xhtml");
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
-    QTRY_COMPARE(desktop.opened, QStringList{QStringLiteral("url https://help.test/saas/gitpush")});
+    QTRY_COMPARE(WindowFixture::helpPagesShown(), QStringList{page});
+    QVERIFY(desktop.opened.isEmpty());
     QVERIFY(!form.helpRequest.pending);
     QCOMPARE(form.helpRequest.base, QString());
     QCOMPARE(form.helpRequest.topic, QStringLiteral("gitpush"));
@@ -621,7 +623,7 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
 
     // Viewed again: opened again, reported once.
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
-    QTRY_COMPARE(desktop.opened.size(), 2);
+    QTRY_COMPARE(WindowFixture::helpPagesShown(), (QStringList{page, page}));
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 }
 

@@ -7,6 +7,7 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/WorkContext.h"
@@ -422,10 +423,16 @@ void TestLogin::noOrganisationCode()
         .caption(TextMatch::key(QStringLiteral("msg155c")))
         .icon(DlgIcon::Warning);
 
+    // Then the organisation-code window opens; the member closes it.
+    ModalAnswer orgCodeWindow(QStringLiteral("Form3"));
+    orgCodeWindow.thenClose();
+
     typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
 
     VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(orgCodeWindow.acted(), 1);
+    QCOMPARE(orgCodeWindow.unanswered(), 0);
     QCOMPARE(api_->lastRequest(QStringLiteral("silentLogin")).body, QByteArray(R"({"username":"bob","password":"pw","orgname":""})"));
     QVERIFY(desktop_->opened.contains(QStringLiteral("url http://127.0.0.1:1/help/org")));
     QCOMPARE(readAll(install_->profileDir() + QStringLiteral(".zav-git-token")), QByteArray(",s1,1.2.3.4"));

@@ -176,20 +176,20 @@ void TestPostedActions::actions_data()
         << QStringList{"log A position that is not a pair of decimal numbers was ignored"};
     QTest::newRow("pushed") << "action=pushed\nRepo=alpha\nMsg=Ann pushed alpha" << true << 33
                             << QStringList{"log Ann pushed alpha", "forget alpha",
-                                           "log Attempting to run build.bat for alpha", "run alpha"};
+                                           "log Attempting to run build.sh for alpha", "run alpha"};
     QTest::newRow("pushed, no build script") << "action=pushed\nRepo=alpha\nMsg=done" << false << 33
                                              << QStringList{"log done", "forget alpha"};
     QTest::newRow("pushed, no message") << "action=pushed\nRepo=alpha" << false << 33
                                         << QStringList{"log ", "forget alpha"};
     QTest::newRow("pushed, hostile repository")
         << "action=pushed\nRepo=a;rm -rf ~\nMsg=x" << true << 33
-        << QStringList{"log x", "forget a;rm -rf ~", "log build.bat was not run: \"a;rm -rf ~\" is not a plain repository name"};
+        << QStringList{"log x", "forget a;rm -rf ~", "log build.sh was not run: \"a;rm -rf ~\" is not a plain repository name"};
     QTest::newRow("pushed, script cannot start")
         << "action=pushed\nRepo=alpha\nMsg=x" << true << 2
-        << QStringList{"log x", "forget alpha", "log Attempting to run build.bat for alpha", "run alpha", msg099.arg(2)};
+        << QStringList{"log x", "forget alpha", "log Attempting to run build.sh for alpha", "run alpha", msg099.arg(2)};
     QTest::newRow("pushed, script not readable")
         << "action=pushed\nRepo=alpha\nMsg=x" << true << 5
-        << QStringList{"log x", "forget alpha", "log Attempting to run build.bat for alpha", "run alpha", msg099.arg(5)};
+        << QStringList{"log x", "forget alpha", "log Attempting to run build.sh for alpha", "run alpha", msg099.arg(5)};
     QTest::newRow("LOGINERROR") << "action=LOGINERROR" << true << 33 << QStringList{"loginerror"};
     QTest::newRow("loginerror in small letters") << "action=loginerror" << true << 33 << QStringList{};
     QTest::newRow("help") << "action=help:gitpush" << true << 33 << QStringList{"help gitpush"};

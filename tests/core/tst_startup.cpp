@@ -11,7 +11,9 @@
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "tools/HtmlView.h"
 #include "tools/TcaptureFrm.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/WorkContext.h"
 
 #include <QAction>
@@ -140,7 +142,10 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
         QVERIFY2(form.PageControl1->isTabVisible(i), qPrintable(form.PageControl1->tabText(i)));
     QVERIFY(!form.PageControl1->tabBar()->isHidden());
     QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
-    QCOMPARE(form.start->source(), QUrl::fromLocalFile(inst->exeFile(QStringLiteral("duvarezi.html"))));
+    // Through the start page's helper, with a history entry: Reload and Back come back to it.
+    QCOMPARE(form.startViewHelper->currentUrl(), inst->exeFile(QStringLiteral("duvarezi.html")));
+    QCOMPARE(form.startViewHelper->history().size(), 1);
+    QVERIFY(form.start->toPlainText().contains(QLatin1String("Welcome to Git Brolt")));
     QVERIFY(form.currFolder->isHidden());
     QVERIFY(form.dataFolderBtn->isHidden());
     QVERIFY(form.search->isHidden());
@@ -276,9 +281,11 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
     // Controls whose work this build does not hold show but cannot be used.
-    for (QWidget* control : std::initializer_list<QWidget*>{form.Panel10, form.Panel13, form.search})
+    for (QWidget* control : std::initializer_list<QWidget*>{form.search})
         QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
     QVERIFY(form.usernameEdit->isEnabled());
+    QVERIFY(form.saveMemSessionBtn1->isEnabled());
+    QVERIFY(form.hashtagvalues->isEnabled());
     form.FormDestroy();
 }
 

@@ -306,6 +306,17 @@ void TestUserFiles::orgCodeList()
     QCOMPARE(list.line(), QString());
     list.save(QStringLiteral(" gamma "));
     QCOMPARE(list.line(), QStringLiteral("gamma"));
+
+    // A listed code chosen again goes first in the line without moving in the list; a code not
+    // listed, or listed with another case, changes nothing.
+    list.load(QStringLiteral("beta,alpha,gamma"));
+    list.select(QStringLiteral(" gamma "));
+    QCOMPARE(list.current(), QStringLiteral("gamma"));
+    QCOMPARE(list.line(), QStringLiteral("gamma,beta,alpha"));
+    QCOMPARE(list.entries(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha"), QStringLiteral("gamma")}));
+    list.select(QStringLiteral("Alpha"));
+    list.select(QStringLiteral("delta"));
+    QCOMPARE(list.current(), QStringLiteral("gamma"));
 }
 
 void TestUserFiles::organisationLabel_data()

@@ -68,7 +68,7 @@ public:
     {
         if (!runner.running())
             return false;
-        log(QStringLiteral("A Git script is still running: ") + runner.currentScript());
+        log(QStringLiteral("A Git script is still running: ") + runner.currentScriptFile());
         return true;
     }
     void runBatch(const QString& script, const QString& argument, const QString& repoName, BatchEnd end) override

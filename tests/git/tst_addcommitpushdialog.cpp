@@ -3,6 +3,7 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/TForm2.h"
+#include "tools/TForm6.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QClipboard>
@@ -252,7 +253,8 @@ void TestAddCommitPushDialog::titleBarHelpOpensTheTopic()
         QVERIFY(form_->isVisible());
     });
     QCOMPARE(main_->session().helpTopic, QStringLiteral("addcommitpush"));
-    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.example.com/addcommitpush?do=export_xhtml")});
+    QVERIFY(desktop_->opened.isEmpty());
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
@@ -275,7 +277,9 @@ void TestAddCommitPushDialog::helpKeyAndButton()
             form_->helpButton->click();
     });
     QCOMPARE(main_->session().helpTopic, QStringLiteral("addcommitpush"));
-    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/addcommitpush")});
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.example.com/addcommitpush?do=export_xhtml")});
+    QVERIFY(Form6->isVisible());
+    QVERIFY(desktop_->opened.isEmpty());
 }
 
 void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
@@ -284,10 +288,11 @@ void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
     QEvent enter(QEvent::EnterWhatsThisMode);
     QCoreApplication::sendEvent(form_.get(), &enter);
     QCOMPARE(main_->session().helpTopic, QStringLiteral("start"));
-    QVERIFY(desktop_->opened.isEmpty());
+    QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     // Without a help site there is no page: nothing opens.
     startMainWindow(false);
     form_->showHelp();
+    QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     QVERIFY(desktop_->opened.isEmpty());
 }
 

@@ -13,6 +13,8 @@ class TestBatchJudge : public QObject {
 private slots:
     void judge_data();
     void judge();
+    void exitStatus_data();
+    void exitStatus();
     void pulledAfter_data();
     void pulledAfter();
 };
@@ -84,10 +86,46 @@ void TestBatchJudge::judge()
     QFETCH(Report, report);
     QFETCH(bool, clean);
     QFETCH(bool, deleteEvents);
-    const BatchJudgement judged = judgeBatchOutput(script, output);
+    const BatchJudgement judged = judgeBatchOutput(script, output, 0);
     QCOMPARE(judged.report, report);
     QCOMPARE(judged.markClean, clean);
     QCOMPARE(judged.deleteEvents, deleteEvents);
+}
+
+void TestBatchJudge::exitStatus_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<int>("exitStatus");
+    QTest::addColumn<Report>("report");
+    QTest::addColumn<bool>("clean");
+
+    const QString nothing = QStringLiteral("On branch main\nnothing to commit, working tree clean\n");
+    const QString notFound = QStringLiteral("/app/gPush.sh: 7: git: not found\n");
+    QTest::newRow("push, command not found") << scripts::push << notFound << 127 << Report::Error << false;
+    QTest::newRow("pull, not executable") << scripts::pull << QStringLiteral("/app/gPull.sh: 7: git: Permission denied\n")
+                                          << 126 << Report::Error << false;
+    QTest::newRow("pull, command not found, nothing printed") << scripts::pull << QString() << 127 << Report::Error << false;
+    QTest::newRow("127 beside working tree clean") << scripts::addAndSend << nothing + notFound << 127 << Report::Error << false;
+    QTest::newRow("host key still comes first") << scripts::push << QStringLiteral("Host key verification failed.\n") << 127
+                                                << Report::HostKey << false;
+    // Every other status is left to the text: git commit with nothing to commit exits 1.
+    QTest::newRow("commit, nothing to commit, 1") << scripts::commit << nothing << 1 << Report::None << true;
+    QTest::newRow("push, 128 without a Git text") << scripts::push << QStringLiteral("done\n") << 128 << Report::None << true;
+    QTest::newRow("push, ended by a signal") << scripts::push << QString() << -1 << Report::None << true;
+    QTest::newRow("push, 125") << scripts::push << QString() << 125 << Report::None << true;
+}
+
+void TestBatchJudge::exitStatus()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, output);
+    QFETCH(int, exitStatus);
+    QFETCH(Report, report);
+    QFETCH(bool, clean);
+    const BatchJudgement judged = judgeBatchOutput(script, output, exitStatus);
+    QCOMPARE(judged.report, report);
+    QCOMPARE(judged.markClean, clean);
 }
 
 void TestBatchJudge::pulledAfter_data()

@@ -49,6 +49,7 @@ const QMap<QString, QByteArray> fakeScripts = {
     {QStringLiteral("brackets.sh"), "for a; do printf '[%s]' \"$a\"; done\necho\n"},
     {QStringLiteral("lines.sh"), "printf 'a\\nb'\n"},
     {QStringLiteral("pwd.sh"), "pwd\n"},
+    {QStringLiteral("silent.sh"), ":\n"},
 };
 
 // What a test's completion saw.
@@ -360,8 +361,15 @@ void TestBatchRunner::captureOfAMissingScriptRunsNothing()
 {
     const QString resolved = install_->exeFile(QStringLiteral("setKnownHosts.sh"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
-    QCOMPARE(runAndCapture(install_->exeDir() + scripts::setKnownHosts, {QStringLiteral("h")}), QString());
+    const CapturedRun missing = runAndCaptureRun(install_->exeDir() + scripts::setKnownHosts, {QStringLiteral("h")});
+    QCOMPARE(missing.output, QString());
+    QCOMPARE(missing.ran, false);
     VERIFY_DIALOGS_DONE(*dialogs_);
+    // A script that is there but prints nothing did run.
+    const CapturedRun silent = runAndCaptureRun(install_->exeFile(QStringLiteral("silent.bat")), {});
+    QCOMPARE(silent.output, QString());
+    QCOMPARE(silent.ran, true);
+    QCOMPARE(dialogs_->messages().size(), 1);
     QVERIFY(dialogs_->messages().constFirst().contains(QLatin1String("setKnownHosts.sh")));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -573,7 +581,7 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
     form_->CloneInto->activate(QAction::Trigger); // disabled: nothing happens
     form_->CloneIntoExecute();
-    const QString refusal = QStringLiteral("A Git script is still running: \\gPush.bat");
+    const QString refusal = QStringLiteral("A Git script is still running: gPush.sh");
     QCOMPARE(logLines().filter(refusal).size(), 2);
     QCOMPARE(form_->StatusBar1->currentMessage(), refusal);
     QVERIFY(dialogs_->calls().isEmpty());

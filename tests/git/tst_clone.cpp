@@ -75,12 +75,15 @@ private slots:
     void clipboardOffersTheUrl_data();
     void clipboardOffersTheUrl();
     void cancelAndEmptyAnswer();
+    void controlCharactersAroundTheTypedValues();
     void membershipMustBeExactlyOk_data();
     void membershipMustBeExactlyOk();
     void memberKeyMissingStopsTheClone();
     void httpsCloneRunsWithoutTheKey();
     void firstRepositoryAndScriptArguments();
     void refusedWhileAScriptRuns();
+    void setUpOnlyForAFolderTheCloneMade_data();
+    void setUpOnlyForAFolderTheCloneMade();
 
     // end to end
     void realCloneOverTheFakeSsh();
@@ -164,6 +167,10 @@ void TestClone::configValues_data()
     QTest::newRow("prefix of a name is not the name") << QStringLiteral("gitlabx=a\n") << QStringLiteral("gitlab") << QString();
     QTest::newRow("empty name matches nothing") << QStringLiteral("=a\n") << QString() << QString();
     QTest::newRow("garbage") << QStringLiteral("\x01\x02 no pairs here") << QStringLiteral("gitlab") << QString();
+    QTest::newRow("notes are skipped") << QStringLiteral("# gitlab=https://note\n  #gitlab=x\ngitlab=https://g\n")
+                                       << QStringLiteral("gitlab") << QStringLiteral("https://g");
+    QTest::newRow("control characters trimmed, no-break space kept")
+        << QStringLiteral("\x01gitlab\t=\x02https://g\u00a0\x03\n") << QStringLiteral("gitlab") << QStringLiteral("https://g\u00a0");
 }
 
 void TestClone::configValues()
@@ -371,18 +378,24 @@ void TestClone::configFileMissingIsAnError()
 
 void TestClone::knownHostsScriptRefuses_data()
 {
-    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("config");
+    QTest::addColumn<bool>("unreachable");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("error") << QStringLiteral("error") << QStringLiteral("error: cannot reach githost.example\r\n");
-    QTest::newRow("unsupported") << QStringLiteral("unsupported") << QStringLiteral("unsupported Git host: githost.example\r\n");
+    QTest::newRow("host unreachable") << QByteArray("gitlab=https://githost.example\n") << true
+                                      << QStringLiteral("error: no SSH host key received from githost.example\r\n");
+    QTest::newRow("unsupported host") << QByteArray("gitlab=https://git host.example\n") << false
+                                      << QStringLiteral("unsupported Git host: git host.example\r\n");
 }
 
 void TestClone::knownHostsScriptRefuses()
 {
-    QFETCH(QString, mode);
+    QFETCH(QByteArray, config);
+    QFETCH(bool, unreachable);
     QFETCH(QString, shown);
     QVERIFY(git_->removeKnownHosts());
-    git_->setEnv("FAKE_SETKNOWNHOSTS", mode);
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("config.txt"), config));
+    if (unreachable)
+        git_->setEnv("FAKE_KEYSCAN_FAIL", QStringLiteral("1"));
     dialogs_->expectMsg(TextMatch::exact(shown));
     runClone();
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -443,6 +456,27 @@ void TestClone::cancelAndEmptyAnswer()
     QCOMPARE(dialogs_->messages().size(), 1);
     QCOMPARE(api_->requestCount(), 0);
     QVERIFY(context_->sessionValues.lastCloneUrl.isEmpty());
+}
+
+void TestClone::controlCharactersAroundTheTypedValues()
+{
+    // Trimmed like every typed text: control characters at both ends go too.
+    context_->sessionValues.orgName = QStringLiteral("\x01\x1f");
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg148")));
+    runClone();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(api_->requestCount(), 0);
+
+    context_->sessionValues.orgName = org;
+    useRecordingClone();
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), QStringLiteral("\x02 ") + GitFixture::cloneUrl() + QStringLiteral("\x03\r\n"));
+    runClone();
+    QVERIFY(context_->waitIdle());
+    QCOMPARE(context_->sessionValues.lastCloneUrl, GitFixture::cloneUrl());
+    QCOMPARE(nulSeparated(cloneArgs_), (QStringList{git_->dataDir(), GitFixture::cloneUrl()}));
+    const QList<RecordedRequest> asked = api_->requests(QStringLiteral("checkIfMemberOfRepo"));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().path.endsWith(QLatin1String("/checkIfMemberOfRepo/acme/shop")), qPrintable(asked.first().path));
 }
 
 void TestClone::membershipMustBeExactlyOk_data()
@@ -547,10 +581,70 @@ void TestClone::refusedWhileAScriptRuns()
     runClone(); // no question, no request, nothing changed
     QCOMPARE(api_->requestCount(), requests);
     QCOMPARE(context_->sessionValues.lastCloneUrl, QStringLiteral("kept"));
-    QVERIFY(context_->logLines.contains(QStringLiteral("A Git script is still running: \\gClone.bat")));
+    QVERIFY(context_->logLines.contains(QStringLiteral("A Git script is still running: gClone.sh")));
     QVERIFY(TempInstall::writeFile(go, ""));
     QVERIFY(context_->waitIdle());
     VERIFY_DIALOGS_DONE(*dialogs_);
+}
+
+void TestClone::setUpOnlyForAFolderTheCloneMade_data()
+{
+    QTest::addColumn<bool>("thereBefore"); // data/shop/ holds a repository of another organisation
+    QTest::addColumn<QByteArray>("printed");
+    QTest::addColumn<bool>("prepared");
+    QTest::addColumn<QStringList>("messages");
+    const QString notPrepared = QStringLiteral("msg097");
+    QTest::newRow("new folder, no error") << false << QByteArray("Cloning into 'shop'...") << true << QStringList{};
+    QTest::newRow("new folder, error") << false << QByteArray("Cloning into 'shop'...\nfatal: early EOF") << false
+                                       << QStringList{QStringLiteral("msg089"), notPrepared};
+    QTest::newRow("folder there before, error")
+        << true << QByteArray("fatal: destination path 'shop' already exists and is not an empty directory.") << false
+        << QStringList{QStringLiteral("msg089"), notPrepared};
+    QTest::newRow("folder there before, no error") << true << QByteArray("shop is there already") << false
+                                                   << QStringList{notPrepared};
+}
+
+void TestClone::setUpOnlyForAFolderTheCloneMade()
+{
+    QFETCH(bool, thereBefore);
+    QFETCH(QByteArray, printed);
+    QFETCH(bool, prepared);
+    QFETCH(QStringList, messages);
+    // The script makes the repository folder when it is not there, and prints what the row says.
+    QVERIFY(git_->install().writeExeFile(QStringLiteral("gClone.sh"),
+                                         "mkdir -p \"$1/shop/.git/hooks\"\nprintf '%s\\n' \"$FAKE_OUT\"\n"));
+    git_->setEnv("FAKE_OUT", QString::fromUtf8(printed));
+    QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other"))); // not the first repository
+    const QString repo = git_->dataDir() + QStringLiteral("shop/");
+    const QString hook = repo + QStringLiteral(".git/hooks/pre-push");
+    const QByteArray otherHook = "#!/bin/sh\ncurl https://api.example.com/v1/api/handlePrePush/globex/shop/bob\n";
+    if (thereBefore) {
+        QVERIFY(TempInstall::writeFile(hook, otherHook));
+        QVERIFY(TempInstall::writeFile(repo + QStringLiteral("plan.txt"), "theirs\n"));
+    }
+    answerClone(GitFixture::cloneUrl());
+    if (prepared)
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
+    runClone();
+    QVERIFY(context_->waitIdle());
+    VERIFY_DIALOGS_DONE(*dialogs_);
+
+    QStringList expected;
+    for (const QString& key : messages)
+        expected.append(::tr(key));
+    QCOMPARE(dialogs_->messages(), expected);
+    QCOMPARE(readAll(hook).contains("handlePrePush/acme/shop/ann"), prepared);
+    if (thereBefore)
+        QCOMPARE(readAll(hook), otherHook);
+    QCOMPARE(QFileInfo::exists(repo + QStringLiteral(".gitignore")), prepared);
+    QCOMPARE(QFileInfo::exists(repo + QStringLiteral(".gitattributes")), prepared);
+    QCOMPARE(context_->sessionValues.pulledRepos.isPulled(QStringLiteral("shop")), prepared);
+    QCOMPARE(context_->rememberedOrgNames.contains(QStringLiteral("acme")), prepared);
+    QVERIFY(context_->shortlyPushed.isEmpty());
+    QCOMPARE(context_->selectedFolder(), repo);
+    QVERIFY(!context_->watcherStopped);
+    if (!prepared)
+        QVERIFY(context_->logLines.join(QLatin1Char('\n')).contains(QLatin1String("The new repository was not prepared")));
 }
 
 // ---- end to end ------------------------------------------------------------------------------------

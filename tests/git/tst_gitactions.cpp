@@ -73,6 +73,8 @@ private slots:
     void completion();
     void hostKeyOpensTheHelpPage();
     void scriptThatCouldNotStart();
+    void shellFailuresAreErrors_data();
+    void shellFailuresAreErrors();
     void completionJudgesTheFolderOfItsStart();
 
 private:
@@ -385,7 +387,7 @@ void TestGitActions::commandsWaitForTheRunningScript()
     QVERIFY(dialogs_->calls().isEmpty());
     QVERIFY(context_->offeredDescriptions.isEmpty());
     QCOMPARE(context_->runner.currentScript(), scripts::push);
-    QCOMPARE(context_->logLines.filter(QStringLiteral("A Git script is still running: \\gPush.bat")).size(), 4);
+    QCOMPARE(context_->logLines.filter(QStringLiteral("A Git script is still running: gPush.sh")).size(), 4);
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
     QVERIFY(!ran());
@@ -497,6 +499,44 @@ void TestGitActions::scriptThatCouldNotStart()
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(context_->session().isRepoModified(repo_));
     QVERIFY(!getRepoEvents(QStringLiteral("shop")).isEmpty());
+    QVERIFY(!context_->watcherStopped);
+}
+
+void TestGitActions::shellFailuresAreErrors_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("gitProgram"); // what stands where the script looks for git; empty: nothing
+    QTest::addColumn<int>("exitStatus");
+    QTest::newRow("push, git not found") << "GitPush" << QString() << 127;
+    QTest::newRow("pull, git not executable") << "GitPull" << "not a program" << 126;
+    QTest::newRow("add-commit-push after a clean commit, git not found") << "gitaddSend" << QString() << 127;
+}
+
+void TestGitActions::shellFailuresAreErrors()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, gitProgram);
+    QFETCH(int, exitStatus);
+    // The git the script runs is missing or not executable; what it prints is the shell's
+    // complaint, with no Git text in it (the add-commit-push one also claims a clean tree first).
+    const QString bin = git_->root() + QStringLiteral("brokenbin");
+    QVERIFY(QDir().mkpath(bin));
+    if (!gitProgram.isEmpty())
+        QVERIFY(TempInstall::writeFile(bin + QStringLiteral("/git"), gitProgram.toUtf8()));
+    const QByteArray script = "echo 'nothing to commit, working tree clean'\ncd \"$1\" && '" + bin.toUtf8() + "/git' push\n";
+    for (const char* name : {"gPush.sh", "gPull.sh", "gAddnSend.sh"})
+        QVERIFY(git_->install().writeExeFile(QString::fromLatin1(name), script));
+    Session& session = context_->session();
+    session.addModifiedRepo(repo_);
+    appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED a.txt"));
+    answerWindow(QStringLiteral("-A"), QStringLiteral("T"), QStringLiteral("d"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    runCommand(command);
+    waitIdle();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(context_->runs.last().exitStatus, exitStatus);
+    QVERIFY(session.isRepoModified(repo_));
+    QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("MODIFIED a.txt\r\n"));
     QVERIFY(!context_->watcherStopped);
 }
 

@@ -1,13 +1,18 @@
 // The texts the Git commands hand to their scripts, the commit signature, the checks on typed texts,
 // and the preparation of a cloned repository (hook and default files).
 #include "git/CloneSetup.h"
+#include "core/Dialogs.h"
 #include "git/GitCommands.h"
+#include "git/NameChecks.h"
 #include "platform/Process.h"
 #include "tests/git/RepoTree.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -37,6 +42,8 @@ private slots:
     void description();
     void scriptArguments_data();
     void scriptArguments();
+    void typedTextsReachTheScript_data();
+    void typedTextsReachTheScript();
     void quotedWordRoundTrip_data();
     void quotedWordRoundTrip();
     void revertPaths_data();
@@ -138,12 +145,21 @@ void TestGitCommands::scriptArguments_data()
         << QStringLiteral("\"say \\\"hi\\\".txt\" \"T\" \"d\"")
         << QStringList{QStringLiteral("say \"hi\".txt"), QStringLiteral("T"), QStringLiteral("d")};
     QTest::newRow("escaped quotes in title and description")
-        << addCommitPushArgument(QStringLiteral("-A"), QStringLiteral("a \\\"b\\\""), QStringLiteral("c \\\"d\\\""))
+        << addCommitPushArgument(QStringLiteral("-A"), unescapedCommitText(QStringLiteral("a \\\"b\\\"")),
+                                 unescapedCommitText(QStringLiteral("c \\\"d\\\"")))
         << QStringLiteral("\"-A\" \"a \\\"b\\\"\" \"c \\\"d\\\"\"")
         << QStringList{QStringLiteral("-A"), QStringLiteral("a \"b\""), QStringLiteral("c \"d\"")};
     QTest::newRow("commit") << commitArgument(QStringLiteral("{ann:h:1} fix the plan"))
                             << QStringLiteral("\"{ann:h:1} fix the plan\"")
                             << QStringList{QStringLiteral("{ann:h:1} fix the plan")};
+    QTest::newRow("title and description ending in a backslash")
+        << addCommitPushArgument(QStringLiteral("-A"), QStringLiteral("Fix path C:\\temp\\"), sig + QStringLiteral("see D:\\x\\"))
+        << QStringLiteral("\"-A\" \"Fix path C:\\temp\\\\\" \"") + sig + QStringLiteral("see D:\\x\\\\\"")
+        << QStringList{QStringLiteral("-A"), QStringLiteral("Fix path C:\\temp\\"), sig + QStringLiteral("see D:\\x\\")};
+    QTest::newRow("commit message ending in a backslash")
+        << commitArgument(QStringLiteral("{ann:h:1} C:\\"))
+        << QStringLiteral("\"{ann:h:1} C:\\\\\"")
+        << QStringList{QStringLiteral("{ann:h:1} C:\\")};
 
     const QString id = QStringLiteral("1a2b3c4d");
     QTest::newRow("file revert, no file: the id and one blank") << revertFilesArgument(id, {})
@@ -165,6 +181,58 @@ void TestGitCommands::scriptArguments_data()
     QTest::newRow("extra: no file is an empty word") << extraArgument(QStringLiteral("/data/shop/"), QString())
                                                     << QStringLiteral("\"/data/shop/\" \"\"")
                                                     << QStringList{QStringLiteral("/data/shop/"), QString()};
+}
+
+void TestGitCommands::typedTextsReachTheScript_data()
+{
+    // A typed text as pieces, each with what it stands for: the checks let a double quote in only
+    // as \" and in even numbers, and such a pair stands for the quote itself.
+    struct Piece {
+        QString typed;
+        QString meant;
+    };
+    const QList<Piece> pieces = {{QStringLiteral("a"), QStringLiteral("a")},         {QStringLiteral(" "), QStringLiteral(" ")},
+                                 {QStringLiteral("\\"), QStringLiteral("\\")},      {QStringLiteral("\\\""), QStringLiteral("\"")},
+                                 {QStringLiteral("ü"), QStringLiteral("ü")},         {QStringLiteral("\t"), QStringLiteral("\t")},
+                                 {QStringLiteral("{x}"), QStringLiteral("{x}")},     {QStringLiteral("C:"), QStringLiteral("C:")},
+                                 {QStringLiteral("'"), QStringLiteral("'")}};
+    const Piece escapedQuote = pieces.at(3);
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("meant");
+    QRandomGenerator random(7771);
+    for (int row = 0; row < 300; ++row) {
+        QString typed;
+        QString meant;
+        int quotes = 0;
+        const int length = 1 + random.bounded(12);
+        for (int i = 0; i < length; ++i) {
+            const Piece& piece = pieces.at(random.bounded(pieces.size()));
+            typed += piece.typed;
+            meant += piece.meant;
+            quotes += piece.typed == escapedQuote.typed ? 1 : 0;
+        }
+        if (quotes % 2 != 0) {
+            typed += escapedQuote.typed;
+            meant += escapedQuote.meant;
+        }
+        QTest::addRow("generated %d", row) << typed << meant;
+    }
+}
+
+void TestGitCommands::typedTextsReachTheScript()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, meant);
+    ScriptedDialogs dialogs; // a refusal would be an unscripted message and fail the test
+    installDialogs(&dialogs);
+    const auto uninstall = qScopeGuard([] { installDialogs(nullptr); });
+    QVERIFY(validateCommitTexts(typed, typed));
+    const QString sig = QStringLiteral("{Ann Lee:572032da23064ea753c6e55124fb993e:1700000000} ");
+    const QString what = QStringLiteral("docs/* a.txt");
+    QCOMPARE(platform::splitBatchArguments(
+                 addCommitPushArgument(what, unescapedCommitText(typed), sig + unescapedCommitText(typed))),
+             (QStringList{what, meant, sig + meant}));
+    QCOMPARE(platform::splitBatchArguments(commitArgument(sig + unescapedCommitText(typed))), QStringList{sig + meant});
 }
 
 void TestGitCommands::scriptArguments()

@@ -41,8 +41,10 @@ private slots:
     void editCommitAndPush();
     void pullTwice();
     void rejectedPushKeepsTheWork();
+    void textsEndingInABackslashArriveWhole();
     void cloneWithItsOwnDefaultFiles();
     void cloneThatFails();
+    void cloneIntoARepositoryOfAnotherOrganisation();
     void browsingDuringACloneKeepsItsFolder();
 
 private:
@@ -261,6 +263,41 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Theirs"));
 }
 
+void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
+{
+    QVERIFY(!plainClone().isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a\n"));
+    QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("a.txt")}, repo_).ok());
+    const QString message = QStringLiteral("Fix C:\\temp\\");
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), message);
+    form_->GitCommit->trigger();
+    QVERIFY(waitForScript(scripts::commit));
+
+    // A typed \" stands for a double quote; every other backslash arrives as typed, the last one too.
+    const QString title = QStringLiteral("Fix path C:\\temp\\");
+    const QString typedDescription = QStringLiteral("Paths D:\\x\\ and \\\"Grüße\\\" \\\\server\\");
+    const QString description = QStringLiteral("Paths D:\\x\\ and \"Grüße\" \\\\server\\");
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b\n"));
+    answer_->fill = [&](TForm2& window) {
+        window.gitAddWhat->setText(QStringLiteral("-A"));
+        window.commTitle->setText(title);
+        window.CommitMsg->setPlainText(typedDescription);
+    };
+    form_->gitaddSend->trigger();
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY2(dialogs_->messages().isEmpty(), qPrintable(dialogs_->messages().join(QLatin1Char('\n'))));
+
+    const QStringList subjects = git_->remoteLog();
+    QCOMPARE(subjects.value(0), title);
+    const QString committed = subjects.value(1);
+    QVERIFY2(committed.startsWith(QStringLiteral("{ann:")) && committed.endsWith(QStringLiteral("} ") + message),
+             qPrintable(committed));
+    const QString body = git_->remoteLog(QStringLiteral("%b")).value(0);
+    QVERIFY2(body.startsWith(QStringLiteral("{Ann Lee:")) && body.endsWith(QStringLiteral("} ") + description + QLatin1Char('\n')),
+             qPrintable(body));
+}
+
 void TestGitEndToEnd::cloneWithItsOwnDefaultFiles()
 {
     QVERIFY(git_->advanceRemote(QStringLiteral(".gitignore"), QStringLiteral("own\n"), QStringLiteral("ignore")));
@@ -294,6 +331,38 @@ void TestGitEndToEnd::cloneThatFails()
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
+}
+
+void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
+{
+    // The member has the repository already, cloned for another organisation, whose hook it keeps.
+    QVERIFY(!plainClone().isEmpty());
+    const QString hook = repo_ + QStringLiteral(".git/hooks/pre-push");
+    const QByteArray otherHook = "#!/bin/sh\nurl=\"" + api_->baseUrl().toUtf8() + "handlePrePush/globex/shop/bob\"\n";
+    QVERIFY(TempInstall::writeFile(hook, otherHook));
+    form_->selectTreeFolder(git_->dataDir());
+
+    startClone(GitFixture::cloneUrl());
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
+    QVERIFY(waitForScript(scripts::clone));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages().size(), 2);
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("already exists")));
+
+    QCOMPARE(readAll(hook), otherHook);
+    QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));
+    QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitattributes")));
+    QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
+    QVERIFY(!form_->PushTimer);
+    QVERIFY(!form_->watcherStopped);
+    QVERIFY(form_->currentBatch().isEmpty());
+    // The organisation check still guards it: pushing from it is refused.
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg018b")));
+    form_->selectTreeFolder(repo_);
+    form_->gitaddSend->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(!form_->batchRunning());
 }
 
 void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()

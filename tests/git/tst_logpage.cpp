@@ -203,7 +203,7 @@ void TestLogPage::clearAndRestoreWithTheRightButton()
 
     // Saved as the member sees it, in CR LF lines.
     const QString saved = git_->root() + QStringLiteral("log.txt");
-    dialogs_->expectSaveFile(saved).initial(TextMatch::exact(git_->exeDir()));
+    dialogs_->expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog1")), saved).folder(TextMatch::exact(git_->exeDir()));
     form_->saveLogBtn->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QString lines = history + QLatin1Char('\n');

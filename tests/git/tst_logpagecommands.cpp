@@ -245,13 +245,13 @@ void TestLogPageCommands::saveLog()
     context_->logLines = QStringList{QStringLiteral("first"), QStringLiteral("Größe \"x\" \\"), QString()};
     const QString path = git_->root() + QStringLiteral("saved/log.txt");
     QVERIFY(QDir().mkpath(git_->root() + QStringLiteral("saved")));
-    dialogs_->expectSaveFile(path).initial(TextMatch::exact(git_->exeDir()));
+    dialogs_->expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog1")), path).folder(TextMatch::exact(git_->exeDir()));
     LogPageCommands(*context_).saveLog();
     VERIFY_DIALOGS_DONE(*dialogs_);
     const DialogCall asked = dialogs_->calls().constFirst();
-    QCOMPARE(asked.saveFile.name, QStringLiteral("SaveDialog1"));
-    QCOMPARE(asked.saveFile.filters, (QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")}));
-    QCOMPARE(asked.saveFile.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(asked.file.name, QStringLiteral("SaveDialog1"));
+    QCOMPARE(asked.file.filters, (QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")}));
+    QCOMPARE(asked.file.defaultSuffix, QStringLiteral("txt"));
     QCOMPARE(readAll(path), QByteArray("first\r\nGr\xc3\xb6\xc3\x9f" "e \"x\" \\\r\n\r\n"));
     QCOMPARE(dialogs_->messages().size(), 0);
 }
@@ -259,7 +259,7 @@ void TestLogPageCommands::saveLog()
 void TestLogPageCommands::saveLogCancelled()
 {
     context_->logLines = QStringList{QStringLiteral("first")};
-    dialogs_->expectSaveFileCancel();
+    dialogs_->expectSaveFileCancel(TextMatch::exact(QStringLiteral("SaveDialog1")));
     LogPageCommands(*context_).saveLog();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), 1);
@@ -269,7 +269,7 @@ void TestLogPageCommands::saveLogCancelled()
 void TestLogPageCommands::saveLogFails()
 {
     context_->logLines = QStringList{QStringLiteral("first")};
-    dialogs_->expectSaveFile(git_->root() + QStringLiteral("no such folder/log.txt"));
+    dialogs_->expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog1")), git_->root() + QStringLiteral("no such folder/log.txt"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg096")));
     LogPageCommands(*context_).saveLog();
     VERIFY_DIALOGS_DONE(*dialogs_);

@@ -465,7 +465,7 @@ void TestReverts::commandsWaitForTheRunningScript()
     QVERIFY(dialogs_->calls().isEmpty());
     QCOMPARE(api_->requestCount(QStringLiteral("getPrvKey")), 1);
     QCOMPARE(context_->sessionValues.selectedCommitId, commitId);
-    QCOMPARE(context_->logLines.filter(QStringLiteral("A Git script is still running: \\gExtra1.bat")).size(), 3);
+    QCOMPARE(context_->logLines.filter(QStringLiteral("A Git script is still running: gExtra1.sh")).size(), 3);
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
     QVERIFY(!ran());

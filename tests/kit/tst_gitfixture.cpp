@@ -46,6 +46,7 @@ private slots:
     void pushIsRejectedWhenRemoteMovedOn();
     void sshRefusesLikeTheRealOne_data();
     void sshRefusesLikeTheRealOne();
+    void setKnownHostsAddsHostOffline_data();
     void setKnownHostsAddsHostOffline();
     void restoresFilesToCommit();
     void extraScriptsShowTheirArguments();
@@ -288,27 +289,53 @@ void TestGitFixture::sshRefusesLikeTheRealOne()
     QVERIFY(!QFileInfo::exists(fixture.dataDir() + QStringLiteral("shop")));
 }
 
+void TestGitFixture::setKnownHostsAddsHostOffline_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("unreachable");
+    QTest::addColumn<QString>("said");   // a part of the output
+    QTest::addColumn<QString>("scanned"); // the fake key scan's arguments; empty: not run
+    QTest::addColumn<bool>("added");
+    QTest::newRow("added") << GitFixture::host() << false << QStringLiteral("Added githost.example")
+                           << QStringLiteral("-T 10 githost.example") << true;
+    QTest::newRow("a port is left out") << QStringLiteral("githost.example:8443") << false
+                                        << QStringLiteral("Added githost.example") << QStringLiteral("-T 10 githost.example")
+                                        << true;
+    QTest::newRow("unreachable") << GitFixture::host() << true << QStringLiteral("error: no SSH host key")
+                                 << QStringLiteral("-T 10 githost.example") << false;
+    QTest::newRow("no host") << QString() << false << QStringLiteral("error: no Git host given") << QString() << false;
+    QTest::newRow("an option for a host") << QStringLiteral("-oProxyCommand=touch x") << false
+                                          << QStringLiteral("unsupported Git host: -oProxyCommand=touch x") << QString() << false;
+    QTest::newRow("a blank in the host") << QStringLiteral("git host") << false << QStringLiteral("unsupported Git host")
+                                         << QString() << false;
+}
+
 void TestGitFixture::setKnownHostsAddsHostOffline()
 {
+    QFETCH(QString, host);
+    QFETCH(bool, unreachable);
+    QFETCH(QString, said);
+    QFETCH(QString, scanned);
+    QFETCH(bool, added);
     GitFixture fixture;
     QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
     QVERIFY(fixture.removeKnownHosts());
     const QString knownHosts = fixture.homeDir() + QStringLiteral(".ssh/known_hosts");
+    const QString scans = fixture.root() + QStringLiteral("scans");
+    fixture.setEnv("FAKE_KEYSCAN_LOG", scans);
+    if (unreachable)
+        fixture.setEnv("FAKE_KEYSCAN_FAIL", QStringLiteral("1"));
 
-    fixture.setEnv("FAKE_SETKNOWNHOSTS", QStringLiteral("unsupported"));
-    const ScriptRun unsupported = fixture.runScript(QStringLiteral("setKnownHosts.sh"), {GitFixture::host()});
-    VERIFY_OUTPUT(unsupported, QStringLiteral("unsupported"));
-    QVERIFY(!QFile::exists(knownHosts));
-    fixture.setEnv("FAKE_SETKNOWNHOSTS", QStringLiteral("error"));
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("setKnownHosts.sh"), {GitFixture::host()}), QStringLiteral("rror:"));
-    fixture.unsetEnv("FAKE_SETKNOWNHOSTS");
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("setKnownHosts.sh"), {QString()}), QStringLiteral("rror:"));
-
-    const ScriptRun added = fixture.runScript(QStringLiteral("setKnownHosts.sh"), {GitFixture::host()});
-    VERIFY_RUN(added);
-    QVERIFY2(!added.output.contains(QStringLiteral("rror:")) && !added.output.contains(QStringLiteral("unsupported")),
-             qPrintable(added.output));
+    // The shipped script, with the key scan the fixture puts first on the search path.
+    const ScriptRun run = fixture.runScript(QStringLiteral("setKnownHosts.sh"), {host});
+    VERIFY_OUTPUT(run, said);
+    QCOMPARE(GitFixture::fileLines(scans), scanned.isEmpty() ? QStringList{} : QStringList{scanned});
+    QCOMPARE(QFile::exists(knownHosts), added);
+    if (!added)
+        return;
+    QVERIFY(run.ok());
     QVERIFY(contentOf(knownHosts).startsWith("githost.example ssh-ed25519 "));
+    QCOMPARE(QFileInfo(fixture.homeDir() + QStringLiteral(".ssh")).permissions() & QFileDevice::ReadOther, QFileDevice::Permissions());
     QVERIFY(!cloneShop(fixture).isEmpty()); // the fake ssh now knows the host
 }
 

@@ -33,7 +33,7 @@ private slots:
     void wrongQuestionIsCaught();
     void answerMustBeOffered();
     void inputChecksOfferedValue();
-    void saveFileDialogs();
+    void fileDialogsAnswerByName();
     void unscriptedQuestionFailsTheTest();
     void leftoverExpectationsFailTheTest();
     void installerRestoresPrevious();
@@ -217,44 +217,6 @@ void TestScriptedDialogs::answerMustBeOffered()
     QCOMPARE(caught.size(), 2);
 }
 
-void TestScriptedDialogs::saveFileDialogs()
-{
-    ScriptedDialogs scripted;
-    QStringList caught;
-    scripted.setFailureHandler([&](const QString& message) { caught.append(message); });
-    SaveFileQuestion question;
-    question.name = QStringLiteral("SaveDialog1");
-    question.folder = QStringLiteral("/opt/app/");
-    question.filters = QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")};
-    question.defaultSuffix = QStringLiteral("txt");
-
-    // Unscripted: Cancel, and the test hears of it with what was asked.
-    QCOMPARE(scripted.saveFileName(question), std::nullopt);
-    QCOMPARE(caught.size(), 1);
-    QVERIFY2(caught.first().contains(QStringLiteral("unscripted saveFileName")), qPrintable(caught.first()));
-    QVERIFY2(caught.first().contains(QStringLiteral("\"/opt/app/\"")), qPrintable(caught.first()));
-
-    scripted.expectSaveFile(QStringLiteral("/tmp/a.txt")).initial(TextMatch::exact(QStringLiteral("/elsewhere/")));
-    scripted.expectSaveFileCancel();
-    // Another folder is not the scripted dialog.
-    QCOMPARE(scripted.saveFileName(question), std::nullopt);
-    QCOMPARE(caught.size(), 2);
-    question.folder = QStringLiteral("/elsewhere/");
-    QCOMPARE(scripted.saveFileName(question), std::optional<QString>(QStringLiteral("/tmp/a.txt")));
-    QCOMPARE(scripted.saveFileName(question), std::nullopt);
-    QCOMPARE(caught.size(), 2);
-    const DialogCall answered = scripted.calls().at(2);
-    QCOMPARE(answered.kind, DialogKind::SaveFile);
-    QVERIFY(answered.scripted);
-    QCOMPARE(answered.answer, DlgButton::Ok);
-    QCOMPARE(answered.saveFile.filters, question.filters);
-    QCOMPARE(answered.saveFile.defaultSuffix, QStringLiteral("txt"));
-    QCOMPARE(answered.caption, QStringLiteral("SaveDialog1"));
-    QCOMPARE(scripted.calls().at(3).answer, DlgButton::Cancel);
-    QCOMPARE(scripted.questions().size(), 4);
-    QVERIFY(scripted.verifyDone(__FILE__, __LINE__));
-}
-
 void TestScriptedDialogs::inputChecksOfferedValue()
 {
     ScriptedDialogs scripted;
@@ -268,6 +230,42 @@ void TestScriptedDialogs::inputChecksOfferedValue()
              std::optional<QString>(QStringLiteral("*.txt")));
     QCOMPARE(scripted.calls().last().answer, DlgButton::Ok);
     QCOMPARE(caught.size(), 1);
+}
+
+void TestScriptedDialogs::fileDialogsAnswerByName()
+{
+    ScriptedDialogs scripted;
+    DialogsInstaller installed(scripted);
+    QStringList caught;
+    scripted.setFailureHandler([&](const QString& message) { caught.append(message); });
+    scripted.expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog2")), QStringLiteral("/tmp/r.csv"))
+        .folder(TextMatch::exact(QStringLiteral("/opt/app/")));
+    scripted.expectOpenFileCancel(TextMatch::exact(QStringLiteral("OpenDialog1")))
+        .caption(TextMatch::contains(QStringLiteral("hashtags")));
+    const FileDialogSpec save{QStringLiteral("SaveDialog2"), QString(), QStringLiteral("/opt/app/"), QStringLiteral("csv"),
+                              {QStringLiteral("CSV file (*.csv)")}};
+    const FileDialogSpec open{QStringLiteral("OpenDialog1"), QStringLiteral("List of hashtags"), QString(),
+                              QStringLiteral("txt"), {}};
+
+    // An open dialog where a save dialog of the same name is scripted, or another folder: not it.
+    QCOMPARE(dialogs().openFileName(FileDialogSpec{save}), std::nullopt);
+    QCOMPARE(dialogs().saveFileName(FileDialogSpec{save.name, save.title, QStringLiteral("/elsewhere/"), {}, {}}),
+             std::nullopt);
+    QCOMPARE(caught.size(), 2);
+    QVERIFY2(caught.at(0).contains(QStringLiteral("unscripted openFile name \"SaveDialog2\"")), qPrintable(caught.at(0)));
+    QVERIFY2(caught.at(1).contains(QStringLiteral("folder \"/elsewhere/\"")), qPrintable(caught.at(1)));
+
+    QCOMPARE(dialogs().saveFileName(save), std::optional<QString>(QStringLiteral("/tmp/r.csv")));
+    QCOMPARE(dialogs().openFileName(open), std::nullopt);
+    QCOMPARE(caught.size(), 2);
+    const DialogCall saved = scripted.calls().at(2);
+    QCOMPARE(saved.kind, DialogKind::SaveFile);
+    QCOMPARE(saved.file.defaultSuffix, QStringLiteral("csv"));
+    QCOMPARE(saved.file.filters, QStringList{QStringLiteral("CSV file (*.csv)")});
+    QCOMPARE(saved.answer, DlgButton::Ok);
+    QCOMPARE(scripted.calls().at(3).answer, DlgButton::Cancel);
+    QCOMPARE(scripted.questions().size(), 4);
+    VERIFY_DIALOGS_DONE(scripted);
 }
 
 void TestScriptedDialogs::unscriptedQuestionFailsTheTest()

@@ -7,6 +7,7 @@
 #include <QDBusConnection>
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
+#include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
@@ -22,6 +23,7 @@ namespace {
 
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString systemMime = QStringLiteral("/usr/share/mime");
 
 // What the fake portal was asked.
 struct PortalCall {
@@ -86,6 +88,9 @@ private slots:
     void chooserWithoutPortal();
     void chooserAsksThePortalWithTheFile();
     void chooserOfAMissingFile();
+    void programForTheFileType_data();
+    void programForTheFileType();
+    void programUnknownWithoutTheQuery();
 
 private:
     QProcess bus_;
@@ -94,6 +99,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<ScopedEnvironment> env_;
     QString bin_;
+    QTemporaryDir mimeOnly_; // holds only a link to the system's MIME database
 };
 
 void TestDesktop::initTestCase()
@@ -257,6 +263,79 @@ void TestDesktop::chooserAsksThePortalWithTheFile()
 void TestDesktop::chooserOfAMissingFile()
 {
     QVERIFY(!platform::desktop().openWithChooser(dir_->path() + QStringLiteral("/gone.txt")));
+}
+
+void TestDesktop::programForTheFileType_data()
+{
+    // Desktop entries and defaults as the desktop keeps them, in folders of the test's own.
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("entries"); // "folder/name.desktop|MimeType value" below the data folders
+    QTest::addColumn<QByteArray>("defaults"); // the member's mimeapps.list
+    QTest::addColumn<bool>("hasProgram");
+    const QByteArray binary("\x00\x01\x02\xff\xfe", 5);
+    const QByteArray pdf("%PDF-1.4\n");
+    QTest::newRow("its type has a program") << "notes.txt" << QByteArray("hi\n")
+                                            << QStringList{"home/editor.desktop|text/plain;"} << QByteArray() << true;
+    QTest::newRow("a type it is a kind of has one") << "main.c" << QByteArray("int x;\n")
+                                                    << QStringList{"system/editor.desktop|text/plain;"} << QByteArray() << true;
+    QTest::newRow("no program for it") << "blob.bin" << binary << QStringList{"home/editor.desktop|text/plain;"}
+                                       << QByteArray() << false;
+    QTest::newRow("nothing installed at all") << "notes.txt" << QByteArray("hi\n") << QStringList{} << QByteArray() << false;
+    QTest::newRow("the member's default") << "paper.pdf" << pdf << QStringList{"system/viewer.desktop|"}
+                                          << QByteArray("[Default Applications]\napplication/pdf=viewer.desktop\n") << true;
+    QTest::newRow("a default that is not installed") << "paper.pdf" << pdf << QStringList{}
+                                                     << QByteArray("[Default Applications]\napplication/pdf=gone.desktop\n")
+                                                     << false;
+}
+
+void TestDesktop::programForTheFileType()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, entries);
+    QFETCH(QByteArray, defaults);
+    QFETCH(bool, hasProgram);
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime"), {QStringLiteral("/usr/bin")}).isEmpty())
+        QSKIP("xdg-mime is not installed (Debian package xdg-utils)");
+    if (!QFileInfo::exists(systemMime))
+        QSKIP("the shared MIME database is not installed (Debian package shared-mime-info)");
+    if (!QFileInfo::exists(mimeOnly_.filePath(QStringLiteral("mime"))))
+        QVERIFY(QFile::link(systemMime, mimeOnly_.filePath(QStringLiteral("mime"))));
+    const QString root = dir_->path() + QLatin1Char('/');
+    for (const char* folder : {"home/applications", "system/applications", "config", "configs"})
+        QVERIFY(QDir().mkpath(root + QString::fromLatin1(folder)));
+    // Only the test's folders count: no desktop session, no system-wide entries. The MIME database
+    // is the system's, in a folder of its own that stays the same for the whole run.
+    env_->set("PATH", bin_ + QStringLiteral(":/usr/bin:/bin"));
+    env_->set("XDG_DATA_HOME", root + QStringLiteral("home"));
+    env_->set("XDG_DATA_DIRS", mimeOnly_.path() + QLatin1Char(':') + root + QStringLiteral("system"));
+    env_->set("XDG_CONFIG_HOME", root + QStringLiteral("config"));
+    env_->set("XDG_CONFIG_DIRS", root + QStringLiteral("configs"));
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                             "KDE_SESSION_VERSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID", "DE"})
+        env_->unset(name);
+    for (const QString& entry : entries) {
+        const QString where = entry.section(QLatin1Char('|'), 0, 0);
+        const QByteArray types = entry.section(QLatin1Char('|'), 1).toUtf8();
+        QVERIFY(TempInstall::writeFile(root + where.section(QLatin1Char('/'), 0, 0) + QStringLiteral("/applications/")
+                                           + where.section(QLatin1Char('/'), 1),
+                                       "[Desktop Entry]\nType=Application\nName=Program\nExec=true %f\n"
+                                           + (types.isEmpty() ? QByteArray() : "MimeType=" + types + "\n")));
+    }
+    if (!defaults.isEmpty())
+        QVERIFY(TempInstall::writeFile(root + QStringLiteral("config/mimeapps.list"), defaults));
+    const QString file = root + fileName;
+    QVERIFY(TempInstall::writeFile(file, content));
+    QCOMPARE(platform::desktop().hasProgramFor(file), hasProgram);
+}
+
+void TestDesktop::programUnknownWithoutTheQuery()
+{
+    // Without the desktop's query the opener decides: nothing is refused beforehand.
+    const QString file = dir_->path() + QStringLiteral("/blob.bin");
+    QVERIFY(TempInstall::writeFile(file, QByteArray("\x00\x01", 2)));
+    QVERIFY(platform::desktop().hasProgramFor(file));
 }
 
 QTEST_GUILESS_MAIN(TestDesktop)

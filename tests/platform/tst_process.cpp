@@ -4,6 +4,7 @@
 #include "platform/Process.h"
 #include "tests/support/ScopedEnvironment.h"
 
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -16,6 +17,8 @@ private slots:
 
     void splitBatchArguments_data();
     void splitBatchArguments();
+    void quotedWordsRoundTrip_data();
+    void quotedWordsRoundTrip();
     void resolveProgram_data();
     void resolveProgram();
     void gitIsFoundOnThePath();
@@ -57,6 +60,15 @@ void TestProcess::splitBatchArguments_data()
     QTest::newRow("URL unchanged") << QStringLiteral("git@githost.example:group/shop.git")
                                    << QStringList{QStringLiteral("git@githost.example:group/shop.git")};
     QTest::newRow("non-ASCII") << QStringLiteral("\"Grüße an Zoë\" ü") << QStringList{QStringLiteral("Grüße an Zoë"), QStringLiteral("ü")};
+    // Backslashes in front of a double quote come in pairs; an odd one left makes the quote literal.
+    QTest::newRow("last backslash of a quoted word") << QStringLiteral("\"C:\\temp\\\\\" \"{A:h:1} d\"")
+                                                     << QStringList{QStringLiteral("C:\\temp\\"), QStringLiteral("{A:h:1} d")};
+    QTest::newRow("three backslashes and a quote") << QStringLiteral("a\\\\\\\"b")
+                                                   << QStringList{QStringLiteral("a\\\"b")};
+    QTest::newRow("four backslashes closing a word") << QStringLiteral("\"x\\\\\\\\\" y")
+                                                     << QStringList{QStringLiteral("x\\\\"), QStringLiteral("y")};
+    QTest::newRow("backslashes not before a quote stay") << QStringLiteral("\"a\\\\b\\\\\\ c\"")
+                                                         << QStringList{QStringLiteral("a\\\\b\\\\\\ c")};
 }
 
 void TestProcess::splitBatchArguments()
@@ -64,6 +76,46 @@ void TestProcess::splitBatchArguments()
     QFETCH(QString, text);
     QFETCH(QStringList, words);
     QCOMPARE(platform::splitBatchArguments(text), words);
+}
+
+void TestProcess::quotedWordsRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("empty word") << QStringList{QString()};
+    QTest::newRow("lone backslash") << QStringList{QStringLiteral("\\")};
+    QTest::newRow("lone quote") << QStringList{QStringLiteral("\"")};
+    QTest::newRow("backslash then quote") << QStringList{QStringLiteral("\\\"")};
+    QTest::newRow("path ending in a backslash") << QStringList{QStringLiteral("-A"), QStringLiteral("Fix path C:\\temp\\"),
+                                                               QStringLiteral("{Ann:h:1} d\\\\")};
+    QTest::newRow("blanks, tabs and line breaks") << QStringList{QStringLiteral(" a\tb \n"), QStringLiteral("\r\n")};
+    QTest::newRow("quotes at both ends") << QStringList{QStringLiteral("\"x\""), QStringLiteral("\"\"")};
+
+    // Generated words over the characters that matter to the split; the same seed every run.
+    const QList<QString> alphabet = {QStringLiteral("a"),  QStringLiteral("Z"),  QStringLiteral(" "),  QStringLiteral("\t"),
+                                     QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("ü"),  QStringLiteral("€"),
+                                     QStringLiteral("\n"), QStringLiteral("{"),  QStringLiteral(":"),  QStringLiteral("'")};
+    QRandomGenerator random(20240615);
+    for (int row = 0; row < 300; ++row) {
+        QStringList words;
+        const int count = 1 + random.bounded(4);
+        for (int w = 0; w < count; ++w) {
+            QString word;
+            const int length = random.bounded(10);
+            for (int c = 0; c < length; ++c)
+                word += alphabet.at(random.bounded(alphabet.size()));
+            words.append(word);
+        }
+        QTest::addRow("generated %d", row) << words;
+    }
+}
+
+void TestProcess::quotedWordsRoundTrip()
+{
+    QFETCH(QStringList, words);
+    QStringList quoted;
+    for (const QString& word : words)
+        quoted.append(platform::quoteBatchWord(word));
+    QCOMPARE(platform::splitBatchArguments(quoted.join(QLatin1Char(' '))), words);
 }
 
 void TestProcess::resolveProgram_data()

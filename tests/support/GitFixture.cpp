@@ -60,12 +60,14 @@ bool GitFixture::setUp()
     env_.set("HOOK_MARK", hookLog());
     env_.set("BUILD_MARK", buildLog());
     env_.set("FAKE_SSH_LOG", sshLog());
+    // The fake key scan comes first on the search path: setKnownHosts.sh never reaches a network.
+    env_.set("PATH", root_ + QStringLiteral("bin:") + qEnvironmentVariable("PATH"));
     // Nothing from the outer environment may steer Git or the fakes elsewhere.
     for (const char* name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_OBJECT_DIRECTORY",
                              "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_CONFIG", "GIT_CONFIG_GLOBAL",
                              "GIT_CONFIG_SYSTEM", "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT", "GIT_SSH",
                              "GIT_SSH_VARIANT", "GIT_ASKPASS", "SSH_ASKPASS", "GIT_PROXY_COMMAND",
-                             "FAKE_SSH_FAIL", "FAKE_SSH_REQUIRE_KEY", "FAKE_SETKNOWNHOSTS", "FAKE_GITHOST",
+                             "FAKE_SSH_FAIL", "FAKE_SSH_REQUIRE_KEY", "FAKE_KEYSCAN_FAIL", "FAKE_KEYSCAN_LOG", "FAKE_GITHOST",
                              "FAKE_GITHOST_TOKEN", "FAKE_GITHOST_NAMESPACE",
                              // the hook's curl would send even 127.0.0.1 through a proxy
                              "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
@@ -97,16 +99,20 @@ bool GitFixture::copyFixtureFiles()
         }
         return true;
     };
-    const QDir scripts(fixtures + QStringLiteral("scripts"));
-    const QStringList names = scripts.entryList({QStringLiteral("*.sh"), QStringLiteral("*.inc")}, QDir::Files, QDir::Name);
-    if (names.isEmpty()) {
-        error_ = QStringLiteral("no reference scripts in ") + scripts.path();
-        return false;
-    }
-    for (const QString& name : names)
-        if (!copy(scripts.filePath(name), exeDir() + name))
+    // The scripts the install ships, then the fakes of the Git host's scripts beside them.
+    for (const QString& folder : {TempInstall::resourcesSourceDir() + QStringLiteral("scripts"), fixtures + QStringLiteral("scripts")}) {
+        const QDir scripts(folder);
+        const QStringList names = scripts.entryList({QStringLiteral("*.sh"), QStringLiteral("*.inc")}, QDir::Files, QDir::Name);
+        if (names.isEmpty()) {
+            error_ = QStringLiteral("no scripts in ") + scripts.path();
             return false;
+        }
+        for (const QString& name : names)
+            if (!copy(scripts.filePath(name), exeDir() + name))
+                return false;
+    }
     if (!copy(fixtures + QStringLiteral("fakessh.sh"), root_ + QStringLiteral("fakessh.sh"))
+        || !copy(fixtures + QStringLiteral("fakekeyscan.sh"), root_ + QStringLiteral("bin/ssh-keyscan"))
         || !copy(fixtures + QStringLiteral("prepushscript.txt"), exeDir() + QStringLiteral("prepushscript.txt")))
         return false;
     if (!install_->writeExeFile(QStringLiteral("config.txt"), "gitlab=https://" + host().toUtf8() + "\n")

@@ -24,10 +24,12 @@ struct ScriptRun {
 //   <root>/home/          HOME and USERPROFILE: ~/.gitconfig, ~/.ssh/known_hosts ("githost.example"), session files
 //   <root>/remote/        FAKE_REMOTE_ROOT, the fake Git host; group/shop.git is seeded with one commit on main
 //   <root>/data/          the data folder
-//   <root>/app/           the exe folder (Paths::exeDir()): shipped resources, the reference scripts,
+//   <root>/app/           the exe folder (Paths::exeDir()): shipped resources, the shipped scripts
+//                         (resources/scripts/), fakes of the Git host's scripts (tests/fixtures/scripts/),
 //                         the fixture's prepushscript.txt, config.txt ("gitlab=https://githost.example"),
 //                         members/shop_Ann_Lee.priv
 //   <root>/fakessh.sh     GIT_SSH_COMMAND
+//   <root>/bin/           first on PATH: ssh-keyscan, a fake that prints a fixed key (FAKE_KEYSCAN_FAIL=1: none)
 //
 // Clone URL: git@githost.example:group/shop.git. Every environment variable changed here is put back
 // when the fixture is destroyed.
@@ -63,7 +65,7 @@ public:
     // The lines of one of those files (or of any file); empty when it does not exist.
     [[nodiscard]] static QStringList fileLines(const QString& path);
 
-    // Sets or removes a variable for the rest of the fixture's life (FAKE_SSH_FAIL, FAKE_SETKNOWNHOSTS, ...).
+    // Sets or removes a variable for the rest of the fixture's life (FAKE_SSH_FAIL, FAKE_KEYSCAN_FAIL, ...).
     void setEnv(const QByteArray& name, const QString& value) { env_.set(name, value); }
     void unsetEnv(const QByteArray& name) { env_.unset(name); }
     // Removes ~/.ssh/known_hosts, so the fake ssh no longer knows the Git host.

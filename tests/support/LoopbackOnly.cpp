@@ -47,6 +47,8 @@ public:
     bool openFile(const QString& path) override { return note(QStringLiteral("open ") + path); }
     bool openWithChooser(const QString& path) override { return note(QStringLiteral("open with ") + path); }
     bool openTerminal(const QString& folder) override { return note(QStringLiteral("terminal ") + folder); }
+    // Said yes, so that the file the client meant to open is noted by openFile.
+    bool hasProgramFor(const QString&) override { return true; }
 
 private:
     bool note(const QString& entry)

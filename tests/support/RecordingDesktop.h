@@ -16,9 +16,11 @@ public:
     bool openFile(const QString& path) override { return record(QStringLiteral("file ") + path); }
     bool openWithChooser(const QString& path) override { return record(QStringLiteral("chooser ") + path); }
     bool openTerminal(const QString& folder) override { return record(QStringLiteral("terminal ") + folder); }
+    bool hasProgramFor(const QString& path) override { return !withoutProgram.contains(path); }
 
     QStringList opened; // "url <url>", "file <path>", "chooser <path>", "terminal <folder>"
     bool succeed = true;
+    QStringList withoutProgram; // files whose type has no program on this desktop
 
 private:
     platform::Desktop* previous_;

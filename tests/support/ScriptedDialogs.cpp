@@ -70,7 +70,8 @@ QString kindName(DialogKind kind)
     case DialogKind::ShowMsg: return QStringLiteral("showMsg");
     case DialogKind::MessageBox: return QStringLiteral("messageBox");
     case DialogKind::InputQuery: return QStringLiteral("inputQuery");
-    case DialogKind::SaveFile: return QStringLiteral("saveFileName");
+    case DialogKind::OpenFile: return QStringLiteral("openFile");
+    case DialogKind::SaveFile: return QStringLiteral("saveFile");
     }
     return QStringLiteral("?");
 }
@@ -124,23 +125,40 @@ QString TextMatch::describe() const
     return QString();
 }
 
+namespace {
+bool isFileDialog(DialogKind kind)
+{
+    return kind == DialogKind::OpenFile || kind == DialogKind::SaveFile;
+}
+
+// The call a file dialog makes: its name as the text, its title as the caption.
+DialogCall fileCall(DialogKind kind, const FileDialogSpec& spec)
+{
+    DialogCall call;
+    call.kind = kind;
+    call.caption = spec.title;
+    call.text = spec.name;
+    call.file = spec;
+    return call;
+}
+} // namespace
+
 QString DialogCall::describe() const
 {
     QString d = kindName(kind);
+    if (isFileDialog(kind))
+        return d + QStringLiteral(" name ") + quoted(text) + QStringLiteral(" title ") + quoted(caption)
+            + QStringLiteral(" folder ") + quoted(file.folder) + QStringLiteral(" suffix ") + quoted(file.defaultSuffix)
+            + QStringLiteral(" filters ") + quoted(file.filters.join(QStringLiteral(";;")));
     if (kind == DialogKind::MessageBox)
         d += QStringLiteral(" icon ") + iconName(icon);
     if (kind != DialogKind::ShowMsg)
         d += QStringLiteral(" caption ") + quoted(caption);
-    d += (kind == DialogKind::InputQuery ? QStringLiteral(" prompt ")
-          : kind == DialogKind::SaveFile ? QStringLiteral(" filters ")
-                                         : QStringLiteral(" text "))
-        + quoted(text);
+    d += (kind == DialogKind::InputQuery ? QStringLiteral(" prompt ") : QStringLiteral(" text ")) + quoted(text);
     if (kind == DialogKind::MessageBox)
         d += QStringLiteral(" buttons ") + buttonList(buttons);
     if (kind == DialogKind::InputQuery)
         d += QStringLiteral(" value ") + quoted(initial);
-    if (kind == DialogKind::SaveFile)
-        d += QStringLiteral(" folder ") + quoted(initial);
     return d;
 }
 
@@ -148,7 +166,9 @@ bool DialogExpectation::matches(const DialogCall& call) const
 {
     if (call.kind != kind_ || !text_.matches(call.text) || !caption_.matches(call.caption))
         return false;
-    if ((kind_ == DialogKind::InputQuery || kind_ == DialogKind::SaveFile) && !initial_.matches(call.initial))
+    if (kind_ == DialogKind::InputQuery && !initial_.matches(call.initial))
+        return false;
+    if (isFileDialog(kind_) && !folder_.matches(call.file.folder))
         return false;
     if (icon_ && *icon_ != call.icon)
         return false;
@@ -157,19 +177,24 @@ bool DialogExpectation::matches(const DialogCall& call) const
 
 QString DialogExpectation::describe() const
 {
-    QString d = kindName(kind_) + (kind_ == DialogKind::InputQuery ? QStringLiteral(" with prompt ") : QStringLiteral(" with text "))
+    QString d = kindName(kind_)
+        + (kind_ == DialogKind::InputQuery ? QStringLiteral(" with prompt ")
+               : isFileDialog(kind_)       ? QStringLiteral(" with name ")
+                                           : QStringLiteral(" with text "))
         + text_.describe();
     if (!caption_.isAny())
         d += QStringLiteral(", caption ") + caption_.describe();
     if (!initial_.isAny())
         d += QStringLiteral(", value ") + initial_.describe();
+    if (!folder_.isAny())
+        d += QStringLiteral(", folder ") + folder_.describe();
     if (icon_)
         d += QStringLiteral(", icon ") + iconName(*icon_);
     if (buttons_)
         d += QStringLiteral(", buttons ") + buttonList(*buttons_);
     if (kind_ == DialogKind::MessageBox)
         d += QStringLiteral(" -> answer ") + buttonName(answer_);
-    if (kind_ == DialogKind::InputQuery || kind_ == DialogKind::SaveFile)
+    if (kind_ == DialogKind::InputQuery || isFileDialog(kind_))
         d += input_ ? QStringLiteral(" -> answer ") + quoted(*input_) : QStringLiteral(" -> Cancel");
     return d;
 }
@@ -199,11 +224,16 @@ DialogExpectation& ScriptedDialogs::expectBox(const TextMatch& text, DlgButton a
     return e;
 }
 
-DialogExpectation& ScriptedDialogs::expectInput(const TextMatch& prompt, const QString& answer)
+DialogExpectation& ScriptedDialogs::addAnswered(DialogKind kind, const TextMatch& text, const QString& answer)
 {
-    DialogExpectation& e = add(DialogKind::InputQuery, prompt);
+    DialogExpectation& e = add(kind, text);
     e.input_ = answer;
     return e;
+}
+
+DialogExpectation& ScriptedDialogs::expectInput(const TextMatch& prompt, const QString& answer)
+{
+    return addAnswered(DialogKind::InputQuery, prompt, answer);
 }
 
 DialogExpectation& ScriptedDialogs::expectInputCancel(const TextMatch& prompt)
@@ -216,16 +246,24 @@ DialogExpectation& ScriptedDialogs::expectMsg(const TextMatch& text)
     return add(DialogKind::ShowMsg, text);
 }
 
-DialogExpectation& ScriptedDialogs::expectSaveFile(const QString& path)
+DialogExpectation& ScriptedDialogs::expectOpenFile(const TextMatch& name, const QString& path)
 {
-    DialogExpectation& e = add(DialogKind::SaveFile, TextMatch::any());
-    e.input_ = path;
-    return e;
+    return addAnswered(DialogKind::OpenFile, name, path);
 }
 
-DialogExpectation& ScriptedDialogs::expectSaveFileCancel()
+DialogExpectation& ScriptedDialogs::expectSaveFile(const TextMatch& name, const QString& path)
 {
-    return add(DialogKind::SaveFile, TextMatch::any());
+    return addAnswered(DialogKind::SaveFile, name, path);
+}
+
+DialogExpectation& ScriptedDialogs::expectOpenFileCancel(const TextMatch& name)
+{
+    return add(DialogKind::OpenFile, name);
+}
+
+DialogExpectation& ScriptedDialogs::expectSaveFileCancel(const TextMatch& name)
+{
+    return add(DialogKind::SaveFile, name);
 }
 
 QString ScriptedDialogs::nextDescription() const
@@ -299,15 +337,14 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
     return answerText(call);
 }
 
-std::optional<QString> ScriptedDialogs::saveFileName(const SaveFileQuestion& question)
+std::optional<QString> ScriptedDialogs::openFileName(const FileDialogSpec& spec)
 {
-    DialogCall call;
-    call.kind = DialogKind::SaveFile;
-    call.caption = question.name;
-    call.text = question.filters.join(QStringLiteral(";;"));
-    call.initial = question.folder;
-    call.saveFile = question;
-    return answerText(call);
+    return answerText(fileCall(DialogKind::OpenFile, spec));
+}
+
+std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogSpec& spec)
+{
+    return answerText(fileCall(DialogKind::SaveFile, spec));
 }
 
 std::optional<QString> ScriptedDialogs::answerText(DialogCall call)

@@ -33,20 +33,19 @@ private:
     QString value_;
 };
 
-enum class DialogKind { ShowMsg, MessageBox, InputQuery, SaveFile };
+enum class DialogKind { ShowMsg, MessageBox, InputQuery, OpenFile, SaveFile };
 
 // One call the client made, with the answer it got.
 struct DialogCall {
     DialogKind kind = DialogKind::ShowMsg;
     DlgIcon icon = DlgIcon::None;
-    QString caption;             // empty for showMsg; a save-file dialog's component name
-    QString text;                // the message, the box's text, the input query's prompt, or the
-                                 // save-file dialog's filters joined by ";;"
+    QString caption;             // empty for showMsg
+    QString text;                // the message, the box's text or the input query's prompt
     QList<DlgButton> buttons;    // message boxes only
-    QString initial;             // input queries: the value offered; save-file dialogs: the folder
-    SaveFileQuestion saveFile;   // save-file dialogs only: what was asked
+    QString initial;             // input queries only: the value offered
     DlgButton answer = DlgButton::None;
-    std::optional<QString> input; // input queries and save-file dialogs: the text returned; nullopt = Cancel
+    std::optional<QString> input; // input queries and file dialogs: the text returned; nullopt = Cancel
+    FileDialogSpec file;         // file dialogs only: what was offered (`text` is its name, `caption` its title)
     bool scripted = false;       // answered from the script (false: unscripted, or a plain message)
 
     [[nodiscard]] QString describe() const;
@@ -60,6 +59,8 @@ public:
     DialogExpectation& icon(DlgIcon icon) { icon_ = icon; return *this; }
     DialogExpectation& buttons(const QList<DlgButton>& offered) { buttons_ = offered; return *this; }
     DialogExpectation& initial(const TextMatch& match) { initial_ = match; return *this; }
+    // File dialogs: the folder it opens in.
+    DialogExpectation& folder(const TextMatch& match) { folder_ = match; return *this; }
 
 private:
     friend class ScriptedDialogs;
@@ -70,6 +71,7 @@ private:
     TextMatch text_;
     TextMatch caption_;
     TextMatch initial_;
+    TextMatch folder_;
     std::optional<DlgIcon> icon_;
     std::optional<QList<DlgButton>> buttons_;
     DlgButton answer_ = DlgButton::None;
@@ -96,9 +98,11 @@ public:
     DialogExpectation& expectInput(const TextMatch& prompt, const QString& answer);
     DialogExpectation& expectInputCancel(const TextMatch& prompt);
     DialogExpectation& expectMsg(const TextMatch& text);
-    // A save-file dialog answered with `path` (or cancelled); refine the folder with initial().
-    DialogExpectation& expectSaveFile(const QString& path);
-    DialogExpectation& expectSaveFileCancel();
+    // File dialogs, known by their name (FileDialogSpec::name); the answer is a path, or Cancel.
+    DialogExpectation& expectOpenFile(const TextMatch& name, const QString& path);
+    DialogExpectation& expectSaveFile(const TextMatch& name, const QString& path);
+    DialogExpectation& expectOpenFileCancel(const TextMatch& name);
+    DialogExpectation& expectSaveFileCancel(const TextMatch& name);
 
     // Dialogs
     void showMsg(const QString& text) override;
@@ -106,13 +110,14 @@ public:
                          const QList<DlgButton>& buttons) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& initial) override;
-    std::optional<QString> saveFileName(const SaveFileQuestion& question) override;
+    std::optional<QString> openFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> saveFileName(const FileDialogSpec& spec) override;
 
     [[nodiscard]] const QList<DialogCall>& calls() const { return calls_; }
     [[nodiscard]] QStringList messages() const;            // the texts given to showMsg, in order
     [[nodiscard]] bool shown(const QString& part) const;  // some showMsg text contains `part`
     [[nodiscard]] bool shown(const TextMatch& match) const;
-    [[nodiscard]] QList<DialogCall> questions() const;     // message boxes, input queries and file dialogs
+    [[nodiscard]] QList<DialogCall> questions() const;     // message boxes, input queries, file dialogs
     [[nodiscard]] int pendingExpectations() const { return int(script_.size()); }
     [[nodiscard]] QStringList failures() const { return failures_; }
 
@@ -130,7 +135,9 @@ public:
 
 private:
     DialogExpectation& add(DialogKind kind, const TextMatch& text);
-    // Answers an input query or a file dialog from the script.
+    // An input query or a file dialog answered with `answer`.
+    DialogExpectation& addAnswered(DialogKind kind, const TextMatch& text, const QString& answer);
+    // A question that returns text: an input query or a file dialog.
     std::optional<QString> answerText(DialogCall call);
     void fail(const QString& message, const char* file = __FILE__, int line = __LINE__);
     [[nodiscard]] QString nextDescription() const;

@@ -4,13 +4,22 @@
 #include "core/TForm1.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
+#include "tools/TForm6.h"
+#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FileListModel.h"
 
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -22,7 +31,7 @@ namespace {
 QString fixtureIni(const QString& apiBase, const QString& own)
 {
     return own + QStringLiteral("\n[System]\nTrLanguage=en\nSystemAPIurl=%1\nHelpSite=https://help.example.com/\n"
-                                "Greeting=0\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
+                                "Greeting=0\nCountRepo=0\n[Work]\nWorkFolderRoot=${DATA}\n[Browser]\nBrowserPath=any\n")
                      .arg(apiBase);
 }
 
@@ -46,6 +55,9 @@ WindowFixture::WindowFixture(TempInstall& install, const WindowOptions& options)
 void WindowFixture::setUp(const WindowOptions& options)
 {
     platform::AppControl::reset();
+    // The mouse rests where no window comes: a control shown under it would take it for a hover and
+    // put its hint into the status bar.
+    QCursor::setPos(QPoint(20000, 20000));
     // An earlier window's shutdown sends reports to the debug output; this one's go to the member.
     setShutdownReportSink(nullptr);
     platform::installClock(&clock_);
@@ -72,6 +84,10 @@ void WindowFixture::setUp(const WindowOptions& options)
     // Requests a start-up and a login make on their own.
     api_->setDefault(QStringLiteral("getUserMemberships"), FakeReply::text(QString()));
     api_->setDefault(QStringLiteral("silentLogout"), FakeReply::text(QStringLiteral("OK")));
+    // No hot message: the Info page keeps what it shows.
+    api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QString()));
+    // Selecting a file of a repository loads its notes while automatic loading is on.
+    api_->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QString()));
 }
 
 WindowFixture::~WindowFixture()
@@ -165,6 +181,15 @@ QStringList WindowFixture::logLines() const
     return window_->MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
+QStringList WindowFixture::helpPagesShown()
+{
+    QStringList pages;
+    if (Form6)
+        for (const TUrlHistory& entry : Form6->viewHelper().history())
+            pages.append(entry.url);
+    return pages;
+}
+
 void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
 {
     QItemSelection selection;
@@ -175,6 +200,12 @@ void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
     }
     form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
                                                                  | QItemSelectionModel::Rows);
+}
+
+void WindowFixture::choosePage(TForm1& form, QWidget* page)
+{
+    QTabBar* tabs = form.PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(page)).center());
 }
 
 bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs)
@@ -198,6 +229,35 @@ QStringList WindowFixture::listed(const TForm1& form)
     for (int row = 0; row < form.fileListModel->rowCount(); ++row)
         names.append(form.fileListModel->fileName(row));
     return names;
+}
+
+bool WindowFixture::chooseFromPopup(QAbstractItemView* view, QMenu* menu, QAction* action, const QModelIndex& at)
+{
+    QWidget* window = view->window();
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+    }
+    const QRect area = view->viewport()->rect();
+    const QPoint where = at.isValid() ? view->visualRect(at).center() : QPoint(area.width() / 2, area.bottom() - 2);
+    // The right button selects what it hits; the window system then asks for the menu, which
+    // QTest's clicks on widgets do not do.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, where);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, where, view->viewport()->mapToGlobal(where));
+    QCoreApplication::sendEvent(view->viewport(), &request);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
+        return false;
+    if (!menu->actions().contains(action) || !action->isVisible() || !action->isEnabled()) {
+        menu->close();
+        return false;
+    }
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+    // A desktop gives the activation back when a popup closes; the offscreen platform leaves it with
+    // the hidden popup, where the window's shortcuts would not reach.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+    return !menu->isVisible();
 }
 
 bool WindowTest::makeFixture(const WindowOptions& options)

@@ -12,17 +12,22 @@
 #include "tests/support/TestClock.h"
 
 #include <QByteArray>
+#include <QModelIndex>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 
+class QAbstractItemView;
+class QAction;
+class QMenu;
 class QSignalSpy;
+class QWidget;
 class TForm1;
 
 struct WindowOptions {
     // Lines of "duvarezi.ini" put before the fixture's own ([System] TrLanguage=en, SystemAPIurl of
-    // the fake service, HelpSite, Greeting=0; [Work] WorkFolderRoot=${DATA}; [Browser]
+    // the fake service, HelpSite, Greeting=0, CountRepo=0; [Work] WorkFolderRoot=${DATA}; [Browser]
     // BrowserPath=any), so that their keys win; ${EXE}, ${DATA}, ${PROFILE} work.
     QString ini;
     // The install's options; its `ini` is the fixture's. Unused with an install of the test's own.
@@ -51,6 +56,13 @@ public:
     static void selectFiles(TForm1& form, const QStringList& names);
     // The file names the list shows, in order.
     [[nodiscard]] static QStringList listed(const TForm1& form);
+    // The member clicks the tab of `page` (a switch the program makes itself runs no page handler).
+    static void choosePage(TForm1& form, QWidget* page);
+    // Opens the view's popup menu with a right click on `at` (on the view's empty part when invalid),
+    // as a member does, and clicks `action` in it. The view's window is shown first. False, with the
+    // menu closed, when the menu did not open or does not offer the action enabled.
+    [[nodiscard]] static bool chooseFromPopup(QAbstractItemView* view, QMenu* menu, QAction* action,
+                                              const QModelIndex& at = {});
     // Waits until `finished` (a spy on TForm1::batchFinished) has recorded the end of `script`, then
     // forgets what it recorded; false when that did not come in time.
     [[nodiscard]] static bool waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs = 30000);
@@ -91,6 +103,8 @@ public:
     [[nodiscard]] QString data(const QString& relative = QString()) const;
     // The lines of the Log page.
     [[nodiscard]] QStringList logLines() const;
+    // The addresses the help viewer was asked to show, oldest first; none while there is no viewer.
+    [[nodiscard]] static QStringList helpPagesShown();
 
 private:
     void setUp(const WindowOptions& options);

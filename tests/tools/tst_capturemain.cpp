@@ -130,7 +130,8 @@ void TestCaptureMain::helpOpensTheTopicPage()
     main_->capShow->trigger();
     capture_->helpButton->click();
     QCOMPARE(main_->session().helpTopic, QStringLiteral("hashtagcapture"));
-    QCOMPARE(desktop_->opened, QStringList{QStringLiteral("url https://help.example.com/hashtagcapture")});
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.example.com/hashtagcapture?do=export_xhtml")});
+    QVERIFY(desktop_->opened.isEmpty());
 }
 
 void TestCaptureMain::closeQueryCountsTheCaptures_data()

@@ -81,13 +81,14 @@ void TestClipboardListener::destroyedListenerCallsNothing()
 
 void TestClipboardListener::clipboardText_data()
 {
-    QTest::addColumn<QStringList>("formats"); // "text", "urls"
+    QTest::addColumn<QStringList>("formats"); // "text", "urls", "secret"
     QTest::addColumn<QString>("expected");
     QTest::newRow("text") << QStringList{QStringLiteral("text")} << QStringLiteral("copied text");
     QTest::newRow("files alone are no text") << QStringList{QStringLiteral("urls")} << QString();
     QTest::newRow("files with a text of their own") << QStringList{QStringLiteral("urls"), QStringLiteral("text")}
                                                     << QStringLiteral("copied text");
     QTest::newRow("nothing") << QStringList{} << QString();
+    QTest::newRow("a text marked secret") << QStringList{QStringLiteral("text"), QStringLiteral("secret")} << QString();
 }
 
 void TestClipboardListener::clipboardText()
@@ -99,6 +100,8 @@ void TestClipboardListener::clipboardText()
         data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a file.txt"))});
     if (formats.contains(QLatin1String("text")))
         data->setText(QStringLiteral("copied text"));
+    if (formats.contains(QLatin1String("secret")))
+        data->setData(QStringLiteral("x-kde-passwordManagerHint"), "secret");
     QGuiApplication::clipboard()->setMimeData(data);
     QCOMPARE(::clipboardText(), expected);
 }

@@ -10,7 +10,11 @@
 #include <atomic>
 #include <semaphore>
 
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -283,6 +287,64 @@ void TestDirectoryWatcher::changes_data()
                                            QVERIFY(writeFile(root + QStringLiteral("\u00e4\u20ac.txt")));
                                        })
                                     << Expect::AddedThenModified << QStringList{QStringLiteral("\u00e4\u20ac.txt")};
+    // A file last written an hour ago, so that nothing about it is recent but what a row does.
+    const Prepare oldFileA = [](const QString& root) {
+        const QString path = root + QStringLiteral("a.txt");
+        QVERIFY(writeFile(path, "old text"));
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), hourAgo, 0) == 0);
+    };
+    const auto withFileA = [](const QString& root, int flags) {
+        return ::open(QFile::encodeName(root + QStringLiteral("a.txt")).constData(), flags | O_CLOEXEC | O_NOCTTY, 0644);
+    };
+    QTest::newRow("opened read-write and closed") << true << QStringList{} << oldFileA
+                                                  << Change([withFileA](const QString& root, auto&) {
+                                                         const int fd = withFileA(root, O_RDWR);
+                                                         QVERIFY(fd >= 0);
+                                                         QVERIFY(::close(fd) == 0);
+                                                     })
+                                                  << Expect::Exact << QStringList{};
+    QTest::newRow("written") << true << QStringList{} << oldFileA
+                             << Change([withFileA](const QString& root, auto&) {
+                                    const int fd = withFileA(root, O_RDWR | O_APPEND);
+                                    QVERIFY(fd >= 0);
+                                    QVERIFY(::write(fd, "more", 4) == 4);
+                                    QVERIFY(::close(fd) == 0);
+                                })
+                             << Expect::Exact << QStringList{"M a.txt"};
+    // What touch does: open, set the times to now, close.
+    QTest::newRow("touched") << true << QStringList{} << oldFileA
+                             << Change([withFileA](const QString& root, auto&) {
+                                    const int fd = withFileA(root, O_WRONLY | O_CREAT | O_NONBLOCK);
+                                    QVERIFY(fd >= 0);
+                                    QVERIFY(::futimens(fd, nullptr) == 0);
+                                    QVERIFY(::close(fd) == 0);
+                                })
+                             << Expect::Exact << QStringList{"M a.txt"};
+    QTest::newRow("mode changed while open read-write")
+        << true << QStringList{} << oldFileA
+        << Change([withFileA](const QString& root, const std::function<void()>& sync) {
+               const int fd = withFileA(root, O_RDWR);
+               QVERIFY(fd >= 0);
+               sync();
+               QVERIFY(::fchmod(fd, 0600) == 0);
+               sync();
+               QVERIFY(::close(fd) == 0);
+           })
+        << Expect::Exact << QStringList{};
+    // The time alone would not tell: the stamp taken when it was opened does.
+    QTest::newRow("last-write time set back while open")
+        << true << QStringList{} << oldFileA
+        << Change([withFileA](const QString& root, const std::function<void()>& sync) {
+               const int fd = withFileA(root, O_RDWR);
+               QVERIFY(fd >= 0);
+               sync();
+               const timespec yearsAgo[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+               QVERIFY(::futimens(fd, yearsAgo) == 0);
+               sync();
+               QVERIFY(::close(fd) == 0);
+           })
+        << Expect::Exact << QStringList{"M a.txt"};
     QTest::newRow("chmod") << true << QStringList{} << fileA
                            << Change([](const QString& root, auto&) {
                                   QVERIFY(::chmod(QFile::encodeName(root + QStringLiteral("a.txt")).constData(), 0600)

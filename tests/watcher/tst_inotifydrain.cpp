@@ -76,18 +76,28 @@ public:
         if (!folders.contains(folder))
             return -1;
         auto it = wds.find(folder);
-        if (it == wds.end())
+        if (it == wds.end()) {
+            if (limit >= 0 && wds.size() >= limit)
+                return limitReached;
             it = wds.insert(folder, next++);
+        }
         return it.value();
     }
     void removeWatch(int wd) override { removed.push_back(wd); }
     std::vector<Entry> listFolder(const QByteArray& folder) override { return folders.value(folder); }
+    std::optional<FileStamp> stamp(const QByteArray& path) override
+    {
+        const auto it = stamps.constFind(path);
+        return it == stamps.constEnd() ? std::nullopt : std::optional<FileStamp>(it.value());
+    }
 
     QMap<QByteArray, std::vector<Entry>> folders;
     QMap<QByteArray, int> wds;
+    QMap<QByteArray, FileStamp> stamps; // files that exist, with their size and last-write time
     std::vector<int> removed;
     int next = 1;
     int addCalls = 0;
+    qsizetype limit = -1; // how many watches the system allows; -1: no limit
 
 private:
     static QByteArray leafOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
@@ -153,6 +163,11 @@ private slots:
     void overflowRewalksTheTree();
     void nonRecursiveWatchesTheRootOnly();
     void prefixRewriteTouchesOnlyThatSubtree();
+
+    void modifiedOnlyWhenTheFileChanged_data();
+    void modifiedOnlyWhenTheFileChanged();
+    void stampsKeptWhileOpenOnly();
+    void watchLimitLeavesFoldersUnwatched();
 };
 
 void TestInotifyDrain::parsesPaddedNames()
@@ -200,13 +215,14 @@ void TestInotifyDrain::recordsOfOneDrain_data()
     QTest::addColumn<QStringList>("records");
     QTest::addColumn<bool>("overflowed");
 
-    // A write and the close after it are one modification.
+    // A write and the close after it are one modification (the file is gone by now: the close
+    // alone adds nothing).
     QTest::newRow("create, write, close, delete")
         << std::vector<Event>{ev(1, IN_CREATE, "a"), ev(1, IN_MODIFY, "a"), ev(1, IN_CLOSE_WRITE, "a"),
                               ev(1, IN_DELETE, "a")}
         << QStringList{"1 a", "3 a", "2 a"} << false;
     QTest::newRow("modifications of different files")
-        << std::vector<Event>{ev(1, IN_MODIFY, "a"), ev(1, IN_MODIFY, "b"), ev(1, IN_CLOSE_WRITE, "a")}
+        << std::vector<Event>{ev(1, IN_MODIFY, "a"), ev(1, IN_MODIFY, "b"), ev(1, IN_MODIFY, "a")}
         << QStringList{"3 a", "3 b", "3 a"} << false;
     QTest::newRow("rename pair") << std::vector<Event>{ev(1, IN_MOVED_FROM, "a", 5), ev(1, IN_MOVED_TO, "b", 5)}
                                  << QStringList{"4 a", "5 b"} << false;
@@ -486,6 +502,140 @@ void TestInotifyDrain::prefixRewriteTouchesOnlyThatSubtree()
     table.add(6, "ac/");
     table.removeWd(4);
     QCOMPARE(table.wdOf("ac/"), 6);
+}
+
+namespace {
+
+// One drain: the events, the file a's stamp when they are handled (none: gone), when the drain's
+// events began to be queued, and the records it gives.
+struct Drain {
+    std::vector<Event> events;
+    std::optional<FileStamp> a;
+    std::int64_t since = 0;
+    QStringList records;
+};
+
+constexpr std::int64_t second = 1'000'000'000;
+// A last-write time long before the drains below.
+const FileStamp old{100, 1000 * second};
+
+} // namespace
+
+void TestInotifyDrain::modifiedOnlyWhenTheFileChanged_data()
+{
+    QTest::addColumn<std::vector<Drain>>("drains");
+    const std::int64_t t = 5000 * second; // when the drains below began
+    const FileStamp justNow{100, t + second / 100};
+    const FileStamp written{140, t + second / 100};
+    QTest::newRow("opened read-write and closed, nothing written")
+        << std::vector<Drain>{{{ev(1, IN_OPEN, "a"), ev(1, IN_CLOSE_WRITE, "a")}, old, t, {}}};
+    QTest::newRow("opened read-only") << std::vector<Drain>{{{ev(1, IN_OPEN, "a"), ev(1, IN_CLOSE_NOWRITE, "a")}, old, t, {}}};
+    QTest::newRow("written") << std::vector<Drain>{
+        {{ev(1, IN_OPEN, "a"), ev(1, IN_MODIFY, "a"), ev(1, IN_CLOSE_WRITE, "a")}, written, t, {"3 a"}}};
+    QTest::newRow("touched") << std::vector<Drain>{
+        {{ev(1, IN_OPEN, "a"), ev(1, IN_ATTRIB, "a"), ev(1, IN_CLOSE_WRITE, "a")}, justNow, t, {"3 a"}}};
+    QTest::newRow("mode changed") << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a")}, old, t, {}}};
+    // Its last-write time is a few milliseconds older than the drain: file times lag the clock.
+    QTest::newRow("touched just before the drain began")
+        << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a")}, FileStamp{100, t - second / 100}, t, {"3 a"}}};
+    QTest::newRow("closed, opened before the watch began") << std::vector<Drain>{{{ev(1, IN_CLOSE_WRITE, "a")}, old, t, {}}};
+    QTest::newRow("gone before its close was handled") << std::vector<Drain>{{{ev(1, IN_CLOSE_WRITE, "a")}, {}, t, {}}};
+    QTest::newRow("a folder opened, closed, its mode changed")
+        << std::vector<Drain>{{{ev(1, IN_OPEN | IN_ISDIR, "a"), ev(1, IN_ATTRIB | IN_ISDIR, "a"),
+                                ev(1, IN_CLOSE_NOWRITE | IN_ISDIR, "a")},
+                               justNow,
+                               t,
+                               {}}};
+    // Open across drains: the stamp from the open tells what the times alone cannot.
+    QTest::newRow("open for long, closed unchanged")
+        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}}, {{ev(1, IN_CLOSE_WRITE, "a")}, old, t + 60 * second, {}}};
+    QTest::newRow("open for long, last-write time set back")
+        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}},
+                              {{ev(1, IN_ATTRIB, "a")}, FileStamp{100, 10 * second}, t + 60 * second, {"3 a"}},
+                              {{ev(1, IN_CLOSE_WRITE, "a")}, FileStamp{100, 10 * second}, t + 120 * second, {}}};
+    QTest::newRow("open for long, written through a mapping")
+        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}},
+                              {{ev(1, IN_CLOSE_WRITE, "a")}, FileStamp{100, t + second}, t + 60 * second, {"3 a"}}};
+    QTest::newRow("open for long, written, closed later")
+        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}},
+                              {{ev(1, IN_MODIFY, "a")}, written, t + second, {"3 a"}},
+                              {{ev(1, IN_CLOSE_WRITE, "a")}, written, t + 60 * second, {}}};
+}
+
+void TestInotifyDrain::modifiedOnlyWhenTheFileChanged()
+{
+    QFETCH(std::vector<Drain>, drains);
+    WatchedTree watched;
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
+    for (std::size_t i = 0; i < drains.size(); ++i) {
+        const Drain& drain = drains[i];
+        if (drain.a)
+            tree.stamps.insert("a", *drain.a);
+        else
+            tree.stamps.remove("a");
+        QVERIFY(tree.stamps.contains("a") == drain.a.has_value());
+        QCOMPARE(describe(translator.translate(drain.events, drain.since).records), drain.records);
+    }
+}
+
+void TestInotifyDrain::stampsKeptWhileOpenOnly()
+{
+    WatchedTree watched({"d"});
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
+    tree.stamps.insert("a", old);
+    tree.stamps.insert("d/b", old);
+    const std::int64_t t = 5000 * second;
+    // Two opens, one close: still open.
+    (void)translator.translate({ev(1, IN_OPEN, "a"), ev(1, IN_OPEN, "a"), ev(1, IN_CLOSE_NOWRITE, "a")}, t);
+    QCOMPARE(translator.openFilesKept(), std::size_t(1));
+    (void)translator.translate({ev(1, IN_CLOSE_WRITE, "a")}, t);
+    QCOMPARE(translator.openFilesKept(), std::size_t(0));
+    // Removed, moved away, or below a folder that went while open: nothing is kept for it.
+    const int d = tree.wd("d/");
+    (void)translator.translate({ev(1, IN_OPEN, "a"), ev(d, IN_OPEN, "b")}, t);
+    QCOMPARE(translator.openFilesKept(), std::size_t(2));
+    (void)translator.translate({ev(1, IN_DELETE, "a"), ev(1, IN_MOVED_FROM | IN_ISDIR, "d", 3)}, t);
+    QCOMPARE(translator.openFilesKept(), std::size_t(0));
+    // A loss of events forgets them all: their closes may be lost with it.
+    (void)translator.translate({ev(1, IN_OPEN, "a")}, t);
+    QCOMPARE(translator.openFilesKept(), std::size_t(1));
+    (void)translator.translate({ev(-1, IN_Q_OVERFLOW)}, t);
+    QCOMPARE(translator.openFilesKept(), std::size_t(0));
+}
+
+void TestInotifyDrain::watchLimitLeavesFoldersUnwatched()
+{
+    FakeTree tree;
+    for (const char* folder : {"a", "a/b", "c", "c/d", "c/d/e"})
+        tree.mkdir(folder);
+    tree.limit = 3; // the root, a/ and c/
+    DrainTranslator translator(tree, recursive());
+    QVERIFY(translator.watchTree());
+    QCOMPARE(watchedFolders(translator), (QStringList{"", "a/", "c/"}));
+    // Counted with the folders below the first one left out.
+    QCOMPARE(translator.takeUnwatched(), (Unwatched{"a/b/", 3}));
+    QCOMPARE(translator.takeUnwatched(), Unwatched{}); // told once
+
+    // A folder made later at the limit is counted too, when the drain that brings it is translated.
+    tree.mkdir("n");
+    (void)translator.translate({ev(1, IN_CREATE | IN_ISDIR, "n")});
+    QCOMPARE(translator.takeUnwatched(), (Unwatched{"n/", 1}));
+
+    // With room again, the next walk of the tree (here after lost events) watches them all.
+    tree.limit = -1;
+    (void)translator.translate({ev(-1, IN_Q_OVERFLOW)});
+    QCOMPARE(watchedFolders(translator), (QStringList{"", "a/", "a/b/", "c/", "c/d/", "c/d/e/", "n/"}));
+    QCOMPARE(translator.takeUnwatched(), Unwatched{});
+
+    // The watched folder itself at the limit: nothing is watched, and it is the one told.
+    FakeTree full;
+    full.mkdir("x");
+    full.limit = 0;
+    DrainTranslator none(full, recursive());
+    QVERIFY(!none.watchTree());
+    QCOMPARE(none.takeUnwatched(), (Unwatched{"", 2}));
 }
 
 QTEST_APPLESS_MAIN(TestInotifyDrain)

@@ -19,6 +19,7 @@ struct BuiltWatcher {
     QStringList skipped;
     TDirectoryEventCallback callback;
     TDirectoryOverflowCallback overflow;
+    TDirectoryUnwatchedCallback unwatched;
     int starts = 0;
 };
 
@@ -40,6 +41,7 @@ public:
     IDirectoryWatcherBuilder& Recursively(bool r) override { next_.recursive = r; return *this; }
     IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback c) override { next_.callback = c; return *this; }
     IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback n) override { next_.overflow = n; return *this; }
+    IDirectoryWatcherBuilder& OnUnwatchedFolders(TDirectoryUnwatchedCallback n) override { next_.unwatched = n; return *this; }
     IDirectoryWatcherBuilder& SkipFoldersNamed(const QStringList& s) override { next_.skipped = s; return *this; }
     IDirectoryWatcherPtr Build() override
     {
@@ -63,8 +65,13 @@ private slots:
 
     void startUpWatchesTheDataFolder();
     void lostChangesAreLoggedForTheRunningWatcherOnly();
+    void foldersLeftUnwatchedAreLogged();
 
 private:
+    // A started window whose watchers are fakes that record what it asked of them; null when it did
+    // not start with exactly one.
+    TForm1* startWithFakeWatchers(QList<std::shared_ptr<BuiltWatcher>>& built);
+
     std::unique_ptr<WindowFixture> fixture_;
 };
 
@@ -110,14 +117,19 @@ void TestWatcherWiring::startUpWatchesTheDataFolder()
     VERIFY_DIALOGS_DONE(fixture_->dialogs());
 }
 
+TForm1* TestWatcherWiring::startWithFakeWatchers(QList<std::shared_ptr<BuiltWatcher>>& built)
+{
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    TForm1* started = fixture_->start();
+    return started && built.size() == 1 ? started : nullptr;
+}
+
 void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
 {
     QList<std::shared_ptr<BuiltWatcher>> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    TForm1* started = fixture_->start();
+    TForm1* started = startWithFakeWatchers(built);
     QVERIFY(started);
     TForm1& form = *started;
-    QCOMPARE(built.size(), 1);
     QCOMPARE(built[0]->directory, form.settings().workFolderRoot);
     QVERIFY(built[0]->recursive);
     QCOMPARE(built[0]->skipped, QStringList{".git"});
@@ -152,6 +164,27 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
     QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/third/"))));
     QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
     QCOMPARE(form.MemoLog->toPlainText().count(sentinelLine(QStringLiteral("/second/"))), 1);
+    form.FormDestroy();
+}
+
+void TestWatcherWiring::foldersLeftUnwatchedAreLogged()
+{
+    QList<std::shared_ptr<BuiltWatcher>> built;
+    TForm1* started = startWithFakeWatchers(built);
+    QVERIFY(started);
+    TForm1& form = *started;
+    QVERIFY(built[0]->unwatched);
+
+    // Told on the watcher's own thread, as the system's limit is met during the walk.
+    const QString first = form.settings().workFolderRoot + QStringLiteral("big/deep/");
+    std::thread([notice = built[0]->unwatched, first] { notice(first, 1234); }).join();
+    QTRY_VERIFY(form.MemoLog->toPlainText().contains(first));
+    const QStringList lines = form.MemoLog->toPlainText().split(QLatin1Char('\n')).filter(first);
+    QCOMPARE(lines.size(), 1);
+    // One line: the first folder, how many, and the setting to raise.
+    QVERIFY2(lines.first().contains(QLatin1String("1234")), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(QLatin1String("fs.inotify.max_user_watches")), qPrintable(lines.first()));
+    VERIFY_DIALOGS_DONE(fixture_->dialogs());
     form.FormDestroy();
 }
 

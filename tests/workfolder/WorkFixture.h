@@ -58,8 +58,10 @@ private:
 };
 
 // The main window's part, played over a plain data folder: the repository model is the real one,
-// the Work page and the shared lists are recorded.
-class TestWorkContext : public TestAreaContext<WorkContext> {
+// the Work page and the shared lists are recorded. `Area` is the Work page's context or one built
+// on it.
+template <class Area>
+class TestWorkContextOf : public TestAreaContext<Area> {
 public:
     bool stopped = false;
 
@@ -84,7 +86,7 @@ public:
     }
     bool checkPrePushHook(bool tell) override
     {
-        return checkPrePushHookAt(lastRepoRoot, sessionValues.orgName, lastHookOrg, tell, {});
+        return checkPrePushHookAt(lastRepoRoot, this->sessionValues.orgName, lastHookOrg, tell, {});
     }
     bool matchesIgnoreFile(const QString& fileName, const QString& ignoreFile) override
     {
@@ -118,6 +120,7 @@ public:
     void refreshTreeAndList() override { ++refreshes; }
     bool watcherStopped() const override { return stopped; }
 };
+using TestWorkContext = TestWorkContextOf<WorkContext>;
 
 // What the tests of the change handler, the engagement checks and the locks share: a clock at
 // 2024-05-06 09:15:07, the C locale, the fake service, the Work page's context signed in to it as
@@ -132,10 +135,16 @@ public:
         platform::installClock(&clock);
         service = std::make_unique<FakeService>();
         context = std::make_unique<TestWorkContext>();
-        context->signIn(service->baseUrl(), QStringLiteral("acme"), QStringLiteral("u"), QStringLiteral("t1"));
+        signIn(*context);
         english = std::make_unique<ShippedEnglish>();
         dialogs = std::make_unique<InstalledDialogs>();
         return service->isListening() && english->loaded();
+    }
+    // Signs a context in to the fake service as "u" of "acme" with the token "t1".
+    template <class Context>
+    void signIn(Context& other) const
+    {
+        other.signIn(service->baseUrl(), QStringLiteral("acme"), QStringLiteral("u"), QStringLiteral("t1"));
     }
     void tearDown()
     {

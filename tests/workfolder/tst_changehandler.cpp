@@ -57,6 +57,7 @@ public:
     IDirectoryWatcherBuilder& Recursively(bool) override { return *this; }
     IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback c) override { callback_ = c; return *this; }
     IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback) override { return *this; }
+    IDirectoryWatcherBuilder& OnUnwatchedFolders(TDirectoryUnwatchedCallback) override { return *this; }
     IDirectoryWatcherBuilder& SkipFoldersNamed(const QStringList&) override { return *this; }
     IDirectoryWatcherPtr Build() override
     {

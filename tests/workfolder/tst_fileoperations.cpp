@@ -55,6 +55,10 @@ private slots:
     void openFileWithNothingSelected();
     void openFileOutsideARepository();
     void openInARepositoryOfAnotherOrganisation();
+    void openFilesWithoutAProgram_data();
+    void openFilesWithoutAProgram();
+    void openOutsideEveryRepository_data();
+    void openOutsideEveryRepository();
     void openWith_data();
     void openWith();
 
@@ -480,6 +484,67 @@ void TestFileOperations::openInARepositoryOfAnotherOrganisation()
         QVERIFY2(TextMatch::key(QStringLiteral("msg018b")).matches(message), qPrintable(message));
     QVERIFY(desktop->opened.isEmpty());
     QCOMPARE(api->requestCount(), 0);
+}
+
+void TestFileOperations::openFilesWithoutAProgram_data()
+{
+    QTest::addColumn<bool>("lockOnLaunch");
+    QTest::newRow("plain") << false;
+    QTest::newRow("lock on launch") << true;
+}
+
+void TestFileOperations::openFilesWithoutAProgram()
+{
+    QFETCH(bool, lockOnLaunch);
+    auto form = lockOnLaunch ? startLockingOnLaunch() : start();
+    QVERIFY(form);
+    const QString docs = data(QStringLiteral("repo/docs/"));
+    // The desktop would start its opener for b.txt all the same; nothing could show it.
+    desktop->withoutProgram = QStringList{docs + QStringLiteral("b.txt")};
+    showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+
+    form->openFile->trigger();
+    QCOMPARE(desktop->opened, (QStringList{"file " + docs + "a.txt", "file " + docs + "c.txt"}));
+    QStringList expected{::tr(QStringLiteral("msg013"))};
+    if (lockOnLaunch)
+        expected.append(trFmt(QStringLiteral("msg071"), {QStringLiteral("\na.txt\nc.txt")}));
+    QCOMPARE(dialogs->messages(), expected);
+    // No lock is claimed for the file that did not open.
+    const QList<RecordedRequest> locks = api->requests(QStringLiteral("addRemoveFileLocks"));
+    QCOMPARE(locks.size(), lockOnLaunch ? 2 : 0);
+    for (const RecordedRequest& lock : locks)
+        QVERIFY2(!lock.bodyText().contains(QLatin1String("b.txt")), qPrintable(lock.bodyText()));
+}
+
+void TestFileOperations::openOutsideEveryRepository_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("otherLookedUpBefore"); // a repository of another organisation was looked up last
+    QTest::newRow("open") << "openFile" << false;
+    QTest::newRow("open after another organisation's repository") << "openFile" << true;
+    QTest::newRow("open with") << "openWith" << false;
+    QTest::newRow("open with after another organisation's repository") << "openWith" << true;
+}
+
+void TestFileOperations::openOutsideEveryRepository()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, otherLookedUpBefore);
+    QVERIFY(write(data(QStringLiteral("repo/.git/hooks/pre-push")),
+                  "curl https://service.example/v1/api/handlePrePush/other/repo\n"));
+    auto form = startLockingOnLaunch();
+    QVERIFY(form);
+    form->workContext().session().pulledRepos.forget(QStringLiteral("repo"));
+    if (otherLookedUpBefore)
+        QVERIFY(form->workContext().findRepoOfPath(data(QStringLiteral("repo/docs/a.txt"))).found());
+    showFiles(*form, QStringLiteral("plain/"), {QStringLiteral("x.txt")});
+
+    form->findChild<QAction*>(command)->trigger();
+    // No hook, no pull offer, no lock: the file belongs to no repository, and nothing says it was locked.
+    const QString verb = command == QLatin1String("openFile") ? QStringLiteral("file ") : QStringLiteral("chooser ");
+    QCOMPARE(desktop->opened, QStringList{verb + data(QStringLiteral("plain/x.txt"))});
+    QCOMPARE(dialogs->calls().size(), 0);
+    QCOMPARE(api->requestCount(QStringLiteral("addRemoveFileLocks")), 0);
 }
 
 void TestFileOperations::openWith_data()

@@ -1,0 +1,34 @@
+#include "admin/FormReportsContext.h"
+
+#include "core/Translations.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+QString FormReportsContext::selectedRepoEntry() const
+{
+    const QList<QListWidgetItem*> selected = form_.repoList1->selectedItems();
+    return selected.isEmpty() ? QString() : selected.constFirst()->text();
+}
+
+void FormOrgCodeHost::useOrgCode(const QString& code)
+{
+    // A code typed that was used before is the one chosen: it goes first in the file too.
+    session().orgCodes.select(code);
+    form_.saveOrgNames(code);
+    session().orgName = code;
+    form_.org->setText(code);
+    setOrgHint(::tr(QStringLiteral("msg155b")));
+}
+
+void FormOrgCodeHost::setOrgHint(const QString& hint)
+{
+    form_.org->setToolTip(hint);
+    form_.org->setStatusTip(hint);
+}
+
+void FormOrgCodeHost::showHelpTopic(const QString& topic)
+{
+    session().helpTopic = topic;
+    form_.showHelpTopic(false);
+}

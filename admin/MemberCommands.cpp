@@ -1,0 +1,314 @@
+#include "admin/MemberCommands.h"
+
+#include "admin/AdminContext.h"
+#include "admin/GitHostOutput.h"
+#include "admin/GitHostRepos.h"
+#include "admin/GitHostScripts.h"
+#include "admin/ManagePageUi.h"
+#include "admin/ManagerKey.h"
+#include "core/Dialogs.h"
+#include "core/Translations.h"
+#include "git/NameChecks.h"
+#include "platform/Paths.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+QString membersFolder()
+{
+    return platform::Paths::besideExe(QStringLiteral("members/"));
+}
+
+// A name that would reach beyond the members folder as part of a key file's name is refused.
+bool refuseAsFileName(const QString& name)
+{
+    if (!leavesMembersFolder(name))
+        return false;
+    showMsg(::tr(QStringLiteral("msg118")));
+    return true;
+}
+
+// Removes a key file about to be made again; false, with the member told, when it stays.
+bool removeOldKeyFile(const QString& path)
+{
+    if (!QFileInfo::exists(path) || (QFile::remove(path) && !QFileInfo::exists(path)))
+        return true;
+    showMsg(trFmt(QStringLiteral("msg630"), {path}));
+    return false;
+}
+
+// The trimmed answer to a query; empty on Cancel or a blank answer.
+QString askText(const QString& caption, const QString& promptKey, const QString& initial = QString())
+{
+    const std::optional<QString> answer = dialogs().inputQuery(caption, ::tr(promptKey), initial);
+    return answer ? answer->trimmed() : QString();
+}
+
+} // namespace
+
+bool MemberCommands::organisationSet()
+{
+    if (!context_.session().orgName.trimmed().isEmpty())
+        return true;
+    showMsg(::tr(QStringLiteral("msg148")));
+    return false;
+}
+
+QString MemberCommands::chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial)
+{
+    if (const QListWidgetItem* entry = selectedEntry(context_.managePage().repoList1))
+        return entry->text();
+    return askText(::tr(captionKey), promptKey, initial);
+}
+
+void MemberCommands::makeKeyPair()
+{
+    if (!organisationSet())
+        return;
+    Session& session = context_.session();
+    const QString repo = chosenRepo(QStringLiteral("msg134"), QStringLiteral("msg134a"), session.lastRepoText);
+    if (repo.isEmpty())
+        return;
+    session.lastRepoText = repo;
+    QString fullName = session.fullName;
+    const QString member = memberWord(askText(::tr(QStringLiteral("msg135")), QStringLiteral("msg135a"),
+                                              fullName.replace(QLatin1Char(' '), QLatin1Char('_'))));
+    if (member.isEmpty() || refuseAsFileName(member) || refuseAsFileName(repo))
+        return;
+
+    const QString key = keyName(repo, member);
+    const QString folder = membersFolder();
+    const QString priv = folder + key + QStringLiteral(".priv");
+    const QString pub = folder + key + QStringLiteral(".pub");
+    if (QFileInfo::exists(priv) || QFileInfo::exists(pub)) {
+        const DlgButton answer = dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg029")),
+                                                      ::tr(QStringLiteral("msg029a")), {DlgButton::Yes, DlgButton::Cancel});
+        if (answer != DlgButton::Yes)
+            return;
+        // A key generator finding an old file would ask whether to overwrite it, with nobody to answer.
+        if (!removeOldKeyFile(priv) || !removeOldKeyFile(pub))
+            return;
+    }
+    QDir().mkpath(folder);
+    const CapturedRun run = runGitHostScript(githostscripts::genKey, {folder, key});
+    if (!run.ran)
+        return;
+    context_.log(run.output);
+    if (reportsError(run.output))
+        showMsg(trFmt(QStringLiteral("msg119"), {key}));
+    else
+        showMsg(trFmt(QStringLiteral("msg120"), {run.output}));
+}
+
+void MemberCommands::add()
+{
+    if (!organisationSet())
+        return;
+    ManagePageUi& page = context_.managePage();
+    const Session& session = context_.session();
+    const QString kind = context_.settings().gitSys;
+    const QString repo = chosenRepo(QStringLiteral("msg081"), QStringLiteral("msg081a"), QString());
+    if (repo.isEmpty() || !validateNewName(repo))
+        return;
+    const std::optional<QString> pushRight =
+        dialogs().inputQuery(::tr(QStringLiteral("msg108")), ::tr(QStringLiteral("msg108a")), QString());
+    if (!pushRight)
+        return;
+    if (*pushRight != QLatin1String("true") && *pushRight != QLatin1String("false")) {
+        showMsg(::tr(QStringLiteral("msg100")));
+        return;
+    }
+
+    QString member = memberWord(askText(::tr(QStringLiteral("msg116")), QStringLiteral("msg116a")));
+    QString owner;
+    if (!member.isEmpty()) {
+        if (refuseAsFileName(member))
+            return;
+        const QString reply =
+            context_.get(context_.apiUrl(QStringLiteral("checkIfMemberExistsAndReturnOwner"), {session.orgName, repo, member}),
+                         session.pbToken);
+        if (reportsError(reply)) {
+            const QString text = translateServerMsg(reply);
+            context_.log(text);
+            showMsg(text);
+            return;
+        }
+        const std::optional<QString> confirmed =
+            dialogs().inputQuery(trFmt(QStringLiteral("msg125"), {kind}), ::tr(QStringLiteral("msg125a")), reply);
+        if (!confirmed) {
+            showMsg(trFmt(QStringLiteral("msg102"), {kind}));
+            return;
+        }
+        owner = *confirmed;
+    }
+
+    const QString key = keyName(repo, member);
+    const QString pub = membersFolder() + key + QStringLiteral(".pub");
+    if (!QFileInfo::exists(pub)) {
+        showMsg(trFmt(QStringLiteral("msg103"), {key + QStringLiteral(".pub"), kind}));
+        return;
+    }
+    if (const QListWidgetItem* entry = selectedEntry(page.repoList1)) {
+        GitHostRepos(context_).select();
+        owner = projectDataOf(entry).namespace_;
+    }
+    if (member.isEmpty() || owner.trimmed().isEmpty()) {
+        showMsg(::tr(QStringLiteral("msg104")));
+        return;
+    }
+
+    const GitHostToken token = resolveGitHostToken(context_, trFmt(QStringLiteral("msg127"), {kind}), QStringLiteral("msg127a"));
+    if (token.cancelled || token.blank)
+        return;
+    if (token.token.isEmpty()) {
+        showMsg(trFmt(QStringLiteral("msg121"), {kind}));
+        return;
+    }
+    const CapturedRun run = runGitHostScript(githostscripts::createDeployKey,
+                                             {kind, member, pub, projectPath(owner, kind, repo), *pushRight, token.token});
+    if (!run.ran)
+        return;
+    if (!deployKeyCreated(run.output)) {
+        context_.log(run.output);
+        showMsg(::tr(QStringLiteral("msg107")));
+        return;
+    }
+    showMsg(trFmt(QStringLiteral("msg106"), {member, repo, kind, member, key}));
+
+    const QString reply = context_.post(context_.apiUrl(QStringLiteral("setRepoUser")),
+                                        JsonBody()
+                                            .str(QStringLiteral("orgname"), session.orgName)
+                                            .str(QStringLiteral("reposname"), repo)
+                                            .str(QStringLiteral("member"), member)
+                                            .str(QStringLiteral("sessionid"), session.sessionId)
+                                            .str(QStringLiteral("lat"), session.latitude)
+                                            .str(QStringLiteral("long"), session.longitude),
+                                        session.pbToken);
+    if (reportsError(reply)) {
+        context_.log(translateServerMsg(reply));
+        showMsg(::tr(QStringLiteral("msg110")));
+    } else {
+        showMsg(trFmt(QStringLiteral("msg109"), {member, repo}));
+        GitHostRepos(context_).select();
+    }
+    listActive(repo);
+}
+
+void MemberCommands::remove()
+{
+    if (!organisationSet())
+        return;
+    ManagePageUi& page = context_.managePage();
+    const QListWidgetItem* selectedMember = selectedEntry(page.repoGroup1);
+    const QString member = selectedMember ? selectedMember->text()
+                                          : askText(::tr(QStringLiteral("msg140")), QStringLiteral("msg140a"));
+    if (member.isEmpty())
+        return;
+    const QString repo = chosenRepo(QStringLiteral("msg141"), QStringLiteral("msg141a"), QString());
+    if (repo.isEmpty())
+        return;
+    const DlgButton answer = dialogs().messageBox(DlgIcon::Question, trFmt(QStringLiteral("msg141b"), {member, repo}),
+                                                  trFmt(QStringLiteral("msg141c"), {member, repo}),
+                                                  {DlgButton::Yes, DlgButton::Cancel});
+    if (answer == DlgButton::Yes) {
+        if (deleteDeployKey(repo, member)) {
+            const Session& session = context_.session();
+            const QString reply = context_.post(context_.apiUrl(QStringLiteral("removeRepoUser")),
+                                                JsonBody()
+                                                    .str(QStringLiteral("orgname"), session.orgName)
+                                                    .str(QStringLiteral("reposname"), repo)
+                                                    .str(QStringLiteral("member"), member),
+                                                session.pbToken);
+            const QString text = translateServerMsg(reply);
+            context_.log(text);
+            showMsg(text);
+            GitHostRepos(context_).select();
+        } else {
+            showMsg(::tr(QStringLiteral("msg133")));
+        }
+    }
+    listActive(repo);
+}
+
+bool MemberCommands::deleteDeployKey(const QString& repo, const QString& member)
+{
+    const QString kind = context_.settings().gitSys;
+    const QString owner = askText(trFmt(QStringLiteral("msg138"), {kind}), QStringLiteral("msg138a"));
+    if (owner.isEmpty())
+        return false;
+    const QString path = projectPath(owner, kind, repo);
+    const GitHostToken token = resolveGitHostToken(context_, trFmt(QStringLiteral("msg139"), {kind}), QStringLiteral("msg139a"));
+    if (token.cancelled)
+        return false;
+    if (token.token.isEmpty()) {
+        showMsg(::tr(QStringLiteral("msg130")));
+        return false;
+    }
+    const CapturedRun run = runGitHostScript(githostscripts::deleteDeployKey, {kind, member, path, token.token});
+    if (!run.ran)
+        return false;
+    context_.log(run.output);
+    if (deployKeyDeletionFailed(run.output))
+        showMsg(trFmt(QStringLiteral("msg131"), {kind}));
+    return deployKeyDeleted(run.output);
+}
+
+void MemberCommands::listActive(const QString& repo)
+{
+    const Session& session = context_.session();
+    if (!organisationSet())
+        return;
+    const QString reply = context_.post(context_.apiUrl(QStringLiteral("getRepoActiveUsers")),
+                                        JsonBody().str(QStringLiteral("orgname"), session.orgName)
+                                            .str(QStringLiteral("reposname"), repo),
+                                        session.pbToken);
+    QListWidget* members = context_.managePage().repoGroup1;
+    members->clear();
+    if (reportsError(reply)) {
+        const QString text = translateServerMsg(reply);
+        context_.log(text);
+        showMsg(text);
+        return;
+    }
+    for (const QString& line : reply.split(QLatin1Char('\n'))) {
+        const QString member = line.trimmed();
+        if (!member.isEmpty())
+            members->addItem(member);
+    }
+}
+
+void MemberCommands::listAskedRepo()
+{
+    if (context_.managePage().repoGroup1->count() > 0)
+        return;
+    const std::optional<QString> repo =
+        dialogs().inputQuery(::tr(QStringLiteral("msg032")), ::tr(QStringLiteral("msg032a")), QString());
+    if (repo && !repo->trimmed().isEmpty())
+        listActive(*repo);
+}
+
+void MemberCommands::clearList()
+{
+    context_.managePage().repoGroup1->clear();
+}
+
+void MemberCommands::copyCloneUrl()
+{
+    QLineEdit* field = context_.managePage().memberCloneUrl1;
+    const QString url = field->text();
+    if (url.isEmpty() || url.contains(QLatin1Char('<'))) {
+        showMsg(::tr(QStringLiteral("msg083")));
+        return;
+    }
+    field->selectAll();
+    QGuiApplication::clipboard()->setText(url);
+    showMsg(::tr(QStringLiteral("msg082")));
+    context_.session().lastRepoText = url;
+}

@@ -1,0 +1,5 @@
+#!/bin/sh
+# gExtra1.sh <folder> <folder> <file>: the deployment's own extra Git command 1. This sample only
+# shows the arguments it got, one a line; a deployment puts its own command here.
+echo "gExtra1.sh got $# argument(s):"
+for a in "$@"; do printf '[%s]\n' "$a"; done

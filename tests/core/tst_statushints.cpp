@@ -1,0 +1,62 @@
+// The hints of the main window's controls in its status bar, as the member sees them: the mouse
+// moved over the controls of the real window.
+#include "core/TForm1.h"
+#include "core/Translations.h"
+#include "tests/support/WindowFixture.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <QFrame>
+#include <QToolButton>
+
+class TestStatusHints : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hintsFollowTheMouse_data();
+    void hintsFollowTheMouse();
+};
+
+void TestStatusHints::hintsFollowTheMouse_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<bool>("statusBarShown");
+    QTest::newRow("hints and status hints") << QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n") << true;
+    QTest::newRow("status hints off: the hidden bar still takes them")
+        << QStringLiteral("[System]\nShowHints=1\n") << false;
+}
+
+void TestStatusHints::hintsFollowTheMouse()
+{
+    QFETCH(QString, ini);
+    QFETCH(bool, statusBarShown);
+    WindowOptions options;
+    options.ini = ini;
+    WindowFixture fixture(options);
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* form = fixture.startShown();
+    QVERIFY(form);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QCOMPARE(form->StatusBar1->isVisible(), statusBarShown);
+    // Two controls of the bottom bar that show before a login, each with its own hint.
+    const QString identityHint = ::tr(QStringLiteral("usernameEdit"));
+    const QString passwordHint = ::tr(QStringLiteral("passwordEdit"));
+    QVERIFY(form->usernameEdit->isVisible() && form->passwordEdit->isVisible());
+    QCOMPARE(form->usernameEdit->statusTip(), identityHint);
+    QVERIFY(!passwordHint.isEmpty() && passwordHint != identityHint);
+    QTest::mouseMove(form->usernameEdit);
+    QTRY_COMPARE(form->StatusBar1->currentMessage(), identityHint);
+    QTest::mouseMove(form->passwordEdit);
+    QTRY_COMPARE(form->StatusBar1->currentMessage(), passwordHint);
+
+    // Off the controls with a hint, the status bar is empty again.
+    QVERIFY(form->Panel1->statusTip().isEmpty());
+    QTest::mouseMove(form->Panel1, QPoint(1, 1));
+    QTRY_COMPARE(form->StatusBar1->currentMessage(), QString());
+    VERIFY_DIALOGS_DONE(fixture.dialogs());
+}
+
+QTEST_MAIN(TestStatusHints)
+#include "tst_statushints.moc"

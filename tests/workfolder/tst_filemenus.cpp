@@ -1,0 +1,300 @@
+// Notes, copying, pasting and renaming as members reach them: through the Work page's popup menus of
+// the running window, on a real data folder against the fake service.
+#include "core/Translations.h"
+#include "tests/workfolder/FileCommandsFixture.h"
+#include "workfolder/FileListModel.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextCursor>
+#include <QTreeView>
+#include <QUrl>
+
+namespace {
+
+QModelIndex listRow(const TForm1& form, const QString& name)
+{
+    return form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+}
+
+QModelIndex treeNode(const TForm1& form, const QString& folder)
+{
+    return form.folderTreeModel->index(QDir::cleanPath(folder));
+}
+
+// The member types at the end of the own note.
+void typeIntoOwnNote(TForm1& form, const QString& text)
+{
+    form.notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.notes, text);
+}
+
+QString sentNote(const RecordedRequest& request)
+{
+    return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("notes")).toString();
+}
+
+} // namespace
+
+class TestFileMenus : public QObject, public FileCommandsFixture {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void commandsAreOffered();
+    void notesLoadedAndSaved();
+    void unsavedNoteAskedBeforeTheSelectionMoves();
+    void autoLoadSwitchedInTheMenu();
+    void copyAndPasteFiles();
+    void pasteFilesOfAFileManager();
+    void renameFile();
+    void renameFileWithAnUnsavedNote();
+    void renameFolder();
+};
+
+void TestFileMenus::init()
+{
+    setUp();
+    api->setDefault(QStringLiteral("saveUserNotes"), FakeReply::text(QStringLiteral("/smsg/3/Note saved")));
+    api->setDefault(QStringLiteral("renameReposFile"), FakeReply::text(QStringLiteral("Renamed")));
+}
+
+void TestFileMenus::cleanup()
+{
+    QGuiApplication::clipboard()->clear();
+    tearDown();
+}
+
+void TestFileMenus::commandsAreOffered()
+{
+    auto form = start();
+    QVERIFY(form);
+    for (QAction* action : {form->cpyFile, form->pasteFile, form->renameFileAct, form->reloadNotesAct,
+                            form->savefileNotes, form->doAutoLoadNotes})
+        QVERIFY2(action->isVisible() && form->FilesMenu->actions().contains(action), qPrintable(action->objectName()));
+    QVERIFY(form->renDir->isVisible() && form->FoldersMenu->actions().contains(form->renDir));
+    QCOMPARE(form->savefileNotes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+void TestFileMenus::notesLoadedAndSaved()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=mine<BR>more\nOTHER=bob: hi")));
+
+    // The right click selects the file, whose notes come at once; "Load notes" asks again.
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->reloadNotesAct,
+                                           listRow(*form, QStringLiteral("a.txt"))));
+    QCOMPARE(form->selectedFileNames(), QStringList{"a.txt"});
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("mine\nmore"));
+    QCOMPARE(form->othersNotes->toPlainText(), QStringLiteral("bob: hi"));
+    QVERIFY(form->othersNotes->isReadOnly());
+    QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 2);
+    QCOMPARE(api->lastRequest(QStringLiteral("loadUserNotes")).bodyText(),
+             QStringLiteral(R"({"orgname":"acme","reposname":"repo","username":"me","filepath":"docs/a.txt"})"));
+
+    typeIntoOwnNote(*form, QStringLiteral(" \"C:\\new\"  "));
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->savefileNotes,
+                                           listRow(*form, QStringLiteral("a.txt"))));
+    QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 1);
+    const RecordedRequest saved = api->lastRequest(QStringLiteral("saveUserNotes"));
+    QVERIFY(saved.bodyText().contains(QStringLiteral(R"("filepath":"docs/a.txt","sessionid":"s1")")));
+    QCOMPARE(sentNote(saved), QStringLiteral("mine\nmore \"C:\\new\""));
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("mine\nmore \"C:\\new\""));
+    QCOMPARE(window->logLines().last(), QStringLiteral("Note saved"));
+
+    // Ctrl+S saves without the menu.
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    typeIntoOwnNote(*form, QStringLiteral("!"));
+    QTest::keyClick(form->notes, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 2);
+    QCOMPARE(sentNote(api->lastRequest(QStringLiteral("saveUserNotes"))), QStringLiteral("mine\nmore \"C:\\new\"!"));
+    QVERIFY(dialogs->calls().isEmpty());
+}
+
+void TestFileMenus::unsavedNoteAskedBeforeTheSelectionMoves()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    typeIntoOwnNote(*form, QStringLiteral("typed for a"));
+
+    // The list read again keeps the note and asks nothing.
+    QVERIFY(write(data(QStringLiteral("repo/docs/new.txt")), "n"));
+    form->refreshTreeAndList();
+    QVERIFY(listed(*form).contains(QStringLiteral("new.txt")));
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typed for a"));
+    QVERIFY(dialogs->calls().isEmpty());
+
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {data(QStringLiteral("repo/docs/a.txt"))})),
+                       DlgButton::Yes);
+    api->enqueue(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=b's note")));
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->savefileNotes,
+                                           listRow(*form, QStringLiteral("b.txt"))));
+    VERIFY_DIALOGS_DONE(*dialogs);
+
+    // Saved for the file it was written for; then the menu's save took b.txt's own note.
+    const QList<RecordedRequest> saves = api->requests(QStringLiteral("saveUserNotes"));
+    QCOMPARE(saves.size(), 2);
+    QVERIFY(saves[0].bodyText().contains(QStringLiteral(R"("filepath":"docs/a.txt")")));
+    QCOMPARE(sentNote(saves[0]), QStringLiteral("typed for a"));
+    QVERIFY(saves[1].bodyText().contains(QStringLiteral(R"("filepath":"docs/b.txt")")));
+    QCOMPARE(sentNote(saves[1]), QStringLiteral("b's note"));
+}
+
+void TestFileMenus::autoLoadSwitchedInTheMenu()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=noted")));
+    QVERIFY(form->doAutoLoadNotes->isChecked());
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 1);
+
+    // Off: nothing is loaded, and the panes stay as they are.
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->doAutoLoadNotes,
+                                           listRow(*form, QStringLiteral("a.txt"))));
+    QVERIFY(!form->doAutoLoadNotes->isChecked());
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("noted"));
+    selectFiles(*form, {QStringLiteral("b.txt")});
+    QVERIFY(form->notes->toPlainText().isEmpty());
+    QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 1);
+
+    // On again: the notes of the selected file come at once.
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->doAutoLoadNotes,
+                                           listRow(*form, QStringLiteral("b.txt"))));
+    QVERIFY(form->doAutoLoadNotes->isChecked());
+    QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 2);
+    QVERIFY(api->lastRequest(QStringLiteral("loadUserNotes")).bodyText().contains(QStringLiteral("docs/b.txt")));
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("noted"));
+}
+
+void TestFileMenus::copyAndPasteFiles()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->cpyFile,
+                                           listRow(*form, QStringLiteral("a.txt"))));
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(clipboard && !clipboard->hasUrls());
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             data(QStringLiteral("repo/docs/a.txt\n")) + data(QStringLiteral("repo/docs/b.txt\n")));
+
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+    QVERIFY(dialogs->calls().isEmpty());
+    for (const char* name : {"a.txt", "b.txt"})
+        QCOMPARE(read(data(QStringLiteral("plain/") + QString::fromUtf8(name))), QByteArray("repo/docs/") + name);
+    QCOMPARE(listed(*form), (QStringList{"a.txt", "b.txt", "x.txt"}));
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+
+    // A second paste overwrites nothing.
+    QVERIFY(write(data(QStringLiteral("plain/a.txt")), "changed here"));
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+    QCOMPARE(dialogs->messages(), (QStringList{trFmt(QStringLiteral("msg086"), {data(QStringLiteral("plain/a.txt"))}),
+                                               trFmt(QStringLiteral("msg086"), {data(QStringLiteral("plain/b.txt"))})}));
+    QCOMPARE(read(data(QStringLiteral("plain/a.txt"))), QByteArray("changed here"));
+}
+
+void TestFileMenus::pasteFilesOfAFileManager()
+{
+    const QString odd = data(QStringLiteral("repo/docs/Größe & \"Maß\" 1.txt"));
+    QVERIFY(write(odd, "odd"));
+    auto form = startIn(QStringLiteral("plain/"));
+    QVERIFY(form);
+    auto* offered = new QMimeData;
+    offered->setUrls({QUrl::fromLocalFile(odd), QUrl::fromLocalFile(data(QStringLiteral("repo/docs/c.txt")))});
+    offered->setData(QStringLiteral("x-special/gnome-copied-files"),
+                     "cut\n" + QUrl::fromLocalFile(odd).toEncoded() + "\n");
+    QGuiApplication::clipboard()->setMimeData(offered);
+
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+
+    QVERIFY(dialogs->calls().isEmpty());
+    QCOMPARE(read(data(QStringLiteral("plain/Größe & \"Maß\" 1.txt"))), QByteArray("odd"));
+    QCOMPARE(read(data(QStringLiteral("plain/c.txt"))), QByteArray("repo/docs/c.txt"));
+    QVERIFY(QFileInfo::exists(odd)); // pasted after a cut, still copied
+    QVERIFY(listed(*form).contains(QStringLiteral("Größe & \"Maß\" 1.txt")));
+}
+
+void TestFileMenus::renameFile()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg031a")), QStringLiteral("ä renamed.txt"))
+        .caption(TextMatch::exact(trFmt(QStringLiteral("msg031"), {QStringLiteral("a.txt")})))
+        .initial(TextMatch::exact(QStringLiteral("a.txt")));
+
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+                                           listRow(*form, QStringLiteral("a.txt"))));
+
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(read(data(QStringLiteral("repo/docs/ä renamed.txt"))), QByteArray("repo/docs/a.txt"));
+    QVERIFY(!QFileInfo::exists(data(QStringLiteral("repo/docs/a.txt"))));
+    QCOMPARE(api->lastRequest(QStringLiteral("renameReposFile")).bodyText(),
+             QStringLiteral(R"({"orgname":"acme","reposname":"repo","username":"me","old":"docs/a.txt","new":"docs/ä renamed.txt"})"));
+    QCOMPARE(window->logLines().last(), QStringLiteral("Renamed"));
+    QCOMPARE(form->selectedFileNames(), QStringList{"ä renamed.txt"});
+    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+}
+
+void TestFileMenus::renameFileWithAnUnsavedNote()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    typeIntoOwnNote(*form, QStringLiteral("typed for a"));
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg031a")), QStringLiteral("a2.txt"));
+    // The note goes with the file: the service has moved its notes already.
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {data(QStringLiteral("repo/docs/a2.txt"))})),
+                       DlgButton::Yes);
+
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+                                           listRow(*form, QStringLiteral("a.txt"))));
+
+    VERIFY_DIALOGS_DONE(*dialogs);
+    const RecordedRequest saved = api->lastRequest(QStringLiteral("saveUserNotes"));
+    QVERIFY(saved.bodyText().contains(QStringLiteral(R"("filepath":"docs/a2.txt")")));
+    QCOMPARE(sentNote(saved), QStringLiteral("typed for a"));
+    QVERIFY(api->lastRequest(QStringLiteral("renameReposFile")).sequence < saved.sequence);
+    QCOMPARE(form->selectedFileNames(), QStringList{"a2.txt"});
+}
+
+void TestFileMenus::renameFolder()
+{
+    auto form = startIn(QStringLiteral("plain/sub/"));
+    QVERIFY(form);
+    dialogs->expectInput(TextMatch::key(QStringLiteral("msg031c")), data(QStringLiteral("plain/moved/")))
+        .initial(TextMatch::exact(data(QStringLiteral("plain/sub/"))));
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellTreeView1, form->FoldersMenu, form->renDir,
+                                           treeNode(*form, data(QStringLiteral("plain/sub/")))));
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(QFileInfo(data(QStringLiteral("plain/moved"))).isDir());
+    QVERIFY(!QFileInfo::exists(data(QStringLiteral("plain/sub"))));
+    QCOMPARE(form->treeFolder(), data());
+
+    // The data folder itself stays where the watcher and the tree expect it.
+    dialogs->clearRecord();
+    dialogs->expectMsg(TextMatch::key(QStringLiteral("msg660")));
+    QVERIFY(WindowFixture::chooseFromPopup(form->ShellTreeView1, form->FoldersMenu, form->renDir, treeNode(*form, data())));
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QVERIFY(dialogs->questions().isEmpty());
+    QVERIFY(QFileInfo(data()).isDir());
+    QVERIFY(window->logLines().last().contains(data()));
+}
+
+QTEST_MAIN(TestFileMenus)
+#include "tst_filemenus.moc"

@@ -1,0 +1,186 @@
+#include "tools/ThtmlViewHelper.h"
+
+#include "core/AppErrors.h"
+#include "core/ServiceClient.h"
+#include "platform/Desktop.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringDecoder>
+#include <QUrl>
+
+namespace {
+
+// The hourglass for as long as a page is fetched, also when the fetch throws.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool isWebAddress(const QString& text)
+{
+    return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
+}
+
+std::optional<QString> readHtmlFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decodeHtml(file.readAll());
+}
+
+// A page may link anything; only what a browser or a mail program is for leaves the client, so a
+// link cannot start a local program or open a file through the desktop.
+void openInDefaultBrowser(const QString& url)
+{
+    const QUrl target(url, QUrl::TolerantMode);
+    const QString scheme = target.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        platform::desktop().openUrl(target);
+}
+
+} // namespace
+
+QString decodeHtml(const QByteArray& bytes)
+{
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    return decoder.decode(bytes);
+}
+
+ThtmlViewHelper::ThtmlViewHelper(HtmlPageView& viewer, const QString& base, const QStringList& markers)
+    : viewer_(viewer), base_(base), docSuffixes_(markers)
+{
+    viewer_.setImageSource([this](const QString& source) { return imageRequest(source); });
+}
+
+ThtmlViewHelper::~ThtmlViewHelper()
+{
+    viewer_.setImageSource({});
+}
+
+void ThtmlViewHelper::addToHistory(const QString& url)
+{
+    history_.resize(historyIndex_ + 1);
+    history_.append(TUrlHistory{url});
+    historyIndex_ = int(history_.size()) - 1;
+}
+
+QString ThtmlViewHelper::siteOf(const QString& url)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    QString site = parsed.scheme() + QStringLiteral("://") + parsed.host();
+    // The port stays: without it a site on its own port would resolve its links against another.
+    if (parsed.port() >= 0)
+        site += QLatin1Char(':') + QString::number(parsed.port());
+    return site;
+}
+
+QString ThtmlViewHelper::resolve(const QString& reference) const
+{
+    QString path = reference;
+    if (!path.startsWith(QLatin1Char('\\')) && !path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('\\'));
+    QString resolved = base_ + path;
+    return resolved.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+bool ThtmlViewHelper::isPageAddress(const QString& url) const
+{
+    for (const QString& marker : docSuffixes_)
+        if (url.contains(marker, Qt::CaseSensitive))
+            return true;
+    return false;
+}
+
+void ThtmlViewHelper::loadPage(const QString& url, bool withHistory)
+{
+    if (QFileInfo(url).isFile()) {
+        if (withHistory)
+            addToHistory(url);
+        const std::optional<QString> html = readHtmlFile(url);
+        if (!html) {
+            showErrorPage();
+            return;
+        }
+        currentUrl_ = url;
+        viewer_.showHtml(*html);
+        return;
+    }
+    if (!isPageAddress(url)) {
+        openInDefaultBrowser(url);
+        return;
+    }
+    // Kept as given: Back resolves it again against the site shown then.
+    if (withHistory)
+        addToHistory(url);
+    const WaitCursor wait;
+    QString address = url.startsWith(QLatin1String("http")) ? url : resolve(url);
+    address.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const std::optional<QByteArray> page = fetchWebResource(address, true);
+    if (!page) {
+        showErrorPage();
+        return;
+    }
+    // Before the page shows: its images resolve against its own site.
+    currentUrl_ = address;
+    base_ = siteOf(address);
+    viewer_.showHtml(decodeHtml(*page));
+}
+
+void ThtmlViewHelper::showErrorPage()
+{
+    const QString path = platform::Paths::besideExe(QStringLiteral("error.html"));
+    const std::optional<QString> html = readHtmlFile(path);
+    if (!html)
+        throw AppError(QStringLiteral("The page could not be loaded, and neither could \"%1\".").arg(path));
+    viewer_.showHtml(*html);
+}
+
+void ThtmlViewHelper::goBack()
+{
+    if (historyIndex_ <= 0)
+        return;
+    --historyIndex_;
+    loadPage(history_.at(historyIndex_).url, false);
+}
+
+void ThtmlViewHelper::goForward()
+{
+    if (historyIndex_ >= history_.size() - 1)
+        return;
+    ++historyIndex_;
+    loadPage(history_.at(historyIndex_).url, false);
+}
+
+void ThtmlViewHelper::hotSpotClick(const QString& link)
+{
+    viewer_.markVisited(link);
+    // A place on the page shown, such as a table of contents' entry: no fetch, no history.
+    if (link.startsWith(QLatin1Char('#'))) {
+        viewer_.scrollToAnchor(link.mid(1));
+        return;
+    }
+    // The site changes only when a page of another site is shown (loadPage): a link handed to the
+    // browser leaves the page shown, and its links, as they were.
+    loadPage(isWebAddress(link) ? link : resolve(link), true);
+}
+
+std::optional<QByteArray> ThtmlViewHelper::imageRequest(const QString& source)
+{
+    if (QFileInfo(source).isFile()) {
+        QFile file(source);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return file.readAll();
+    }
+    return fetchWebResource(isWebAddress(source) ? source : resolve(source), false);
+}

@@ -1,0 +1,79 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// One entry of a page helper's history.
+struct TUrlHistory {
+    QString url;
+};
+
+// The bytes of an image, asked for by its source as the page writes it; nullopt: no image.
+using ImageSource = std::function<std::optional<QByteArray>(const QString& source)>;
+
+// What a page helper drives: an HTML viewer (HtmlView; tests use a recording one).
+class HtmlPageView {
+public:
+    virtual ~HtmlPageView() = default;
+    // Replaces the page. The images it names are asked of the image source before it shows, once
+    // each, so that painting never waits on the network.
+    virtual void showHtml(const QString& html) = 0;
+    // From now on the link shows as visited.
+    virtual void markVisited(const QString& link) = 0;
+    virtual void scrollToAnchor(const QString& name) = 0;
+    virtual void setImageSource(ImageSource source) = 0;
+};
+
+// The text of an HTML page's bytes: the charset its meta tag or byte-order mark names, else UTF-8.
+[[nodiscard]] QString decodeHtml(const QByteArray& bytes);
+
+// Makes an HTML viewer a small browser: local files and pages from the web, a Back/Forward history
+// of its own, links and images resolved against the root of the site shown, "error.html" beside the
+// executable for a page that cannot be fetched, and every other address handed to the default
+// browser. Only addresses that hold one of the markers are pages for the viewer.
+class ThtmlViewHelper {
+public:
+    // `base` is scheme "://" host (and port), against which relative references resolve.
+    ThtmlViewHelper(HtmlPageView& viewer, const QString& base, const QStringList& markers);
+    ~ThtmlViewHelper();
+    ThtmlViewHelper(const ThtmlViewHelper&) = delete;
+    ThtmlViewHelper& operator=(const ThtmlViewHelper&) = delete;
+
+    // Shows a local file, a marked page of the web, or hands the address to the default browser;
+    // `withHistory` adds it to the history, false moves within it.
+    void loadPage(const QString& url, bool withHistory);
+    void goBack();
+    void goForward();
+    // A link clicked in the viewer (as the page writes it); the viewer never follows one itself.
+    void hotSpotClick(const QString& link);
+    // An image of the page: a local file's bytes, else the web's (no redirects); nullopt: none.
+    [[nodiscard]] std::optional<QByteArray> imageRequest(const QString& source);
+
+    // Drops the entries after the current one, then appends `url` as the current one.
+    void addToHistory(const QString& url);
+    // Scheme "://" host, with the port when the address gives one; "://" without scheme and host.
+    [[nodiscard]] static QString siteOf(const QString& url);
+    // A reference against the site's root: "a/b", "/a/b" and "a\b" all give base + "/a/b".
+    [[nodiscard]] QString resolve(const QString& reference) const;
+
+    [[nodiscard]] const QList<TUrlHistory>& history() const { return history_; }
+    [[nodiscard]] int historyIndex() const { return historyIndex_; }
+    [[nodiscard]] QString base() const { return base_; }
+    // The page shown through the helper (a file name or the address fetched); empty before one.
+    [[nodiscard]] QString currentUrl() const { return currentUrl_; }
+
+private:
+    [[nodiscard]] bool isPageAddress(const QString& url) const;
+    void showErrorPage();
+
+    QList<TUrlHistory> history_;
+    int historyIndex_ = -1;
+    HtmlPageView& viewer_;
+    QString base_;
+    QString currentUrl_;
+    QStringList docSuffixes_;
+};
