@@ -1,93 +1,156 @@
-// A Git script printing 50 MB run through the main window's batch runner to its completion, side by
-// side with the same script piped to cat by the shell. Prints time and peak memory of both and their
-// ratio.
-#include "git/BatchRunner.h"
+// A Git script printing 50 MB, in turns: piped to cat by the shell (the reference), run to its
+// completion through the batch runner alone, and run by the real main window from its start through
+// its completion handler until the log shows the output. Each run of the client's side is a process
+// of its own, so that its peak memory is its own.
+//   bench_batchrunner [rounds]    (default 3)
+#include "bench/BenchFigures.h"
+#include "core/TForm1.h"
 #include "git/BatchRun.h"
+#include "git/BatchRunner.h"
+#include "git/GitContext.h"
 #include "git/Scripts.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QProcess>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr qint64 outputBytes = 50LL * 1024 * 1024;
-constexpr int rounds = 3;
 
 const QByteArray printingScript = "yes 'remote: Counting objects: 100% (12345/12345), done. 0123456789' | head -c "
     + QByteArray::number(outputBytes) + "\n";
 
-// A value of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when it cannot be read.
-qint64 statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Starts a new peak: the kernel's high-water mark of the resident set is set back to the current size.
-void resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 struct Figures {
-    double ms = 0;
-    qint64 peakKb = 0; // memory the run needed on top of what the process held before
+    double ms = -1;
+    double peakMb = -1; // memory the run needed on top of what the process held before
 };
 
-Figures runThroughRunner(BatchRunner& runner, const QString& folder)
+void report(const Figures& f)
 {
-    Figures f;
+    std::printf("%.3f %.3f\n", f.ms, f.peakMb);
+}
+
+int runnerAlone()
+{
+    TempInstallOptions options;
+    options.languages = QStringList{};
+    options.extraFiles.insert(QStringLiteral("gPush.sh"), printingScript);
+    TempInstall install(options);
+    if (!install.isValid())
+        return 2;
+    BatchRunner runner;
     qint64 received = -1;
-    resetPeak();
-    const qint64 before = statusKb("VmRSS");
+    bench::resetPeak();
+    const qint64 before = bench::statusKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
     BatchRun run;
     run.script = scripts::push;
-    run.folder = folder;
+    run.folder = install.dataDir();
     runner.start(run, [&](const BatchRun& finished) { received = finished.output.size(); });
-    while (received < 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    bench::waitFor([&] { return received >= 0; }, 600000, 20);
+    Figures f;
     f.ms = clock.nsecsElapsed() / 1e6;
-    f.peakKb = statusKb("VmHWM") - before;
+    f.peakMb = (bench::statusKb("VmHWM") - before) / 1024.0;
     if (received != outputBytes)
-        std::fprintf(stderr, "runner delivered %lld characters, expected %lld\n", static_cast<long long>(received),
+        std::fprintf(stderr, "the runner delivered %lld characters of %lld\n", static_cast<long long>(received),
                      static_cast<long long>(outputBytes));
+    report(f);
+    return received == outputBytes ? 0 : 1;
+}
+
+// Notes the first paint of the log after the run has ended.
+class PaintWatch final : public QObject {
+public:
+    bool armed = false;
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (armed && event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+int wholePath()
+{
+    WindowOptions options;
+    options.install.extraFiles.insert(QStringLiteral("gPush.sh"), printingScript);
+    WindowFixture fixture(options);
+    if (!fixture.isValid())
+        return 2;
+    TForm1* form = fixture.startLoggedIn();
+    if (!form)
+        return 2;
+    form->resize(1000, 700);
+    form->show();
+    fixture.showPages();
+    PaintWatch watch;
+    form->MemoLog->viewport()->installEventFilter(&watch);
+    bool finished = false;
+    QObject::connect(form, &TForm1::batchFinished, form, [&] {
+        finished = true;
+        watch.armed = true;
+    });
+    const qsizetype logBefore = form->MemoLog->document()->characterCount();
+    bench::waitFor([] { return false; }, 200, 50);
+
+    bench::resetPeak();
+    const qint64 before = bench::statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    form->RunExeBatch(scripts::push, QString(), QStringLiteral("repo"), BatchEnd::Everyday);
+    bench::waitFor([&] { return finished && watch.painted; }, 600000, 20);
+    Figures f;
+    f.ms = clock.nsecsElapsed() / 1e6;
+    f.peakMb = (bench::statusKb("VmHWM") - before) / 1024.0;
+    const qsizetype logged = form->MemoLog->document()->characterCount() - logBefore;
+    if (logged < outputBytes)
+        std::fprintf(stderr, "the log took %lld characters of %lld\n", static_cast<long long>(logged),
+                     static_cast<long long>(outputBytes));
+    report(f);
+    return logged >= outputBytes ? 0 : 1;
+}
+
+Figures child(const char* mode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode)});
+    process.waitForFinished(-1);
+    const QList<QByteArray> parts = process.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    Figures f;
+    if (process.exitCode() == 0 && parts.size() == 2) {
+        f.ms = parts[0].toDouble();
+        f.peakMb = parts[1].toDouble();
+    }
     return f;
 }
 
-// The peak is measured by /usr/bin/time (the largest of the shell, yes, head and cat): a child
-// forked from this process would carry this process's own pages into its figure.
-Figures runThroughCat(const QString& script, const QString& timeProgram)
+// The peak is measured by /usr/bin/time (the largest of the shell, yes, head and cat).
+Figures throughCat(const QString& script)
 {
-    Figures f;
     const QStringList pipeline{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("/bin/sh \"$0\" | cat >/dev/null"), script};
+    const bool timed = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
     QProcess shell;
     QElapsedTimer clock;
     clock.start();
-    if (timeProgram.isEmpty())
-        shell.start(pipeline.first(), pipeline.mid(1));
+    if (timed)
+        shell.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("%M")} + pipeline);
     else
-        shell.start(timeProgram, QStringList{QStringLiteral("-f"), QStringLiteral("%M")} + pipeline);
+        shell.start(pipeline.first(), pipeline.mid(1));
     shell.waitForFinished(-1);
+    Figures f;
     f.ms = clock.nsecsElapsed() / 1e6;
-    const QList<QByteArray> lines = shell.readAllStandardError().trimmed().split('\n');
-    f.peakKb = timeProgram.isEmpty() ? -1 : lines.last().trimmed().toLongLong();
+    if (timed)
+        f.peakMb = shell.readAllStandardError().trimmed().split('\n').last().trimmed().toLongLong() / 1024.0;
     return f;
 }
 
@@ -98,38 +161,43 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (mode == "--runner")
+        return runnerAlone();
+    if (mode == "--window")
+        return wholePath();
+    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
 
-    TempInstallOptions options;
-    options.languages = QStringList{};
-    options.extraFiles.insert(QStringLiteral("gPush.sh"), printingScript);
-    TempInstall install(options);
-    if (!install.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(install.errorString()));
-        return 1;
+    TempInstall install;
+    if (!install.isValid() || !install.writeExeFile(QStringLiteral("print.sh"), printingScript))
+        return 2;
+    const QString script = install.exeFile(QStringLiteral("print.sh"));
+    bench::Paired runnerTime, windowTime, runnerMemory, windowMemory;
+    QList<double> catMemory;
+    const double outputMb = outputBytes / 1048576.0;
+    for (int round = 0; round < rounds; ++round) {
+        const Figures catRunner = throughCat(script);
+        const Figures runner = child("--runner");
+        const Figures catWindow = throughCat(script);
+        const Figures window = child("--window");
+        if (runner.ms < 0 || window.ms < 0) {
+            std::fprintf(stderr, "a run failed\n");
+            return 1;
+        }
+        runnerTime.add(runner.ms, catRunner.ms);
+        windowTime.add(window.ms, catWindow.ms);
+        runnerMemory.add(runner.peakMb, outputMb);
+        windowMemory.add(window.peakMb, outputMb);
+        catMemory << catRunner.peakMb << catWindow.peakMb;
     }
-    BatchRunner batchRunner;
-
-    const QString timeProgram = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? QStringLiteral("/usr/bin/time") : QString();
-    QList<Figures> runner, cat;
-    for (int i = 0; i < rounds; ++i) {
-        runner.append(runThroughRunner(batchRunner, install.dataDir()));
-        cat.append(runThroughCat(install.exeFile(QStringLiteral("gPush.sh")), timeProgram));
-    }
-    auto bestMs = [](const QList<Figures>& all) {
-        return std::min_element(all.begin(), all.end(), [](const Figures& a, const Figures& b) { return a.ms < b.ms; })->ms;
-    };
-    auto maxPeak = [](const QList<Figures>& all) {
-        return std::max_element(all.begin(), all.end(), [](const Figures& a, const Figures& b) { return a.peakKb < b.peakKb; })->peakKb;
-    };
-    const double runnerMs = bestMs(runner), catMs = bestMs(cat);
-    std::printf("A script printing %lld MB, best of %d runs\n", static_cast<long long>(outputBytes >> 20), rounds);
-    std::printf("%-34s %10s %16s\n", "", "time ms", "peak memory MB");
-    std::printf("%-34s %10.1f %16.1f\n", "batch runner to its completion", runnerMs, maxPeak(runner) / 1024.0);
-    if (timeProgram.isEmpty())
-        std::printf("%-34s %10.1f %16s\n", "sh script | cat >/dev/null", catMs, "n/a (no /usr/bin/time)");
-    else
-        std::printf("%-34s %10.1f %16.1f\n", "sh script | cat >/dev/null", catMs, maxPeak(cat) / 1024.0);
-    std::printf("ratio runner / cat: %.2f\n", catMs > 0 ? runnerMs / catMs : 0.0);
-    std::printf("(runner memory: growth of the client's resident set; cat: the largest child process)\n");
+    std::printf("A script printing %lld MB: the client's side in turns with the script piped to cat, %d rounds.\n",
+                static_cast<long long>(outputBytes >> 20), rounds);
+    bench::printHeader("ms");
+    bench::printRow(QStringLiteral("runner alone vs sh | cat"), runnerTime);
+    bench::printRow(QStringLiteral("window: run, completion, log shown vs cat"), windowTime);
+    bench::printHeader("MB");
+    bench::printRow(QStringLiteral("runner alone: peak growth vs output"), runnerMemory);
+    bench::printRow(QStringLiteral("window, whole path: peak growth vs output"), windowMemory);
+    std::printf("%-44s %s\n", "sh | cat: largest process, MB", qPrintable(bench::triple(bench::spreadOf(catMemory), 1)));
     return 0;
 }

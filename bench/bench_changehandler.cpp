@@ -1,71 +1,41 @@
-// File events through the directory watcher, the watcher inbox and the change handler against a
-// local fake service: how many events are handled per second and which share of that time goes
-// to waiting on the service. Beside it, the same requests sent straight through the service
-// client: the rate the service alone would allow.
-//   bench_changehandler [events]    (default: 2,000 files moved into a repository, one event each)
-#include "core/Dialogs.h"
+// File events as members feel them: the real main window, logged in against a local fake service,
+// its own directory watcher on the data folder, files moved into a repository by another thread.
+// Every event costs the window two requests (the engagement check and the report); the reference is
+// the same two requests per event sent straight through the service client, in turns with the
+// window's rounds.
+//
+//   bench_changehandler rates [events] [rounds] [sizes]
+//       events per second into folders already holding each size of files (default 500 events,
+//       5 rounds, sizes 0,100,1000)
+//   bench_changehandler many [files] [slices] [prefilled] [sliceLimitS]
+//       that many new files into one folder (default 50,000 in 10 slices, the folder empty at
+//       first); each slice in turn with as many request pairs sent directly
+//   bench_changehandler click [rounds] [backlog]
+//       how soon a click (queued as the window system queues it) on a page tab takes effect:
+//       with nothing to do, and while a backlog of file events is being handled (default 5
+//       rounds, a backlog of 2,000 files each; the click comes after a tenth of it)
+#include "bench/BenchFigures.h"
+#include "core/JsonBody.h"
 #include "core/ServiceClient.h"
-#include "tests/support/FakeService.h"
-#include "tests/workfolder/WorkFixture.h"
-#include "watcher/DirectoryWatcherBuilder.h"
-#include "workfolder/FileEventHandler.h"
-#include "workfolder/WatcherInbox.h"
+#include "core/TForm1.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowSystemInput.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QTextStream>
+#include <QTabBar>
+#include <QTabWidget>
 
-#include <functional>
+#include <atomic>
+#include <cstdio>
 #include <thread>
 
 namespace {
 
-constexpr int folderCount = 20;
-
-// The context with the time spent in service requests added up.
-class TimedContext final : public TestWorkContext {
-public:
-    QString post(const QString& url, const JsonBody& body, const QString& token) override
-    {
-        QElapsedTimer clock;
-        clock.start();
-        QString reply = TestWorkContext::post(url, body, token);
-        serviceNs += clock.nsecsElapsed();
-        ++requests;
-        return reply;
-    }
-    qint64 serviceNs = 0;
-    int requests = 0;
-};
-
-// A message would stop the run: none is expected, each is counted.
-class CountingDialogs final : public Dialogs {
-public:
-    void showMsg(const QString&) override { ++shown; }
-    DlgButton messageBox(DlgIcon, const QString&, const QString&, const QList<DlgButton>&) override
-    {
-        ++shown;
-        return DlgButton::None;
-    }
-    std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override
-    {
-        ++shown;
-        return std::nullopt;
-    }
-    int shown = 0;
-};
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+QString numbered(const QString& stem, int i)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
+    return stem + QStringLiteral("%1.txt").arg(i, 6, 10, QLatin1Char('0'));
 }
 
 bool writeFile(const QString& path)
@@ -74,136 +44,362 @@ bool writeFile(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
 
-} // namespace
+// The data folder with one repository of the organisation, and files waiting outside it.
+class World {
+public:
+    explicit World(WindowFixture& fixture) : fixture_(fixture) {}
 
-int main(int argc, char* argv[])
-{
-    QCoreApplication app(argc, argv);
-    const int events = qMax(1, argc > 1 ? QByteArray(argv[1]).toInt() : 2000);
-    QTextStream out(stdout);
-
-    DataFolder data;
-    QTemporaryDir staging;
-    if (!data.isValid() || !staging.isValid() || !data.makeRepo(QStringLiteral("repo"), QStringLiteral("acme"))) {
-        out << "cannot make the folders\n";
-        return 2;
+    bool makeRepo()
+    {
+        TempInstall& install = fixture_.install();
+        return install.writeDataFile(QStringLiteral("repo/.git/hooks/pre-push"),
+                                     "#!/bin/sh\ncurl https://x/handlePrePush/acme/repo/ann/\n")
+               && install.writeDataFile(QStringLiteral("repo/.git/config"), "[remote \"origin\"]\n\turl = x/repo.git\n")
+               && QDir().mkpath(staging());
     }
-    for (int folder = 0; folder < folderCount; ++folder) {
-        if (!data.mkdir(QStringLiteral("repo/d%1").arg(folder, 2, 10, QLatin1Char('0')))) {
-            out << "cannot make the folders\n";
-            return 2;
-        }
+    // A folder of the repository holding `count` files already.
+    bool makeFolder(const QString& relative, int count)
+    {
+        const QString folder = fixture_.data(QStringLiteral("repo/") + relative + QLatin1Char('/'));
+        if (!QDir().mkpath(folder))
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (!writeFile(numbered(folder + QStringLiteral("old"), i)))
+                return false;
+        return true;
     }
-    QStringList sources, targets;
-    for (int i = 0; i < events; ++i) {
-        sources << staging.filePath(QStringLiteral("f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
-        targets << data.path(QStringLiteral("repo/d%1/f%2.txt").arg(i % folderCount, 2, 10, QLatin1Char('0')).arg(i, 5, 10, QLatin1Char('0')));
-        if (!writeFile(sources.last())) {
-            out << "cannot write " << sources.last() << "\n";
-            return 2;
+    // Files outside the data folder, to be moved in: each arrives as one addition.
+    QStringList stage(const QString& stem, int count)
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            files.append(numbered(staging() + stem, i));
+            if (!writeFile(files.last()))
+                return {};
         }
+        return files;
+    }
+    QString folder(const QString& relative) const { return fixture_.data(QStringLiteral("repo/") + relative + QLatin1Char('/')); }
+    QString staging() const { return fixture_.install().root() + QStringLiteral("staging/"); }
+
+private:
+    WindowFixture& fixture_;
+};
+
+// Moves the files into `folder` on a thread of its own, as an unpacking program would.
+class Mover {
+public:
+    Mover(QStringList files, QString folder) : files_(std::move(files)), folder_(std::move(folder))
+    {
+        thread_ = std::thread([this] {
+            for (const QString& file : files_)
+                QFile::rename(file, folder_ + file.mid(file.lastIndexOf(QLatin1Char('/')) + 1));
+        });
+    }
+    ~Mover() { thread_.join(); }
+
+private:
+    QStringList files_;
+    QString folder_;
+    std::thread thread_;
+};
+
+class Bench {
+public:
+    bool setUp(const std::function<bool(World&)>& prepare)
+    {
+        WindowOptions options;
+        options.ini = QStringLiteral("[System]\nCountRepo=0\n");
+        fixture_ = std::make_unique<WindowFixture>(options);
+        world_ = std::make_unique<World>(*fixture_);
+        if (!fixture_->isValid() || !world_->makeRepo() || !world_->makeFolder(QStringLiteral("ready"), 0)
+            || !prepare(*world_)) {
+            std::fprintf(stderr, "cannot set up: %s\n", qPrintable(fixture_->errorString()));
+            return false;
+        }
+        FakeService& api = fixture_->api();
+        api.setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
+        api.setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
+        api.setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
+        form_ = fixture_->startLoggedIn();
+        if (!form_) {
+            std::fprintf(stderr, "the window did not start\n");
+            return false;
+        }
+        form_->resize(1000, 700);
+        form_->show();
+        fixture_->showPages();
+        // The watcher reads the tree on its own thread first: a file that arrives before it got
+        // there goes unseen, so another comes until one is reported.
+        for (int i = 0; i < 200 && !reportedSince(0); ++i) {
+            (void)writeFile(numbered(world_->folder(QStringLiteral("ready")) + QStringLiteral("sentinel"), i));
+            bench::waitFor([&] { return reportedSince(0); }, 250);
+        }
+        if (!reportedSince(0)) {
+            std::fprintf(stderr, "the watcher did not start\n");
+            return false;
+        }
+        // Quiet: nothing more arrives for half a second.
+        int last = -1;
+        while (last != api.requestCount()) {
+            last = api.requestCount();
+            bench::waitFor([] { return false; }, 500, 100);
+        }
+        return true;
     }
 
-    FakeService service;
-    service.setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-    service.setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
-    CountingDialogs dialogs;
-    installDialogs(&dialogs);
+    // Requests of the window since `baseline` that report a change.
+    bool reportedSince(int baseline) const { return fixture_->api().requestCount() > baseline; }
 
-    TimedContext context;
-    context.settingsValues.systemApiUrl = service.baseUrl();
-    context.sessionValues.orgName = QStringLiteral("acme");
-    context.identityText = QStringLiteral("u");
-    context.sessionValues.sessionId = QStringLiteral("s1");
-    context.sessionValues.pbToken = QStringLiteral("t1");
-    context.sessionValues.versionText = QStringLiteral("1.0.0.1");
-    context.tree = data.root();
-    context.list = data.root();
-
-    int handled = 0;
-    bool ready = false;
-    qint64 handlingNs = 0;
-    QElapsedTimer runClock;
-    qint64 lastHandledNs = 0;
-    WatcherInbox inbox([&](const WatcherInbox::Item& item) {
-        if (item.path.contains(QLatin1String("sentinel"))) {
-            ready = true;
-            return;
-        }
+    // Moves the files into the folder and waits until the window has sent both requests of each
+    // event; events per second from the first move to the last request, or -1 after `limitMs`.
+    double handle(const QStringList& files, const QString& folder, int limitMs, int* handledOut = nullptr)
+    {
+        FakeService& api = fixture_->api();
+        const int baseline = api.requestCount();
+        const int target = baseline + 2 * int(files.size());
         QElapsedTimer clock;
         clock.start();
-        FileEventHandler(context).handle(item.path, item.type);
-        handlingNs += clock.nsecsElapsed();
-        ++handled;
-        lastHandledNs = runClock.nsecsElapsed();
-    });
-    IDirectoryWatcherPtr watcher = TDirectoryWatcherBuilder::New()
-                                       ->WatchDirectory(data.root())
-                                       .Recursively(true)
-                                       .SkipFoldersNamed({QStringLiteral(".git")})
-                                       .OnChangeTrigger(inbox.eventCallback(inbox.open()))
-                                       .Build();
-    watcher->Start();
-    // The watcher walks the tree on its own thread first: a file in the last folder tells it is done.
-    // One written before the walk got there goes unseen, so another comes every 250 ms.
-    int sentinels = 0;
-    QElapsedTimer sinceSentinel;
-    const bool started = waitUntil(
-        [&] {
-            if (sentinels == 0 || sinceSentinel.elapsed() > 250) {
-                (void)writeFile(data.path(QStringLiteral("repo/d%1/sentinel-%2")
-                                              .arg(folderCount - 1, 2, 10, QLatin1Char('0'))
-                                              .arg(++sentinels)));
-                sinceSentinel.start();
-            }
-            return ready;
-        },
-        30000);
-    if (!started) {
-        out << "the watcher did not start\n";
+        qint64 lastNs = 0;
+        int lastCount = baseline;
+        bool done = false;
+        {
+            Mover mover(files, folder);
+            done = bench::waitFor(
+                [&] {
+                    const int count = api.requestCount();
+                    if (count != lastCount) {
+                        lastCount = count;
+                        lastNs = clock.nsecsElapsed();
+                    }
+                    return count >= target;
+                },
+                limitMs, 2);
+        }
+        const int handled = (lastCount - baseline) / 2;
+        if (handledOut)
+            *handledOut = handled;
+        if (!done)
+            std::fprintf(stderr, "only %d of %lld events were handled in %d s\n", handled,
+                         static_cast<long long>(files.size()), limitMs / 1000);
+        return lastNs > 0 ? handled / (lastNs / 1e9) : 0;
+    }
+
+    // The window's two requests of an event, straight through the service client: pairs per second.
+    double direct(int pairs)
+    {
+        const QString check = fixture_->api().url(QStringLiteral("checkFileEngagement"));
+        const QString report = fixture_->api().url(QStringLiteral("setUserEngagement"));
+        const JsonBody checkBody = JsonBody()
+                                       .str(QStringLiteral("orgname"), QStringLiteral("acme"))
+                                       .str(QStringLiteral("reposname"), QStringLiteral("repo"))
+                                       .str(QStringLiteral("filepath"), QStringLiteral("many/new000001.txt"));
+        const JsonBody reportBody = JsonBody()
+                                        .str(QStringLiteral("orgname"), QStringLiteral("acme"))
+                                        .str(QStringLiteral("reposname"), QStringLiteral("repo"))
+                                        .str(QStringLiteral("username"), QStringLiteral("ann"))
+                                        .str(QStringLiteral("filepath"), QStringLiteral("many/new000001.txt"))
+                                        .str(QStringLiteral("engagement_type"), QStringLiteral("ADDED many/new000001.txt"))
+                                        .str(QStringLiteral("sessionid"), QStringLiteral("s1"))
+                                        .str(QStringLiteral("lat"), QString())
+                                        .str(QStringLiteral("long"), QString())
+                                        .str(QStringLiteral("version"), QStringLiteral("1.0.0.0"));
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < pairs; ++i) {
+            (void)httpPostJson(check, checkBody, QStringLiteral("tok-1"));
+            (void)httpPostJson(report, reportBody, QStringLiteral("tok-1"));
+        }
+        return pairs / (clock.nsecsElapsed() / 1e9);
+    }
+
+    World& world() { return *world_; }
+    TForm1& form() { return *form_; }
+    FakeService& api() { return fixture_->api(); }
+
+private:
+    std::unique_ptr<WindowFixture> fixture_;
+    std::unique_ptr<World> world_;
+    TForm1* form_ = nullptr;
+};
+
+QList<int> intList(const char* text)
+{
+    QList<int> values;
+    for (const QByteArray& part : QByteArray(text).split(','))
+        values.append(part.toInt());
+    return values;
+}
+
+int rates(int argc, char** argv)
+{
+    const int events = argc > 2 ? qMax(1, atoi(argv[2])) : 500;
+    const int rounds = argc > 3 ? qMax(1, atoi(argv[3])) : 5;
+    const QList<int> sizes = argc > 4 ? intList(argv[4]) : QList<int>{0, 100, 1000};
+    const auto folderName = [](int size, int round) { return QStringLiteral("s%1r%2").arg(size).arg(round); };
+    Bench bench;
+    QHash<QString, QStringList> staged;
+    if (!bench.setUp([&](World& world) {
+            for (int size : sizes)
+                for (int round = 0; round < rounds; ++round) {
+                    const QString name = folderName(size, round);
+                    staged[name] = world.stage(name + QStringLiteral("-new"), events);
+                    if (!world.makeFolder(name, size) || staged[name].isEmpty())
+                        return false;
+                }
+            return true;
+        }))
         return 2;
-    }
+    QMap<int, bench::Paired> bySize;
+    for (int round = 0; round < rounds; ++round)
+        for (int size : sizes) {
+            const QString name = folderName(size, round);
+            const double window = bench.handle(staged[name], bench.world().folder(name), 600000);
+            bySize[size].add(window, bench.direct(events));
+        }
+    std::printf("File events through the real window (watcher, inbox, change handler, Work page) against a local\n"
+                "fake service; reference: the same two requests per event sent directly. %d events a round, %d rounds.\n",
+                events, rounds);
+    bench::printHeader("events per second");
+    for (int size : sizes)
+        bench::printRow(QStringLiteral("%1 files in the folder").arg(size), bySize[size]);
+    return 0;
+}
 
-    // The files arrive from another thread while the main thread handles what came already.
-    runClock.start();
-    std::thread mover([&] {
-        for (int i = 0; i < events; ++i)
-            QFile::rename(sources.at(i), targets.at(i));
+int many(int argc, char** argv)
+{
+    const int files = argc > 2 ? qMax(1, atoi(argv[2])) : 50000;
+    const int slices = argc > 3 ? qBound(1, atoi(argv[3]), files) : 10;
+    const int prefilled = argc > 4 ? qMax(0, atoi(argv[4])) : 0;
+    const int limitS = argc > 5 ? qMax(1, atoi(argv[5])) : 3600;
+    QList<QStringList> staged;
+    Bench bench;
+    if (!bench.setUp([&](World& world) {
+            const QStringList all = world.stage(QStringLiteral("new"), files);
+            for (int s = 0; s < slices; ++s)
+                staged.append(all.mid(qsizetype(s) * files / slices, qsizetype(s + 1) * files / slices - qsizetype(s) * files / slices));
+            return !all.isEmpty() && world.makeFolder(QStringLiteral("many"), prefilled);
+        }))
+        return 2;
+    bench::Paired paired;
+    QElapsedTimer total;
+    total.start();
+    int handled = 0;
+    for (const QStringList& slice : staged) {
+        int inSlice = 0;
+        const double window = bench.handle(slice, bench.world().folder(QStringLiteral("many")), limitS * 1000, &inSlice);
+        handled += inSlice;
+        paired.add(window, bench.direct(int(slice.size())));
+        std::printf("slice %lld: %.1f events per second (reference %.1f)\n", static_cast<long long>(paired.measured.size()),
+                    paired.measured.last(), paired.reference.last());
+        std::fflush(stdout);
+        if (inSlice < slice.size())
+            break;
+    }
+    std::printf("%d new files moved into one folder of the real window's data folder (holding %d at first), in\n"
+                "%d slices; each slice's rate beside as many request pairs sent directly. %d of %d reported;\n"
+                "%.1f s in all (with the direct requests).\n",
+                files, prefilled, slices, handled, files, total.nsecsElapsed() / 1e9);
+    bench::printHeader("events per second");
+    bench::printRow(QStringLiteral("one folder, rate per slice"), paired);
+    return handled == files ? 0 : 1;
+}
+
+int click(int argc, char** argv)
+{
+    const int rounds = argc > 2 ? qMax(1, atoi(argv[2])) : 5;
+    const int backlog = argc > 3 ? qMax(10, atoi(argv[3])) : 2000;
+    QList<QStringList> staged;
+    Bench bench;
+    if (!bench.setUp([&](World& world) {
+            for (int round = 0; round < rounds; ++round) {
+                staged.append(world.stage(QStringLiteral("c%1-").arg(round), backlog));
+                if (staged.last().isEmpty() || !world.makeFolder(QStringLiteral("c%1").arg(round), 100))
+                    return false;
+            }
+            return true;
+        }))
+        return 2;
+    TForm1& form = bench.form();
+    FakeService& api = bench.api();
+    QTabWidget* pages = form.PageControl1;
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> queuedNs{-1};
+    qint64 changedNs = -1;
+    int requestsAtChange = 0;
+    QObject::connect(pages, &QTabWidget::currentChanged, pages, [&] {
+        if (changedNs < 0 && queuedNs.load() >= 0) {
+            changedNs = clock.nsecsElapsed();
+            requestsAtChange = api.requestCount();
+        }
     });
-    const bool complete = waitUntil([&] { return handled >= events; }, 600000);
-    mover.join();
-    if (!complete) {
-        out << "only " << handled << " of " << events << " events were handled\n";
-        return 1;
-    }
-    const double runSeconds = lastHandledNs / 1e9;
-    const double handlerRate = handled / runSeconds;
-    const double serviceShare = double(context.serviceNs) / double(handlingNs);
+    // A click on the tab of the page not shown.
+    const auto nextClick = [&] {
+        const int target = pages->currentWidget() == form.tsLog ? pages->indexOf(form.tsData) : pages->indexOf(form.tsLog);
+        queuedNs = -1;
+        changedNs = -1;
+        return clickOn(pages->tabBar(), pages->tabBar()->tabRect(target).center());
+    };
+    bench::Paired latency;
+    QList<double> pending;
+    for (int round = 0; round < rounds; ++round) {
+        QueuedClick idle = nextClick();
+        queuedNs = clock.nsecsElapsed();
+        queueClick(idle);
+        if (!bench::waitFor([&] { return changedNs >= 0; }, 60000, 1)) {
+            std::fprintf(stderr, "the click without a backlog did nothing\n");
+            return 1;
+        }
+        const double idleMs = (changedNs - queuedNs) / 1e6;
 
-    // The reference: the same two requests per event, straight through the service client.
-    const int requestsBefore = service.requestCount();
-    QElapsedTimer bareClock;
-    bareClock.start();
-    for (int i = 0; i < events; ++i) {
-        (void)httpPostJson(service.url(QStringLiteral("checkFileEngagement")),
-                           JsonBody().str(QStringLiteral("orgname"), QStringLiteral("acme")), QStringLiteral("t1"));
-        (void)httpPostJson(service.url(QStringLiteral("setUserEngagement")),
-                           JsonBody().str(QStringLiteral("orgname"), QStringLiteral("acme")), QStringLiteral("t1"));
+        QueuedClick busy = nextClick();
+        const int baseline = api.requestCount();
+        std::atomic<bool> stop{false};
+        std::thread member([&] {
+            while (!stop && api.requestCount() < baseline + 2 * (backlog / 10))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (stop)
+                return;
+            queuedNs = clock.nsecsElapsed();
+            queueClick(busy);
+        });
+        bench.handle(staged[round], bench.world().folder(QStringLiteral("c%1").arg(round)), 3600000);
+        stop = true;
+        member.join();
+        bench::waitFor([&] { return changedNs >= 0; }, 60000, 1);
+        if (changedNs < 0) {
+            std::fprintf(stderr, "the click during the backlog did nothing\n");
+            return 1;
+        }
+        latency.add((changedNs - queuedNs) / 1e6, idleMs);
+        pending.append(backlog - (requestsAtChange - baseline) / 2.0);
     }
-    const double bareSeconds = bareClock.nsecsElapsed() / 1e9;
-    const double bareRate = events / bareSeconds;
-    installDialogs(nullptr);
+    std::printf("A click on a page tab, queued as the window system queues it, while the real window handles a\n"
+                "backlog of %d file events (the click comes after a tenth of them), beside the same click with\n"
+                "nothing to do. %d rounds; the aim is 200 ms.\n",
+                backlog, rounds);
+    bench::printHeader("ms until the page changed");
+    bench::printRow(QStringLiteral("click during a backlog vs idle"), latency, 1);
+    const bench::Spread left = bench::spreadOf(pending);
+    std::printf("%-44s %s\n", "events of the backlog still waiting then", qPrintable(bench::triple(left, 0)));
+    return 0;
+}
 
-    out << "events: " << handled << " moved into " << folderCount << " folders of one repository, "
-        << context.requests << " requests to the fake service (" << service.requestCount() - requestsBefore
-        << " more for the reference), " << dialogs.shown << " messages\n";
-    out << qSetRealNumberPrecision(4);
-    out << "                           change handler    service client alone (2 requests per event)\n";
-    out << "events per second          " << qSetFieldWidth(14) << handlerRate << qSetFieldWidth(0) << "    "
-        << bareRate << "\n";
-    out << "seconds in all             " << qSetFieldWidth(14) << runSeconds << qSetFieldWidth(0) << "    "
-        << bareSeconds << "\n";
-    out << "share waiting on service   " << qSetFieldWidth(14) << serviceShare << qSetFieldWidth(0) << "    1\n";
-    out << "ratio (handler / service alone): " << handlerRate / bareRate << "\n";
-    return context.requests == 2 * events && dialogs.shown == 0 ? 0 : 1;
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("rates");
+    if (mode == "rates")
+        return rates(argc, argv);
+    if (mode == "many")
+        return many(argc, argv);
+    if (mode == "click")
+        return click(argc, argv);
+    std::fprintf(stderr, "usage: bench_changehandler rates|many|click [...]\n");
+    return 2;
 }

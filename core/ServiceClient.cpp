@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 int timeZoneMinutes(const QDateTime& localNow)
 {
@@ -172,33 +173,103 @@ QNetworkAccessManager& ServiceClient::manager()
     return *manager_;
 }
 
+// One exchange with the redirects it follows: where it started, where it goes now, and what it sends.
+struct ServiceClient::Exchange {
+    QString url;
+    QUrl start;
+    QUrl current;
+    QByteArray method;
+    QByteArray verb;
+    QByteArray payload;
+    QString token;
+    SendOptions options;
+    bool withToken = false;
+    int hop = 0;
+};
+
+ServiceClient::Exchange ServiceClient::exchange(const QByteArray& method, const QString& url, const QByteArray& body,
+                                                const QString& token, const SendOptions& options)
+{
+    Exchange x;
+    x.url = url;
+    x.start = QUrl(url);
+    x.current = x.start;
+    x.method = method;
+    x.verb = method;
+    x.payload = body;
+    x.token = token;
+    x.options = options;
+    x.withToken = options.serviceHeaders && !token.isEmpty();
+    return x;
+}
+
+QNetworkReply* ServiceClient::startHop(const Exchange& x)
+{
+    QNetworkRequest request(x.current);
+    if (x.options.serviceHeaders)
+        request.setRawHeader("Content-Type", "application/json");
+    if (x.options.serviceHeaders && x.verb == "POST")
+        request.setRawHeader("tzoneminutes", host().tzoneMinutes().toUtf8());
+    if (x.withToken)
+        request.setRawHeader("Authorization", x.token.toUtf8());
+    // Redirects are followed here, so the token can be held back from another origin.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setTransferTimeout(timeoutMs_);
+    return x.verb == "GET" ? manager().get(request) : manager().sendCustomRequest(request, x.verb, x.payload);
+}
+
+std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& reply, bool requestSent)
+{
+    const QVariant statusValue = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusValue.isValid() ? statusValue.toInt() : 0;
+    const QNetworkReply::NetworkError error = reply.error();
+    const QByteArray location = reply.rawHeader("Location");
+
+    if (x.options.followRedirects && isRedirect(status) && !location.isEmpty()
+        && (error == QNetworkReply::NoError || isStatusError(error))) {
+        if (x.hop == maxRedirects)
+            return httpLayerFailure(status, QStringLiteral("Too many redirects: ") + x.url);
+        const QUrl next = x.current.resolved(QUrl::fromEncoded(location));
+        if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))
+            return httpLayerFailure(status, QStringLiteral("Redirect to an unsupported address: ") + next.toString());
+        if (x.current.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
+            return httpLayerFailure(status, QStringLiteral("Insecure redirect: ") + next.toString());
+        if (!sameOrigin(x.start, next))
+            x.withToken = false;
+        // As browsers do: 303 always, and 301/302 after a POST, continue as a GET without body.
+        if (status == 303 || ((status == 301 || status == 302) && x.verb == "POST")) {
+            x.verb = "GET";
+            x.payload.clear();
+        }
+        x.current = next;
+        ++x.hop;
+        return std::nullopt;
+    }
+
+    ServiceReply result;
+    result.status = status;
+    result.failure = classifyReply(x.method == "POST", status, error, requestSent);
+    if (result.failure == RequestFailure::None) {
+        result.body = reply.readAll();
+        result.credits = QString::fromUtf8(reply.rawHeader("X-RUZ-Credits")).trimmed();
+    } else if (error == QNetworkReply::NoError) {
+        result.errorText = QStringLiteral("The server answered with status %1").arg(status);
+    } else {
+        result.errorText = reply.errorString();
+    }
+    return result;
+}
+
 ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
                                  const QString& token, const SendOptions& options)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    const QUrl start(url);
-    QUrl current = start;
-    QByteArray verb = method;
-    QByteArray payload = body;
-    bool withToken = options.serviceHeaders && !token.isEmpty();
-
-    for (int hop = 0;; ++hop) {
-        QNetworkRequest request(current);
-        if (options.serviceHeaders)
-            request.setRawHeader("Content-Type", "application/json");
-        if (options.serviceHeaders && verb == "POST")
-            request.setRawHeader("tzoneminutes", host().tzoneMinutes().toUtf8());
-        if (withToken)
-            request.setRawHeader("Authorization", token.toUtf8());
-        // Redirects are followed here, so the token can be held back from another origin.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-        request.setTransferTimeout(timeoutMs_);
-
-        std::unique_ptr<QNetworkReply> reply(verb == "GET" ? manager().get(request)
-                                                           : manager().sendCustomRequest(request, verb, payload));
+    Exchange x = exchange(method, url, body, token, options);
+    for (;;) {
+        std::unique_ptr<QNetworkReply> reply(startHop(x));
         bool requestSent = false;
         QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [&requestSent] { requestSent = true; });
         if (!reply->isFinished()) {
@@ -215,45 +286,33 @@ ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, c
             cancelled.errorText = QStringLiteral("The request was cancelled because the program is ending: ") + url;
             return cancelled;
         }
-
-        const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = statusValue.isValid() ? statusValue.toInt() : 0;
-        const QNetworkReply::NetworkError error = reply->error();
-        const QByteArray location = reply->rawHeader("Location");
-
-        if (options.followRedirects && isRedirect(status) && !location.isEmpty()
-            && (error == QNetworkReply::NoError || isStatusError(error))) {
-            if (hop == maxRedirects)
-                return httpLayerFailure(status, QStringLiteral("Too many redirects: ") + url);
-            const QUrl next = current.resolved(QUrl::fromEncoded(location));
-            if (next.scheme() != QLatin1String("http") && next.scheme() != QLatin1String("https"))
-                return httpLayerFailure(status, QStringLiteral("Redirect to an unsupported address: ") + next.toString());
-            if (current.scheme() == QLatin1String("https") && next.scheme() == QLatin1String("http"))
-                return httpLayerFailure(status, QStringLiteral("Insecure redirect: ") + next.toString());
-            if (!sameOrigin(start, next))
-                withToken = false;
-            // As browsers do: 303 always, and 301/302 after a POST, continue as a GET without body.
-            if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
-                verb = "GET";
-                payload.clear();
-            }
-            current = next;
-            continue;
-        }
-
-        ServiceReply result;
-        result.status = status;
-        result.failure = classifyReply(method == "POST", status, error, requestSent);
-        if (result.failure == RequestFailure::None) {
-            result.body = reply->readAll();
-            result.credits = QString::fromUtf8(reply->rawHeader("X-RUZ-Credits")).trimmed();
-        } else if (error == QNetworkReply::NoError) {
-            result.errorText = QStringLiteral("The server answered with status %1").arg(status);
-        } else {
-            result.errorText = reply->errorString();
-        }
-        return result;
+        if (std::optional<ServiceReply> result = afterHop(x, *reply, requestSent))
+            return *result;
     }
+}
+
+void ServiceClient::sendAsync(const QByteArray& method, const QString& url, const QByteArray& body,
+                              const QString& token, std::function<void(const ServiceReply&)> done)
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    auto x = std::make_shared<Exchange>(exchange(method, url, body, token, SendOptions{}));
+    auto finished = std::make_shared<std::function<void(const ServiceReply&)>>(std::move(done));
+    startAsyncHop(x, finished);
+}
+
+void ServiceClient::startAsyncHop(const std::shared_ptr<Exchange>& x,
+                                  const std::shared_ptr<std::function<void(const ServiceReply&)>>& done)
+{
+    QNetworkReply* reply = startHop(*x);
+    auto requestSent = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [requestSent] { *requestSent = true; });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, x, done, requestSent] {
+        reply->deleteLater();
+        if (std::optional<ServiceReply> result = afterHop(*x, *reply, *requestSent))
+            (*done)(*result);
+        else
+            startAsyncHop(x, done);
+    });
 }
 
 QString ServiceClient::getJson(const QString& url, const QString& token)
@@ -281,16 +340,19 @@ QString ServiceClient::postJson(const QString& url, const JsonBody& body, const 
     return postJsonText(url, text, token);
 }
 
-QString ServiceClient::postJsonText(const QString& url, QString& body, const QString& token)
+bool ServiceClient::preparePostBody(QString& body)
 {
     body.replace(QLatin1Char('\n'), QLatin1String("\\n"));
     body.remove(QLatin1Char('\r'));
-    if (!isValidJson(body)) {
-        host().beep();
-        host().log(QStringLiteral("HTTP POST cannot be done. Wrong JSON! Contact developer! ") + body);
-        return QString();
-    }
-    const ServiceReply reply = send("POST", url, body.toUtf8(), token);
+    if (isValidJson(body))
+        return true;
+    host().beep();
+    host().log(QStringLiteral("HTTP POST cannot be done. Wrong JSON! Contact developer! ") + body);
+    return false;
+}
+
+QString ServiceClient::postOutcome(const QString& url, const ServiceReply& reply)
+{
     switch (reply.failure) {
     case RequestFailure::None:
         if (!reply.credits.isEmpty())
@@ -306,6 +368,32 @@ QString ServiceClient::postJsonText(const QString& url, QString& body, const QSt
     }
     host().log(QStringLiteral("General Error: ") + reply.errorText);
     return QString();
+}
+
+QString ServiceClient::postJsonText(const QString& url, QString& body, const QString& token)
+{
+    if (!preparePostBody(body))
+        return QString();
+    return postOutcome(url, send("POST", url, body.toUtf8(), token));
+}
+
+void ServiceClient::postJsonLater(const QString& url, const JsonBody& body, const QString& token,
+                                  std::function<void()> done)
+{
+    QString text = body.text();
+    if (!preparePostBody(text)) {
+        if (done)
+            done();
+        return;
+    }
+    sendAsync("POST", url, text.toUtf8(), token, [this, url, done = std::move(done)](const ServiceReply& reply) {
+        // What a reply leads to (a log line, a message) waits until no synchronous wait is in progress.
+        MainThreadGate::run([this, url, reply, done] {
+            (void)postOutcome(url, reply);
+            if (done)
+                done();
+        });
+    });
 }
 
 ServiceClient& serviceClient()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QDateTime;
@@ -98,12 +100,33 @@ public:
     // line) and nothing is sent.
     QString postJsonText(const QString& url, QString& body, const QString& token);
 
+    // A POST that nobody waits for: it returns at once, and the reply is logged (and, for the HTTP
+    // layer, shown) as postJson's would be, once no synchronous wait is in progress; then `done`
+    // runs. Main thread only; the program may end before the reply comes.
+    void postJsonLater(const QString& url, const JsonBody& body, const QString& token, std::function<void()> done);
+
     // The exchange alone, following redirects, without logging or showing anything.
     [[nodiscard]] ServiceReply send(const QByteArray& method, const QString& url, const QByteArray& body,
                                     const QString& token, const SendOptions& options = {});
+    // The same without waiting: `done` gets the outcome on the main thread.
+    void sendAsync(const QByteArray& method, const QString& url, const QByteArray& body, const QString& token,
+                   std::function<void(const ServiceReply&)> done);
 
 private:
+    struct Exchange;
     QNetworkAccessManager& manager();
+    [[nodiscard]] static Exchange exchange(const QByteArray& method, const QString& url, const QByteArray& body,
+                                           const QString& token, const SendOptions& options);
+    // Sends the exchange's next request.
+    [[nodiscard]] QNetworkReply* startHop(const Exchange& x);
+    // The outcome of a finished request, or nothing when it redirects (`x` then points at the next).
+    [[nodiscard]] std::optional<ServiceReply> afterHop(Exchange& x, QNetworkReply& reply, bool requestSent);
+    void startAsyncHop(const std::shared_ptr<Exchange>& x,
+                       const std::shared_ptr<std::function<void(const ServiceReply&)>>& done);
+    // Line breaks escaped and carriage returns dropped; false (told) when the text is not JSON.
+    [[nodiscard]] bool preparePostBody(QString& body);
+    // The reply text, with a failure logged and shown as every POST's.
+    QString postOutcome(const QString& url, const ServiceReply& reply);
 
     ServiceHost* host_ = nullptr;
     int timeoutMs_ = defaultTimeoutMs;

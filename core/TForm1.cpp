@@ -10,6 +10,7 @@
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
+#include "git/LogAppend.h"
 #include "tools/FormToolsContext.h"
 #include "tools/TForm6.h"
 #include "tools/ThtmlViewHelper.h"
@@ -137,8 +138,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::logLine(const QString& line)
 {
+    logView(line);
+}
+
+void TForm1::logView(QStringView text)
+{
     if (MemoLog)
-        MemoLog->appendPlainText(line);
+        appendLogEntry(*MemoLog, text);
 }
 
 bool TForm1::loggedIn() const

@@ -82,6 +82,8 @@ public:
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
     [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
     void logLine(const QString& line);
+    // A line or many at once, not copied on the way (a script's output can be large).
+    void logView(QStringView text);
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.
     void onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler);
@@ -258,6 +260,10 @@ public:
     void setListRoot(const QString& folder);
     void gotoWatchExecute();
     void refreshTreeAndList();
+    // The row of one file of the folder the list shows follows the file; nothing else is read.
+    void updateListedFile(const QString& fileName);
+    // Draws the tree and the list again without reading the disk.
+    void repaintTreeAndList();
     // The current-folder label: the folder, marked with "*" when its repository is modified.
     void setCurrentFolderCaption(const QString& folder);
     void reloadFileListAt(const QString& folder);

@@ -16,6 +16,9 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <deque>
+#include <utility>
+
 QString usageDistinctId(const QString& identity, const QString& dashboardUrl)
 {
     QString place = dashboardUrl;
@@ -37,14 +40,52 @@ JsonBody usageEventBody(const QString& apiKey, const QString& eventName, const Q
                                                .str(QStringLiteral("platform"), QStringLiteral("linux")));
 }
 
+namespace {
+
+// Usage events leave one after another, in the order they were made, and nothing waits for them: an
+// analytics host that is slow or silent delays no start-up, login or help page.
+struct UsageQueue {
+    std::deque<std::pair<QString, JsonBody>> waiting;
+    bool sending = false;
+};
+
+UsageQueue& usageQueue()
+{
+    static UsageQueue queue;
+    return queue;
+}
+
+void sendNextUsageEvent()
+{
+    UsageQueue& queue = usageQueue();
+    if (queue.sending || queue.waiting.empty())
+        return;
+    const auto [url, body] = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+    queue.sending = true;
+    serviceClient().postJsonLater(url, body, QString(), [] {
+        usageQueue().sending = false;
+        sendNextUsageEvent();
+    });
+}
+
+} // namespace
+
+bool usageEventsPending()
+{
+    return usageQueue().sending || !usageQueue().waiting.empty();
+}
+
 void sendUsageEvent(const QString& helpPage, const QString& eventName)
 {
     const ServiceHost& host = serviceClient().host();
     const OutsideAddresses& outside = outsideAddresses();
-    const JsonBody body = usageEventBody(outside.analyticsKey, eventName,
-                                         usageDistinctId(host.identity(), host.settings().dashboardUrl), helpPage,
-                                         host.session().versionText);
-    httpPostJson(outside.analyticsHost + QStringLiteral("/e/"), body, QString());
+    // Made now, so the event says what was true when it happened.
+    usageQueue().waiting.emplace_back(outside.analyticsHost + QStringLiteral("/e/"),
+                                      usageEventBody(outside.analyticsKey, eventName,
+                                                     usageDistinctId(host.identity(), host.settings().dashboardUrl),
+                                                     helpPage, host.session().versionText));
+    sendNextUsageEvent();
 }
 
 void probeConnectivity()

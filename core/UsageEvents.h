@@ -5,8 +5,12 @@
 #include <QString>
 
 // Reports a usage event with the help page it concerns to the analytics service (no token). The
-// identity, dashboard and version come from the service client's host.
+// identity, dashboard and version come from the service client's host as they are now. Returns at
+// once: the events leave in order, one after the other, and their failures are logged when the
+// replies come.
 void sendUsageEvent(const QString& helpPage, const QString& eventName);
+// True while a usage event is on its way or waiting for the one before it.
+[[nodiscard]] bool usageEventsPending();
 
 // The event's body and its distinct id ("beforelogin" for an empty identity, "_", the dashboard
 // address without "https://" and "/qlogin.html").

@@ -37,10 +37,11 @@ void BatchCompletion::logOutput(const BatchRun& run)
     const QLocale locale = QLocale::system();
     context_.log(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
                  + locale.toString(now.time(), QLocale::LongFormat));
-    QString output = run.output;
+    // The log line ends where the output does; a large output is not copied for its last character.
+    QStringView output(run.output);
     if (output.endsWith(QLatin1Char('\n')))
-        output.chop(1); // the log line ends there already
-    context_.log(output);
+        output.chop(1);
+    context_.logView(output);
 }
 
 BatchJudgement BatchCompletion::applyJudgement(const BatchRun& run)

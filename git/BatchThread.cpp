@@ -1,13 +1,47 @@
 #include "git/BatchThread.h"
 
+#include <QEventLoop>
 #include <QProcess>
 
+#include <utility>
+
 namespace {
-constexpr int pollMs = 100; // how soon an abort is seen while the script runs
 // How long an aborted script and what it started get to end by themselves (git removes its
 // index.lock on SIGTERM) before they are killed.
 constexpr int terminateGraceMs = 3000;
-}
+
+// UTF-8 decoded as it arrives, into what one decoding of all the bytes at once gives: the bytes of a
+// character that a read cut off wait for the next read. (Qt's stateful decoder loses the character
+// after an unfinished one.)
+class Utf8Stream {
+public:
+    QString take(const QByteArray& bytes)
+    {
+        QByteArray data = pending_ + bytes;
+        const qsizetype keep = unfinishedTail(data);
+        pending_ = data.right(keep);
+        data.chop(keep);
+        return QString::fromUtf8(data);
+    }
+    QString finish() { return QString::fromUtf8(std::exchange(pending_, QByteArray())); }
+
+private:
+    // The bytes at the end that begin a character whose other bytes have not come yet.
+    static qsizetype unfinishedTail(const QByteArray& data)
+    {
+        for (qsizetype back = 1; back <= 3 && back <= data.size(); ++back) {
+            const auto c = static_cast<uchar>(data.at(data.size() - back));
+            if ((c & 0xC0) == 0x80)
+                continue; // a continuation byte: its lead lies further back
+            const qsizetype length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
+            return length > back ? back : 0;
+        }
+        return 0;
+    }
+
+    QByteArray pending_;
+};
+} // namespace
 
 TBatchThread::TBatchThread(BatchRun run, platform::ResolvedProgram program, QStringList arguments,
                            QObject* receiver, Completion onDone)
@@ -15,6 +49,12 @@ TBatchThread::TBatchThread(BatchRun run, platform::ResolvedProgram program, QStr
       onDone_(std::move(onDone))
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TBatchThread::abort()
+{
+    aborted_ = true;
+    exit(); // ends the wait for output, also one not begun yet
 }
 
 void TBatchThread::run()
@@ -30,20 +70,23 @@ void TBatchThread::run()
         handOver();
         return;
     }
-    // The bytes are kept whole and decoded once at the end: a character or a judged phrase that
-    // straddles two reads stays intact.
-    QByteArray bytes;
-    while (!process.waitForFinished(pollMs)) {
-        bytes += process.readAll();
-        if (aborted_) {
-            platform::endProcessTree(process, terminateGraceMs);
-            return;
-        }
-        if (process.state() == QProcess::NotRunning)
-            break;
+    // The output is read as it arrives and decoded as it comes, into the one text the completion
+    // gets: no interval to wait out, and no second copy of a large output.
+    Utf8Stream decoder;
+    QString output;
+    const auto take = [&] { output += decoder.take(process.readAllStandardOutput()); };
+    QEventLoop loop;
+    connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
+    connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    if (!aborted_)
+        loop.exec();
+    if (aborted_) {
+        platform::endProcessTree(process, terminateGraceMs);
+        return;
     }
-    bytes += process.readAll();
-    run_.output = QString::fromUtf8(bytes);
+    take();
+    output += decoder.finish();
+    run_.output = std::move(output);
     run_.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     handOver();
 }
@@ -56,5 +99,5 @@ void TBatchThread::handOver()
     if (!receiver)
         return;
     QMetaObject::invokeMethod(
-        receiver, [done = onDone_, run = run_] { done(run); }, Qt::QueuedConnection);
+        receiver, [done = onDone_, run = std::move(run_)] { done(run); }, Qt::QueuedConnection);
 }

@@ -10,8 +10,9 @@
 #include <functional>
 
 // Runs one Git script on a thread of its own, so the window stays alive while Git works. The thread
-// owns its process, reads until the process has ended and hands the finished run to `receiver`'s
-// thread with a queued call; it touches nothing else. It deletes itself once it has ended.
+// owns its process, reads its output as it arrives until the process has ended and hands the
+// finished run to `receiver`'s thread with a queued call; it touches nothing else. It deletes
+// itself once it has ended.
 class TBatchThread final : public QThread {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
 
     // Ends the script (and what it started: asked first, killed after a grace period) and drops
     // its completion. Any thread.
-    void abort() { aborted_ = true; }
+    void abort();
     [[nodiscard]] bool aborted() const { return aborted_; }
 
 protected:

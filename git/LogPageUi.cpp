@@ -43,6 +43,12 @@ void LogPageUi::buildLogPage(QTabWidget* pages)
 
     MemoLog = makeNamed<QPlainTextEdit>("MemoLog", tsLog);
     MemoLog->setReadOnly(true);
+    // Nobody undoes the log, and an undo record of every line of a large script output costs
+    // more than the text itself.
+    MemoLog->setUndoRedoEnabled(false);
+    // A scroll bar that appears when the log fills narrows the text, and a text width that changes
+    // lays out every line of the log again.
+    MemoLog->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // The selection that picks a commit id stays visible while the member presses a button.
     QPalette palette = MemoLog->palette();
     for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})

@@ -7,12 +7,17 @@
 #include "watcher/WatcherThreads.h"
 #include "workfolder/FileEventHandler.h"
 #include "workfolder/FormWorkContext.h"
+#include "workfolder/PaintPacer.h"
 #include "workfolder/WatcherInbox.h"
+
+#include <QTreeView>
 
 namespace {
 
 // How long the window's destruction waits for the watcher threads to end.
 constexpr std::chrono::milliseconds watcherThreadsGrace(1000);
+// How often the Work page is drawn at most while file events come in a burst (ten times a second).
+constexpr int eventPaintIntervalMs = 100;
 
 QString unwatchedFoldersLine(const QString& firstFolder, int count)
 {
@@ -72,5 +77,8 @@ void TForm1::stopDirectoryWatcher()
 
 void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
+    if (!eventPaints)
+        eventPaints = new PaintPacer({ShellTreeView1, ShellListView1}, eventPaintIntervalMs, this);
+    eventPaints->beforeChange();
     FileEventHandler(*workContext_).handle(path, type);
 }

@@ -82,14 +82,23 @@ void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
     const QString listed = context_.listFolder();
     if (repo.folder != listed)
         context_.setCurrentFolderText(listed);
-    context_.refreshTreeAndList();
+    // The list has followed this file already (showFolderOf).
+    context_.repaintTreeAndList();
 }
 
 void FileEventHandler::showFolderOf(const QString& path)
 {
     // A folder removed with the file is not there to select: the tree takes the nearest one above.
-    context_.selectTreeFolder(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = path.left(slash + 1);
+    context_.selectTreeFolder(folder);
     const QString selected = context_.treeFolder();
-    if (!selected.isEmpty())
+    if (selected.isEmpty())
+        return;
+    // A folder the list shows already is not read again for each of a burst of changes in it: the
+    // changed file's row is enough. A folder new to the list is read once, by the tree's selection.
+    if (selected == folder && context_.listFolder() == folder)
+        context_.updateListedFile(path.mid(slash + 1));
+    else
         context_.setListRoot(selected);
 }

@@ -9,6 +9,27 @@
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+namespace {
+
+bool baseBefore(const FileSortKey& a, const FileSortKey& b)
+{
+    const int byName = compareNames(a.nameBytes, b.nameBytes);
+    return byName != 0 ? byName < 0 : a.nameBytes < b.nameBytes;
+}
+
+} // namespace
+
+FileListModel::Row FileListModel::rowFor(const QString& name, qint64 size)
+{
+    Row row;
+    row.name = name;
+    row.extension = fileExtension(name);
+    row.key.nameBytes = QFile::encodeName(name);
+    row.key.extensionBytes = QFile::encodeName(row.extension);
+    row.key.size = size;
+    return row;
+}
+
 QList<FileListModel::Row> FileListModel::readFolder(const QString& folder)
 {
     QList<Row> rows;
@@ -19,23 +40,15 @@ QList<FileListModel::Row> FileListModel::readFolder(const QString& folder)
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
-        Row row;
-        row.name = info.fileName();
-        row.extension = fileExtension(row.name);
-        row.key.nameBytes = QFile::encodeName(row.name);
-        row.key.extensionBytes = QFile::encodeName(row.extension);
-        row.key.size = info.size();
-        rows.append(std::move(row));
+        rows.append(rowFor(info.fileName(), info.size()));
     }
+    emit folderRead(folder);
     return rows;
 }
 
 void FileListModel::order(QList<Row>& rows) const
 {
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        const int byName = compareNames(a.key.nameBytes, b.key.nameBytes);
-        return byName != 0 ? byName < 0 : a.key.nameBytes < b.key.nameBytes;
-    });
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return baseBefore(a.key, b.key); });
     if (sortColumn_ < 0)
         return;
     const bool ascending = sortOrder_ == Qt::AscendingOrder;
@@ -75,6 +88,71 @@ void FileListModel::reload()
     replaceRows(std::move(rows));
     changePersistentIndexList(from, indexesOf(names, from));
     emit layoutChanged();
+}
+
+bool FileListModel::before(const Row& a, const Row& b) const
+{
+    if (sortColumn_ >= 0) {
+        const int bySort = compareFileRows(sortColumn_, sortOrder_ == Qt::AscendingOrder, a.key, b.key);
+        if (bySort != 0)
+            return bySort < 0;
+    }
+    return baseBefore(a.key, b.key);
+}
+
+int FileListModel::insertionRow(const Row& row) const
+{
+    return int(std::lower_bound(rows_.cbegin(), rows_.cend(), row, [this](const Row& a, const Row& b) { return before(a, b); })
+               - rows_.cbegin());
+}
+
+void FileListModel::reindexFrom(int first)
+{
+    for (int i = first; i < rows_.size(); ++i)
+        rowByName_.insert(rows_[i].name, i);
+}
+
+void FileListModel::updateFile(const QString& fileName)
+{
+    if (root_.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
+        return;
+    // Listed as a read of the folder would list it: a file, or a link to one, and not hidden.
+    const QFileInfo info(root_ + fileName);
+    const bool listed = info.isFile() && !info.isHidden();
+    const int row = rowOf(fileName);
+    if (row < 0 && !listed)
+        return;
+    if (row >= 0 && !listed) {
+        beginRemoveRows({}, row, row);
+        rowByName_.remove(fileName);
+        rows_.removeAt(row);
+        reindexFrom(row);
+        endRemoveRows();
+        return;
+    }
+    Row fresh = rowFor(fileName, info.size());
+    if (row >= 0) {
+        if (rows_[row].key.size == fresh.key.size)
+            return;
+        rows_[row].key.size = fresh.key.size;
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        // Sorted by size, the row may belong elsewhere now.
+        const Row moving = rows_.takeAt(row);
+        const int to = insertionRow(moving);
+        rows_.insert(row, moving);
+        if (to == row)
+            return;
+        beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
+        rows_.move(row, to);
+        reindexFrom(qMin(row, to));
+        endMoveRows();
+        return;
+    }
+    const int at = insertionRow(fresh);
+    beginInsertRows({}, at, at);
+    rows_.insert(at, std::move(fresh));
+    reindexFrom(at);
+    endInsertRows();
 }
 
 void FileListModel::sort(int column, Qt::SortOrder order)

@@ -28,6 +28,9 @@ public:
     void setRootPath(const QString& folder);
     // Reads the folder shown again, keeping the rows of files still present.
     void reload();
+    // Reads one file of the folder shown again: its row appears, changes or goes as the file now
+    // is, in its place in the order; every other row stays as it was. Cheap whatever the folder holds.
+    void updateFile(const QString& fileName);
 
     // Orders the rows by a column with the file list's comparison; kept for later reads.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -44,6 +47,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // A whole folder was read from the disk (a new root, or the one shown read again).
+    void folderRead(const QString& folder);
+
 private:
     struct Row {
         QString name;
@@ -51,9 +58,16 @@ private:
         FileSortKey key;
     };
 
-    [[nodiscard]] static QList<Row> readFolder(const QString& folder);
+    [[nodiscard]] QList<Row> readFolder(const QString& folder);
+    [[nodiscard]] static Row rowFor(const QString& name, qint64 size);
     // Base order (names, case folded as the name column compares), then the chosen sort.
     void order(QList<Row>& rows) const;
+    // The same order for two rows: the chosen sort, and the base order where it finds them equal.
+    [[nodiscard]] bool before(const Row& a, const Row& b) const;
+    // Where the row belongs among the rows now held.
+    [[nodiscard]] int insertionRow(const Row& row) const;
+    // Row numbers from `first` on have moved: the index by name follows.
+    void reindexFrom(int first);
     [[nodiscard]] QIcon iconFor(const Row& row) const;
     void replaceRows(QList<Row> rows);
     // The indexes that now hold the named files (invalid for files gone), in the given columns.

@@ -83,6 +83,16 @@ void FormWorkContext::refreshTreeAndList()
     form_.refreshTreeAndList();
 }
 
+void FormWorkContext::updateListedFile(const QString& fileName)
+{
+    form_.updateListedFile(fileName);
+}
+
+void FormWorkContext::repaintTreeAndList()
+{
+    form_.repaintTreeAndList();
+}
+
 bool FormWorkContext::watcherStopped() const
 {
     return form_.watcherStopped;

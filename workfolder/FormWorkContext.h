@@ -21,6 +21,8 @@ public:
     [[nodiscard]] QString listFolder() const override;
     [[nodiscard]] QStringList selectedFileNames() const override;
     void refreshTreeAndList() override;
+    void updateListedFile(const QString& fileName) override;
+    void repaintTreeAndList() override;
 
     [[nodiscard]] bool watcherStopped() const override;
 

@@ -3,6 +3,7 @@
 #include "core/AppException.h"
 #include "core/MainThreadGate.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <exception>
@@ -62,6 +63,9 @@ WatcherInbox::WatcherInbox(Handler handler, QObject* parent)
     : QObject(parent), shared_(std::make_shared<Shared>()), handler_(std::move(handler))
 {
     shared_->inbox = this;
+    turnTimer_.setSingleShot(true);
+    turnTimer_.setInterval(0);
+    connect(&turnTimer_, &QTimer::timeout, this, &WatcherInbox::runTurn);
 }
 
 WatcherInbox::~WatcherInbox()
@@ -119,10 +123,9 @@ QString describeFailure(const WatcherInbox::Item& item, const QString& reason)
 
 void WatcherInbox::scheduleTurn()
 {
-    if (turnScheduled_ || handling_)
+    if (turnTimer_.isActive() || handling_)
         return; // the handler in progress schedules the next turn when it returns
-    turnScheduled_ = true;
-    QMetaObject::invokeMethod(this, &WatcherInbox::runTurn, Qt::QueuedConnection);
+    turnTimer_.start();
 }
 
 void WatcherInbox::runTurn()
@@ -136,7 +139,6 @@ void WatcherInbox::runTurn()
 
 void WatcherInbox::handleOne()
 {
-    turnScheduled_ = false;
     if (handling_)
         return;
     const std::optional<Item> item = shared_->take();
@@ -155,6 +157,12 @@ void WatcherInbox::handleOne()
         guarded([&] { handler_(*item); });
     }
     handling_ = false;
-    if (shared_->hasQueued())
-        scheduleTurn();
+    if (!shared_->hasQueued())
+        return;
+    scheduleTurn();
+    // What the member did meanwhile (a click, a key) is taken before the next event. The event
+    // loop alone would not: the local loops of an event's service requests exclude user input, and
+    // the loop can go on to the next turn before it takes input again. Timers wait, so the next turn
+    // cannot start in here.
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }

@@ -2,13 +2,15 @@
 #include "watcher/DirectoryWatcherAPI.h"
 
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 // Carries the directory watcher's events from its threads to the main thread. Any thread may hand
-// an event in; the main thread takes one per turn of its event loop, in order, and never starts
-// the next while one is being handled (also not while that one sits in a dialog). While a
+// an event in; the main thread takes one per turn of its event loop, in order, with the window
+// system's input taken in between, and never starts the next while one is being handled (also not
+// while that one sits in a dialog). While a
 // synchronous wait is in progress the turn waits behind it (MainThreadGate). Each started watcher
 // gets a generation; the events of a released watcher are dropped, also those already queued.
 class WatcherInbox : public QObject {
@@ -52,5 +54,6 @@ private:
     std::function<void(const QString&)> failureReport_;
     quint64 lastGeneration_ = 0;
     bool handling_ = false;
-    bool turnScheduled_ = false;
+    // The next turn: a timer, which the input taken between two events leaves waiting.
+    QTimer turnTimer_;
 };

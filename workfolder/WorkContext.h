@@ -32,7 +32,13 @@ public:
     virtual void setListRoot(const QString& folder) = 0;
     [[nodiscard]] virtual QString listFolder() const = 0;
     [[nodiscard]] virtual QStringList selectedFileNames() const = 0;
+    // The tree and the list drawn again, the list read again from the disk.
     virtual void refreshTreeAndList() = 0;
+    // One file of the folder the list shows read again: its row follows the file. A list that does
+    // not watch the disk by itself otherwise reads the whole folder.
+    virtual void updateListedFile(const QString& fileName) { (void)fileName; setListRoot(listFolder()); }
+    // The tree and the list drawn again, nothing read: what they show is current already.
+    virtual void repaintTreeAndList() { refreshTreeAndList(); }
 
     // True from a stop of the directory watcher until its next start.
     [[nodiscard]] virtual bool watcherStopped() const = 0;

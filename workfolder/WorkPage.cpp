@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -82,6 +83,19 @@ void keepSelectionVisible(QAbstractItemView* view)
     view->setPalette(palette);
 }
 
+// Icons and types of the tree's entries without looking into files: the tree's model learns of every
+// file that changes in a folder it has read, and finding a file's type from its content for each of
+// a burst of changes would cost more than the changes themselves. The tree shows folders only.
+class FolderIcons final : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override { return icon(info.isDir() ? Folder : File); }
+    QString type(const QFileInfo& info) const override
+    {
+        return info.isDir() ? QStringLiteral("Folder") : QStringLiteral("File");
+    }
+};
+
 // Keys that QTreeView hands to its own incremental search, which would move the selection away from
 // what the type-ahead found. Space, "+", "-" and "*" keep their meaning in the tree.
 bool feedsBuiltInSearch(const QKeyEvent* event)
@@ -128,6 +142,8 @@ void TForm1::wireFolderTree()
 {
     // The tree: the folders of the whole file system, hidden ones left out.
     folderTreeModel = new QFileSystemModel(this);
+    static FolderIcons folderIcons;
+    folderTreeModel->setIconProvider(&folderIcons);
     folderTreeModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
     folderTreeModel->setReadOnly(true);
     // Connected before the view's selection model exists, so this runs before its own reaction
@@ -177,6 +193,7 @@ void TForm1::wireFolderTree()
     connect(folderTreeModel, &QAbstractItemModel::layoutChanged, this, keepSelectionInView, Qt::QueuedConnection);
     folderTreeModel->setRootPath(QString());
     ShellTreeView1->setModel(folderTreeModel);
+    ShellTreeView1->setUniformRowHeights(true); // one line of text each; no row is measured alone
     for (int column = 1; column < folderTreeModel->columnCount(); ++column)
         ShellTreeView1->hideColumn(column);
     ShellTreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -325,6 +342,11 @@ bool TForm1::selectTreeFolder(const QString& folder)
     const QModelIndex index = folderTreeModel->index(existing);
     if (!index.isValid())
         return false;
+    // Selected already (as for each of a burst of file events in one folder): only brought into view.
+    if (index == ShellTreeView1->currentIndex()) {
+        ShellTreeView1->scrollTo(index);
+        return existing == QDir::cleanPath(folder);
+    }
     ShellTreeView1->setCurrentIndex(index);
     ShellTreeView1->scrollTo(index);
     treeScrollDeadline = QDateTime::currentMSecsSinceEpoch() + 3000;
@@ -363,6 +385,17 @@ void TForm1::refreshTreeAndList()
     ShellTreeView1->viewport()->update();
     if (!listFolder().isEmpty())
         setListRoot(listFolder());
+    ShellListView1->viewport()->update();
+}
+
+void TForm1::updateListedFile(const QString& fileName)
+{
+    fileListModel->updateFile(fileName);
+}
+
+void TForm1::repaintTreeAndList()
+{
+    ShellTreeView1->viewport()->update();
     ShellListView1->viewport()->update();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 class FileListModel;
+class PaintPacer;
 class WatcherInbox;
 class QFileSystemModel;
 class QPlainTextEdit;
@@ -29,6 +30,7 @@ struct WorkPageUi {
     IDirectoryWatcherPtr directoryWatcher; // the running watcher; releasing it stops the watcher
     WatcherInbox* watcherInbox = nullptr;  // made by the first start
     bool watcherStopped = true;
+    PaintPacer* eventPaints = nullptr;     // the tree and the list drawn at a steady pace during bursts
 
     // ---- the state of the views
     bool settingTreePath = false;      // the program moves the tree: the member's current folder stays

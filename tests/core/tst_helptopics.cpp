@@ -5,6 +5,7 @@
 #include "core/StayOnTop.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "core/UsageEvents.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
@@ -115,6 +116,7 @@ void TestHelpTopics::init()
 
 void TestHelpTopics::cleanup()
 {
+    QTRY_VERIFY(!usageEventsPending()); // none is told to the next test
     dropFixture();
     analytics_.reset();
     savedHelpTopic.clear();
@@ -432,6 +434,7 @@ void TestHelpTopics::withoutHelpSiteNothingOpens()
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     QVERIFY(desktop_->opened.isEmpty());
     QCOMPARE(form->session().reportedHelpPages, QString());
+    QTRY_VERIFY(!usageEventsPending()); // usage events leave without holding anything up
     QCOMPARE(analytics_->requestCount(QStringLiteral("e")), 1); // the start's own event
 }
 

@@ -6,6 +6,7 @@
 #include "core/SortedStringList.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "core/UsageEvents.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
@@ -81,6 +82,7 @@ private slots:
     void passwordField();
     void creditLabelClick();
     void closeWaitsForTheCall();
+    void silentAnalyticsHostHoldsNothingUp();
 
 private:
     // A started window, shown, with the organisation codes read; `ini` holds settings of the test's own.
@@ -115,6 +117,8 @@ void TestLogin::init()
 
 void TestLogin::cleanup()
 {
+    // Events still on their way get their answers, so none is told to the next test.
+    QTRY_VERIFY((site_->hangingCount() > 0 && (site_->releaseHanging(), false)) || !usageEventsPending());
     dropFixture();
     site_.reset();
 }
@@ -247,8 +251,8 @@ void TestLogin::loginEndToEnd()
     QCOMPARE(form->ButtonStartStop->toolTip(),
              QStringLiteral("You have already logged in. But you can re-login if the browser was closed"));
     // Usage events: the start and the login, the latter naming the new identity.
+    QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 2); // they leave without holding anything up
     const QList<RecordedRequest> events = site_->requests(QStringLiteral("e"));
-    QCOMPARE(events.size(), 2);
     QCOMPARE(helpPageOf(events.at(0)), QStringLiteral("STARTED"));
     QCOMPARE(helpPageOf(events.at(1)), QStringLiteral("LOGIN"));
     QVERIFY(events.at(1).bodyText().contains(QLatin1String("\"distinct_id\":\"bob_dash.example\"")));
@@ -328,7 +332,7 @@ void TestLogin::refusedLogin()
     QVERIFY(form->creditsval->isHidden());
     QCOMPARE(form->ButtonStartStop->text(), QStringLiteral("Login"));
     QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
-    QCOMPARE(site_->requestCount(QStringLiteral("e")), 1); // only the start event
+    QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 1); // only the start event
     QVERIFY(!form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->tsData)));
     const QString logAfter = form->MemoLog->toPlainText();
     QCOMPARE(logAfter != logBefore, logged);
@@ -451,7 +455,7 @@ void TestLogin::reloginAndLogoutAtExit()
     QCOMPARE(api_->lastRequest(QStringLiteral("silentLogin")).body,
              QByteArray(R"({"username":"bob","password":"pw","orgname":"org1"})"));
     QCOMPARE(form->session().sessionId, QStringLiteral("s2"));
-    QCOMPARE(site_->requestCount(QStringLiteral("e")), 3);
+    QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 3);
     QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 2);
     QCOMPARE(api_->requestCount(QStringLiteral("getUserMemberships")), 2);
 
@@ -553,6 +557,24 @@ void TestLogin::closeWaitsForTheCall()
     QVERIFY(form->loggedIn());   // ... which went on undisturbed
     QCOMPARE(granted.count(), 0);
     QTRY_COMPARE(granted.count(), 1);
+}
+
+void TestLogin::silentAnalyticsHostHoldsNothingUp()
+{
+    // The analytics host takes every event and never answers (until the test lets it).
+    site_->setDefault(QStringLiteral("e"), FakeReply::hanging());
+    auto form = startForm();
+    QVERIFY(form);
+    QTRY_COMPARE(site_->hangingCount(), 1); // the start's event is still waiting for its answer
+    QVERIFY(usageEventsPending());
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    QVERIFY(form->loggedIn());
+    QCOMPARE(site_->requestCount(QStringLiteral("e")), 1); // the login's event waits its turn
+    site_->releaseHanging(FakeReply::text(QStringLiteral("{\"status\":1}")));
+    QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 2);
+    QCOMPARE(helpPageOf(site_->lastRequest(QStringLiteral("e"))), QStringLiteral("LOGIN"));
 }
 
 QTEST_MAIN(TestLogin)

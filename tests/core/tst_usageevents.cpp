@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -35,6 +36,9 @@ private slots:
     void eventBody_data();
     void eventBody();
     void eventIsPostedWithoutToken();
+    void eventsLeaveInOrderWithoutWaiting();
+    void eventFailuresAreToldWhenTheyCome_data();
+    void eventFailuresAreToldWhenTheyCome();
     void fileSums();
     void integrityReport();
     void integrityAllGood();
@@ -80,6 +84,8 @@ void TestUsageEvents::init()
 
 void TestUsageEvents::cleanup()
 {
+    // An event still on its way would be told to the next test.
+    QTRY_VERIFY((site_->hangingCount() > 0 && (site_->releaseHanging(), false)) || !usageEventsPending());
     dialogs_.reset();
     serviceClient().setHost(nullptr);
     serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
@@ -122,6 +128,7 @@ void TestUsageEvents::eventIsPostedWithoutToken()
     site_->setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")));
     host_.identityText = QStringLiteral("bo\"b\\");
     sendUsageEvent(QStringLiteral("gitpush"), QStringLiteral("desktop_app_help_view"));
+    QTRY_VERIFY(!usageEventsPending());
 
     const RecordedRequest r = site_->lastRequest(QStringLiteral("e"));
     QVERIFY(!r.isNull());
@@ -139,6 +146,69 @@ void TestUsageEvents::eventIsPostedWithoutToken()
     QCOMPARE(properties.value(QStringLiteral("platform")).toString(), QStringLiteral("linux"));
     QVERIFY(host_.entries.isEmpty());
     QVERIFY(dialogs_->calls().isEmpty());
+}
+
+void TestUsageEvents::eventsLeaveInOrderWithoutWaiting()
+{
+    // A host that takes each event and answers only when told: nothing waits for it.
+    site_->setDefault(QStringLiteral("e"), FakeReply::hanging());
+    QElapsedTimer clock;
+    clock.start();
+    for (const char* page : {"STARTED", "LOGIN", "gitpush"}) {
+        host_.identityText = QString::fromLatin1(page).toLower();
+        sendUsageEvent(QString::fromLatin1(page), QStringLiteral("ev"));
+    }
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(usageEventsPending());
+    // One at a time: the next leaves when the one before it has its answer.
+    for (int sent = 1; sent <= 3; ++sent) {
+        QTRY_COMPARE(site_->hangingCount(), 1);
+        QCOMPARE(site_->requestCount(QStringLiteral("e")), sent);
+        site_->releaseHanging(FakeReply::text(QStringLiteral("{\"status\":1}")));
+    }
+    QTRY_VERIFY(!usageEventsPending());
+    QStringList pages, ids;
+    for (const RecordedRequest& r : site_->requests(QStringLiteral("e"))) {
+        const QJsonObject event = QJsonDocument::fromJson(r.body).object();
+        pages << event.value(QStringLiteral("properties")).toObject().value(QStringLiteral("help_page")).toString();
+        ids << event.value(QStringLiteral("distinct_id")).toString();
+    }
+    QCOMPARE(pages, (QStringList{"STARTED", "LOGIN", "gitpush"}));
+    // Each says who was there when it was made.
+    QCOMPARE(ids, (QStringList{"started_dash.example", "login_dash.example", "gitpush_dash.example"}));
+    QVERIFY(host_.entries.isEmpty());
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
+void TestUsageEvents::eventFailuresAreToldWhenTheyCome_data()
+{
+    QTest::addColumn<bool>("refused"); // nothing listens, or the reply breaks off
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("refused") << true << QStringLiteral("General Error: ");
+    QTest::newRow("reply cut short") << false << QStringLiteral("HTTP Error: ");
+}
+
+void TestUsageEvents::eventFailuresAreToldWhenTheyCome()
+{
+    QFETCH(bool, refused);
+    QFETCH(QString, logged);
+    OutsideAddresses outside = outsideAddresses();
+    if (refused) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        outside.analyticsHost = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    } else {
+        site_->setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")).truncatedBy(5));
+        dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg016"), {outside.analyticsHost + QStringLiteral("/e/")})));
+    }
+    setOutsideAddresses(outside);
+
+    sendUsageEvent(QStringLiteral("STARTED"), QStringLiteral("ev"));
+    QVERIFY(host_.entries.isEmpty()); // nothing is known yet
+    QTRY_VERIFY(!usageEventsPending());
+    QVERIFY(!host_.entries.isEmpty());
+    QVERIFY2(host_.entries.first().startsWith(logged), qPrintable(host_.entries.first()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
 }
 
 void TestUsageEvents::fileSums()

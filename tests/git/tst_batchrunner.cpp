@@ -40,6 +40,8 @@ const QMap<QString, QByteArray> fakeScripts = {
     {QStringLiteral("cat.sh"), "cat\necho done\n"},
     // "é" cut in two by a pause, so its bytes arrive in two reads
     {QStringLiteral("utf8.sh"), "head -c 4095 /dev/zero | tr '\\0' x\nprintf '\\303'\nsleep 0.3\nprintf '\\251 end\\n'\n"},
+    // the bytes of $1 (octal escapes), then a pause, then those of $2
+    {QStringLiteral("bytes.sh"), "printf \"$1\"\nsleep 0.3\nprintf \"$2\"\n"},
     // runs until the test creates $GO
     {QStringLiteral("wait.sh"), "while [ ! -e \"$GO\" ]; do sleep 0.02; done\necho \"released $1\"\n"},
     // starts a child that would outlive it, records the child's pid, and waits
@@ -88,6 +90,9 @@ private slots:
     void environmentOfTheChild();
     void scriptReadingInputEnds();
     void characterSplitAcrossReadsIsDecoded();
+    void bytesDecodeAsAWholeWould_data();
+    void bytesDecodeAsAWholeWould();
+    void abortAtOnceEndsTheRun();
     void programThatCannotStartCompletesWithAnError();
     void abortKillsTheScriptAndWhatItStartedAndDropsTheCompletion();
 
@@ -250,6 +255,44 @@ void TestBatchRunner::characterSplitAcrossReadsIsDecoded()
     r.start(install_->exeFile(QStringLiteral("utf8.bat")), {});
     QTRY_VERIFY_WITH_TIMEOUT(r.done.has_value(), 10000);
     QCOMPARE(r.done->output, QString(4095, QLatin1Char('x')) + QStringLiteral("é end\n"));
+}
+
+// Output decoded as it arrives is the text that decoding all its bytes at once gives, also where
+// the bytes are not valid UTF-8 and where a read ends inside a character.
+void TestBatchRunner::bytesDecodeAsAWholeWould_data()
+{
+    QTest::addColumn<QByteArray>("first");  // printf escapes
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("four-byte character cut") << QByteArray("a\\360\\237") << QByteArray("\\230\\200b") << QByteArray("a\xF0\x9F\x98\x80" "b");
+    QTest::newRow("incomplete at the end") << QByteArray("ok ") << QByteArray("\\342\\202") << QByteArray("ok \xE2\x82");
+    QTest::newRow("stray continuation byte") << QByteArray("x\\200") << QByteArray("y") << QByteArray("x\x80y");
+    QTest::newRow("invalid lead byte") << QByteArray("\\377") << QByteArray("\\376z") << QByteArray("\xFF\xFEz");
+    QTest::newRow("cut character never completed") << QByteArray("\\303") << QByteArray("A") << QByteArray("\xC3" "A");
+}
+
+void TestBatchRunner::bytesDecodeAsAWholeWould()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, bytes);
+    ThreadRun r;
+    r.start(install_->exeFile(QStringLiteral("bytes.bat")), {QString::fromLatin1(first), QString::fromLatin1(second)});
+    QTRY_VERIFY_WITH_TIMEOUT(r.done.has_value(), 10000);
+    QCOMPARE(r.done->output, QString::fromUtf8(bytes));
+}
+
+void TestBatchRunner::abortAtOnceEndsTheRun()
+{
+    ThreadRun r;
+    r.start(install_->exeFile(QStringLiteral("tree.bat")), {});
+    QVERIFY(r.thread);
+    r.thread->abort(); // likely before the thread waits for any output
+    QVERIFY(r.thread->wait(10000));
+    bool sentinel = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { sentinel = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(sentinel);
+    QVERIFY(!r.done.has_value());
 }
 
 void TestBatchRunner::programThatCannotStartCompletesWithAnError()

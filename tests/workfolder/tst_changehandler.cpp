@@ -9,6 +9,7 @@
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/support/WindowSystemInput.h"
 #include "watcher/WatcherFactory.h"
 #include "workfolder/EngagementChecks.h"
 #include "workfolder/FileListModel.h"
@@ -23,10 +24,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -97,6 +101,9 @@ private slots:
 
     void filesChangedAfterLogin();
     void eventsOfAReleasedWatcherAreDropped();
+    void burstInOneFolderReadsItOnce();
+    void changedFileUpdatesItsRow();
+    void clickDuringABacklogIsHandledBeforeItsEnd();
     void engagementChecksOfTheWindow();
     void lockCommandsFromTheMenus();
     void pullOfferWaitsForThePull();
@@ -231,6 +238,95 @@ void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
     QCOMPARE(engagements(*api_), QStringList{"ADDED docs/a.txt"});
     QCOMPARE(api_->requestCount(), 2);
     QCOMPARE(logLines(*form).filter(QStringLiteral("In Repos: ")), QStringList{"In Repos: repo ADDED docs/a.txt"});
+}
+
+void TestChangeHandler::burstInOneFolderReadsItOnce()
+{
+    QList<TDirectoryEventCallback> built;
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
+    QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
+    QStringList added;
+    for (int i = 0; i < 30; ++i) {
+        added << QStringLiteral("new %1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        QVERIFY(install_->writeDataFile(QStringLiteral("repo/docs/") + added.last(), "x"));
+    }
+    std::thread([&] {
+        for (const QString& name : added)
+            built[0](data(QStringLiteral("repo/docs/")) + name, detAdded);
+    }).join();
+    QTRY_COMPARE(api_->requestCount(QStringLiteral("setUserEngagement")), int(added.size()));
+
+    // The tree moved to the folder once, which read it; the rest of the burst did not.
+    QCOMPARE(reads.count(), 1);
+    QCOMPARE(reads.first().first().toString(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt", "my notes.txt"}) + added);
+}
+
+void TestChangeHandler::changedFileUpdatesItsRow()
+{
+    QList<TDirectoryEventCallback> built;
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    WindowFixture::selectFiles(*form, {"b.txt"});
+    QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
+    const auto sizeOf = [&](const QString& name) {
+        return form->fileListModel->data(form->fileListModel->index(form->fileListModel->rowOf(name), 0), FileListModel::SizeRole);
+    };
+
+    QVERIFY(install_->writeDataFile(QStringLiteral("repo/docs/a.txt"), "a longer text"));
+    std::thread([&] { built[0](data(QStringLiteral("repo/docs/a.txt")), detModified); }).join();
+    QTRY_COMPARE(sizeOf(QStringLiteral("a.txt")), QVariant(qint64(13)));
+    QVERIFY(QFile::remove(data(QStringLiteral("repo/docs/my notes.txt"))));
+    std::thread([&] { built[0](data(QStringLiteral("repo/docs/my notes.txt")), detRemoved); }).join();
+    QTRY_COMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt"}));
+
+    QCOMPARE(reads.count(), 0);
+    QCOMPARE(form->selectedFileNames(), QStringList{"b.txt"});
+    QCOMPARE(engagements(*api_), QStringList({"MODIFIED docs/a.txt", "REMOVED docs/my notes.txt"}));
+}
+
+void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
+{
+    QList<TDirectoryEventCallback> built;
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    auto form = start();
+    QVERIFY(form);
+    fixture_->showPages();
+    QTabWidget* pages = form->PageControl1;
+    pages->setCurrentWidget(form->tsData);
+    const QueuedClick onLogTab = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(form->tsLog)).center());
+    int reportsWhenClicked = -1;
+    connect(pages, &QTabWidget::currentChanged, this, [&] {
+        if (reportsWhenClicked < 0)
+            reportsWhenClicked = api_->requestCount(QStringLiteral("setUserEngagement"));
+    });
+
+    constexpr int backlog = 200;
+    const QString file = data(QStringLiteral("repo/docs/a.txt"));
+    std::thread([&] {
+        for (int i = 0; i < backlog; ++i)
+            built[0](file, i % 2 ? detAdded : detModified);
+    }).join();
+    // The member clicks once the window is busy with the backlog, as the window system hands it on.
+    std::atomic<bool> stop{false};
+    std::thread member([&] {
+        while (!stop && api_->requestCount(QStringLiteral("setUserEngagement")) < 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        queueClick(onLogTab);
+    });
+    const bool done = QTest::qWaitFor([&] { return api_->requestCount(QStringLiteral("setUserEngagement")) >= backlog; }, 60000);
+    stop = true;
+    member.join();
+    QVERIFY(done);
+    QTRY_VERIFY(reportsWhenClicked >= 0);
+    QCOMPARE(pages->currentWidget(), form->tsLog);
+    QVERIFY2(reportsWhenClicked < backlog, qPrintable(QString::number(reportsWhenClicked)));
 }
 
 void TestChangeHandler::engagementChecksOfTheWindow()

@@ -68,6 +68,9 @@ private slots:
     void settingTheSameRootReadsAgain();
     void anotherRootResets();
     void missingFolderListsNothing();
+    void oneFileFollowed_data();
+    void oneFileFollowed();
+    void oneFileKeepsTheSelectionOfOthers();
 };
 
 void TestFileListModel::listsFilesOnly()
@@ -257,6 +260,100 @@ void TestFileListModel::missingFolderListsNothing()
     model.setRootPath(QStringLiteral("/no/such/folder"));
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.rootPath(), QStringLiteral("/no/such/folder/"));
+}
+
+// A change to one file, then the model told of that file alone: the rows must be what a whole read of
+// the folder gives, in the same order, without the folder being read.
+void TestFileListModel::oneFileFollowed_data()
+{
+    QTest::addColumn<int>("column"); // -1: the base order only
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<QString>("change"); // "add", "remove", "resize", "hide", "folder", "link"
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    for (const auto& [column, ascending] : {std::pair{-1, true}, {0, true}, {0, false}, {1, true}, {1, false}, {2, true}}) {
+        const QByteArray sort = QByteArray::number(column) + (ascending ? " up" : " down");
+        QTest::addRow("%s: new file", sort.constData()) << column << ascending << "add" << "carrot.md" << 120;
+        QTest::addRow("%s: new first", sort.constData()) << column << ascending << "add" << "aaa" << 1;
+        QTest::addRow("%s: new, blank and non-ASCII", sort.constData()) << column << ascending << "add" << " ä b.txt" << 7;
+        QTest::addRow("%s: removed", sort.constData()) << column << ascending << "remove" << "beta.txt" << 0;
+        QTest::addRow("%s: grown past all", sort.constData()) << column << ascending << "resize" << "zeta.md" << 1000;
+        QTest::addRow("%s: shrunk below all", sort.constData()) << column << ascending << "resize" << "beta.txt" << 1;
+        QTest::addRow("%s: same size", sort.constData()) << column << ascending << "resize" << "gamma" << 200;
+        QTest::addRow("%s: hidden file", sort.constData()) << column << ascending << "add" << ".dot" << 3;
+        QTest::addRow("%s: folder", sort.constData()) << column << ascending << "folder" << "sub" << 0;
+        QTest::addRow("%s: broken link", sort.constData()) << column << ascending << "link" << "dangling" << 0;
+        QTest::addRow("%s: never there", sort.constData()) << column << ascending << "none" << "ghost" << 0;
+    }
+}
+
+void TestFileListModel::oneFileFollowed()
+{
+    QFETCH(int, column);
+    QFETCH(bool, ascending);
+    QFETCH(QString, change);
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    Folder folder;
+    QVERIFY(folder.ok);
+    const Qt::SortOrder order = ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    FileListModel model;
+    model.setRootPath(folder.path());
+    if (column >= 0)
+        model.sort(column, order);
+    QSignalSpy reads(&model, &FileListModel::folderRead);
+
+    const QString path = folder.path(name);
+    if (change == QLatin1String("add") || change == QLatin1String("resize"))
+        QVERIFY(writeFile(path, size));
+    else if (change == QLatin1String("remove"))
+        QVERIFY(QFile::remove(path));
+    else if (change == QLatin1String("folder"))
+        QVERIFY(QDir(folder.path()).mkdir(name));
+    else if (change == QLatin1String("link"))
+        QVERIFY(QFile::link(folder.path(QStringLiteral("nowhere")), path));
+    model.updateFile(name);
+    QCOMPARE(reads.count(), 0);
+
+    FileListModel whole;
+    whole.setRootPath(folder.path());
+    if (column >= 0)
+        whole.sort(column, order);
+    QCOMPARE(names(model), names(whole));
+    for (int row = 0; row < whole.rowCount(); ++row) {
+        QCOMPARE(model.rowOf(whole.fileName(row)), row);
+        QCOMPARE(model.data(model.index(row, FileListModel::SizeColumn), FileListModel::SizeRole),
+                 whole.data(whole.index(row, FileListModel::SizeColumn), FileListModel::SizeRole));
+    }
+}
+
+void TestFileListModel::oneFileKeepsTheSelectionOfOthers()
+{
+    Folder folder;
+    QVERIFY(folder.ok);
+    FileListModel model;
+    model.setRootPath(folder.path());
+    model.sort(FileListModel::SizeColumn, Qt::AscendingOrder);
+    QItemSelectionModel selection(&model);
+    for (const char* name : {"delta.c", "gamma"})
+        selection.select(model.index(model.rowOf(QString::fromLatin1(name)), 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    QVERIFY(writeFile(folder.path(QStringLiteral("a-new")), 60)); // between delta.c (50) and Alpha.md (100)
+    model.updateFile(QStringLiteral("a-new"));
+    QVERIFY(writeFile(folder.path(QStringLiteral("delta.c")), 400)); // moves from first to last
+    model.updateFile(QStringLiteral("delta.c"));
+    QVERIFY(QFile::remove(folder.path(QStringLiteral("zeta.md"))));
+    model.updateFile(QStringLiteral("zeta.md"));
+
+    QCOMPARE(names(model), (QStringList{"a-new", "Alpha.md", "gamma", "beta.txt", "delta.c"}));
+    QCOMPARE(selectedNames(model, selection), (QStringList{"gamma", "delta.c"}));
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(removed.count(), 1);
 }
 
 QTEST_MAIN(TestFileListModel)

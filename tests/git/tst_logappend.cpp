@@ -1,0 +1,116 @@
+// The log takes an entry of any size: cut into pieces at line feeds, it holds exactly what one
+// insertion of the whole entry would give.
+#include "git/LogAppend.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTest>
+
+class TestLogAppend : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pieces_data();
+    void pieces();
+    void largeEntryReachesTheLogWhole();
+    void logAtItsEndStaysThere_data();
+    void logAtItsEndStaysThere();
+};
+
+void TestLogAppend::pieces_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("shorter than a piece") << QStringLiteral("a\nb") << 10;
+    QTest::newRow("lines of odd texts") << QStringLiteral("\"quoted\"\nback\\slash\nnaïve ünïcode ✓\n\r\n\n\nlast") << 4;
+    QTest::newRow("ends with a line feed") << QStringLiteral("one\ntwo\nthree\n") << 3;
+    QTest::newRow("only line feeds") << QStringLiteral("\n\n\n\n\n\n") << 1;
+    QTest::newRow("one long line") << QString(50, QLatin1Char('x')) << 8;
+    QTest::newRow("long line, then short ones") << QString(30, QLatin1Char('y')) + QStringLiteral("\na\nb\nc") << 5;
+    QTest::newRow("exactly a piece") << QStringLiteral("abcd\nefgh") << 4;
+}
+
+void TestLogAppend::pieces()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, pieceSize);
+    const QList<QStringView> pieces = logPieces(entry, pieceSize);
+    if (entry.size() < pieceSize) {
+        QVERIFY(pieces.isEmpty());
+        return;
+    }
+    QStringList texts;
+    for (const QStringView piece : pieces)
+        texts.append(piece.toString());
+    // Each line feed where the entry was cut stands between two pieces.
+    QCOMPARE(texts.join(QLatin1Char('\n')), entry);
+    for (qsizetype i = 0; i + 1 < texts.size(); ++i)
+        QVERIFY2(texts[i].size() >= pieceSize, qPrintable(texts[i]));
+}
+
+void TestLogAppend::largeEntryReachesTheLogWhole()
+{
+    // Several pieces' worth of lines of odd texts, with empty lines, a carriage return and a final
+    // line feed; the log held lines before.
+    QString entry;
+    const QStringList lines{QStringLiteral("remote: Counting objects: 100% (5/5), done."), QString(),
+                            QStringLiteral("\"quoted\" and back\\slash"), QStringLiteral("naïve ✓ ünïcode"),
+                            QStringLiteral("carriage\r return")};
+    while (entry.size() < 3 * 1024 * 1024)
+        for (const QString& line : lines)
+            entry += line + QLatin1Char('\n');
+    QPlainTextEdit pieced;
+    QPlainTextEdit whole;
+    for (QPlainTextEdit* log : {&pieced, &whole}) {
+        log->setUndoRedoEnabled(false);
+        log->appendPlainText(QStringLiteral("earlier line"));
+    }
+    appendLogEntry(pieced, entry);
+    whole.appendPlainText(entry);
+    QCOMPARE(pieced.toPlainText(), whole.toPlainText());
+    // Its lines share paragraphs (a carriage return still starts one): far fewer than one a line,
+    // none of more than a few dozen lines.
+    QVERIFY2(pieced.blockCount() * 4 < whole.blockCount(), qPrintable(QString::number(pieced.blockCount())));
+    for (QTextBlock block = pieced.document()->firstBlock(); block.isValid(); block = block.next())
+        QVERIFY(block.text().count(QChar::LineSeparator) < 64);
+    // And a short entry after it is a line of its own, as ever.
+    appendLogEntry(pieced, QStringLiteral("next"));
+    QCOMPARE(pieced.document()->lastBlock().text(), QStringLiteral("next"));
+}
+
+void TestLogAppend::logAtItsEndStaysThere_data()
+{
+    QTest::addColumn<bool>("large");
+    QTest::addColumn<bool>("atEnd");
+    QTest::newRow("large entry, at the end") << true << true;
+    QTest::newRow("large entry, scrolled up") << true << false;
+    QTest::newRow("line, at the end") << false << true;
+    QTest::newRow("line, scrolled up") << false << false;
+}
+
+void TestLogAppend::logAtItsEndStaysThere()
+{
+    QFETCH(bool, large);
+    QFETCH(bool, atEnd);
+    QPlainTextEdit log;
+    log.resize(400, 300);
+    log.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&log));
+    for (int i = 0; i < 200; ++i)
+        log.appendPlainText(QStringLiteral("line %1").arg(i));
+    QScrollBar* bar = log.verticalScrollBar();
+    bar->setValue(atEnd ? bar->maximum() : 0);
+    QString entry;
+    while (entry.size() < (large ? 2 * 1024 * 1024 : 10))
+        entry += QStringLiteral("output line\n");
+    appendLogEntry(log, entry);
+    QVERIFY(bar->maximum() > 0);
+    if (atEnd)
+        QCOMPARE(bar->value(), bar->maximum());
+    else
+        QCOMPARE(bar->value(), 0);
+}
+
+QTEST_MAIN(TestLogAppend)
+#include "tst_logappend.moc"

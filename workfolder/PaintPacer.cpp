@@ -1,0 +1,43 @@
+#include "workfolder/PaintPacer.h"
+
+#include "core/MainThreadGate.h"
+
+PaintPacer::PaintPacer(QList<QWidget*> widgets, int intervalMs, QObject* parent)
+    : QObject(parent), intervalMs_(intervalMs)
+{
+    for (QWidget* widget : widgets)
+        widgets_.append(widget);
+    release_.setSingleShot(true);
+    // Not inside a synchronous wait: drawing there would lengthen the wait of the event in hand.
+    connect(&release_, &QTimer::timeout, this, [self = QPointer<PaintPacer>(this)] {
+        MainThreadGate::run([self] {
+            if (self)
+                self->release();
+        });
+    });
+}
+
+void PaintPacer::beforeChange()
+{
+    if (holding_)
+        return;
+    if (!sinceDrawn_.isValid() || sinceDrawn_.elapsed() >= intervalMs_) {
+        sinceDrawn_.start();
+        return;
+    }
+    holding_ = true;
+    for (const QPointer<QWidget>& widget : std::as_const(widgets_))
+        if (widget)
+            widget->setUpdatesEnabled(false);
+    release_.start(int(qMax<qint64>(1, intervalMs_ - sinceDrawn_.elapsed())));
+}
+
+void PaintPacer::release()
+{
+    holding_ = false;
+    // Enabling the updates again draws each widget whole.
+    for (const QPointer<QWidget>& widget : std::as_const(widgets_))
+        if (widget)
+            widget->setUpdatesEnabled(true);
+    sinceDrawn_.start();
+}
