@@ -30,12 +30,12 @@ Dialogs& dialogs()
     return installedDialogs ? *installedDialogs : fallback;
 }
 
-std::optional<QString> Dialogs::openFileName(const FileDialogSpec&)
+std::optional<QString> Dialogs::openFileName(const FileDialogRequest&)
 {
     return std::nullopt;
 }
 
-std::optional<QString> Dialogs::saveFileName(const FileDialogSpec&)
+std::optional<QString> Dialogs::saveFileName(const FileDialogRequest&)
 {
     return std::nullopt;
 }

@@ -9,7 +9,7 @@ enum class DlgButton { None, Ok, Cancel, Yes, No };
 enum class DlgIcon { None, Information, Warning, Error, Question };
 
 // What a file dialog offers the member.
-struct FileDialogSpec {
+struct FileDialogRequest {
     QString name;          // the dialog's designed name ("SaveDialog2"), by which tests know it
     QString title;         // empty: the platform's own
     QString folder;        // where it opens; empty: where the last one was left
@@ -36,10 +36,10 @@ public:
                                               const QString& initial) = 0;
 
     // The path of an existing file to read; std::nullopt on Cancel.
-    virtual std::optional<QString> openFileName(const FileDialogSpec& spec);
+    virtual std::optional<QString> openFileName(const FileDialogRequest& request);
     // The path to write to; a file that exists is only returned once the member agreed to replace
     // it. std::nullopt on Cancel. An implementation that shows no windows answers both as Cancel.
-    virtual std::optional<QString> saveFileName(const FileDialogSpec& spec);
+    virtual std::optional<QString> saveFileName(const FileDialogRequest& request);
 };
 
 // The installed implementation. Production installs one at start; tests install their fakes.

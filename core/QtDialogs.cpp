@@ -45,17 +45,17 @@ QMessageBox::Icon toIcon(DlgIcon icon)
     return QMessageBox::NoIcon;
 }
 
-std::optional<QString> runFileDialog(const FileDialogSpec& spec, QFileDialog::AcceptMode mode)
+std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
 {
     if (shutdownReportSinkSet())
         return std::nullopt;
-    QFileDialog dialog(QApplication::activeWindow(), spec.title, spec.folder);
-    dialog.setObjectName(spec.name);
+    QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+    dialog.setObjectName(request.name);
     dialog.setAcceptMode(mode);
     // Saving asks before an existing file is replaced: Qt's default, kept on purpose.
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setNameFilters(spec.filters);
-    dialog.setDefaultSuffix(spec.defaultSuffix);
+    dialog.setNameFilters(request.filters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -105,12 +105,12 @@ std::optional<QString> QtDialogs::inputQuery(const QString& caption, const QStri
     return value;
 }
 
-std::optional<QString> QtDialogs::openFileName(const FileDialogSpec& spec)
+std::optional<QString> QtDialogs::openFileName(const FileDialogRequest& request)
 {
-    return runFileDialog(spec, QFileDialog::AcceptOpen);
+    return runFileDialog(request, QFileDialog::AcceptOpen);
 }
 
-std::optional<QString> QtDialogs::saveFileName(const FileDialogSpec& spec)
+std::optional<QString> QtDialogs::saveFileName(const FileDialogRequest& request)
 {
-    return runFileDialog(spec, QFileDialog::AcceptSave);
+    return runFileDialog(request, QFileDialog::AcceptSave);
 }

@@ -12,6 +12,6 @@ public:
                          const QList<DlgButton>& buttons) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& initial) override;
-    std::optional<QString> openFileName(const FileDialogSpec& spec) override;
-    std::optional<QString> saveFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> openFileName(const FileDialogRequest& request) override;
+    std::optional<QString> saveFileName(const FileDialogRequest& request) override;
 };

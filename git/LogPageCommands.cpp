@@ -60,12 +60,12 @@ void LogPageCommands::checkSignature()
 
 void LogPageCommands::saveLog()
 {
-    FileDialogSpec spec;
-    spec.name = QStringLiteral("SaveDialog1");
-    spec.folder = platform::Paths::exeDir();
-    spec.filters = QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")};
-    spec.defaultSuffix = QStringLiteral("txt");
-    const std::optional<QString> path = dialogs().saveFileName(spec);
+    FileDialogRequest request;
+    request.name = QStringLiteral("SaveDialog1");
+    request.folder = platform::Paths::exeDir();
+    request.filters = QStringList{QStringLiteral("Text file (*.txt)"), QStringLiteral("Any file (*)")};
+    request.defaultSuffix = QStringLiteral("txt");
+    const std::optional<QString> path = dialogs().saveFileName(request);
     if (!path)
         return;
     if (!writeLogFile(*path, context_.logText()))

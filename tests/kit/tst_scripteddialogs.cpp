@@ -242,14 +242,14 @@ void TestScriptedDialogs::fileDialogsAnswerByName()
         .folder(TextMatch::exact(QStringLiteral("/opt/app/")));
     scripted.expectOpenFileCancel(TextMatch::exact(QStringLiteral("OpenDialog1")))
         .caption(TextMatch::contains(QStringLiteral("hashtags")));
-    const FileDialogSpec save{QStringLiteral("SaveDialog2"), QString(), QStringLiteral("/opt/app/"), QStringLiteral("csv"),
+    const FileDialogRequest save{QStringLiteral("SaveDialog2"), QString(), QStringLiteral("/opt/app/"), QStringLiteral("csv"),
                               {QStringLiteral("CSV file (*.csv)")}};
-    const FileDialogSpec open{QStringLiteral("OpenDialog1"), QStringLiteral("List of hashtags"), QString(),
+    const FileDialogRequest open{QStringLiteral("OpenDialog1"), QStringLiteral("List of hashtags"), QString(),
                               QStringLiteral("txt"), {}};
 
     // An open dialog where a save dialog of the same name is scripted, or another folder: not it.
-    QCOMPARE(dialogs().openFileName(FileDialogSpec{save}), std::nullopt);
-    QCOMPARE(dialogs().saveFileName(FileDialogSpec{save.name, save.title, QStringLiteral("/elsewhere/"), {}, {}}),
+    QCOMPARE(dialogs().openFileName(FileDialogRequest{save}), std::nullopt);
+    QCOMPARE(dialogs().saveFileName(FileDialogRequest{save.name, save.title, QStringLiteral("/elsewhere/"), {}, {}}),
              std::nullopt);
     QCOMPARE(caught.size(), 2);
     QVERIFY2(caught.at(0).contains(QStringLiteral("unscripted openFile name \"SaveDialog2\"")), qPrintable(caught.at(0)));

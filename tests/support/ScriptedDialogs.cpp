@@ -132,13 +132,13 @@ bool isFileDialog(DialogKind kind)
 }
 
 // The call a file dialog makes: its name as the text, its title as the caption.
-DialogCall fileCall(DialogKind kind, const FileDialogSpec& spec)
+DialogCall fileCall(DialogKind kind, const FileDialogRequest& request)
 {
     DialogCall call;
     call.kind = kind;
-    call.caption = spec.title;
-    call.text = spec.name;
-    call.file = spec;
+    call.caption = request.title;
+    call.text = request.name;
+    call.file = request;
     return call;
 }
 } // namespace
@@ -337,14 +337,14 @@ std::optional<QString> ScriptedDialogs::inputQuery(const QString& caption, const
     return answerText(call);
 }
 
-std::optional<QString> ScriptedDialogs::openFileName(const FileDialogSpec& spec)
+std::optional<QString> ScriptedDialogs::openFileName(const FileDialogRequest& request)
 {
-    return answerText(fileCall(DialogKind::OpenFile, spec));
+    return answerText(fileCall(DialogKind::OpenFile, request));
 }
 
-std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogSpec& spec)
+std::optional<QString> ScriptedDialogs::saveFileName(const FileDialogRequest& request)
 {
-    return answerText(fileCall(DialogKind::SaveFile, spec));
+    return answerText(fileCall(DialogKind::SaveFile, request));
 }
 
 std::optional<QString> ScriptedDialogs::answerText(DialogCall call)

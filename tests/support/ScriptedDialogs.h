@@ -45,7 +45,7 @@ struct DialogCall {
     QString initial;             // input queries only: the value offered
     DlgButton answer = DlgButton::None;
     std::optional<QString> input; // input queries and file dialogs: the text returned; nullopt = Cancel
-    FileDialogSpec file;         // file dialogs only: what was offered (`text` is its name, `caption` its title)
+    FileDialogRequest file;         // file dialogs only: what was offered (`text` is its name, `caption` its title)
     bool scripted = false;       // answered from the script (false: unscripted, or a plain message)
 
     [[nodiscard]] QString describe() const;
@@ -98,7 +98,7 @@ public:
     DialogExpectation& expectInput(const TextMatch& prompt, const QString& answer);
     DialogExpectation& expectInputCancel(const TextMatch& prompt);
     DialogExpectation& expectMsg(const TextMatch& text);
-    // File dialogs, known by their name (FileDialogSpec::name); the answer is a path, or Cancel.
+    // File dialogs, known by their name (FileDialogRequest::name); the answer is a path, or Cancel.
     DialogExpectation& expectOpenFile(const TextMatch& name, const QString& path);
     DialogExpectation& expectSaveFile(const TextMatch& name, const QString& path);
     DialogExpectation& expectOpenFileCancel(const TextMatch& name);
@@ -110,8 +110,8 @@ public:
                          const QList<DlgButton>& buttons) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt,
                                       const QString& initial) override;
-    std::optional<QString> openFileName(const FileDialogSpec& spec) override;
-    std::optional<QString> saveFileName(const FileDialogSpec& spec) override;
+    std::optional<QString> openFileName(const FileDialogRequest& request) override;
+    std::optional<QString> saveFileName(const FileDialogRequest& request) override;
 
     [[nodiscard]] const QList<DialogCall>& calls() const { return calls_; }
     [[nodiscard]] QStringList messages() const;            // the texts given to showMsg, in order

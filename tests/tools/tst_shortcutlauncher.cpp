@@ -242,13 +242,13 @@ void TestShortcutLauncher::loading()
     QFETCH(QStringList, files);
     QFETCH(bool, onlyPrograms);
     QFETCH(QStringList, captions);
-    for (QString spec : files) {
-        spec.replace(QStringLiteral("${PROG}"), program_)
+    for (QString entry : files) {
+        entry.replace(QStringLiteral("${PROG}"), program_)
             .replace(QStringLiteral("${TOOL}"), tool_)
             .replace(QStringLiteral("${DOC}"), document_)
             .replace(QStringLiteral("${DIR}"), dir_->path());
-        const QString name = spec.section(QLatin1Char('='), 0, 0);
-        const QString what = spec.section(QLatin1Char('='), 1);
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString what = entry.section(QLatin1Char('='), 1);
         const QString kind = what.section(QLatin1Char(':'), 0, 0);
         const QString rest = what.section(QLatin1Char(':'), 1);
         if (kind == QLatin1String("link"))

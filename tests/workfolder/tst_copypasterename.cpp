@@ -22,29 +22,29 @@ namespace {
 
 // Clipboard contents a test describes in a table row: "${D}" stands for the data folder (no final
 // "/"), a null text or list for a format that is not there.
-struct ClipboardSpec {
+struct ClipboardContent {
     QStringList urls;     // URLs of "text/uri-list"
     QString text;         // "text/plain"
     QByteArray gnome;     // "x-special/gnome-copied-files"
     QString utf8Text;     // "text/plain;charset=utf-8" alone
 };
 
-std::unique_ptr<QMimeData> mimeOf(const ClipboardSpec& spec, const QString& root)
+std::unique_ptr<QMimeData> mimeOf(const ClipboardContent& request, const QString& root)
 {
     auto data = std::make_unique<QMimeData>();
     const auto expand = [&root](QString text) { return text.replace(QStringLiteral("${D}"), root); };
-    if (!spec.urls.isEmpty()) {
+    if (!request.urls.isEmpty()) {
         QList<QUrl> urls;
-        for (const QString& url : spec.urls)
+        for (const QString& url : request.urls)
             urls.append(QUrl(expand(url)));
         data->setUrls(urls);
     }
-    if (!spec.text.isNull())
-        data->setText(expand(spec.text));
-    if (!spec.gnome.isNull())
-        data->setData(QStringLiteral("x-special/gnome-copied-files"), expand(QString::fromUtf8(spec.gnome)).toUtf8());
-    if (!spec.utf8Text.isNull())
-        data->setData(QStringLiteral("text/plain;charset=utf-8"), expand(spec.utf8Text).toUtf8());
+    if (!request.text.isNull())
+        data->setText(expand(request.text));
+    if (!request.gnome.isNull())
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), expand(QString::fromUtf8(request.gnome)).toUtf8());
+    if (!request.utf8Text.isNull())
+        data->setData(QStringLiteral("text/plain;charset=utf-8"), expand(request.utf8Text).toUtf8());
     return data;
 }
 
@@ -68,7 +68,7 @@ bool setModified(const QString& path, const QDateTime& when)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ClipboardSpec)
+Q_DECLARE_METATYPE(ClipboardContent)
 Q_DECLARE_METATYPE(std::optional<QStringList>)
 
 class TestCopyPasteRename : public QObject, public FileLogicTest {
@@ -144,37 +144,37 @@ QStringList TestCopyPasteRename::shown() const
 
 void TestCopyPasteRename::clipboardSources_data()
 {
-    QTest::addColumn<ClipboardSpec>("clipboard");
+    QTest::addColumn<ClipboardContent>("clipboard");
     QTest::addColumn<std::optional<QStringList>>("sources");
 
     const QString noText; // null: no plain text on the clipboard
     QTest::newRow("a file manager's URL list, which also answers hasText()")
-        << ClipboardSpec{{"file:///srv/my%20report.txt", "file:///srv/%C3%84rger.txt"}, noText, {}, noText}
+        << ClipboardContent{{"file:///srv/my%20report.txt", "file:///srv/%C3%84rger.txt"}, noText, {}, noText}
         << offered({"/srv/my report.txt", "/srv/Ärger.txt"});
     QTest::newRow("text wins over the URL list")
-        << ClipboardSpec{{"file:///srv/a.txt"}, "/srv/b.txt\n/srv/c.txt", {}, noText}
+        << ClipboardContent{{"file:///srv/a.txt"}, "/srv/b.txt\n/srv/c.txt", {}, noText}
         << offered({"/srv/b.txt", "/srv/c.txt"});
     QTest::newRow("text lines: CR dropped, file URLs made paths, empty lines left out")
-        << ClipboardSpec{{}, "/srv/a b.txt\r\n\r\nfile:///srv/%C3%A4.txt\r/srv/c\\d.txt\n", {}, noText}
+        << ClipboardContent{{}, "/srv/a b.txt\r\n\r\nfile:///srv/%C3%A4.txt\r/srv/c\\d.txt\n", {}, noText}
         << offered({"/srv/a b.txt", "/srv/ä.txt", "/srv/c\\d.txt"});
     QTest::newRow("GNOME's list of cut files")
-        << ClipboardSpec{{}, noText, "cut\nfile:///srv/a.txt\nfile:///srv/b%20c.txt", noText}
+        << ClipboardContent{{}, noText, "cut\nfile:///srv/a.txt\nfile:///srv/b%20c.txt", noText}
         << offered({"/srv/a.txt", "/srv/b c.txt"});
-    QTest::newRow("text in UTF-8 alone") << ClipboardSpec{{}, noText, {}, "/srv/ü.txt"}
+    QTest::newRow("text in UTF-8 alone") << ClipboardContent{{}, noText, {}, "/srv/ü.txt"}
                                           << offered({"/srv/ü.txt"});
-    QTest::newRow("empty text: nothing to paste, but text") << ClipboardSpec{{}, "", {}, noText}
+    QTest::newRow("empty text: nothing to paste, but text") << ClipboardContent{{}, "", {}, noText}
                                                             << offered({});
     QTest::newRow("a very long path whole")
-        << ClipboardSpec{{}, "/srv/" + QString(600, QLatin1Char('n')), {}, noText}
+        << ClipboardContent{{}, "/srv/" + QString(600, QLatin1Char('n')), {}, noText}
         << offered({"/srv/" + QString(600, QLatin1Char('n'))});
-    QTest::newRow("web addresses only") << ClipboardSpec{{"https://example.com/a.txt"}, noText, {}, noText}
+    QTest::newRow("web addresses only") << ClipboardContent{{"https://example.com/a.txt"}, noText, {}, noText}
                                         << std::optional<QStringList>();
-    QTest::newRow("nothing") << ClipboardSpec{{}, noText, {}, noText} << std::optional<QStringList>();
+    QTest::newRow("nothing") << ClipboardContent{{}, noText, {}, noText} << std::optional<QStringList>();
 }
 
 void TestCopyPasteRename::clipboardSources()
 {
-    QFETCH(ClipboardSpec, clipboard);
+    QFETCH(ClipboardContent, clipboard);
     QFETCH(std::optional<QStringList>, sources);
     const std::unique_ptr<QMimeData> mime = mimeOf(clipboard, root());
     QCOMPARE(pasteSources(mime.get()), sources);
@@ -223,36 +223,36 @@ void TestCopyPasteRename::copyWithNothingSelected()
 
 void TestCopyPasteRename::paste_data()
 {
-    QTest::addColumn<ClipboardSpec>("clipboard");
+    QTest::addColumn<ClipboardContent>("clipboard");
     QTest::addColumn<QStringList>("copied"); // files of src/ that now lie in repo/docs/ too
     QTest::addColumn<QStringList>("shown");  // "key argument", the data folder written "${D}"
 
     const QString noText;
     QTest::newRow("URL list of a file manager, odd names")
-        << ClipboardSpec{{"file://${D}/src/my%20report.txt", "file://${D}/src/%C3%84rger%20%C3%BCnd%20%F0%9F%98%80.txt"},
+        << ClipboardContent{{"file://${D}/src/my%20report.txt", "file://${D}/src/%C3%84rger%20%C3%BCnd%20%F0%9F%98%80.txt"},
                          noText, {}, noText}
         << QStringList{"my report.txt", "Ärger ünd 😀.txt"} << QStringList();
     QTest::newRow("text naming other files wins")
-        << ClipboardSpec{{"file://${D}/src/f1"}, "${D}/src/f2\r\n${D}/src/f3\r\n", {}, noText}
+        << ClipboardContent{{"file://${D}/src/f1"}, "${D}/src/f2\r\n${D}/src/f3\r\n", {}, noText}
         << QStringList{"f2", "f3"} << QStringList();
-    QTest::newRow("file URLs as text") << ClipboardSpec{{}, "file://${D}/src/my%20report.txt", {}, noText}
+    QTest::newRow("file URLs as text") << ClipboardContent{{}, "file://${D}/src/my%20report.txt", {}, noText}
                                        << QStringList{"my report.txt"} << QStringList();
-    QTest::newRow("GNOME list") << ClipboardSpec{{}, noText, "copy\nfile://${D}/src/f4", noText}
+    QTest::newRow("GNOME list") << ClipboardContent{{}, noText, "copy\nfile://${D}/src/f4", noText}
                                 << QStringList{"f4"} << QStringList();
     QTest::newRow("text that names no files")
-        << ClipboardSpec{{}, "Dear Ann,\nsee you", {}, noText} << QStringList()
+        << ClipboardContent{{}, "Dear Ann,\nsee you", {}, noText} << QStringList()
         << QStringList{"msg085 Dear Ann,", "msg085 see you"};
-    QTest::newRow("a folder is no file") << ClipboardSpec{{}, "${D}/plain/empty/", {}, noText} << QStringList()
+    QTest::newRow("a folder is no file") << ClipboardContent{{}, "${D}/plain/empty/", {}, noText} << QStringList()
                                          << QStringList{"msg085 ${D}/plain/empty/"};
-    QTest::newRow("a missing file") << ClipboardSpec{{}, "${D}/src/gone.txt", {}, noText} << QStringList()
+    QTest::newRow("a missing file") << ClipboardContent{{}, "${D}/src/gone.txt", {}, noText} << QStringList()
                                     << QStringList{"msg085 ${D}/src/gone.txt"};
-    QTest::newRow("neither files nor text") << ClipboardSpec{{}, noText, {}, noText} << QStringList()
+    QTest::newRow("neither files nor text") << ClipboardContent{{}, noText, {}, noText} << QStringList()
                                             << QStringList{"msg087"};
 }
 
 void TestCopyPasteRename::paste()
 {
-    QFETCH(ClipboardSpec, clipboard);
+    QFETCH(ClipboardContent, clipboard);
     QFETCH(QStringList, copied);
     QFETCH(QStringList, shown);
     show(QStringLiteral("repo/docs/"));
