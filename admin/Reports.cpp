@@ -4,9 +4,9 @@
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/Paths.h"
+#include "platform/SecretFile.h"
 
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -36,11 +36,7 @@ QByteArray reportFileBytes(const QString& report)
 bool writeReportFile(const QString& path, const QString& report, QString& error)
 {
     const QByteArray bytes = reportFileBytes(report);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
-    error = file.errorString();
-    return false;
+    return platform::writeFileWhole(path, bytes, &error);
 }
 
 QString hashtagList(const QString& fileText)

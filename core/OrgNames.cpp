@@ -4,10 +4,10 @@
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/Paths.h"
+#include "platform/SecretFile.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QSaveFile>
 
 namespace {
 QString orgNamesPath()
@@ -33,7 +33,7 @@ void TForm1::saveOrgNames(const QString& code)
 {
     session_.orgCodes.save(code);
     const QByteArray bytes = (session_.orgCodes.line() + QLatin1Char('\n')).toUtf8();
-    QSaveFile file(orgNamesPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        logLine(QStringLiteral("Could not write ") + file.fileName() + QStringLiteral(": ") + file.errorString());
+    QString error;
+    if (!platform::writeFileWhole(orgNamesPath(), bytes, &error))
+        logLine(QStringLiteral("Could not write ") + orgNamesPath() + QStringLiteral(": ") + error);
 }

@@ -3,21 +3,12 @@
 #include "core/AppErrors.h"
 #include "core/ServiceClient.h"
 #include "platform/Paths.h"
+#include "platform/SecretFile.h"
 #include "tools/ThtmlViewHelper.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-namespace {
-
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
-} // namespace
 
 StartPageLoader::StartPageLoader(HtmlPageView& viewer, std::function<void(const QString&)> log)
     : viewer_(viewer), log_(std::move(log))
@@ -47,7 +38,7 @@ void StartPageLoader::load(QString& page, const QString& cacheName)
         return;
     }
     const QString cache = platform::Paths::besideExe(cacheName);
-    if (!reply->isEmpty() && !writeWhole(cache, *reply)) {
+    if (!reply->isEmpty() && !platform::writeFileWhole(cache, *reply)) {
         // A folder the client may not write to must not make it show an older page as this one:
         // the page shows from what arrived, and the address stays to be fetched next time.
         log_(QStringLiteral("Could not keep the page in ") + cache);

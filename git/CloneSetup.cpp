@@ -1,10 +1,11 @@
 #include "git/CloneSetup.h"
 
+#include "platform/SecretFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 QString prePushHookUrl(const QString& systemApiUrl, const QString& orgName, const QString& repoName,
                        const QString& identity)
@@ -45,12 +46,9 @@ QString writePrePushHook(const QString& templatePath, const QString& repoFolder,
         return QStringLiteral("cannot make the folder ") + hooks;
 
     const QString hookPath = hooks + QStringLiteral("/pre-push");
-    QSaveFile hook(hookPath);
-    if (!hook.open(QIODevice::WriteOnly))
-        return QStringLiteral("cannot write ") + hookPath + QStringLiteral(": ") + hook.errorString();
-    hook.write(prePushHookText(QString::fromUtf8(templateBytes), url));
-    if (!hook.commit())
-        return QStringLiteral("cannot write ") + hookPath + QStringLiteral(": ") + hook.errorString();
+    QString error;
+    if (!platform::writeFileWhole(hookPath, prePushHookText(QString::fromUtf8(templateBytes), url), &error))
+        return QStringLiteral("cannot write ") + hookPath + QStringLiteral(": ") + error;
     constexpr QFileDevice::Permissions executable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
         | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
         | QFileDevice::ExeOther;

@@ -8,8 +8,8 @@
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
 #include "platform/Paths.h"
+#include "platform/SecretFile.h"
 
-#include <QSaveFile>
 
 void LogPageCommands::showCommitHistory()
 {
@@ -92,6 +92,5 @@ bool writeLogFile(const QString& path, const QString& text)
         for (const QString& line : text.split(QLatin1Char('\n')))
             bytes += line.toUtf8() + "\r\n";
     }
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return platform::writeFileWhole(path, bytes);
 }

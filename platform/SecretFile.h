@@ -11,8 +11,9 @@ namespace platform {
 // written is left behind, and `error` holds the reason.
 [[nodiscard]] bool writeSecretFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
-// The same for an ordinary file (mode 0666 less the umask). QSaveFile is no substitute here: it
-// reports success when the disk fills part-way and leaves the target cut short.
+// The same for an ordinary file (mode 0666 less the umask). Every file the client replaces goes
+// through here. QSaveFile is no substitute: when the disk fills while it flushes its buffer, its
+// commit still succeeds and the target is left cut short.
 [[nodiscard]] bool writeFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace platform

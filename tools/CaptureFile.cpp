@@ -1,8 +1,9 @@
 #include "tools/CaptureFile.h"
 
+#include "platform/SecretFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -67,12 +68,5 @@ std::optional<QStringList> loadCaptures(const QString& path, QString* error)
 
 bool saveCaptures(const QStringList& captures, const QString& path, QString* error)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = encodeCaptures(captures);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return platform::writeFileWhole(path, encodeCaptures(captures), error);
 }

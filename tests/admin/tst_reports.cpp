@@ -52,6 +52,7 @@ private slots:
     void sessionsStopBeforeSending_data();
     void sessionsStopBeforeSending();
     void sessionsFileThatCannotBeWritten();
+    void fullDiskKeepsTheEarlierReport();
 
     void hashtagFileSent_data();
     void hashtagFileSent();
@@ -327,6 +328,28 @@ void TestReports::sessionsFileThatCannotBeWritten()
     QVERIFY2(context_->logLines.constFirst().startsWith(QStringLiteral("Could not write ") + target + QStringLiteral(": ")),
              qPrintable(context_->logLines.constFirst()));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestReports::fullDiskKeepsTheEarlierReport()
+{
+    context_->selectedEntry = QStringLiteral("shop");
+    const QString report = QStringLiteral("member,sessions\n") + QString(400, QLatin1Char('s'));
+    service_->setDefault(QStringLiteral("getReposSessions"), FakeReply::text(report));
+    const QString target = out(QStringLiteral("r.csv"));
+    QVERIFY(TempInstall::writeFile(target, "the report saved last week\r\n"));
+    expectSessionsDialogs(target);
+    {
+        // The new report does not fit: the one the member agreed to replace stays whole.
+        const FileSizeLimit full(128);
+        QVERIFY(full.ok());
+        Reports(*context_).saveSessionsReport();
+    }
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg117"))});
+    QCOMPARE(readAll(target), QByteArray("the report saved last week\r\n"));
+    QCOMPARE(QDir(install_->root()).entryList(QStringList{QStringLiteral("*r.csv*")}, QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("r.csv")});
 }
 
 // ---- the hashtag report ------------------------------------------------------------------------

@@ -41,6 +41,7 @@ private slots:
     void logFile();
     void logFileReplacesTheOldOne();
     void logFileThatCannotBeWritten();
+    void fullDiskKeepsTheEarlierLogFile();
 };
 
 void TestCommitHistory::gitArguments()
@@ -223,6 +224,20 @@ void TestCommitHistory::logFileThatCannotBeWritten()
     QVERIFY(!writeLogFile(dir.filePath(QStringLiteral("folder")), QStringLiteral("a")));
     QVERIFY(!writeLogFile(dir.filePath(QStringLiteral("missing/log.txt")), QStringLiteral("a")));
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("folder"))).isDir());
+}
+
+void TestCommitHistory::fullDiskKeepsTheEarlierLogFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    QVERIFY(writeLogFile(path, QStringLiteral("yesterday's log")));
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        QVERIFY(!writeLogFile(path, QString(200, QLatin1Char('l'))));
+    }
+    QCOMPARE(readAll(path), QByteArray("yesterday's log\r\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("log.txt")});
 }
 
 QTEST_GUILESS_MAIN(TestCommitHistory)

@@ -28,6 +28,7 @@ private slots:
     void unreadableFileIsKept_data();
     void unreadableFileIsKept();
     void failedSaveIsToldOnce();
+    void fullDiskKeepsTheSavedCaptures();
 
 private:
     [[nodiscard]] QString path(const QString& name = QStringLiteral("captures.txt")) const { return dir_->filePath(name); }
@@ -201,6 +202,23 @@ void TestCaptureFile::failedSaveIsToldOnce()
     store.save({QStringLiteral("c")});
     QCOMPARE(readAll(gone), QByteArray("c\n"));
     QCOMPARE(dialogs.calls().size(), 1);
+}
+
+void TestCaptureFile::fullDiskKeepsTheSavedCaptures()
+{
+    const QStringList saved{QStringLiteral("first"), QStringLiteral("second")};
+    QVERIFY(saveCaptures(saved, path()));
+    const QByteArray before = readAll(path());
+    {
+        const FileSizeLimit full(64);
+        QVERIFY(full.ok());
+        QString error;
+        QVERIFY(!saveCaptures(saved + QStringList{QString(200, QLatin1Char('c'))}, path(), &error));
+        QVERIFY(!error.isEmpty());
+    }
+    QCOMPARE(readAll(path()), before);
+    QCOMPARE(loadCaptures(path()), std::optional<QStringList>(saved));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("captures.txt")});
 }
 
 QTEST_GUILESS_MAIN(TestCaptureFile)
