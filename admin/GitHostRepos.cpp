@@ -63,6 +63,12 @@ void GitHostRepos::select()
 
 namespace {
 
+// How the service tells an owner's own token from one out of a manager key.
+QString managerFlagOf(const GitHostToken& token)
+{
+    return token.fromManagerKey ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 // The service allows the organisation another repository.
 bool creditsAllowRepo(AdminContext& context)
 {
@@ -100,7 +106,7 @@ void GitHostRepos::create()
         showMsg(trFmt(QStringLiteral("msg121"), {kind}));
         return;
     }
-    const QString managerFlag = token.fromManagerKey ? QStringLiteral("1") : QStringLiteral("0");
+    const QString managerFlag = managerFlagOf(token);
 
     const std::optional<QString> answer =
         dialogs().inputQuery(trFmt(QStringLiteral("msg137"), {kind}), ::tr(QStringLiteral("msg137a")), QString());
@@ -139,11 +145,20 @@ void GitHostRepos::create()
         addRepoEntry(page.repoList1, name, record.data);
     page.memberCloneUrl1->setText(record.data.cloneUrl);
 
+    addPushWebhook(name, record, token, created.output);
+}
+
+void GitHostRepos::addPushWebhook(const QString& name, const CreationRecord& record, const GitHostToken& token,
+                                  const QString& creationOutput)
+{
+    const QString kind = context_.settings().gitSys;
+    const QString org = context_.session().orgName;
+    const QString managerFlag = managerFlagOf(token);
     // An empty reference would move the secret into the URL's place on the script's command line.
     const QString reference = projectReference(kind, record);
     if (reference.isEmpty()) {
         context_.log(QStringLiteral("The new repository's record names no project, so no push webhook was added:\n")
-                     + created.output);
+                     + creationOutput);
         showMsg(trFmt(QStringLiteral("msg129"), {kind, QString()}));
         return;
     }

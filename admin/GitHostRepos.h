@@ -1,6 +1,9 @@
 #pragma once
+#include <QString>
 
 class AdminContext;
+struct CreationRecord;
+struct GitHostToken;
 
 // The repositories on the Git host, on the Manage page: listing them, choosing one, creating one
 // with its push webhook. The Git-host work is done by the scripts beside the executable.
@@ -18,5 +21,9 @@ public:
     void create();
 
 private:
+    // The push webhook of the repository just created, with the secret the service hands out.
+    void addPushWebhook(const QString& name, const CreationRecord& record, const GitHostToken& token,
+                        const QString& creationOutput);
+
     AdminContext& context_;
 };

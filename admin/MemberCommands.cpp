@@ -112,7 +112,6 @@ void MemberCommands::add()
     if (!organisationSet())
         return;
     ManagePageUi& page = context_.managePage();
-    const Session& session = context_.session();
     const QString kind = context_.settings().gitSys;
     const QString repo = chosenRepo(QStringLiteral("msg081"), QStringLiteral("msg081a"), QString());
     if (repo.isEmpty() || !validateNewName(repo))
@@ -126,28 +125,11 @@ void MemberCommands::add()
         return;
     }
 
-    QString member = memberWord(askText(::tr(QStringLiteral("msg116")), QStringLiteral("msg116a")));
-    QString owner;
-    if (!member.isEmpty()) {
-        if (refuseAsFileName(member))
-            return;
-        const QString reply =
-            context_.get(context_.apiUrl(QStringLiteral("checkIfMemberExistsAndReturnOwner"), {session.orgName, repo, member}),
-                         session.pbToken);
-        if (reportsError(reply)) {
-            const QString text = translateServerMsg(reply);
-            context_.log(text);
-            showMsg(text);
-            return;
-        }
-        const std::optional<QString> confirmed =
-            dialogs().inputQuery(trFmt(QStringLiteral("msg125"), {kind}), ::tr(QStringLiteral("msg125a")), reply);
-        if (!confirmed) {
-            showMsg(trFmt(QStringLiteral("msg102"), {kind}));
-            return;
-        }
-        owner = *confirmed;
-    }
+    const std::optional<NamedMember> named = askMember(repo, kind);
+    if (!named)
+        return;
+    const QString member = named->member;
+    QString owner = named->owner;
 
     const QString key = keyName(repo, member);
     const QString pub = membersFolder() + key + QStringLiteral(".pub");
@@ -182,6 +164,41 @@ void MemberCommands::add()
     }
     showMsg(trFmt(QStringLiteral("msg106"), {member, repo, kind, member, key}));
 
+    recordMember(repo, member);
+    listActive(repo);
+}
+
+std::optional<MemberCommands::NamedMember> MemberCommands::askMember(const QString& repo, const QString& kind)
+{
+    NamedMember named;
+    named.member = memberWord(askText(::tr(QStringLiteral("msg116")), QStringLiteral("msg116a")));
+    if (named.member.isEmpty())
+        return named;
+    if (refuseAsFileName(named.member))
+        return std::nullopt;
+    const Session& session = context_.session();
+    const QString reply = context_.get(
+        context_.apiUrl(QStringLiteral("checkIfMemberExistsAndReturnOwner"), {session.orgName, repo, named.member}),
+        session.pbToken);
+    if (reportsError(reply)) {
+        const QString text = translateServerMsg(reply);
+        context_.log(text);
+        showMsg(text);
+        return std::nullopt;
+    }
+    const std::optional<QString> confirmed =
+        dialogs().inputQuery(trFmt(QStringLiteral("msg125"), {kind}), ::tr(QStringLiteral("msg125a")), reply);
+    if (!confirmed) {
+        showMsg(trFmt(QStringLiteral("msg102"), {kind}));
+        return std::nullopt;
+    }
+    named.owner = *confirmed;
+    return named;
+}
+
+void MemberCommands::recordMember(const QString& repo, const QString& member)
+{
+    const Session& session = context_.session();
     const QString reply = context_.post(context_.apiUrl(QStringLiteral("setRepoUser")),
                                         JsonBody()
                                             .str(QStringLiteral("orgname"), session.orgName)
@@ -198,7 +215,6 @@ void MemberCommands::add()
         showMsg(trFmt(QStringLiteral("msg109"), {member, repo}));
         GitHostRepos(context_).select();
     }
-    listActive(repo);
 }
 
 void MemberCommands::remove()

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 class AdminContext;
 
 // The members of a repository, on the Manage page: their key pairs in the members folder beside the
@@ -31,6 +33,15 @@ private:
     [[nodiscard]] bool organisationSet();
     // The repository of the selected list entry, else the member's answer to the query; empty on Cancel.
     [[nodiscard]] QString chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial);
+    // The member to add to `repo` and the owner the service names for them, as the member confirms it;
+    // both empty when no member was given; nullopt when the addition stops here.
+    struct NamedMember {
+        QString member;
+        QString owner;
+    };
+    [[nodiscard]] std::optional<NamedMember> askMember(const QString& repo, const QString& kind);
+    // Has the service record the member of `repo` whose deploy key was just made.
+    void recordMember(const QString& repo, const QString& member);
 
     AdminContext& context_;
 };
