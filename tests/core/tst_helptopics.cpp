@@ -352,7 +352,7 @@ void TestHelpTopics::f1OnlyInTheProgramsWindows()
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
 
     // A companion window with its own topic.
-    registerHelpWindow(&stranger, QStringLiteral("searchdlg"));
+    installWindowHelp(&stranger, nullptr, QStringLiteral("searchdlg"));
     pressF1(field);
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("searchdlg"))});
     QCOMPARE(form->session().helpTopic, QStringLiteral("searchdlg"));
@@ -376,26 +376,29 @@ void TestHelpTopics::helpButtonOfACompanionWindow()
 
 void TestHelpTopics::f1HeldInACompanionWindowOpensOnce()
 {
+    TForm1* form = fixture_->start();
+    QVERIFY(form);
     QWidget window;
     auto* button = new QToolButton(&window);
     auto* field = new QLineEdit(&window);
-    int opened = 0;
-    installWindowHelp(&window, button, [&opened] { ++opened; });
+    installWindowHelp(&window, button, QStringLiteral("searchdlg"));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->setFocus();
     const auto key = [field](bool press, bool repeat) {
         QTest::simulateEvent(field, press, Qt::Key_F1, Qt::NoModifier, QString(), repeat);
     };
+    const auto opened = [] { return WindowFixture::helpPagesShown().size(); };
     key(true, false);
     for (int i = 0; i < 4; ++i)
         key(true, true);
     key(false, false);
-    QCOMPARE(opened, 1);
+    QCOMPARE(opened(), 1);
     key(true, false);
-    QCOMPARE(opened, 2);
+    QCOMPARE(opened(), 2);
     button->click();
-    QCOMPARE(opened, 3);
+    QCOMPARE(opened(), 3);
+    QCOMPARE(WindowFixture::helpPagesShown().last(), pageOf(QStringLiteral("searchdlg")));
 }
 
 void TestHelpTopics::f1OverAMessage_data()
