@@ -75,6 +75,7 @@ int main(int argc, char* argv[])
     installDialogs(&dialogs);
 
     TempInstall install(shot::installOptions());
+    const shot::AcceptedUsageEvents usageEvents;
     const QString repo = install.dataDir() + QStringLiteral("shop-website/");
     if (!install.isValid() || !QDir().mkpath(repo) || !makeRepository(install, repo)) {
         std::fprintf(stderr, "cannot make the repository: %s\n", qPrintable(install.errorString()));

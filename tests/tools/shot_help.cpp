@@ -103,6 +103,7 @@ int main(int argc, char* argv[])
     options.ini = QStringLiteral("[System]\nHelpSite=%1/\nInfoHTML=%1/office?do=export_xhtml\n").arg(site.site())
                   + options.ini.value_or(QString());
     TempInstall install(options);
+    const shot::AcceptedUsageEvents usageEvents;
     if (!install.isValid() || !site.isListening()) {
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(install.errorString()));
         return 1;
