@@ -74,8 +74,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     installDialogs(&dialogs);
 
-    TempInstall install(shot::installOptions());
-    const shot::AcceptedUsageEvents usageEvents;
+    shot::Install install;
     const QString repo = install.dataDir() + QStringLiteral("shop-website/");
     if (!install.isValid() || !QDir().mkpath(repo) || !makeRepository(install, repo)) {
         std::fprintf(stderr, "cannot make the repository: %s\n", qPrintable(install.errorString()));

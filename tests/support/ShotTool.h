@@ -34,20 +34,21 @@ namespace shot {
     return options;
 }
 
-// Usage events accepted on 127.0.0.1 as a deployment's analytics service accepts them, so that the
-// picture's log shows no failed post. Made after the install, which closes the outside addresses.
-class AcceptedUsageEvents {
+// The install of a picture tool (by default the one above). Usage events are accepted on 127.0.0.1
+// as a deployment's analytics service accepts them, so that the picture's log shows no failed post.
+class Install : public TempInstall {
 public:
-    AcceptedUsageEvents() : service_(QStringLiteral("/"))
+    explicit Install(const TempInstallOptions& options = installOptions())
+        : TempInstall(options), analytics_(QStringLiteral("/"))
     {
-        service_.setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")));
+        analytics_.setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")));
         OutsideAddresses outside = outsideAddresses();
-        outside.analyticsHost = QStringLiteral("http://127.0.0.1:%1").arg(service_.port());
+        outside.analyticsHost = QStringLiteral("http://127.0.0.1:%1").arg(analytics_.port());
         setOutsideAddresses(outside);
     }
 
 private:
-    FakeService service_;
+    FakeService analytics_;
 };
 
 // Starts the window and shows it with what a login reveals; false when it did not come up.

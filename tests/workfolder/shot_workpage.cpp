@@ -47,8 +47,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     installDialogs(&dialogs);
 
-    TempInstall install(shot::installOptions());
-    const shot::AcceptedUsageEvents usageEvents;
+    shot::Install install;
     bool ok = install.isValid();
     for (const char* repo : {"shop-website", "mobile-app", "design-assets"})
         ok = ok && QDir(install.dataDir()).mkpath(QString::fromLatin1(repo) + QStringLiteral("/.git"));
