@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWhatsThis>
 
 namespace {
 
@@ -93,6 +94,7 @@ private slots:
     void f1OnlyInTheProgramsWindows();
     void helpButtonOfACompanionWindow();
     void f1HeldInACompanionWindowOpensOnce();
+    void titleBarHelpOpensTheActiveWindowsTopic();
     void f1OverAMessage_data();
     void f1OverAMessage();
     void withoutHelpSiteNothingOpens();
@@ -399,6 +401,25 @@ void TestHelpTopics::f1HeldInACompanionWindowOpensOnce()
     button->click();
     QCOMPARE(opened(), 3);
     QCOMPARE(WindowFixture::helpPagesShown().last(), pageOf(QStringLiteral("searchdlg")));
+}
+
+void TestHelpTopics::titleBarHelpOpensTheActiveWindowsTopic()
+{
+    TForm1* form = fixture_->startShown();
+    QVERIFY(form);
+    // Qt tells every window that context help begins; two of them show the title bar's button.
+    const Qt::WindowFlags flags = Qt::Dialog | Qt::WindowContextHelpButtonHint;
+    QWidget search(nullptr, flags);
+    QWidget launcher(nullptr, flags);
+    installWindowHelp(&search, nullptr, QStringLiteral("searchdlg"));
+    installWindowHelp(&launcher, nullptr, QStringLiteral("shortcutlaunch"));
+    search.show();
+    launcher.show();
+    launcher.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&launcher));
+    QWhatsThis::enterWhatsThisMode();
+    QVERIFY(!QWhatsThis::inWhatsThisMode());
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("shortcutlaunch"))});
 }
 
 void TestHelpTopics::f1OverAMessage_data()
