@@ -26,9 +26,3 @@ void FormOrgCodeHost::setOrgHint(const QString& hint)
     form_.org->setToolTip(hint);
     form_.org->setStatusTip(hint);
 }
-
-void FormOrgCodeHost::showHelpTopic(const QString& topic)
-{
-    session().helpTopic = topic;
-    form_.showHelpTopic(false);
-}

@@ -18,5 +18,4 @@ public:
 
     void useOrgCode(const QString& code) override;
     void setOrgHint(const QString& hint) override;
-    void showHelpTopic(const QString& topic) override;
 };

@@ -83,9 +83,11 @@ void ManagePageUi::buildManagePage(QTabWidget* pages)
         "Make a member's key pair, then add the member to the selected repository. Right-click the token field "
         "to make an encrypted manager key for a manager; managers paste that key when asked for a token."));
     saveMemSessionBtn1 = makeNamed<QPushButton>("saveMemSessionBtn1", Panel13);
+    saveMemSessionBtn1->setText(QStringLiteral("Sessions report..."));
     saveMemSessionBtn1->setToolTip(
         QStringLiteral("Download CSV of the work done by the group for all sessions till now"));
     hashtagvalues = makeNamed<QPushButton>("hashtagvalues", Panel13);
+    hashtagvalues->setText(QStringLiteral("Hashtag report..."));
     hashtagvalues->setToolTip(
         QStringLiteral("Fetch a CSV hashtag analysis file on all Kanban groups & repos that you created"));
     reports->addWidget(ManagerHelp1, 1);

@@ -13,6 +13,4 @@ public:
     virtual void useOrgCode(const QString& code) = 0;
     // The organisation label's hint.
     virtual void setOrgHint(const QString& hint) = 0;
-    // Makes `topic` the help topic and opens its page.
-    virtual void showHelpTopic(const QString& topic) = 0;
 };

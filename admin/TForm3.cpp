@@ -66,7 +66,7 @@ TForm3::TForm3(OrgCodeHost& host, QWidget* parent) : QDialog(parent), host_(host
 
     connect(createChk, &QCheckBox::clicked, this, [this](bool checked) { guarded([&] { createChkClick(checked); }); });
     connect(Button1, &QPushButton::clicked, this, [this] { guarded([this] { Button1Click(); }); });
-    installWindowHelp(this, helpButton, [this] { showHelp(); });
+    installWindowHelp(this, helpButton, QStringLiteral("org"));
 
     translateControls(this, {});
 }
@@ -137,11 +137,6 @@ void TForm3::Button1Click()
     host_.log(message);
     showMsg(message);
     host_.setOrgHint(::tr(QStringLiteral("msg155")));
-}
-
-void TForm3::showHelp()
-{
-    host_.showHelpTopic(QStringLiteral("org"));
 }
 
 void TForm3::showEvent(QShowEvent* event)

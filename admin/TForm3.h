@@ -29,8 +29,6 @@ public:
     // Checks the fields, then the code with the service: a confirmed code is put in use and the
     // window closes; a refused one is explained and the window stays.
     void Button1Click();
-    // Makes this window's topic the help topic and opens its help.
-    void showHelp();
 
     QLabel* orgcodehelp = nullptr;
     QLabel* Label1 = nullptr;

@@ -13,10 +13,10 @@
 #include "tools/HelpAddresses.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
+#include "tools/WindowHelp.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -41,26 +41,17 @@ QString controlName(const QObject* object)
     return QString();
 }
 
-// The window a widget belongs to; a popup menu counts as part of the window that opened it.
-QWidget* ownerWindow(QWidget* widget)
-{
-    QWidget* window = widget->window();
-    while (window->windowType() == Qt::Popup && window->parentWidget())
-        window = window->parentWidget()->window();
-    return window;
-}
-
 class FormContextHelp final : public ContextHelp {
 public:
     explicit FormContextHelp(TForm1& form, Session& session) : form_(form), session_(session)
     {
         installContextHelp(this);
     }
-    ~FormContextHelp() override { installContextHelp(nullptr); }
+    ~FormContextHelp() override { uninstallContextHelp(this); }
 
     QString helpTopic() const override { return session_.helpTopic; }
     void setHelpTopic(const QString& topic) override { session_.helpTopic = topic; }
-    void showHelpTopic(bool fromMessage) override { form_.showHelpTopic(fromMessage); }
+    void showHelpTopic(const QObject* window) override { form_.helpAskedIn(window); }
 
 private:
     TForm1& form_;
@@ -79,26 +70,18 @@ private:
     TForm1& form_;
 };
 
-// F1 and the hints, for every window of the program. A hint is taken where it arises, on the
-// control under the mouse, before it travels up to the window.
-class HelpEventFilter final : public QObject {
+// The hints, for every window of the program. A hint is taken where it arises, on the control under
+// the mouse, before it travels up to the window.
+class HintFilter final : public QObject {
 public:
-    explicit HelpEventFilter(TForm1& form) : QObject(&form), form_(form) {}
+    explicit HintFilter(TForm1& form) : QObject(&form), form_(form) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        bool consumed = false;
-        if (event->type() == QEvent::StatusTip) {
-            guarded([&] { form_.AppHint(watched, static_cast<QStatusTipEvent*>(event)->tip()); });
-            consumed = true;
-        } else if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            auto* widget = qobject_cast<QWidget*>(watched);
-            // Held down, the key repeats: one press opens help once.
-            if (widget && key->key() == Qt::Key_F1 && !key->isAutoRepeat())
-                guarded([&] { consumed = form_.helpKeyPressed(ownerWindow(widget)); });
-        }
-        return consumed;
+        if (event->type() != QEvent::StatusTip)
+            return false;
+        guarded([&] { form_.AppHint(watched, static_cast<QStatusTipEvent*>(event)->tip()); });
+        return true;
     }
 
 private:
@@ -142,8 +125,8 @@ void TForm1::wireHelpTopics()
 {
     contextHelp_ = std::make_unique<FormContextHelp>(*this, session_);
     helpViewerHost_ = std::make_unique<FormHelpViewerHost>(*this);
-    registerHelpWindow(this);
-    qApp->installEventFilter(new HelpEventFilter(*this));
+    installWindowHelp(this);
+    qApp->installEventFilter(new HintFilter(*this));
     new PageChoiceWatcher(PageControl1, [this] { PageControl1Change(); });
     statusTipsFromToolTips(this);
 
@@ -194,17 +177,10 @@ void TForm1::helpTopicFromActionHint()
         session_.helpTopic = *action;
 }
 
-bool TForm1::helpKeyPressed(QWidget* window)
+void TForm1::helpAskedIn(const QObject* window)
 {
-    const bool fromMessage = stayOnTop && window == stayOnTop;
-    const std::optional<QString> fixedTopic = helpWindowTopic(window);
-    if (!fromMessage && !fixedTopic)
-        return false;
-    if (fixedTopic && !fixedTopic->isEmpty())
-        session_.helpTopic = *fixedTopic;
     savedHelpTopic = session_.helpTopic;
-    showHelpTopic(fromMessage);
-    return true;
+    showHelpTopic(stayOnTop && window == stayOnTop);
 }
 
 void TForm1::showHelpTopic(bool fromMessage)

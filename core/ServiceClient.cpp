@@ -1,5 +1,6 @@
 #include "core/ServiceClient.h"
 
+#include "core/AppNetworkManager.h"
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
@@ -169,7 +170,7 @@ QNetworkAccessManager& ServiceClient::manager()
 {
     // Owned by the application object as well, so a client outliving it leaves nothing behind.
     if (!manager_)
-        manager_ = new QNetworkAccessManager(QCoreApplication::instance());
+        manager_ = newAppNetworkManager();
     return *manager_;
 }
 

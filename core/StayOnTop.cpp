@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/TextFile.h"
 #include "platform/Paths.h"
+#include "tools/WindowHelp.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -80,6 +81,7 @@ TstayOnTop::TstayOnTop(QWidget* parent)
 
     extraHelp = readLines(platform::Paths::besideExe(QStringLiteral("extrahelp.txt")));
     fitText(QString());
+    installWindowHelp(this);
     stayOnTop = this;
 }
 

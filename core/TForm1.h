@@ -139,8 +139,8 @@ public:
     // The application's hint became `hint`, shown while the mouse is over `control`.
     void AppHint(QObject* control, const QString& hint);
     void helpTopicFromActionHint();
-    // F1 in `window`: true when it is one of the program's windows and help was opened.
-    bool helpKeyPressed(QWidget* window);
+    // Help was asked for in `window` (F1, its "?" button, the title bar) and the topic is set.
+    void helpAskedIn(const QObject* window);
     // The member chose another page.
     void PageControl1Change();
     void StatusBar1DblClick();

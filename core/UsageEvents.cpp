@@ -1,5 +1,6 @@
 #include "core/UsageEvents.h"
 
+#include "core/AppNetworkManager.h"
 #include "core/Dialogs.h"
 #include "core/OutsideAddresses.h"
 #include "core/ServiceClient.h"
@@ -92,7 +93,7 @@ void probeConnectivity()
 {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = newAppNetworkManager();
     QNetworkRequest request{QUrl(outsideAddresses().probeUrl)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(5000);

@@ -14,8 +14,6 @@ struct CommitTexts {
 class AddCommitPushHost {
 public:
     virtual ~AddCommitPushHost() = default;
-    // Makes `topic` the help topic and opens its page.
-    virtual void showHelpTopic(const QString& topic) = 0;
     // Redraws the main window, which the add-commit-push window covered, now rather than after the
     // command that follows.
     virtual void repaintMainWindow() = 0;

@@ -148,12 +148,6 @@ void FormGitContext::showCheckSignature(bool shown)
     form_.chkId->setVisible(shown);
 }
 
-void FormGitContext::showHelpTopic(const QString& topic)
-{
-    session().helpTopic = topic;
-    form_.showHelpTopic(false);
-}
-
 void FormGitContext::repaintMainWindow()
 {
     form_.repaint();

@@ -42,6 +42,5 @@ public:
     void showCheckSignature(bool shown) override;
 
     // AddCommitPushHost
-    void showHelpTopic(const QString& topic) override;
     void repaintMainWindow() override;
 };

@@ -1,7 +1,6 @@
 #include "git/TForm2.h"
 
 #include "core/AppException.h"
-#include "core/ContextHelp.h"
 #include "core/NamedComponent.h"
 #include "core/TextTrim.h"
 #include "core/TranslateControls.h"
@@ -118,7 +117,7 @@ TForm2::TForm2(AddCommitPushHost& host, QWidget* parent) : QDialog(parent), host
     column->addLayout(buttons);
 
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    installWindowHelp(this, helpButton, [this] { showHelp(); });
+    installWindowHelp(this, helpButton, QStringLiteral("addcommitpush"));
 
     // Whether hints show follows the main window's setting: its filter sits on the whole application.
     translateControls(this, {});
@@ -144,11 +143,6 @@ void TForm2::preset(const QString& title, const QString& description)
 {
     commTitle->setText(title);
     CommitMsg->setPlainText(description);
-}
-
-void TForm2::showHelp()
-{
-    host_.showHelpTopic(QStringLiteral("addcommitpush"));
 }
 
 void TForm2::showEvent(QShowEvent* event)

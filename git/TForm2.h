@@ -45,8 +45,6 @@ public:
     // Puts the texts of a command the program runs itself in place.
     void preset(const QString& title, const QString& description);
 
-    // Makes this window's topic the help topic and opens its help.
-    void showHelp();
 
     QLabel* gLabel1 = nullptr;
     QLineEdit* gitAddWhat = nullptr;

@@ -12,12 +12,6 @@ void FormToolsContext::setStatusText(const QString& text)
     form_.StatusBar1->showMessage(text);
 }
 
-void FormToolsContext::showHelpTopic(const QString& topic)
-{
-    session().helpTopic = topic;
-    form_.showHelpTopic(false);
-}
-
 QString FormToolsContext::treeFolder() const
 {
     return form_.treeFolder();

@@ -14,7 +14,6 @@ public:
     using FormAreaContext::FormAreaContext;
 
     void setStatusText(const QString& text) override;
-    void showHelpTopic(const QString& topic) override;
     [[nodiscard]] QString treeFolder() const override;
     [[nodiscard]] QString pathBelowRepo(const QString& path) override;
     void showWorkFolder(const QString& folder) override;

@@ -103,7 +103,7 @@ void TForm4::build()
     // The window sees every key before its controls: Enter launches wherever the focus is.
     for (QWidget* control : std::initializer_list<QWidget*>{ListBox1, args, atFolder, launchBtn, helpButton})
         control->installEventFilter(this);
-    installWindowHelp(this, helpButton, [this] { showHelp(); });
+    installWindowHelp(this, helpButton, QStringLiteral("shortcutlaunch"));
 }
 
 void TForm4::loadShortcuts()
@@ -146,11 +146,6 @@ void TForm4::launchBtnClick()
 void TForm4::argsClick()
 {
     args->selectAll();
-}
-
-void TForm4::showHelp()
-{
-    host_.tools().showHelpTopic(QStringLiteral("shortcutlaunch"));
 }
 
 bool TForm4::eventFilter(QObject* watched, QEvent* event)

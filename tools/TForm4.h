@@ -34,7 +34,6 @@ public:
     // ---- its handlers ---------------------------------------------------------------------------
     void launchBtnClick();
     void argsClick();
-    void showHelp();
 
     [[nodiscard]] const QList<ShortcutRow>& rows() const { return rows_; }
 

@@ -71,7 +71,7 @@ void TForm5::build()
     // The window sees every key before its controls: Enter searches wherever the focus is.
     for (QWidget* control : std::initializer_list<QWidget*>{searchval, doSearch, results, helpButton})
         control->installEventFilter(this);
-    installWindowHelp(this, helpButton, [this] { showHelp(); });
+    installWindowHelp(this, helpButton, QStringLiteral("searchdlg"));
 }
 
 void TForm5::bringToFront()
@@ -107,11 +107,6 @@ void TForm5::resultsClick()
     const QList<QListWidgetItem*> selected = results->selectedItems();
     if (!selected.isEmpty())
         GlobalSearch(host_.tools()).open(selected.first()->text());
-}
-
-void TForm5::showHelp()
-{
-    host_.tools().showHelpTopic(QStringLiteral("searchdlg"));
 }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event)

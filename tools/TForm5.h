@@ -24,7 +24,6 @@ public:
     // ---- its handlers ---------------------------------------------------------------------------
     void doSearchClick();
     void resultsClick();
-    void showHelp();
 
     QLabel* sLabel1 = nullptr;
     QLineEdit* searchval = nullptr;

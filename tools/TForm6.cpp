@@ -2,13 +2,13 @@
 
 #include "BuildInfo.h"
 #include "core/AppException.h"
-#include "core/ContextHelp.h"
 #include "core/NamedComponent.h"
 #include "core/TranslateControls.h"
 #include "platform/Desktop.h"
 #include "tools/HelpAddresses.h"
 #include "tools/HtmlView.h"
 #include "tools/ThtmlViewHelper.h"
+#include "tools/WindowHelp.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -103,7 +103,7 @@ TForm6::TForm6(HelpViewerHost& host, QWidget* parent)
     HtmlViewer1->installEventFilter(this);
     searchField->installEventFilter(this);
 
-    registerHelpWindow(this);
+    installWindowHelp(this);
 }
 
 TForm6::~TForm6()

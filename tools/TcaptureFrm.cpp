@@ -160,7 +160,7 @@ void TcaptureFrm::wire()
     connect(capSubmit, &QPushButton::clicked, this, [this] { guarded([this] { capSubmitClick(); }); });
     connect(deleteButton, &QPushButton::clicked, this, [this] { guarded([this] { deleteButtonClick(); }); });
     capListBox->installEventFilter(this);
-    installWindowHelp(this, helpButton, [this] { showHelp(); });
+    installWindowHelp(this, helpButton, QStringLiteral("hashtagcapture"));
 }
 
 bool TcaptureFrm::addCapture(const QString& text)
@@ -245,11 +245,6 @@ void TcaptureFrm::deleteButtonClick()
     capListBox->setCurrentRow(position < capListBox->count() ? position : capListBox->count() - 1,
                              QItemSelectionModel::ClearAndSelect);
     capMemo->setPlainText(capListBox->currentItem()->data(Qt::UserRole).toString());
-}
-
-void TcaptureFrm::showHelp()
-{
-    host_.tools().showHelpTopic(QStringLiteral("hashtagcapture"));
 }
 
 QStringList TcaptureFrm::captures() const

@@ -45,7 +45,6 @@ public:
     void capMemoChange();
     void capSubmitClick();
     void deleteButtonClick();
-    void showHelp();
 
     // The captures, in list order.
     [[nodiscard]] QStringList captures() const;

@@ -9,8 +9,6 @@ class ToolsContext : public AreaContext {
 public:
     // The status bar's text.
     virtual void setStatusText(const QString& text) = 0;
-    // Makes `topic` the help topic and opens its page.
-    virtual void showHelpTopic(const QString& topic) = 0;
 
     // ---- the Work page, for the launcher and the search
     // The folder selected in the folder tree, ending with "/"; empty when none is.

@@ -156,12 +156,15 @@ void TForm1::wireFolderTree()
                     for (QModelIndex at = ShellTreeView1->currentIndex(); at.isValid(); at = at.parent()) {
                         if (at.parent() != parent || at.row() < first || at.row() > last)
                             continue;
-                        if (parent.isValid()) {
+                        // A listing that comes in late makes the model drop folders that are still
+                        // there: its top node when the listing is of a folder it has just removed,
+                        // a folder created after its parent was read (a new repository, a new
+                        // folder). The selection stays on such a folder; the Git commands act on it.
+                        const QString selected = treeFolder();
+                        if (parent.isValid() && !QFileInfo(selected).isDir()) {
                             ShellTreeView1->setCurrentIndex(parent);
                         } else {
-                            // The model drops its top node when the listing of a folder it has just
-                            // removed comes in late; the folder shown is usually still there.
-                            *reselectAfterRemoval = treeFolder();
+                            *reselectAfterRemoval = selected;
                             treeHandlersDetached = true;
                         }
                         return;

@@ -6,10 +6,7 @@
 #include "admin/ProjectData.h"
 #include "core/Translations.h"
 #include "tests/support/FakeGitHostScripts.h"
-#include "tests/support/FakeService.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/ShippedEnglish.h"
+#include "tests/support/LogicPeers.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestAreaContext.h"
 
@@ -44,7 +41,7 @@ public:
 // A test class derives from this beside QObject: init() calls makeWorld(), cleanup() dropWorld().
 // Signed in as "ann" (full name Ann Lee, session S1) of "acme" with the login token "tok-1"; the Git
 // host kind is "Gitlab".
-class AdminLogicTest {
+class AdminLogicTest : public LogicPeers {
 protected:
     [[nodiscard]] bool makeWorld()
     {
@@ -52,24 +49,18 @@ protected:
         options.languages = QStringList{QStringLiteral("en")};
         install_ = std::make_unique<TempInstall>(options);
         scripts_ = std::make_unique<FakeGitHostScripts>(install_->exeDir());
-        api_ = std::make_unique<FakeService>();
-        english_ = std::make_unique<ShippedEnglish>();
-        dialogs_ = std::make_unique<InstalledDialogs>();
-        desktop_ = std::make_unique<RecordingDesktop>();
+        const bool peers = makePeers();
         context_ = std::make_unique<TestAdminContext>();
         context_->signIn(api_->baseUrl(), QStringLiteral("acme"), QStringLiteral("ann"), QStringLiteral("tok-1"));
         context_->settingsValues.gitSys = QStringLiteral("Gitlab");
         context_->sessionValues.fullName = QStringLiteral("Ann Lee");
         context_->sessionValues.sessionId = QStringLiteral("S1");
-        return install_->isValid() && api_->isListening() && english_->loaded();
+        return install_->isValid() && peers;
     }
     void dropWorld()
     {
         context_.reset();
-        desktop_.reset();
-        dialogs_.reset();
-        english_.reset();
-        api_.reset();
+        dropPeers();
         scripts_.reset();
         install_.reset();
     }
@@ -95,9 +86,5 @@ protected:
 
     std::unique_ptr<TempInstall> install_;
     std::unique_ptr<FakeGitHostScripts> scripts_;
-    std::unique_ptr<FakeService> api_;
-    std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<InstalledDialogs> dialogs_;
-    std::unique_ptr<RecordingDesktop> desktop_;
     std::unique_ptr<TestAdminContext> context_;
 };

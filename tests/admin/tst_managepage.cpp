@@ -10,6 +10,7 @@
 #include "tests/support/WindowFixture.h"
 #include "tools/TcaptureFrm.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -54,6 +55,7 @@ private slots:
 
     void listChooseAndCreate();
     void pageTakesNoInputWhileAScriptRuns();
+    void everyButtonHasACaption();
     void withTheReferenceGitHost();
     void membersThroughThePage();
     void managerKeyThroughThePage();
@@ -157,6 +159,16 @@ void TestManagePage::pageTakesNoInputWhileAScriptRuns()
     QVERIFY(form->tsManage2->isEnabled());
     // The button clicked keeps the focus it had before the page was disabled.
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->btnRefreshRepos1));
+}
+
+void TestManagePage::everyButtonHasACaption()
+{
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    const QList<QAbstractButton*> buttons = form->tsManage2->findChildren<QAbstractButton*>();
+    QVERIFY(!buttons.isEmpty());
+    for (const QAbstractButton* button : buttons)
+        QVERIFY2(!button->text().trimmed().isEmpty(), qPrintable(button->objectName()));
 }
 
 void TestManagePage::withTheReferenceGitHost()

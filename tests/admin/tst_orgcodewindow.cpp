@@ -6,6 +6,7 @@
 #include "tests/admin/OrgCodeFill.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/RecordedHelp.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TestAreaContext.h"
@@ -40,15 +41,11 @@ public:
         sessionValues.orgName = code;
     }
     void setOrgHint(const QString& hint) override { hints.append(hint); }
-    void showHelpTopic(const QString& topic) override
-    {
-        sessionValues.helpTopic = topic;
-        helpOpened.append(topic);
-    }
 
     QStringList used;
     QStringList hints;
-    QStringList helpOpened;
+    RecordedHelp help;
+    QStringList& helpOpened = help.opened;
 };
 
 } // namespace

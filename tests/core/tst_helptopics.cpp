@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWhatsThis>
 
 namespace {
 
@@ -93,6 +94,7 @@ private slots:
     void f1OnlyInTheProgramsWindows();
     void helpButtonOfACompanionWindow();
     void f1HeldInACompanionWindowOpensOnce();
+    void titleBarHelpOpensTheActiveWindowsTopic();
     void f1OverAMessage_data();
     void f1OverAMessage();
     void withoutHelpSiteNothingOpens();
@@ -352,7 +354,7 @@ void TestHelpTopics::f1OnlyInTheProgramsWindows()
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
 
     // A companion window with its own topic.
-    registerHelpWindow(&stranger, QStringLiteral("searchdlg"));
+    installWindowHelp(&stranger, nullptr, QStringLiteral("searchdlg"));
     pressF1(field);
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("searchdlg"))});
     QCOMPARE(form->session().helpTopic, QStringLiteral("searchdlg"));
@@ -376,26 +378,48 @@ void TestHelpTopics::helpButtonOfACompanionWindow()
 
 void TestHelpTopics::f1HeldInACompanionWindowOpensOnce()
 {
+    TForm1* form = fixture_->start();
+    QVERIFY(form);
     QWidget window;
     auto* button = new QToolButton(&window);
     auto* field = new QLineEdit(&window);
-    int opened = 0;
-    installWindowHelp(&window, button, [&opened] { ++opened; });
+    installWindowHelp(&window, button, QStringLiteral("searchdlg"));
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->setFocus();
     const auto key = [field](bool press, bool repeat) {
         QTest::simulateEvent(field, press, Qt::Key_F1, Qt::NoModifier, QString(), repeat);
     };
+    const auto opened = [] { return WindowFixture::helpPagesShown().size(); };
     key(true, false);
     for (int i = 0; i < 4; ++i)
         key(true, true);
     key(false, false);
-    QCOMPARE(opened, 1);
+    QCOMPARE(opened(), 1);
     key(true, false);
-    QCOMPARE(opened, 2);
+    QCOMPARE(opened(), 2);
     button->click();
-    QCOMPARE(opened, 3);
+    QCOMPARE(opened(), 3);
+    QCOMPARE(WindowFixture::helpPagesShown().last(), pageOf(QStringLiteral("searchdlg")));
+}
+
+void TestHelpTopics::titleBarHelpOpensTheActiveWindowsTopic()
+{
+    TForm1* form = fixture_->startShown();
+    QVERIFY(form);
+    // Qt tells every window that context help begins; two of them show the title bar's button.
+    const Qt::WindowFlags flags = Qt::Dialog | Qt::WindowContextHelpButtonHint;
+    QWidget search(nullptr, flags);
+    QWidget launcher(nullptr, flags);
+    installWindowHelp(&search, nullptr, QStringLiteral("searchdlg"));
+    installWindowHelp(&launcher, nullptr, QStringLiteral("shortcutlaunch"));
+    search.show();
+    launcher.show();
+    launcher.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&launcher));
+    QWhatsThis::enterWhatsThisMode();
+    QVERIFY(!QWhatsThis::inWhatsThisMode());
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("shortcutlaunch"))});
 }
 
 void TestHelpTopics::f1OverAMessage_data()

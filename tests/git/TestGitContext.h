@@ -7,11 +7,8 @@
 #include "git/BatchRunner.h"
 #include "git/GitContext.h"
 #include "platform/Paths.h"
-#include "tests/support/FakeService.h"
 #include "tests/support/GitFixture.h"
-#include "tests/support/RecordingDesktop.h"
-#include "tests/support/ScriptedDialogs.h"
-#include "tests/support/ShippedEnglish.h"
+#include "tests/support/LogicPeers.h"
 #include "tests/support/TestAreaContext.h"
 
 #include <QDir>
@@ -158,17 +155,14 @@ public:
 // shipped English texts, scripted dialogs, a recording desktop, and the Git context over the
 // world's data folder, signed in as "ann" (full name Ann Lee) of "acme" with the token "tok-1".
 // A test class derives from this beside QObject.
-class GitLogicTest {
+class GitLogicTest : public LogicPeers {
 protected:
     [[nodiscard]] bool makeWorld()
     {
         TempInstallOptions options;
         options.languages = QStringList{QStringLiteral("en")};
         git_ = std::make_unique<GitFixture>(options);
-        api_ = std::make_unique<FakeService>();
-        english_ = std::make_unique<ShippedEnglish>();
-        dialogs_ = std::make_unique<InstalledDialogs>();
-        desktop_ = std::make_unique<RecordingDesktop>();
+        const bool peers = makePeers();
         context_ = std::make_unique<TestGitContext>();
         context_->signIn(api_->baseUrl(), QStringLiteral("acme"), QStringLiteral("ann"), QStringLiteral("tok-1"));
         context_->settingsValues.workFolderRoot = git_->dataDir();
@@ -177,22 +171,15 @@ protected:
         context_->sessionValues.fullName = GitFixture::memberFullName();
         context_->sessionValues.userMagic = QStringLiteral("M4g1c");
         context_->selectTreeFolder(git_->dataDir());
-        return git_->isValid() && api_->isListening() && english_->loaded();
+        return git_->isValid() && peers;
     }
     void dropWorld()
     {
         context_.reset();
-        desktop_.reset();
-        dialogs_.reset();
-        english_.reset();
-        api_.reset();
+        dropPeers();
         git_.reset();
     }
 
     std::unique_ptr<GitFixture> git_;
-    std::unique_ptr<FakeService> api_;
-    std::unique_ptr<ShippedEnglish> english_;
-    std::unique_ptr<InstalledDialogs> dialogs_;
-    std::unique_ptr<RecordingDesktop> desktop_;
     std::unique_ptr<TestGitContext> context_;
 };

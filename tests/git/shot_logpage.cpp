@@ -74,7 +74,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     installDialogs(&dialogs);
 
-    TempInstall install(shot::installOptions());
+    shot::Install install;
     const QString repo = install.dataDir() + QStringLiteral("shop-website/");
     if (!install.isValid() || !QDir().mkpath(repo) || !makeRepository(install, repo)) {
         std::fprintf(stderr, "cannot make the repository: %s\n", qPrintable(install.errorString()));

@@ -291,7 +291,7 @@ void TestAddCommitPushDialog::helpOfAHiddenWindowStaysQuiet()
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     // Without a help site there is no page: nothing opens.
     startMainWindow(false);
-    form_->showHelp();
+    form_->helpButton->click();
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     QVERIFY(desktop_->opened.isEmpty());
 }

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +54,8 @@ private:
     void startClone(const QString& url);
     // Waits for the running script's completion; false on time-out.
     [[nodiscard]] bool waitForScript(const QString& script);
+    // What the member could read: the log and the status bar.
+    [[nodiscard]] QString runLog() const;
     // A clone of the remote in the data folder made without the client, as a member had before.
     [[nodiscard]] QString plainClone();
     [[nodiscard]] QString hookUrl() const;
@@ -117,6 +120,12 @@ void TestGitEndToEnd::startClone(const QString& url)
 bool TestGitEndToEnd::waitForScript(const QString& script)
 {
     return WindowFixture::waitForScript(*finished_, script, runTimeoutMs);
+}
+
+QString TestGitEndToEnd::runLog() const
+{
+    return form_->MemoLog->toPlainText() + QStringLiteral("\nstatus: ") + form_->StatusBar1->currentMessage()
+           + QStringLiteral("\nselected: ") + form_->selectedFolder();
 }
 
 QString TestGitEndToEnd::plainClone()
@@ -204,17 +213,17 @@ void TestGitEndToEnd::editCommitAndPush()
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), QStringLiteral("-A"));
     form_->GitAdd->trigger();
-    QVERIFY(waitForScript(scripts::add));
+    QVERIFY2(waitForScript(scripts::add), qPrintable(runLog()));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), QStringLiteral("m"));
     form_->GitCommit->trigger();
-    QVERIFY(waitForScript(scripts::commit));
+    QVERIFY2(waitForScript(scripts::commit), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     const QString subject = git_->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}, repo_).output.trimmed();
-    QVERIFY2(subject.startsWith(QStringLiteral("{ann:")) && subject.endsWith(QStringLiteral("} m")), qPrintable(subject));
+    QVERIFY2(subject.startsWith(QStringLiteral("{ann:")) && subject.endsWith(QStringLiteral("} m")), qPrintable(subject + QLatin1Char('\n') + runLog()));
     QVERIFY(form_->session().isRepoModified(repo_)); // committed, not yet pushed
 
     form_->GitPush->trigger();
-    QVERIFY(waitForScript(scripts::push));
+    QVERIFY2(waitForScript(scripts::push), qPrintable(runLog()));
     const QString head = git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output;
     QCOMPARE(git_->git({QStringLiteral("--git-dir=") + git_->remoteRepo(), QStringLiteral("rev-parse"), QStringLiteral("main")}).output, head);
     QVERIFY(!form_->session().isRepoModified(repo_));
@@ -228,7 +237,7 @@ void TestGitEndToEnd::pullTwice()
     QVERIFY(!plainClone().isEmpty());
     QVERIFY(git_->advanceRemote(QStringLiteral("news.txt"), QStringLiteral("fresh\n"), QStringLiteral("News")));
     form_->GitPull->trigger();
-    QVERIFY(waitForScript(scripts::pull));
+    QVERIFY2(waitForScript(scripts::pull), qPrintable(runLog()));
     QCOMPARE(readAll(repo_ + QStringLiteral("news.txt")), QByteArray("fresh\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
 
@@ -236,7 +245,7 @@ void TestGitEndToEnd::pullTwice()
     form_->gitContext().session().addModifiedRepo(repo_);
     form_->MemoLog->clear();
     form_->GitPull->trigger();
-    QVERIFY(waitForScript(scripts::pull));
+    QVERIFY2(waitForScript(scripts::pull), qPrintable(runLog()));
     QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
     QVERIFY(!form_->session().isRepoModified(repo_));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
@@ -255,7 +264,7 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
 
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
     form_->GitPush->trigger();
-    QVERIFY(waitForScript(scripts::push));
+    QVERIFY2(waitForScript(scripts::push), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
     QVERIFY(form_->session().isRepoModified(repo_));
@@ -271,7 +280,7 @@ void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
     const QString message = QStringLiteral("Fix C:\\temp\\");
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), message);
     form_->GitCommit->trigger();
-    QVERIFY(waitForScript(scripts::commit));
+    QVERIFY2(waitForScript(scripts::commit), qPrintable(runLog()));
 
     // A typed \" stands for a double quote; every other backslash arrives as typed, the last one too.
     const QString title = QStringLiteral("Fix path C:\\temp\\");
@@ -304,7 +313,7 @@ void TestGitEndToEnd::cloneWithItsOwnDefaultFiles()
     QVERIFY(git_->advanceRemote(QStringLiteral(".gitattributes"), QStringLiteral("own\n"), QStringLiteral("attributes")));
     QVERIFY(QDir().mkpath(git_->dataDir() + QStringLiteral("other"))); // not the first repository
     startClone(GitFixture::cloneUrl());
-    QVERIFY(waitForScript(scripts::clone));
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), 1); // the URL only: nothing to offer
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), QByteArray("own\n"));
@@ -322,7 +331,7 @@ void TestGitEndToEnd::cloneThatFails()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097b")));
-    QVERIFY(waitForScript(scripts::clone));
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 3);
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral("nosuch")));
@@ -345,7 +354,7 @@ void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
     startClone(GitFixture::cloneUrl());
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
-    QVERIFY(waitForScript(scripts::clone));
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 2);
     QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("already exists")));
@@ -379,7 +388,7 @@ void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
     QCOMPARE(form_->selectedFolder(), other);
     QVERIFY(TempInstall::writeFile(go, ""));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
-    QVERIFY(waitForScript(scripts::clone));
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(readAll(repo_ + QStringLiteral(".git/hooks/pre-push")).contains(hookUrl().toUtf8()));
     QVERIFY(QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));

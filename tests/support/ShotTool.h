@@ -2,7 +2,9 @@
 // What the developer tools that make pictures of the main window share (they are not tests): the
 // picture's path from the command line, an install whose data folder is the work folder, the window
 // shown as a login leaves it, and the picture saved.
+#include "core/OutsideAddresses.h"
 #include "core/TForm1.h"
+#include "tests/support/FakeService.h"
 #include "tests/support/TempInstall.h"
 
 #include <QLabel>
@@ -31,6 +33,23 @@ namespace shot {
     options.ini = QStringLiteral("[System]\nTrLanguage=en\nGreeting=0\n[Work]\nWorkFolderRoot=${DATA}\n");
     return options;
 }
+
+// The install of a picture tool (by default the one above). Usage events are accepted on 127.0.0.1
+// as a deployment's analytics service accepts them, so that the picture's log shows no failed post.
+class Install : public TempInstall {
+public:
+    explicit Install(const TempInstallOptions& options = installOptions())
+        : TempInstall(options), analytics_(QStringLiteral("/"))
+    {
+        analytics_.setDefault(QStringLiteral("e"), FakeReply::text(QStringLiteral("{\"status\":1}")));
+        OutsideAddresses outside = outsideAddresses();
+        outside.analyticsHost = QStringLiteral("http://127.0.0.1:%1").arg(analytics_.port());
+        setOutsideAddresses(outside);
+    }
+
+private:
+    FakeService analytics_;
+};
 
 // Starts the window and shows it with what a login reveals; false when it did not come up.
 [[nodiscard]] inline bool showAsAfterLogin(TForm1& form)

@@ -2,6 +2,7 @@
 // The main window as the tools' logic and the companion windows see it, for tests without it: the
 // status texts, help topics and Work page moves are recorded; the Work page's folder, the
 // repositories and the file list are plain values the test sets.
+#include "tests/support/RecordedHelp.h"
 #include "tests/support/TestAreaContext.h"
 #include "tools/CaptureHost.h"
 #include "tools/LauncherHost.h"
@@ -16,7 +17,6 @@ class TestToolsHost final : public TestAreaContext<ToolsContext>,
                             public SearchHost {
 public:
     void setStatusText(const QString& text) override { statusTexts.append(text); }
-    void showHelpTopic(const QString& topic) override { helpTopics.append(topic); }
     [[nodiscard]] QString treeFolder() const override { return folder; }
     // The part below `repoRoot` when the path lies there.
     [[nodiscard]] QString pathBelowRepo(const QString& path) override
@@ -35,7 +35,8 @@ public:
     QRect mainWindowFrame() const override { return frame; }
 
     QStringList statusTexts;
-    QStringList helpTopics;
+    RecordedHelp help;
+    QStringList& helpTopics = help.opened;
     int height = 600;
     QRect frame{100, 100, 800, 600};
     QString folder;      // the tree's folder

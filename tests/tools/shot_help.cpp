@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
     TempInstallOptions options = shot::installOptions();
     options.ini = QStringLiteral("[System]\nHelpSite=%1/\nInfoHTML=%1/office?do=export_xhtml\n").arg(site.site())
                   + options.ini.value_or(QString());
-    TempInstall install(options);
+    shot::Install install(options);
     if (!install.isValid() || !site.isListening()) {
         std::fprintf(stderr, "cannot set up: %s\n", qPrintable(install.errorString()));
         return 1;

@@ -1,6 +1,5 @@
 // The help viewer window over a fake host and a local help site: the addresses it hands to the
 // browser, its controls, Ctrl+C, reload and the history menu.
-#include "core/ContextHelp.h"
 #include "core/ServiceClient.h"
 #include "tests/support/RecordingDesktop.h"
 #include "tests/support/TempInstall.h"
@@ -9,6 +8,7 @@
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
 #include "tools/ThtmlViewHelper.h"
+#include "tools/WindowHelp.h"
 
 #include <QAction>
 #include <QClipboard>

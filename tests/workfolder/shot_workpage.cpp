@@ -47,7 +47,7 @@ int main(int argc, char* argv[])
     QtDialogs dialogs;
     installDialogs(&dialogs);
 
-    TempInstall install(shot::installOptions());
+    shot::Install install;
     bool ok = install.isValid();
     for (const char* repo : {"shop-website", "mobile-app", "design-assets"})
         ok = ok && QDir(install.dataDir()).mkpath(QString::fromLatin1(repo) + QStringLiteral("/.git"));

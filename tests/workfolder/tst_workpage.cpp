@@ -73,6 +73,7 @@ private slots:
     void vanishedFolderSelectsTheNearestOneAbove();
     void folderRemovedUnderTheSelection();
     void treeModelDroppingItsTopNode();
+    void lateListingKeepsTheSelectedFolder();
     void historyStepsBackWithTheRightButton();
     void typeAheadFindsByPrefix();
     void typeAheadKeepsAMatchingSelection();
@@ -258,6 +259,28 @@ void TestWorkPage::treeModelDroppingItsTopNode()
         QSKIP("This Qt reports folder listings differently");
     QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->session().folderHistoryCount, recorded);
+    QVERIFY(form->ShellTreeView1->selectionModel()->isSelected(form->ShellTreeView1->currentIndex()));
+}
+
+void TestWorkPage::lateListingKeepsTheSelectedFolder()
+{
+    auto form = start();
+    QVERIFY(form);
+    const QString fresh = data(QStringLiteral("fresh/"));
+    QVERIFY(QDir().mkpath(fresh));
+    QVERIFY(form->selectTreeFolder(fresh));
+    const int recorded = form->session().folderHistoryCount;
+    // A listing of the data folder read before "fresh" was made comes in late: the model drops
+    // the folder, which is still there.
+    QSignalSpy removed(form->folderTreeModel, &QAbstractItemModel::rowsRemoved);
+    const bool invoked = QMetaObject::invokeMethod(form->folderTreeModel, "_q_directoryChanged",
+                                                   Q_ARG(QString, QDir::cleanPath(data())), Q_ARG(QStringList, QStringList()));
+    if (!invoked)
+        QSKIP("This Qt reports folder listings differently");
+    QVERIFY(!removed.isEmpty());
+    QCOMPARE(form->selectedFolder(), fresh);
+    QCOMPARE(form->listFolder(), fresh);
     QCOMPARE(form->session().folderHistoryCount, recorded);
     QVERIFY(form->ShellTreeView1->selectionModel()->isSelected(form->ShellTreeView1->currentIndex()));
 }
