@@ -212,6 +212,8 @@ void TestFileEventHandler::events()
         QCOMPARE(context_->list, data(tree));
     }
     QCOMPARE(context_->caption, QString(caption).replace(QLatin1String("${DATA}"), data()));
+    // Set once, straight to what it shows afterwards: each change of its text lays the window out.
+    QCOMPARE(context_->captionSets, repository.isEmpty() ? 0 : 1);
     QVERIFY(dialogs_->calls().isEmpty());
     VERIFY_NO_UNEXPECTED_REQUESTS(*service_);
 }
