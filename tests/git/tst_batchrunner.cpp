@@ -269,6 +269,8 @@ void TestBatchRunner::bytesDecodeAsAWholeWould_data()
     QTest::newRow("stray continuation byte") << QByteArray("x\\200") << QByteArray("y") << QByteArray("x\x80y");
     QTest::newRow("invalid lead byte") << QByteArray("\\377") << QByteArray("\\376z") << QByteArray("\xFF\xFEz");
     QTest::newRow("cut character never completed") << QByteArray("\\303") << QByteArray("A") << QByteArray("\xC3" "A");
+    QTest::newRow("byte order marks stay") << QByteArray("\\357\\273\\277a") << QByteArray("\\357\\273\\277b")
+                                       << QByteArray("\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b");
 }
 
 void TestBatchRunner::bytesDecodeAsAWholeWould()
