@@ -14,13 +14,12 @@ constexpr int linesPerParagraph = 64;
 // All but every linesPerParagraph-th line feed of the piece turned into a line separator.
 void groupLines(QChar* begin, QChar* end)
 {
+    const QStringView text(begin, end);
     int lines = 0;
-    for (QChar* c = begin; c != end; ++c) {
-        if (*c != QLatin1Char('\n'))
-            continue;
+    // The search for a line feed runs many characters at a time.
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
         if (++lines % linesPerParagraph != 0)
-            *c = QChar::LineSeparator;
-    }
+            begin[at] = QChar::LineSeparator;
 }
 
 QString groupedLines(QStringView piece)

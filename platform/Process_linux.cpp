@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -122,7 +123,12 @@ void prepareChildProcess(QProcess& process)
     process.setProcessEnvironment(childEnvironment());
     // A session of its own: no controlling terminal, so an ssh asking for a passphrase fails at
     // once instead of waiting on the terminal the client was started from.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // A pipe of a megabyte (the most an unprivileged process may ask for) in place of 64 kB: a
+    // script that prints a lot is read in a sixteenth of the turns, each waking it and the client.
+    process.setChildProcessModifier([] {
+        ::setsid();
+        (void)::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    });
 }
 
 void endProcessTree(QProcess& process, int graceMs)
