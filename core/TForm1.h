@@ -263,8 +263,6 @@ public:
     void refreshTreeAndList();
     // The row of one file of the folder the list shows follows the file; nothing else is read.
     void updateListedFile(const QString& fileName);
-    // Draws the tree and the list again without reading the disk.
-    void repaintTreeAndList();
     // The current-folder label: the folder, marked with "*" when its repository is modified.
     void setCurrentFolderCaption(const QString& folder);
     void reloadFileListAt(const QString& folder);

@@ -84,9 +84,9 @@ void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
                         session.pbToken);
     context_.log(QStringLiteral("In Repos: ") + repo.name + QLatin1Char(' ') + engagement);
     context_.appendRepoEvent(repo.name, engagement);
-
-    // The list has followed this file already (showFolderOf).
-    context_.repaintTreeAndList();
+    // Nothing is drawn again here: the list has followed this file already (showFolderOf), and the
+    // tree and the list repaint what their models change. A whole repaint of both for each of a
+    // burst of events would draw the same picture hundreds of times a second.
 }
 
 void FileEventHandler::showFolderOf(const QString& path)
