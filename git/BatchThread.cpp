@@ -11,7 +11,7 @@ namespace {
 // index.lock on SIGTERM) before they are killed.
 constexpr int terminateGraceMs = 3000;
 // What one read of the output takes at most, into a buffer used again for each.
-constexpr qsizetype readChunk = 256 * 1024;
+constexpr qsizetype readChunk = 64 * 1024;
 
 // UTF-8 decoded as it arrives, straight onto the end of the text, into what one decoding of all the
 // bytes at once gives: the bytes of a character that a read cut off wait for the next read. (Qt's
