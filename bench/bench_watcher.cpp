@@ -375,16 +375,18 @@ int main(int argc, char* argv[])
     }
     opens.kill();
     opens.waitForFinished();
+    const auto readRounds = [&] {
+        QList<double> times;
+        for (int round = 1; round <= rounds; ++round)
+            times << double(readAll());
+        return times;
+    };
     // The reader again with this watcher alone (the first reference does not ask for opens).
-    QList<double> readerOwn;
-    for (int round = 1; round <= rounds; ++round)
-        readerOwn << double(readAll());
+    const QList<double> readerOwn = readRounds();
     watcher.reset();
     reference.kill();
     reference.waitForFinished();
-    QList<double> readerWithout;
-    for (int round = 1; round <= rounds; ++round)
-        readerWithout << double(readAll());
+    const QList<double> readerWithout = readRounds();
     const auto spread = [&ms](QList<double> values) {
         std::sort(values.begin(), values.end());
         return ms(qint64(values.first())) + QStringLiteral(" / ") + ms(qint64(values[values.size() / 2])) + QStringLiteral(" / ")
