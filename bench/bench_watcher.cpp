@@ -306,9 +306,94 @@ int main(int argc, char* argv[])
             << (delivered ? "yes" : "no") << "\n";
         out.flush();
     }
+    // Reads: a program reading every file under the folder, as a search or a build does. The watcher
+    // listens for opens and closes too (to tell a file merely opened from one changed), so the
+    // kernel queues an event for each; none may be reported, and the watcher's time is set beside
+    // that of inotifywait asked for the same kinds of event, and the reader's own time with the
+    // watchers and without.
+    const QStringList readNames = [&] {
+        QStringList names;
+        for (int i = 0; i < files; ++i)
+            names << root + folderNames[i % folders] + QStringLiteral("read-%1").arg(i, 5, 10, QLatin1Char('0'));
+        return names;
+    }();
+    for (const QString& name : readNames)
+        touch(name, QByteArray(4096, 'r'));
+    (void)sentinelSeen(QString(), 120000);
+    QProcess opens;
+    QByteArray opensErrors;
+    std::atomic<qint64> opensLines = 0;
+    QObject::connect(&opens, &QProcess::readyReadStandardError, [&] { opensErrors += opens.readAllStandardError(); });
+    QObject::connect(&opens, &QProcess::readyReadStandardOutput, [&] { opensLines += opens.readAllStandardOutput().count('\n'); });
+    QStringList opensArgs = toolArgs;
+    opensArgs.removeLast();
+    opensArgs << QStringLiteral("-e") << QStringLiteral("open") << QStringLiteral("-e") << QStringLiteral("close_nowrite")
+              << QStringLiteral("-e") << QStringLiteral("attrib") << root;
+    opens.start(tool, opensArgs);
+    const bool opensReady = opens.waitForStarted() && waitUntil([&] { return opensErrors.contains("Watches established"); }, 30000);
+    const QString opensStat = QStringLiteral("/proc/%1/schedstat").arg(opens.processId());
+    const auto readAll = [&] {
+        qint64 readerCpu = 0;
+        std::thread reader([&] {
+            for (int pass = 0; pass < 3; ++pass)
+                for (const QString& name : readNames) {
+                    QFile file(name);
+                    if (file.open(QIODevice::ReadOnly))
+                        (void)file.readAll();
+                }
+            readerCpu = cpuNs(QStringLiteral("/proc/thread-self/schedstat"));
+        });
+        waitUntil([&] { return readerCpu != 0; }, 600000);
+        reader.join();
+        return readerCpu;
+    };
+    out << "\nReads: " << files << " files of 4 kB read three times over; reference: inotifywait " << opensArgs.join(QLatin1Char(' '))
+        << (opensReady ? "" : " (did not start)") << "\n";
+    row(QString(), QStringLiteral("this watcher"), QStringLiteral("inotifywait, opens too"));
+    QList<double> readerWith;
+    for (int round = 1; round <= rounds; ++round) {
+        int eventsBefore = 0;
+        {
+            std::lock_guard guard(own.mutex);
+            eventsBefore = int(own.events.size());
+        }
+        const qint64 linesBefore = opensLines;
+        const qint64 ownCpuBefore = cpuOfThreads(watcherThreads);
+        const qint64 opensCpuBefore = cpuNs(opensStat);
+        readerWith << double(readAll());
+        (void)sentinelSeen(QString(), 120000);
+        int reported = 0;
+        {
+            std::lock_guard guard(own.mutex);
+            reported = int(own.events.size()) - eventsBefore;
+        }
+        row(QStringLiteral("round %1: changes reported / lines").arg(round), QString::number(reported),
+            QString::number(opensLines - linesBefore));
+        row(QStringLiteral("round %1: processor time (ms)").arg(round), ms(cpuOfThreads(watcherThreads) - ownCpuBefore),
+            ms(cpuNs(opensStat) - opensCpuBefore));
+        out.flush();
+    }
+    opens.kill();
+    opens.waitForFinished();
+    const auto readRounds = [&] {
+        QList<double> times;
+        for (int round = 1; round <= rounds; ++round)
+            times << double(readAll());
+        return times;
+    };
+    // The reader again with this watcher alone (the first reference does not ask for opens).
+    const QList<double> readerOwn = readRounds();
     watcher.reset();
     reference.kill();
     reference.waitForFinished();
+    const QList<double> readerWithout = readRounds();
+    const auto spread = [&ms](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        return ms(qint64(values.first())) + QStringLiteral(" / ") + ms(qint64(values[values.size() / 2])) + QStringLiteral(" / ")
+            + ms(qint64(values.last()));
+    };
+    out << "The reader's processor time (ms, min / median / max): with both watching " << spread(readerWith)
+        << ", with this watcher alone " << spread(readerOwn) << ", with nothing watching " << spread(readerWithout) << "\n";
 
     std::vector<double> sorted = ratios;
     std::sort(sorted.begin(), sorted.end());

@@ -20,8 +20,9 @@ public:
     [[nodiscard]] virtual Session& session() = 0;
     [[nodiscard]] virtual QString identity() const = 0;
     virtual void log(const QString& line) = 0;
-    // The same for a text that may be large (a script's whole output), read where it lies.
-    virtual void logView(QStringView text) { log(text.toString()); }
+    // The same for a text that may be large (a script's whole output): the log takes it, and frees
+    // it as it goes in when nothing else holds it.
+    virtual void logLarge(QString text) { log(text); }
 
     // The API base URL + endpoint, then each segment percent-encoded (see ::apiUrl).
     [[nodiscard]] QString apiUrl(const QString& endpoint, const QStringList& segments = {}) const

@@ -14,7 +14,7 @@ public:
     [[nodiscard]] Session& session() override { return form_.editableSession(); }
     [[nodiscard]] QString identity() const override { return form_.usernameEdit->text(); }
     void log(const QString& line) override { form_.logLine(line); }
-    void logView(QStringView text) override { form_.logView(text); }
+    void logLarge(QString text) override { form_.logLarge(std::move(text)); }
 
 protected:
     TForm1& form_;

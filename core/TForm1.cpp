@@ -138,13 +138,13 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::logLine(const QString& line)
 {
-    logView(line);
+    logLarge(line);
 }
 
-void TForm1::logView(QStringView text)
+void TForm1::logLarge(QString text)
 {
     if (MemoLog)
-        appendLogEntry(*MemoLog, text);
+        appendLogEntry(*MemoLog, std::move(text));
 }
 
 bool TForm1::loggedIn() const

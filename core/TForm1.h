@@ -82,8 +82,9 @@ public:
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
     [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
     void logLine(const QString& line);
-    // A line or many at once, not copied on the way (a script's output can be large).
-    void logView(QStringView text);
+    // A line or many at once, taken: a script's output can be large, and the log frees it as it
+    // goes in.
+    void logLarge(QString text);
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.
     void onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler);
@@ -184,8 +185,8 @@ public:
     // OnBatchCompleteForClone. The watcher stops until then and the Log page shows unless the
     // script is the clone. While another script runs nothing starts (see refuseWhileBatchRuns).
     void RunExeBatch(const QString& name, const QString& argument, const QString& repoName, BatchEnd end);
-    void OnBatchComplete(const BatchRun& run);
-    void OnBatchCompleteForClone(const BatchRun& run);
+    void OnBatchComplete(BatchRun& run);
+    void OnBatchCompleteForClone(BatchRun& run);
     // True from the start of a Git script until its completion handler has returned.
     [[nodiscard]] bool batchRunning() const;
     // The script running ("\gPush.bat"); empty when none is.
@@ -262,8 +263,6 @@ public:
     void refreshTreeAndList();
     // The row of one file of the folder the list shows follows the file; nothing else is read.
     void updateListedFile(const QString& fileName);
-    // Draws the tree and the list again without reading the disk.
-    void repaintTreeAndList();
     // The current-folder label: the folder, marked with "*" when its repository is modified.
     void setCurrentFolderCaption(const QString& folder);
     void reloadFileListAt(const QString& folder);

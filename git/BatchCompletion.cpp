@@ -29,24 +29,26 @@ void openHelpSitePage(const QString& helpSite, const QString& page)
         platform::desktop().openUrl(QUrl(helpSite + page));
 }
 
-} // namespace
-
-void BatchCompletion::logOutput(const BatchRun& run)
+// The date and time line, then the output, which the log takes.
+void logOutput(GitContext& context, QString output)
 {
     const QDateTime now = platform::clock().now();
     const QLocale locale = QLocale::system();
-    context_.log(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                 + locale.toString(now.time(), QLocale::LongFormat));
-    // The log line ends where the output does; a large output is not copied for its last character.
-    QStringView output(run.output);
+    context.log(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+                + locale.toString(now.time(), QLocale::LongFormat));
+    // The log line ends where the output does.
     if (output.endsWith(QLatin1Char('\n')))
         output.chop(1);
-    context_.logView(output);
+    context.logLarge(std::move(output));
 }
 
-BatchJudgement BatchCompletion::applyJudgement(const BatchRun& run)
+} // namespace
+
+BatchJudgement BatchCompletion::logAndJudge(BatchRun& run)
 {
+    // Judged before the log takes the text; the member still sees the log before any message.
     const BatchJudgement judgement = judgeBatchOutput(run.script, run.output, run.exitStatus);
+    logOutput(context_, std::exchange(run.output, QString()));
     switch (judgement.report) {
     case BatchJudgement::Report::HostKey:
         showMsg(::tr(QStringLiteral("msg088")));
@@ -69,12 +71,11 @@ BatchJudgement BatchCompletion::applyJudgement(const BatchRun& run)
     return judgement;
 }
 
-void BatchCompletion::everyday(const BatchRun& run)
+void BatchCompletion::everyday(BatchRun& run)
 {
     // The runner has put the normal cursor back; let the window show it before the log grows.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    logOutput(run);
-    applyJudgement(run);
+    logAndJudge(run);
     // Whatever the output said: a failed pull still fetched what it could, and asking again would
     // not help the member.
     if (marksRepoPulled(run.script))
@@ -113,11 +114,10 @@ bool BatchCompletion::prepareClonedRepo(const BatchRun& run, const QString& repo
     return defaultsAdded;
 }
 
-void BatchCompletion::clone(const BatchRun& run)
+void BatchCompletion::clone(BatchRun& run)
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    logOutput(run);
-    const bool failed = applyJudgement(run).report != BatchJudgement::Report::None;
+    const bool failed = logAndJudge(run).report != BatchJudgement::Report::None;
 
     // The clone ran in the folder selected when it started, whatever the member selected since.
     const QString parent = run.folder;

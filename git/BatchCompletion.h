@@ -14,18 +14,18 @@ class BatchCompletion {
 public:
     explicit BatchCompletion(GitContext& context) : context_(context) {}
 
-    // Every script but the clone: log, judge, mark pulled, refresh, watch again.
-    void everyday(const BatchRun& run);
+    // Every script but the clone: log, judge, mark pulled, refresh, watch again. The log takes the
+    // run's output (the run keeps the rest).
+    void everyday(BatchRun& run);
     // The clone: log and judge, then, when the clone reported no error and made the folder itself,
     // the new repository's hook and default files, the folder tree moved into it, and the offer to
     // push the defaults.
-    void clone(const BatchRun& run);
+    void clone(BatchRun& run);
 
-    // Writes the date and time line and the run's output to the log.
-    void logOutput(const BatchRun& run);
-    // Tells the member what the run's output reports and updates the lists for the run's folder
+    // Judges the run's output, writes the date and time line and the output to the log (which takes
+    // it), then tells the member what the output reported and updates the lists for the run's folder
     // and repository; returns the judgement.
-    BatchJudgement applyJudgement(const BatchRun& run);
+    BatchJudgement logAndJudge(BatchRun& run);
 
 private:
     // The new repository's hook and default files; true when default files were added.

@@ -2,13 +2,22 @@
 
 #include "git/Scripts.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 namespace {
 constexpr int commandNotExecutable = 126;
 constexpr int commandNotFound = 127;
 
+// A search that skips ahead by up to the length of the text sought: a script's output can be tens
+// of megabytes, and it is searched for several texts.
 bool has(const QString& output, const char* text)
 {
-    return output.contains(QLatin1String(text), Qt::CaseSensitive);
+    const std::u16string needle = QString::fromLatin1(text).toStdU16String();
+    const auto* begin = reinterpret_cast<const char16_t*>(output.constData());
+    const auto* end = begin + output.size();
+    return std::search(begin, end, std::boyer_moore_horspool_searcher(needle.begin(), needle.end())) != end;
 }
 } // namespace
 

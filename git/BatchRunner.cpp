@@ -48,8 +48,8 @@ bool BatchRunner::start(BatchRun run, Completion completion)
     const QStringList arguments = QStringList{run.folder} + platform::splitBatchArguments(run.argument);
     const quint64 generation = ++generation_;
     active_ = true;
-    auto onDone = [this, generation, completion = std::move(completion)](const BatchRun& finished) {
-        MainThreadGate::run([self = QPointer<BatchRunner>(this), generation, completion, finished] {
+    auto onDone = [this, generation, completion = std::move(completion)](BatchRun& finished) {
+        MainThreadGate::run([self = QPointer<BatchRunner>(this), generation, completion, finished = std::move(finished)]() mutable {
             if (self)
                 self->complete(generation, completion, finished);
         });
@@ -65,7 +65,7 @@ QString BatchRunner::currentScriptFile() const
     return currentScript_.isEmpty() ? QString() : QFileInfo(platform::resolveProgram(currentScript_).file).fileName();
 }
 
-void BatchRunner::complete(quint64 generation, const Completion& completion, const BatchRun& run)
+void BatchRunner::complete(quint64 generation, const Completion& completion, BatchRun& run)
 {
     if (generation != generation_ || !active_)
         return; // a run dropped by stop()

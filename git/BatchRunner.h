@@ -15,7 +15,9 @@ class QThread;
 class BatchRunner : public QObject {
     Q_OBJECT
 public:
-    using Completion = std::function<void(const BatchRun&)>;
+    // Gets the run's one record: it may take the output (a large one is not copied on its way to
+    // the log); `ended` then reports the run without it.
+    using Completion = std::function<void(BatchRun&)>;
 
     explicit BatchRunner(QObject* parent = nullptr);
     ~BatchRunner() override;
@@ -44,7 +46,7 @@ signals:
     void ended(const BatchRun& run, bool handled);
 
 private:
-    void complete(quint64 generation, const Completion& completion, const BatchRun& run);
+    void complete(quint64 generation, const Completion& completion, BatchRun& run);
     void restoreCursor();
 
     bool active_ = false;

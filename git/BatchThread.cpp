@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QProcess>
+#include <QStringDecoder>
 
 #include <utility>
 
@@ -9,25 +10,41 @@ namespace {
 // How long an aborted script and what it started get to end by themselves (git removes its
 // index.lock on SIGTERM) before they are killed.
 constexpr int terminateGraceMs = 3000;
+// What one read of the output takes at most, into a buffer used again for each.
+constexpr qsizetype readChunk = 64 * 1024;
 
-// UTF-8 decoded as it arrives, into what one decoding of all the bytes at once gives: the bytes of a
-// character that a read cut off wait for the next read. (Qt's stateful decoder loses the character
-// after an unfinished one.)
+// UTF-8 decoded as it arrives, straight onto the end of the text, into what one decoding of all the
+// bytes at once gives: the bytes of a character that a read cut off wait for the next read. (Qt's
+// stateful decoder loses the character after an unfinished one, so each read is decoded on its own.)
 class Utf8Stream {
 public:
-    QString take(const QByteArray& bytes)
+    void appendTo(QString& text, QByteArrayView bytes)
     {
-        QByteArray data = pending_ + bytes;
-        const qsizetype keep = unfinishedTail(data);
-        pending_ = data.right(keep);
-        data.chop(keep);
-        return QString::fromUtf8(data);
+        QByteArray joined;
+        if (!pending_.isEmpty()) {
+            joined = pending_;
+            joined.append(bytes);
+            bytes = joined;
+        }
+        const qsizetype keep = unfinishedTail(bytes);
+        pending_ = bytes.last(keep).toByteArray();
+        bytes.chop(keep);
+        // A byte never decodes to more than one UTF-16 unit; the text grows geometrically.
+        const qsizetype before = text.size();
+        text.resize(before + bytes.size());
+        if (!started_ && !bytes.isEmpty()) {
+            started_ = true;
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                bytes = bytes.sliced(3);
+        }
+        const QChar* end = decoder_.appendToBuffer(text.data() + before, bytes);
+        text.truncate(end - text.constData());
     }
-    QString finish() { return QString::fromUtf8(std::exchange(pending_, QByteArray())); }
+    void finish(QString& text) { text += QString::fromUtf8(std::exchange(pending_, QByteArray())); }
 
 private:
     // The bytes at the end that begin a character whose other bytes have not come yet.
-    static qsizetype unfinishedTail(const QByteArray& data)
+    static qsizetype unfinishedTail(QByteArrayView data)
     {
         for (qsizetype back = 1; back <= 3 && back <= data.size(); ++back) {
             const auto c = static_cast<uchar>(data.at(data.size() - back));
@@ -39,6 +56,10 @@ private:
         return 0;
     }
 
+    // As one decoding of the whole: a byte order mark at the very start goes (started_), any
+    // later one stays.
+    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    bool started_ = false;
     QByteArray pending_;
 };
 } // namespace
@@ -74,7 +95,12 @@ void TBatchThread::run()
     // gets: no interval to wait out, and no second copy of a large output.
     Utf8Stream decoder;
     QString output;
-    const auto take = [&] { output += decoder.take(process.readAllStandardOutput()); };
+    QByteArray chunk(readChunk, Qt::Uninitialized);
+    const auto take = [&] {
+        qint64 got = 0;
+        while ((got = process.read(chunk.data(), chunk.size())) > 0)
+            decoder.appendTo(output, QByteArrayView(chunk.constData(), got));
+    };
     QEventLoop loop;
     connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
     connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -85,7 +111,7 @@ void TBatchThread::run()
         return;
     }
     take();
-    output += decoder.finish();
+    decoder.finish(output);
     run_.output = std::move(output);
     run_.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     handOver();
@@ -99,5 +125,5 @@ void TBatchThread::handOver()
     if (!receiver)
         return;
     QMetaObject::invokeMethod(
-        receiver, [done = onDone_, run = std::move(run_)] { done(run); }, Qt::QueuedConnection);
+        receiver, [done = onDone_, run = std::move(run_)]() mutable { done(run); }, Qt::QueuedConnection);
 }

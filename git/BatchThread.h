@@ -16,10 +16,11 @@
 class TBatchThread final : public QThread {
     Q_OBJECT
 public:
-    using Completion = std::function<void(const BatchRun&)>;
+    using Completion = std::function<void(BatchRun&)>;
 
-    // `arguments` follow the program's leading ones. `onDone` runs on the receiver's thread; it is
-    // dropped when the receiver is gone or the run was aborted.
+    // `arguments` follow the program's leading ones. `onDone` runs on the receiver's thread with the
+    // thread's own record, which it may take from; it is dropped when the receiver is gone or the run
+    // was aborted.
     TBatchThread(BatchRun run, platform::ResolvedProgram program, QStringList arguments, QObject* receiver,
                  Completion onDone);
 

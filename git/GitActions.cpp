@@ -76,8 +76,8 @@ void TForm1::revertFilesExecute() { RevertCommands(*gitContext_).revertFiles(); 
 void TForm1::gitExtra1Execute() { RevertCommands(*gitContext_).extra(1); }
 void TForm1::gitExtra2Execute() { RevertCommands(*gitContext_).extra(2); }
 void TForm1::gitExtra3Execute() { RevertCommands(*gitContext_).extra(3); }
-void TForm1::OnBatchComplete(const BatchRun& run) { BatchCompletion(*gitContext_).everyday(run); }
-void TForm1::OnBatchCompleteForClone(const BatchRun& run) { BatchCompletion(*gitContext_).clone(run); }
+void TForm1::OnBatchComplete(BatchRun& run) { BatchCompletion(*gitContext_).everyday(run); }
+void TForm1::OnBatchCompleteForClone(BatchRun& run) { BatchCompletion(*gitContext_).clone(run); }
 
 void TForm1::RunExeBatch(const QString& name, const QString& argument, const QString& repoName, BatchEnd end)
 {
@@ -89,7 +89,7 @@ void TForm1::RunExeBatch(const QString& name, const QString& argument, const QSt
     run.repoName = repoName;
     run.folder = selectedFolder();
     const auto handler = end == BatchEnd::Clone ? &TForm1::OnBatchCompleteForClone : &TForm1::OnBatchComplete;
-    (void)batchRunner_->start(std::move(run), [this, handler](const BatchRun& finished) { (this->*handler)(finished); });
+    (void)batchRunner_->start(std::move(run), [this, handler](BatchRun& finished) { (this->*handler)(finished); });
 }
 
 bool TForm1::batchRunning() const

@@ -11,17 +11,21 @@ constexpr qsizetype pieceChars = 1 << 20;
 // paragraph per line would cost the log more than the text itself, in time and memory.
 constexpr int linesPerParagraph = 64;
 
-// The piece with all but every linesPerParagraph-th line feed turned into a line separator.
+// All but every linesPerParagraph-th line feed of the piece turned into a line separator.
+void groupLines(QChar* begin, QChar* end)
+{
+    const QStringView text(begin, end);
+    int lines = 0;
+    // The search for a line feed runs many characters at a time.
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
+        if (++lines % linesPerParagraph != 0)
+            begin[at] = QChar::LineSeparator;
+}
+
 QString groupedLines(QStringView piece)
 {
     QString text = piece.toString();
-    int lines = 0;
-    for (QChar& c : text) {
-        if (c != QLatin1Char('\n'))
-            continue;
-        if (++lines % linesPerParagraph != 0)
-            c = QChar::LineSeparator;
-    }
+    groupLines(text.data(), text.data() + text.size());
     return text;
 }
 } // namespace
@@ -44,29 +48,47 @@ QList<QStringView> logPieces(QStringView entry, qsizetype pieceSize)
     return pieces;
 }
 
-void appendLogEntry(QPlainTextEdit& log, QStringView entry)
+void appendLogEntry(QPlainTextEdit& log, QString entry)
 {
     const QList<QStringView> pieces = logPieces(entry, pieceChars);
     if (pieces.isEmpty()) {
-        log.appendPlainText(entry.toString());
+        log.appendPlainText(entry);
         return;
     }
+    // Where each piece lies, as offsets: the entry's text moves when it shrinks.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    for (const QStringView piece : pieces)
+        spans.append({piece.data() - entry.constData(), piece.size()});
+    // An entry held nowhere else is changed where it lies and given back from its end as it goes
+    // in: so the pieces go in from the last to the first, each before those already in.
+    const bool owned = entry.isDetached();
+
     // As appendPlainText would, once for all pieces: each starts a paragraph, as the line feed it
     // was cut at would have, and a log shown at its end stays at its end. The log's text reads the
     // same: a line separator reads as a line feed.
     QScrollBar* bar = log.verticalScrollBar();
     const bool atEnd = log.isVisible() && bar->value() == bar->maximum();
-    QTextCursor end(log.document());
-    end.movePosition(QTextCursor::End);
-    end.beginEditBlock();
-    bool first = log.document()->isEmpty();
-    for (const QStringView piece : pieces) {
-        if (!first)
-            end.insertBlock();
-        first = false;
-        end.insertText(groupedLines(piece));
+    QTextCursor cursor(log.document());
+    cursor.movePosition(QTextCursor::End);
+    const int start = cursor.position();
+    const bool logEmpty = log.document()->isEmpty();
+    cursor.beginEditBlock();
+    for (qsizetype i = spans.size() - 1; i >= 0; --i) {
+        const auto [offset, length] = spans.at(i);
+        cursor.setPosition(start);
+        if (i > 0 || !logEmpty)
+            cursor.insertBlock();
+        if (owned) {
+            QChar* begin = entry.data() + offset;
+            groupLines(begin, begin + length);
+            cursor.insertText(QString::fromRawData(begin, length));
+            entry.truncate(offset);
+            entry.squeeze();
+        } else {
+            cursor.insertText(groupedLines(QStringView(entry).mid(offset, length)));
+        }
     }
-    end.endEditBlock();
+    cursor.endEditBlock();
     if (atEnd)
         bar->setValue(bar->maximum());
 }

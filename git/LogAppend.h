@@ -6,8 +6,9 @@ class QPlainTextEdit;
 // Adds one entry (a line, or many lines at once) as the last paragraphs of the log. A large entry
 // goes in as pieces of whole lines, its lines grouped into paragraphs of a few dozen: the log reads
 // exactly as after one insertion of the whole, at a cost that grows with the size alone and stays
-// near that of the text itself.
-void appendLogEntry(QPlainTextEdit& log, QStringView entry);
+// near that of the text itself. An entry that nothing else holds is freed piece by piece as it
+// goes in, so the log and the entry are not both held whole.
+void appendLogEntry(QPlainTextEdit& log, QString entry);
 
 // Pieces of `entry` cut at line feeds (the line feed where it is cut dropped), each at least
 // `pieceSize` characters long where the lines allow; empty for an entry shorter than that.

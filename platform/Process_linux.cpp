@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -122,7 +123,12 @@ void prepareChildProcess(QProcess& process)
     process.setProcessEnvironment(childEnvironment());
     // A session of its own: no controlling terminal, so an ssh asking for a passphrase fails at
     // once instead of waiting on the terminal the client was started from.
-    process.setChildProcessModifier([] { ::setsid(); });
+    // A pipe of 256 kB in place of 64 kB: a script that prints a lot is read in a quarter of the
+    // turns, each waking it and the client; what one read takes stays small beside its output.
+    process.setChildProcessModifier([] {
+        ::setsid();
+        (void)::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 256 * 1024);
+    });
 }
 
 void endProcessTree(QProcess& process, int graceMs)

@@ -57,7 +57,14 @@ void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
 
     if (QFileInfo(repo.folder + QStringLiteral(".git")).isDir())
         context_.addModifiedRepo(repo.folder);
-    context_.setCurrentFolderCaption(repo.folder);
+    // The label is set once, to what it shows after the event: a text that changes twice per event
+    // lays the whole window out twice, and repaints it, while the report waits for the service.
+    // A file in a sub-folder leaves the label on that folder, unmarked.
+    const QString listed = context_.listFolder();
+    if (repo.folder != listed)
+        context_.setCurrentFolderText(listed);
+    else
+        context_.setCurrentFolderCaption(repo.folder);
     context_.log(eventStampLine(platform::clock().now()));
 
     const QString engagement = word + QLatin1Char(' ') + repo.below;
@@ -77,13 +84,9 @@ void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
                         session.pbToken);
     context_.log(QStringLiteral("In Repos: ") + repo.name + QLatin1Char(' ') + engagement);
     context_.appendRepoEvent(repo.name, engagement);
-
-    // A file in a sub-folder leaves the label on that folder, unmarked.
-    const QString listed = context_.listFolder();
-    if (repo.folder != listed)
-        context_.setCurrentFolderText(listed);
-    // The list has followed this file already (showFolderOf).
-    context_.repaintTreeAndList();
+    // Nothing is drawn again here: the list has followed this file already (showFolderOf), and the
+    // tree and the list repaint what their models change. A whole repaint of both for each of a
+    // burst of events would draw the same picture hundreds of times a second.
 }
 
 void FileEventHandler::showFolderOf(const QString& path)

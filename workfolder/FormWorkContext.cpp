@@ -88,11 +88,6 @@ void FormWorkContext::updateListedFile(const QString& fileName)
     form_.updateListedFile(fileName);
 }
 
-void FormWorkContext::repaintTreeAndList()
-{
-    form_.repaintTreeAndList();
-}
-
 bool FormWorkContext::watcherStopped() const
 {
     return form_.watcherStopped;

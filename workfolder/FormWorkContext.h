@@ -22,7 +22,6 @@ public:
     [[nodiscard]] QStringList selectedFileNames() const override;
     void refreshTreeAndList() override;
     void updateListedFile(const QString& fileName) override;
-    void repaintTreeAndList() override;
 
     [[nodiscard]] bool watcherStopped() const override;
 

@@ -37,8 +37,6 @@ public:
     // One file of the folder the list shows read again: its row follows the file. A list that does
     // not watch the disk by itself otherwise reads the whole folder.
     virtual void updateListedFile(const QString& fileName) { (void)fileName; setListRoot(listFolder()); }
-    // The tree and the list drawn again, nothing read: what they show is current already.
-    virtual void repaintTreeAndList() { refreshTreeAndList(); }
 
     // True from a stop of the directory watcher until its next start.
     [[nodiscard]] virtual bool watcherStopped() const = 0;

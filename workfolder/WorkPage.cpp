@@ -396,12 +396,6 @@ void TForm1::updateListedFile(const QString& fileName)
     fileListModel->updateFile(fileName);
 }
 
-void TForm1::repaintTreeAndList()
-{
-    ShellTreeView1->viewport()->update();
-    ShellListView1->viewport()->update();
-}
-
 void TForm1::reloadFileListAt(const QString& folder)
 {
     setListRoot(folder);

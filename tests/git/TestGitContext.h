@@ -76,7 +76,7 @@ public:
         run.repoName = repoName;
         run.folder = selectedFolder();
         watcherStopped = true;
-        const bool started = runner.start(run, [this, end](const BatchRun& finished) {
+        const bool started = runner.start(run, [this, end](BatchRun& finished) {
             runs.append(finished);
             if (end == BatchEnd::Clone)
                 BatchCompletion(*this).clone(finished);

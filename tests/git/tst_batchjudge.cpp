@@ -77,6 +77,13 @@ void TestBatchJudge::judge_data()
     QTest::newRow("clone") << scripts::clone << QStringLiteral("Cloning into 'shop'...\n") << Report::None << false << false;
     QTest::newRow("clone fails") << scripts::clone << QStringLiteral("fatal: repository not found\n") << Report::Error << false << false;
     QTest::newRow("garbage") << scripts::push << QStringLiteral("\x01\x02\xff\n\n") << Report::None << true << true;
+    // Where a text sought lies: at the very start, at the very end of a long output, cut short there.
+    QTest::newRow("error text alone, no line feed") << scripts::push << QStringLiteral("fatal:") << Report::Error << false << false;
+    QTest::newRow("error text last of a long output")
+        << scripts::push << QString(100000, QLatin1Char('r')) + QStringLiteral("failed to push") << Report::Error << false << false;
+    QTest::newRow("error text cut at the end") << scripts::push << QString(100000, QLatin1Char('x')) + QStringLiteral("rror")
+                                               << Report::None << true << true;
+    QTest::newRow("texts beside non-ASCII") << scripts::pull << QStringLiteral("ü✓Already up to date.ü") << Report::None << true << false;
 }
 
 void TestBatchJudge::judge()

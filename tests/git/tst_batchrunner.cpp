@@ -108,6 +108,7 @@ private slots:
     // the batch runner
     void runnerArgumentVector();
     void runnerStateFromStartToCompletion();
+    void completionGetsTheOnlyCopyOfTheOutput();
     void missingScriptStartsNothing();
     void completionGetsTheRecordOfItsStart();
     void failingCompletionStillEndsIdle();
@@ -269,6 +270,8 @@ void TestBatchRunner::bytesDecodeAsAWholeWould_data()
     QTest::newRow("stray continuation byte") << QByteArray("x\\200") << QByteArray("y") << QByteArray("x\x80y");
     QTest::newRow("invalid lead byte") << QByteArray("\\377") << QByteArray("\\376z") << QByteArray("\xFF\xFEz");
     QTest::newRow("cut character never completed") << QByteArray("\\303") << QByteArray("A") << QByteArray("\xC3" "A");
+    QTest::newRow("byte order marks stay") << QByteArray("\\357\\273\\277a") << QByteArray("\\357\\273\\277b")
+                                       << QByteArray("\xEF\xBB\xBF" "a\xEF\xBB\xBF" "b");
 }
 
 void TestBatchRunner::bytesDecodeAsAWholeWould()
@@ -440,6 +443,25 @@ void TestBatchRunner::runnerArgumentVector()
                                               QStringLiteral("{A B:h:1} d \"e\"")}));
     QCOMPARE(seen_.runs.first().output, QStringLiteral("args written\n"));
     QCOMPARE(seen_.runs.first().scriptPath, install_->exeFile(QStringLiteral("gAddnSend.sh")));
+}
+
+// The completion gets the run's one copy of the output and may take it on (to the log): a large
+// output is never held twice on its way there. The end still names the run.
+void TestBatchRunner::completionGetsTheOnlyCopyOfTheOutput()
+{
+    BatchRunner runner;
+    QStringList endedScripts;
+    connect(&runner, &BatchRunner::ended, this, [&](const BatchRun& run) { endedScripts.append(run.script); });
+    bool onlyCopy = false;
+    QString taken;
+    QVERIFY(runner.start(runOf(scripts::addAndSend, QStringLiteral("x")), [&](BatchRun& run) {
+        onlyCopy = run.output.isDetached();
+        taken = std::move(run.output);
+    }));
+    QTRY_COMPARE_WITH_TIMEOUT(endedScripts.size(), 1, 10000);
+    QVERIFY(onlyCopy);
+    QCOMPARE(taken, QStringLiteral("args written\n"));
+    QCOMPARE(endedScripts, QStringList{scripts::addAndSend});
 }
 
 void TestBatchRunner::runnerStateFromStartToCompletion()

@@ -13,6 +13,7 @@ class TestLogAppend : public QObject {
 private slots:
     void pieces_data();
     void pieces();
+    void largeEntryReachesTheLogWhole_data();
     void largeEntryReachesTheLogWhole();
     void logAtItsEndStaysThere_data();
     void logAtItsEndStaysThere();
@@ -49,8 +50,20 @@ void TestLogAppend::pieces()
         QVERIFY2(texts[i].size() >= pieceSize, qPrintable(texts[i]));
 }
 
+void TestLogAppend::largeEntryReachesTheLogWhole_data()
+{
+    QTest::addColumn<bool>("taken");   // the log gets the only copy of the entry (and frees it)
+    QTest::addColumn<bool>("earlier"); // the log held a line before
+    QTest::newRow("shared, after a line") << false << true;
+    QTest::newRow("taken, after a line") << true << true;
+    QTest::newRow("shared, into an empty log") << false << false;
+    QTest::newRow("taken, into an empty log") << true << false;
+}
+
 void TestLogAppend::largeEntryReachesTheLogWhole()
 {
+    QFETCH(bool, taken);
+    QFETCH(bool, earlier);
     // Several pieces' worth of lines of odd texts, with empty lines, a carriage return and a final
     // line feed; the log held lines before.
     QString entry;
@@ -64,10 +77,19 @@ void TestLogAppend::largeEntryReachesTheLogWhole()
     QPlainTextEdit whole;
     for (QPlainTextEdit* log : {&pieced, &whole}) {
         log->setUndoRedoEnabled(false);
-        log->appendPlainText(QStringLiteral("earlier line"));
+        if (earlier)
+            log->appendPlainText(QStringLiteral("earlier line"));
     }
-    appendLogEntry(pieced, entry);
     whole.appendPlainText(entry);
+    if (taken) {
+        QString only = entry;
+        only.detach();
+        appendLogEntry(pieced, std::move(only));
+    } else {
+        appendLogEntry(pieced, entry);
+        // A text the caller still holds is read, never changed where it lies.
+        QVERIFY(!entry.contains(QChar::LineSeparator));
+    }
     QCOMPARE(pieced.toPlainText(), whole.toPlainText());
     // Its lines share paragraphs (a carriage return still starts one): far fewer than one a line,
     // none of more than a few dozen lines.

@@ -71,6 +71,7 @@ public:
     QString tree;                              // the folder selected in the tree
     QString list;                              // the folder the list shows
     QString caption;                           // the current-folder label
+    int captionSets = 0;                       // how often the label was set
     QStringList selection;                     // the files selected in the list
     int refreshes = 0;
     QString lastRepoRoot;
@@ -101,8 +102,13 @@ public:
     void setCurrentFolderCaption(const QString& folder) override
     {
         caption = (modifiedRepos.contains(folder) ? QStringLiteral("*") : QString()) + folder;
+        ++captionSets;
     }
-    void setCurrentFolderText(const QString& text) override { caption = text; }
+    void setCurrentFolderText(const QString& text) override
+    {
+        caption = text;
+        ++captionSets;
+    }
     void appendRepoEvent(const QString& repoName, const QString& line) override { repoEvents.append({repoName, line}); }
 
     void selectTreeFolder(const QString& folder) override

@@ -202,7 +202,8 @@ void TestFileEventHandler::events()
         QCOMPARE(context_->logLines,
                  QStringList({stamp, QStringLiteral("In Repos: ") + repository + QLatin1Char(' ') + eventLine}));
         QCOMPARE(context_->repoEvents, (QList<QPair<QString, QString>>{{repository, eventLine}}));
-        QCOMPARE(context_->refreshes, 1);
+        // The list follows the one file; neither it nor the tree is read again.
+        QCOMPARE(context_->refreshes, 0);
     }
     QCOMPARE(context_->modifiedRepos, modified.isEmpty() ? QStringList() : QStringList{data(modified)});
     if (tree == QLatin1String("-")) {
@@ -212,6 +213,8 @@ void TestFileEventHandler::events()
         QCOMPARE(context_->list, data(tree));
     }
     QCOMPARE(context_->caption, QString(caption).replace(QLatin1String("${DATA}"), data()));
+    // Set once, straight to what it shows afterwards: each change of its text lays the window out.
+    QCOMPARE(context_->captionSets, repository.isEmpty() ? 0 : 1);
     QVERIFY(dialogs_->calls().isEmpty());
     VERIFY_NO_UNEXPECTED_REQUESTS(*service_);
 }
