@@ -221,25 +221,22 @@ void DrainTranslator::rewalk(Result& out)
     openFiles_.clear(); // their opens and closes may have been lost
 }
 
-DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& events, std::int64_t sinceNs)
-{
-    Result out;
-    std::size_t begin = 0;
-    for (std::size_t i = events.size(); i-- > 0;) {
-        if (events[i].mask & IN_Q_OVERFLOW) {
-            // Everything up to the loss is stale: the changes after it are unknown anyway.
-            begin = i + 1;
-            out.overflowed = true;
-            break;
-        }
-    }
-    if (out.overflowed) {
-        rewalk(out);
-        if (out.rootGone)
-            return out;
-    }
+namespace {
 
-    // A rename gives a pair of events with one cookie, as a rule next to each other in one drain.
+// Where the events still worth reading begin: after the last overflow, if any, since everything
+// up to a loss is stale and the changes after it are unknown anyway.
+std::optional<std::size_t> afterLastOverflow(const std::vector<Event>& events)
+{
+    for (std::size_t i = events.size(); i-- > 0;)
+        if (events[i].mask & IN_Q_OVERFLOW)
+            return i + 1;
+    return std::nullopt;
+}
+
+// For each event of a rename, the index of the other event of its pair; -1 when unpaired. A rename
+// gives a pair of events with one cookie, as a rule next to each other in one drain.
+std::vector<std::ptrdiff_t> renamePartners(const std::vector<Event>& events, std::size_t begin)
+{
     std::vector<std::ptrdiff_t> partner(events.size(), -1);
     std::unordered_map<std::uint32_t, std::size_t> openMoves;
     for (std::size_t i = begin; i < events.size(); ++i) {
@@ -255,22 +252,48 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
             }
         }
     }
+    return partner;
+}
 
-    std::unordered_map<std::size_t, QByteArray> renamedFrom; // paired IN_MOVED_FROM -> its path
-    QByteArray lastModified; // a write and the close after it are one modification, as the system merges repeats
-    const auto add = [&out, &lastModified](ChangeAction action, const QByteArray& path) {
-        if (action == ChangeAction::Modified) {
-            if (!out.records.empty() && path == lastModified
-                && out.records.back().action == static_cast<std::uint32_t>(ChangeAction::Modified))
-                return;
-            lastModified = path;
-        }
-        out.records.push_back({static_cast<std::uint32_t>(action), QFile::decodeName(path)});
-    };
+} // namespace
+
+void DrainTranslator::Drain::add(ChangeAction action, const QByteArray& path)
+{
+    // A write and the close after it are one modification, as the system merges repeats.
+    if (action == ChangeAction::Modified) {
+        if (!out.records.empty() && path == lastModified
+            && out.records.back().action == static_cast<std::uint32_t>(ChangeAction::Modified))
+            return;
+        lastModified = path;
+    }
+    out.records.push_back({static_cast<std::uint32_t>(action), QFile::decodeName(path)});
+}
+
+const QByteArray* DrainTranslator::Drain::renamedFromOf(std::size_t i) const
+{
+    if (partner[i] < 0)
+        return nullptr;
+    const auto from = renamedFrom.find(static_cast<std::size_t>(partner[i]));
+    return from != renamedFrom.end() ? &from->second : nullptr;
+}
+
+DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& events, std::int64_t sinceNs)
+{
+    Drain drain;
+    std::size_t begin = 0;
+    if (const std::optional<std::size_t> after = afterLastOverflow(events)) {
+        begin = *after;
+        drain.out.overflowed = true;
+        rewalk(drain.out);
+        if (drain.out.rootGone)
+            return std::move(drain.out);
+    }
+    drain.partner = renamePartners(events, begin);
+
     for (std::size_t i = begin; i < events.size(); ++i) {
         const Event& e = events[i];
         if (e.wd == rootWd_ && (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))) {
-            out.rootGone = true;
+            drain.out.rootGone = true;
             break;
         }
         if (e.mask & IN_IGNORED) {
@@ -280,84 +303,102 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
         const QByteArray* folder = table_.folderOf(e.wd);
         if (!folder || e.name.isEmpty()) {
             // The far side of a folder's rename no longer leads anywhere we watch.
-            if ((e.mask & IN_MOVED_TO) && (e.mask & IN_ISDIR) && partner[i] >= 0) {
-                const auto from = renamedFrom.find(static_cast<std::size_t>(partner[i]));
-                if (from != renamedFrom.end())
-                    forget(from->second + '/');
-            }
+            if ((e.mask & IN_MOVED_TO) && (e.mask & IN_ISDIR))
+                if (const QByteArray* from = drain.renamedFromOf(i))
+                    forget(*from + '/');
             continue;
         }
-        const QByteArray path = *folder + e.name;
-        const bool isFolder = (e.mask & IN_ISDIR) != 0;
-        const bool descend = isFolder && options_.recursive && !skipped(e.name);
-        if (e.mask & IN_CREATE) {
-            if (scannedBefore_.remove(path))
-                continue; // the scan of its new parent folder reported it already
-            add(ChangeAction::Added, path);
-            if (descend)
-                watchFolder(path + '/', Report::Contents, &out);
-        } else if (e.mask & IN_DELETE) {
-            scannedBefore_.remove(path);
-            openFiles_.remove(path);
-            add(ChangeAction::Removed, path);
-        } else if (e.mask & IN_MODIFY) {
-            // Written to: the content changed.
-            add(ChangeAction::Modified, path);
-            refreshStamp(path);
-        } else if (e.mask & IN_MOVED_FROM) {
-            scannedBefore_.remove(path);
-            openFiles_.remove(path);
-            if (partner[i] >= 0) {
-                add(ChangeAction::RenamedOldName, path);
-                renamedFrom.emplace(i, path);
-            } else {
-                // Moved out of the tree: later changes at its new place are none of ours.
-                add(ChangeAction::Removed, path);
-                if (isFolder && options_.recursive)
-                    forget(path + '/');
-            }
-        } else if (e.mask & IN_MOVED_TO) {
-            const auto from = partner[i] >= 0 ? renamedFrom.find(static_cast<std::size_t>(partner[i]))
-                                              : renamedFrom.end();
-            if (from != renamedFrom.end()) {
-                add(ChangeAction::RenamedNewName, path);
-                if (isFolder && options_.recursive) {
-                    const QByteArray oldFolder = from->second + '/';
-                    const QByteArray newFolder = path + '/';
-                    if (!descend)
-                        forget(oldFolder);
-                    else if (table_.wdOf(oldFolder) >= 0)
-                        table_.renamePrefix(oldFolder, newFolder); // the watches follow the folder
-                    else
-                        watchFolder(newFolder, Report::Nothing, &out);
-                }
-            } else {
-                // Moved in: its contents are not news, but from now on they are watched.
-                add(ChangeAction::Added, path);
-                if (descend)
-                    watchFolder(path + '/', Report::Nothing, &out);
-            }
-        } else if (isFolder) {
-            continue; // a folder opened, closed or given other attributes is no change of a file
-        } else if (e.mask & IN_OPEN) {
-            opened(path);
-        } else if (e.mask & IN_CLOSE_WRITE) {
-            // Closed after being open for writing, which alone changes nothing: a program may open
-            // a file read-write only to read it.
-            if (lastWriteMoved(path, sinceNs))
-                add(ChangeAction::Modified, path);
-            closed(path);
-        } else if (e.mask & IN_CLOSE_NOWRITE) {
-            closed(path);
-        } else if (e.mask & IN_ATTRIB) {
-            // A mode or owner is no change of the file; a moved last-write time (touch) is.
-            if (lastWriteMoved(path, sinceNs))
-                add(ChangeAction::Modified, path);
-        }
+        translateEvent(drain, i, e, *folder + e.name, sinceNs);
     }
     scannedBefore_ = std::move(scannedNow_);
     scannedNow_.clear();
-    return out;
+    return std::move(drain.out);
+}
+
+void DrainTranslator::translateEvent(Drain& drain, std::size_t i, const Event& e, const QByteArray& path,
+                                     std::int64_t sinceNs)
+{
+    const bool isFolder = (e.mask & IN_ISDIR) != 0;
+    const bool descend = isFolder && options_.recursive && !skipped(e.name);
+    if (e.mask & IN_CREATE) {
+        if (scannedBefore_.remove(path))
+            return; // the scan of its new parent folder reported it already
+        drain.add(ChangeAction::Added, path);
+        if (descend)
+            watchFolder(path + '/', Report::Contents, &drain.out);
+    } else if (e.mask & IN_DELETE) {
+        scannedBefore_.remove(path);
+        openFiles_.remove(path);
+        drain.add(ChangeAction::Removed, path);
+    } else if (e.mask & IN_MODIFY) {
+        // Written to: the content changed.
+        drain.add(ChangeAction::Modified, path);
+        refreshStamp(path);
+    } else if (e.mask & IN_MOVED_FROM) {
+        movedFrom(drain, i, path, isFolder);
+    } else if (e.mask & IN_MOVED_TO) {
+        movedTo(drain, i, path, isFolder, descend);
+    } else if (!isFolder) {
+        // A folder opened, closed or given other attributes is no change of a file.
+        fileOpenedOrClosed(drain, e.mask, path, sinceNs);
+    }
+}
+
+void DrainTranslator::movedFrom(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder)
+{
+    scannedBefore_.remove(path);
+    openFiles_.remove(path);
+    if (drain.partner[i] >= 0) {
+        drain.add(ChangeAction::RenamedOldName, path);
+        drain.renamedFrom.emplace(i, path);
+    } else {
+        // Moved out of the tree: later changes at its new place are none of ours.
+        drain.add(ChangeAction::Removed, path);
+        if (isFolder && options_.recursive)
+            forget(path + '/');
+    }
+}
+
+void DrainTranslator::movedTo(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder, bool descend)
+{
+    const QByteArray* from = drain.renamedFromOf(i);
+    if (!from) {
+        // Moved in: its contents are not news, but from now on they are watched.
+        drain.add(ChangeAction::Added, path);
+        if (descend)
+            watchFolder(path + '/', Report::Nothing, &drain.out);
+        return;
+    }
+    drain.add(ChangeAction::RenamedNewName, path);
+    if (!isFolder || !options_.recursive)
+        return;
+    const QByteArray oldFolder = *from + '/';
+    const QByteArray newFolder = path + '/';
+    if (!descend)
+        forget(oldFolder);
+    else if (table_.wdOf(oldFolder) >= 0)
+        table_.renamePrefix(oldFolder, newFolder); // the watches follow the folder
+    else
+        watchFolder(newFolder, Report::Nothing, &drain.out);
+}
+
+void DrainTranslator::fileOpenedOrClosed(Drain& drain, std::uint32_t mask, const QByteArray& path, std::int64_t sinceNs)
+{
+    if (mask & IN_OPEN) {
+        opened(path);
+    } else if (mask & IN_CLOSE_WRITE) {
+        // Closed after being open for writing, which alone changes nothing: a program may open
+        // a file read-write only to read it.
+        if (lastWriteMoved(path, sinceNs))
+            drain.add(ChangeAction::Modified, path);
+        closed(path);
+    } else if (mask & IN_CLOSE_NOWRITE) {
+        closed(path);
+    } else if (mask & IN_ATTRIB) {
+        // A mode or owner is no change of the file; a moved last-write time (touch) is.
+        if (lastWriteMoved(path, sinceNs))
+            drain.add(ChangeAction::Modified, path);
+    }
 }
 
 } // namespace platform::inotify

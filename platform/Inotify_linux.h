@@ -120,6 +120,20 @@ private:
         FileStamp stamp;
         int opens = 0;
     };
+    // What one drain has found so far.
+    struct Drain {
+        Result out;
+        std::vector<std::ptrdiff_t> partner;                  // the other event of a rename's pair
+        std::unordered_map<std::size_t, QByteArray> renamedFrom; // paired IN_MOVED_FROM -> its path
+        QByteArray lastModified;
+        void add(ChangeAction action, const QByteArray& path);
+        // The old path of the rename whose new name event `i` gives; null when it was not paired.
+        [[nodiscard]] const QByteArray* renamedFromOf(std::size_t i) const;
+    };
+    void translateEvent(Drain& drain, std::size_t i, const Event& e, const QByteArray& path, std::int64_t sinceNs);
+    void movedFrom(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder);
+    void movedTo(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder, bool descend);
+    void fileOpenedOrClosed(Drain& drain, std::uint32_t mask, const QByteArray& path, std::int64_t sinceNs);
     void watchFolder(const QByteArray& folder, Report report, Result* out,
                      const std::function<bool()>& stopRequested = {});
     void rewalk(Result& out);
