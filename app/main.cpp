@@ -5,6 +5,7 @@
 #include "core/TForm1.h"
 #include "git/TForm2.h"
 #include "platform/AppControl.h"
+#include "platform/LocalTimeZone.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
 #include "tools/TForm6.h"
@@ -12,6 +13,7 @@
 
 int main(int argc, char* argv[])
 {
+    platform::pinLocalTimeZone();
     ClientApplication app(argc, argv);
     QtDialogs dialogs;
     installDialogs(&dialogs);

@@ -9,6 +9,7 @@
 #include "git/BatchRunner.h"
 #include "git/GitContext.h"
 #include "git/Scripts.h"
+#include "platform/LocalTimeZone.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/WindowFixture.h"
 
@@ -158,6 +159,8 @@ Figures throughCat(const QString& script)
 
 int main(int argc, char** argv)
 {
+    // As the client does at its start.
+    platform::pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

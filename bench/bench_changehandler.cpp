@@ -18,6 +18,7 @@
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
+#include "platform/LocalTimeZone.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
 
@@ -390,6 +391,8 @@ int click(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // As the client does at its start.
+    platform::pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

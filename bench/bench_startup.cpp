@@ -5,6 +5,7 @@
 #include "bench/BenchFigures.h"
 #include "core/OutsideAddresses.h"
 #include "core/TForm1.h"
+#include "platform/LocalTimeZone.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ double startWith(const QString& analyticsHost)
 
 int main(int argc, char** argv)
 {
+    // As the client does at its start.
+    platform::pinLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "git/LogAppend.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -21,6 +23,37 @@ void groupLines(QChar* begin, QChar* end)
         if (++lines % linesPerParagraph != 0)
             begin[at] = QChar::LineSeparator;
 }
+
+// The view follows its document through the layout's signals; each new line makes the view ask
+// for that line's size, which lays it out. While the view is hidden nobody needs the answer, so the
+// signals are held back; the view reads the document afresh when it is shown (its scroll bars and
+// cursor in its show event, the lines it paints as it paints them).
+class HiddenLogLayout final : public QObject {
+public:
+    explicit HiddenLogLayout(QPlainTextEdit& log) : QObject(&log), log_(log)
+    {
+        log.installEventFilter(this);
+        hold(!log.isVisible());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Before the log's own handler: its show event reads the layout. A window that is only
+        // minimised leaves its widgets visible (a spontaneous hide): the log keeps following then.
+        if (watched == &log_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+            hold(!log_.isVisible());
+        return false;
+    }
+
+private:
+    void hold(bool held)
+    {
+        if (QAbstractTextDocumentLayout* layout = log_.document()->documentLayout())
+            layout->blockSignals(held);
+    }
+
+    QPlainTextEdit& log_;
+};
 
 QString groupedLines(QStringView piece)
 {
@@ -91,4 +124,9 @@ void appendLogEntry(QPlainTextEdit& log, QString entry)
     cursor.endEditBlock();
     if (atEnd)
         bar->setValue(bar->maximum());
+}
+
+void deferLayoutWhileHidden(QPlainTextEdit& log)
+{
+    new HiddenLogLayout(log);
 }

@@ -13,3 +13,9 @@ void appendLogEntry(QPlainTextEdit& log, QString entry);
 // Pieces of `entry` cut at line feeds (the line feed where it is cut dropped), each at least
 // `pieceSize` characters long where the lines allow; empty for an entry shorter than that.
 [[nodiscard]] QList<QStringView> logPieces(QStringView entry, qsizetype pieceSize);
+
+// Lets a log that is not shown take entries without laying them out: a log fed a few lines per
+// file event would otherwise lay out each new line while the member looks at another page. What
+// the log holds, and where it stands once shown again, stay as they would be; the lines are laid
+// out as they come into view. Install once, on the log as it is made.
+void deferLayoutWhileHidden(QPlainTextEdit& log);

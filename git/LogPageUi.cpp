@@ -1,6 +1,7 @@
 #include "git/LogPageUi.h"
 
 #include "core/NamedComponent.h"
+#include "git/LogAppend.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -55,6 +56,7 @@ void LogPageUi::buildLogPage(QTabWidget* pages)
         palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
     MemoLog->setPalette(palette);
     MemoLog->setToolTip(QStringLiteral("This is readonly. You can use the buttons above to clear and save the log"));
+    deferLayoutWhileHidden(*MemoLog);
     layout->addWidget(Panel3);
     layout->addWidget(MemoLog, 1);
 

@@ -25,6 +25,11 @@ Engagement EngagementChecks::file(const QString& fullPath)
     // A path in no repository has no hook of its own; the one looked up before says nothing about it.
     if (repo.found() && !context_.checkPrePushHook(true))
         return Engagement::Free;
+    return fileIn(repo);
+}
+
+Engagement EngagementChecks::fileIn(const RepoLocation& repo)
+{
     const Session& session = context_.session();
     const QString reply = context_.post(context_.apiUrl(QStringLiteral("checkFileEngagement")),
                                         JsonBody()

@@ -1,4 +1,6 @@
 #pragma once
+#include "git/RepoModel.h"
+
 #include <QString>
 
 class WorkContext;
@@ -21,6 +23,9 @@ public:
     // tells the member), nothing is asked and the file counts as free. "msg069" names who is
     // engaged.
     [[nodiscard]] Engagement file(const QString& fullPath);
+    // The same question for a file whose repository the caller has looked up and whose hook it has
+    // found to name this organisation (or that lies in no repository): asked without either again.
+    [[nodiscard]] Engagement fileIn(const RepoLocation& repo);
 
     // Asks about the repository. The hook checked is that of the repository the caller looked up
     // last (WorkContext::findRepoOfPath): call it for the same repository right before. A hook

@@ -33,16 +33,19 @@ void FileEventHandler::handle(const QString& path, TDirectoryEventType type)
         return;
     const QString word = eventWord(type);
 
+    // The repository and its hook are looked up once per event (each lookup reads the repository's
+    // files): the answers stand for the whole event, also when a message or a service call let
+    // other work look up another repository meanwhile. A repository of another organisation is
+    // neither asked about nor reported; the member is told.
+    const RepoLocation repo = context_.findRepoOfPath(path);
+    const bool ours = repo.found() && context_.checkPrePushHook(true);
     // The warning does not stop the report: the member has changed the file already.
-    if (EngagementChecks(context_).file(path) == Engagement::Engaged)
+    if ((ours || !repo.found()) && EngagementChecks(context_).fileIn(repo) == Engagement::Engaged)
         showMsg(::tr(QStringLiteral("msg025")));
     showFolderOf(path);
 
-    const RepoLocation repo = context_.findRepoOfPath(path);
-    // Nothing below applies to a file in no repository; its hook check would be a stale one's.
-    if (!repo.found())
-        return;
-    if (!context_.checkPrePushHook(false))
+    // Nothing below applies to a file in no repository.
+    if (!ours)
         return;
     // The repository's own ignore file, also for a repository deeper below the data folder.
     const QString ignoreFile = repo.folder + QStringLiteral(".gitignore");

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTabWidget>
 #include <QTest>
 
 class TestLogAppend : public QObject {
@@ -17,6 +18,8 @@ private slots:
     void largeEntryReachesTheLogWhole();
     void logAtItsEndStaysThere_data();
     void logAtItsEndStaysThere();
+    void hiddenLogLaysOutNothingUntilShown_data();
+    void hiddenLogLaysOutNothingUntilShown();
 };
 
 void TestLogAppend::pieces_data()
@@ -132,6 +135,84 @@ void TestLogAppend::logAtItsEndStaysThere()
         QCOMPARE(bar->value(), bar->maximum());
     else
         QCOMPARE(bar->value(), 0);
+}
+
+void TestLogAppend::hiddenLogLaysOutNothingUntilShown_data()
+{
+    QTest::addColumn<bool>("large"); // one entry of many lines, or many lines one by one
+    QTest::addColumn<bool>("atEnd"); // the log stood at its end when it was hidden
+    QTest::newRow("lines, at the end") << false << true;
+    QTest::newRow("lines, scrolled up") << false << false;
+    QTest::newRow("large entry, at the end") << true << true;
+    QTest::newRow("large entry, scrolled up") << true << false;
+}
+
+void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
+{
+    QFETCH(bool, large);
+    QFETCH(bool, atEnd);
+    // Two logs on pages of their own, as the Log page is, take the same entries while another page
+    // is shown: one holds back its layout, the other is a plain one. Shown again, each reads and
+    // stands as the other does.
+    QTabWidget pages;
+    pages.resize(500, 400);
+    QPlainTextEdit* held = new QPlainTextEdit;
+    QPlainTextEdit* plain = new QPlainTextEdit;
+    for (QPlainTextEdit* log : {held, plain}) {
+        log->setUndoRedoEnabled(false);
+        pages.addTab(log, QString());
+    }
+    deferLayoutWhileHidden(*held);
+    QWidget other;
+    pages.addTab(&other, QString());
+    pages.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pages));
+    for (QPlainTextEdit* log : {held, plain}) {
+        pages.setCurrentWidget(log);
+        for (int i = 0; i < 100; ++i)
+            appendLogEntry(*log, QStringLiteral("earlier %1").arg(i));
+        QScrollBar* bar = log->verticalScrollBar();
+        bar->setValue(atEnd ? bar->maximum() : 0);
+    }
+
+    const QStringList lines{QStringLiteral("\"quoted\" and back\\slash"), QString(), QStringLiteral("naïve ✓"),
+                            QStringLiteral("last")};
+    QStringList entries;
+    if (large) {
+        QString entry;
+        while (entry.size() < 2 * 1024 * 1024)
+            entry += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+        entries.append(entry);
+    } else {
+        for (int i = 0; i < 200; ++i)
+            entries.append(lines.at(i % lines.size()) + QString::number(i));
+    }
+    const int blocksBefore = held->document()->blockCount();
+    pages.setCurrentWidget(&other);
+    QVERIFY(!held->isVisible());
+    for (QPlainTextEdit* log : {held, plain})
+        for (const QString& entry : entries)
+            appendLogEntry(*log, entry);
+    // Nothing of it laid out while hidden.
+    for (QTextBlock block = held->document()->findBlockByNumber(blocksBefore); block.isValid(); block = block.next())
+        QVERIFY2(block.layout()->lineCount() == 0, qPrintable(QString::number(block.blockNumber())));
+    QCOMPARE(held->toPlainText(), plain->toPlainText());
+
+    for (QPlainTextEdit* log : {held, plain})
+        pages.setCurrentWidget(log);
+    pages.setCurrentWidget(held);
+    QScrollBar* heldBar = held->verticalScrollBar();
+    QScrollBar* plainBar = plain->verticalScrollBar();
+    QCOMPARE(heldBar->maximum(), plainBar->maximum());
+    QCOMPARE(heldBar->value(), plainBar->value());
+    QCOMPARE(held->textCursor().position(), plain->textCursor().position());
+    // Shown, it lays out new lines and follows them as ever.
+    appendLogEntry(*held, QStringLiteral("after"));
+    QVERIFY(held->document()->lastBlock().layout()->lineCount() > 0);
+    pages.setCurrentWidget(plain);
+    appendLogEntry(*plain, QStringLiteral("after"));
+    QCOMPARE(heldBar->value(), plainBar->value());
+    QCOMPARE(held->toPlainText(), plain->toPlainText());
 }
 
 QTEST_MAIN(TestLogAppend)

@@ -76,9 +76,12 @@ public:
     int refreshes = 0;
     QString lastRepoRoot;
     QString lastHookOrg;
+    int repoLookups = 0; // each reads the repository's files
+    int hookChecks = 0;
 
     RepoLocation findRepoOfPath(const QString& path) override
     {
+        ++repoLookups;
         const RepoLocation hit = locateRepo(path);
         if (!hit.found())
             return {};
@@ -87,6 +90,7 @@ public:
     }
     bool checkPrePushHook(bool tell) override
     {
+        ++hookChecks;
         return checkPrePushHookAt(lastRepoRoot, this->sessionValues.orgName, lastHookOrg, tell, {});
     }
     bool matchesIgnoreFile(const QString& fileName, const QString& ignoreFile) override

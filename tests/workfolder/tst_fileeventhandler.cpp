@@ -83,6 +83,7 @@ private slots:
     void anotherOrganisationsHookTellsEachTime();
     void namesWithQuotesAndBackslashes();
     void ordersEventsBehindAnOpenMessage();
+    void anotherRepositoryLookedUpMeanwhile();
 
 private:
     [[nodiscard]] QString data(const QString& relative = {}) const { return data_.path(relative); }
@@ -216,6 +217,9 @@ void TestFileEventHandler::events()
     // Set once, straight to what it shows afterwards: each change of its text lays the window out.
     QCOMPARE(context_->captionSets, repository.isEmpty() ? 0 : 1);
     QVERIFY(dialogs_->calls().isEmpty());
+    // The repository and its hook are read once for the event.
+    QCOMPARE(context_->repoLookups, tree == QLatin1String("-") ? 0 : 1);
+    QVERIFY2(context_->hookChecks <= 1, qPrintable(QString::number(context_->hookChecks)));
     VERIFY_NO_UNEXPECTED_REQUESTS(*service_);
 }
 
@@ -356,6 +360,25 @@ void TestFileEventHandler::ordersEventsBehindAnOpenMessage()
     QCOMPARE(context_->repoEvents, (QList<QPair<QString, QString>>{{"repo", "MODIFIED one.txt"},
                                                                    {"repo", "ADDED docs/two.txt"},
                                                                    {"repo", "MODIFIED three.txt"}}));
+}
+
+void TestFileEventHandler::anotherRepositoryLookedUpMeanwhile()
+{
+    // While the engagement message is open, the member acts in a repository of another
+    // organisation (its hook is looked up then): the event is still its own repository's.
+    ModalDialogs modal;
+    DialogsInstaller installModal(modal);
+    service_->enqueue(QStringLiteral("checkFileEngagement"),
+                      FakeReply::text(QStringLiteral("By=bob\nFilepath=docs/plan.txt\nHow=editing")));
+    modal.whileOpen = [&](const QString&) { (void)context_->findRepoOfPath(data(QStringLiteral("other/x.txt"))); };
+
+    FileEventHandler(*context_).handle(data(QStringLiteral("repo/docs/plan.txt")), detModified);
+
+    QCOMPARE(modal.shown.size(), 2);
+    QCOMPARE(endpointsOf(service_->requests()), QStringList({"checkFileEngagement", "setUserEngagement"}));
+    const QJsonObject report = QJsonDocument::fromJson(service_->lastRequest().body).object();
+    QCOMPARE(report.value(QStringLiteral("reposname")).toString(), QStringLiteral("repo"));
+    QCOMPARE(context_->repoEvents, (QList<QPair<QString, QString>>{{"repo", "MODIFIED docs/plan.txt"}}));
 }
 
 QTEST_GUILESS_MAIN(TestFileEventHandler)
