@@ -4,12 +4,12 @@
 // of its own, so that its peak memory is its own.
 //   bench_batchrunner [rounds]    (default 3)
 #include "bench/BenchFigures.h"
+#include "bench/BenchStart.h"
 #include "core/TForm1.h"
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
 #include "git/GitContext.h"
 #include "git/Scripts.h"
-#include "platform/LocalTimeZone.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/WindowFixture.h"
 
@@ -159,10 +159,7 @@ Figures throughCat(const QString& script)
 
 int main(int argc, char** argv)
 {
-    // As the client does at its start.
-    platform::pinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::startAsTheClientDoes();
     QApplication app(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (mode == "--runner")

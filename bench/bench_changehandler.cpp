@@ -15,10 +15,10 @@
 //       with nothing to do, and while a backlog of file events is being handled (default 5
 //       rounds, a backlog of 2,000 files each; the click comes after a tenth of it)
 #include "bench/BenchFigures.h"
+#include "bench/BenchStart.h"
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
-#include "platform/LocalTimeZone.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
 
@@ -391,10 +391,7 @@ int click(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // As the client does at its start.
-    platform::pinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::startAsTheClientDoes();
     QApplication app(argc, argv);
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray("rates");
     if (mode == "rates")

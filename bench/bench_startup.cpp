@@ -3,9 +3,9 @@
 // host: the connection is refused at once).
 //   bench_startup [rounds]    (default 3)
 #include "bench/BenchFigures.h"
+#include "bench/BenchStart.h"
 #include "core/OutsideAddresses.h"
 #include "core/TForm1.h"
-#include "platform/LocalTimeZone.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QApplication>
@@ -42,10 +42,7 @@ double startWith(const QString& analyticsHost)
 
 int main(int argc, char** argv)
 {
-    // As the client does at its start.
-    platform::pinLocalTimeZone();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::startAsTheClientDoes();
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
 
