@@ -7,22 +7,110 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <private/qtextdocument_p.h>
+#include <private/qtextformat_p.h>
+
 namespace {
 constexpr qsizetype pieceChars = 1 << 20;
 // Lines of a large entry that share one paragraph of the log, broken by line separators. A
 // paragraph per line would cost the log more than the text itself, in time and memory.
 constexpr int linesPerParagraph = 64;
 
-// All but every linesPerParagraph-th line feed of the piece turned into a line separator.
+// All but every linesPerParagraph-th line feed of the piece turned into a line separator. A line
+// feed after a carriage return stays: the two end one paragraph together, as the document reads
+// them, where a line separator after the carriage return would read as a second line end.
 void groupLines(QChar* begin, QChar* end)
 {
     const QStringView text(begin, end);
     int lines = 0;
     // The search for a line feed runs many characters at a time.
-    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1))
-        if (++lines % linesPerParagraph != 0)
+    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (at > 0 && begin[at - 1] == QLatin1Char('\r'))
+            lines = 0;
+        else if (++lines % linesPerParagraph != 0)
             begin[at] = QChar::LineSeparator;
+    }
 }
+
+// True when the text holds a character other than the line feed that the document takes as the
+// end of a paragraph: a carriage return (alone or before a line feed), a paragraph separator or a
+// frame mark. Written without early exits so that the compiler checks many characters at once.
+bool holdsOtherBreaks(QStringView text)
+{
+    const auto* at = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype size = text.size();
+    constexpr qsizetype stride = 64;
+    qsizetype i = 0;
+    const auto breaks = [](char16_t c) {
+        return int(c == u'\r') | int(c == QChar::ParagraphSeparator) | int((c | 1) == 0xFDD1);
+    };
+    for (; i + stride <= size; i += stride) {
+        int found = 0;
+        for (qsizetype j = 0; j < stride; ++j)
+            found |= breaks(at[i + j]);
+        if (found)
+            return true;
+    }
+    int found = 0;
+    for (; i < size; ++i)
+        found |= breaks(at[i]);
+    return found != 0;
+}
+
+// Puts large entries into the log's document a paragraph at a time. The cursor's insertion looks at
+// every character for paragraph ends; a grouped piece has them only where it was grouped, so its
+// paragraphs go into the document directly, each text with the format the cursor would give it.
+// A paragraph that holds another kind of paragraph end goes in through the cursor, which splits it
+// as it always has.
+class ParagraphWriter {
+public:
+    explicit ParagraphWriter(QTextCursor& cursor)
+        : cursor_(cursor), document_(QTextDocumentPrivate::get(cursor.document()))
+    {
+        QTextCharFormat charFormat = cursor.charFormat();
+        charFormat.clearProperty(QTextFormat::ObjectType);
+        QTextFormatCollection* formats = document_->formatCollection();
+        charFormat_ = formats->indexForFormat(charFormat);
+        blockFormat_ = formats->indexForFormat(cursor.blockFormat());
+    }
+
+    // Inserts `text` (lines that `groupLines` grouped) at `position`; returns the position after it.
+    // `cutAtLineFeed`: a line feed followed the text in the entry (it ends a paragraph).
+    int insert(int position, QStringView text, bool cutAtLineFeed)
+    {
+        qsizetype from = 0;
+        while (from <= text.size()) {
+            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
+            const bool lineFeed = end >= 0 || cutAtLineFeed;
+            if (end < 0)
+                end = text.size();
+            QStringView paragraph = text.sliced(from, end - from);
+            // A carriage return before a line feed ends the paragraph with it.
+            if (lineFeed && paragraph.endsWith(QLatin1Char('\r')))
+                paragraph.chop(1);
+            if (from > 0) {
+                document_->insertBlock(position, blockFormat_, charFormat_);
+                ++position;
+            }
+            if (holdsOtherBreaks(paragraph)) {
+                cursor_.setPosition(position);
+                cursor_.insertText(paragraph.toString());
+                position = cursor_.position();
+            } else if (!paragraph.isEmpty()) {
+                document_->insert(position, QString::fromRawData(paragraph.data(), paragraph.size()), charFormat_);
+                position += int(paragraph.size());
+            }
+            from = end + 1;
+        }
+        return position;
+    }
+
+private:
+    QTextCursor& cursor_;
+    QTextDocumentPrivate* document_;
+    int charFormat_ = 0;
+    int blockFormat_ = 0;
+};
 
 // The view follows its document through the layout's signals; each new line makes the view ask
 // for that line's size, which lays it out. While the view is hidden nobody needs the answer, so the
@@ -106,19 +194,21 @@ void appendLogEntry(QPlainTextEdit& log, QString entry)
     const int start = cursor.position();
     const bool logEmpty = log.document()->isEmpty();
     cursor.beginEditBlock();
+    ParagraphWriter writer(cursor);
     for (qsizetype i = spans.size() - 1; i >= 0; --i) {
         const auto [offset, length] = spans.at(i);
         cursor.setPosition(start);
         if (i > 0 || !logEmpty)
             cursor.insertBlock();
+        const int at = cursor.position();
         if (owned) {
             QChar* begin = entry.data() + offset;
             groupLines(begin, begin + length);
-            cursor.insertText(QString::fromRawData(begin, length));
+            writer.insert(at, QStringView(begin, length), i + 1 < spans.size());
             entry.truncate(offset);
             entry.squeeze();
         } else {
-            cursor.insertText(groupedLines(QStringView(entry).mid(offset, length)));
+            writer.insert(at, groupedLines(QStringView(entry).mid(offset, length)), i + 1 < spans.size());
         }
     }
     cursor.endEditBlock();
