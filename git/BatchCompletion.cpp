@@ -46,10 +46,8 @@ void logOutput(GitContext& context, QString output)
 
 BatchJudgement BatchCompletion::logAndJudge(BatchRun& run)
 {
-    // Judged before the log takes the text; the member still sees the log before any message. The
-    // batch thread looked through the output as it came; a record made otherwise is looked through now.
-    const BatchOutputScan scan = run.scan.scannedSize() == run.output.size() ? run.scan : BatchOutputScan::of(run.output);
-    const BatchJudgement judgement = judgeBatchOutput(run.script, scan, run.exitStatus);
+    // Judged before the log takes the text; the member still sees the log before any message.
+    const BatchJudgement judgement = judgeBatchOutput(run.script, run.output, run.exitStatus);
     logOutput(context_, std::exchange(run.output, QString()));
     switch (judgement.report) {
     case BatchJudgement::Report::HostKey:

@@ -33,11 +33,9 @@ constexpr std::array<Sought, 8> sought{{
     {QLatin1StringView("Your branch is ahead"), 1},         // "Yo"
     {QLatin1StringView("ready up to date"), 4},             // "dy"
 }};
-constexpr qsizetype longestText = 28;
-static_assert(sought[Text::HostKeyFailed].text.size() == longestText);
 constexpr quint32 allTexts = (1U << sought.size()) - 1;
 
-// The texts of `active` that begin at `start`, added to `found`.
+// The texts of `active` whose pair ends at `pairEnd`.
 quint32 textsAt(QStringView region, qsizetype pairEnd, quint32 active)
 {
     quint32 found = 0;
@@ -51,12 +49,13 @@ quint32 textsAt(QStringView region, qsizetype pairEnd, quint32 active)
     return found;
 }
 
-// The texts found in `region`, of those not in `found` yet. One pass looks at every place for the
-// pairs of all texts still sought, sixteen characters at a time where the processor allows (each
+// The texts found in `region`. One pass looks at every place for the pairs of all texts not found
+// yet, sixteen characters at a time where the processor allows (each
 // character narrowed to a byte: one beyond Latin-1 is never part of a text sought); only where a
 // pair stands is the text compared.
-quint32 textsIn(QStringView region, quint32 found)
+quint32 textsIn(QStringView region)
 {
+    quint32 found = 0;
     const auto* at = reinterpret_cast<const char16_t*>(region.data());
     const qsizetype size = region.size();
     qsizetype p = 1;
@@ -109,28 +108,14 @@ quint32 textsIn(QStringView region, quint32 found)
 BatchOutputScan BatchOutputScan::of(QStringView output)
 {
     BatchOutputScan scan;
-    scan.scanGrowth(output);
+    scan.found_ = textsIn(output);
     return scan;
-}
-
-void BatchOutputScan::scanGrowth(QStringView output)
-{
-    if (found_ != allTexts && output.size() > scanned_) {
-        // A text may have begun in what was scanned before and end in what is new.
-        const qsizetype from = qMax<qsizetype>(0, scanned_ - (longestText - 1));
-        found_ = textsIn(output.sliced(from), found_);
-    }
-    scanned_ = output.size();
 }
 
 BatchJudgement judgeBatchOutput(const QString& script, const QString& output, int exitStatus)
 {
-    return judgeBatchOutput(script, BatchOutputScan::of(output), exitStatus);
-}
-
-BatchJudgement judgeBatchOutput(const QString& script, const BatchOutputScan& output, int exitStatus)
-{
-    const auto has = [&output](Text text) { return output.found(text); };
+    const BatchOutputScan found = BatchOutputScan::of(output);
+    const auto has = [&found](Text text) { return found.found(text); };
     BatchJudgement result;
     if (has(Text::HostKeyFailed)) {
         result.report = BatchJudgement::Report::HostKey;

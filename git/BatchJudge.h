@@ -16,9 +16,8 @@ struct BatchJudgement {
     friend bool operator==(const BatchJudgement&, const BatchJudgement&) = default;
 };
 
-// Which of the texts that the judging looks for an output holds. It can be gathered as the output
-// grows, a piece at a time, while what came last is still fresh in the cache; the judging then
-// needs no pass of its own over a large output.
+// Which of the texts that the judging looks for an output holds, found in one pass over it: a
+// script's output can be tens of megabytes, and the judging asks for several texts.
 class BatchOutputScan {
 public:
     // The texts sought.
@@ -33,18 +32,11 @@ public:
         UpToDate,        // "ready up to date"
     };
 
-    // The output scanned whole.
     [[nodiscard]] static BatchOutputScan of(QStringView output);
-    // Looks through what `output` gained since the last call, and across the join with what it held
-    // before; `output` only grows between calls.
-    void scanGrowth(QStringView output);
-    // How much of an output has been looked through.
-    [[nodiscard]] qsizetype scannedSize() const { return scanned_; }
     [[nodiscard]] bool found(Text text) const { return (found_ >> text) & 1U; }
 
 private:
     quint32 found_ = 0;
-    qsizetype scanned_ = 0;
 };
 
 // Judges the output of `script` (the name with its leading "\", compared whole and case-sensitively)
@@ -58,8 +50,6 @@ private:
 // 5. pull with "ready up to date": clean.
 // 6. push or add-commit-push: clean, and the recorded events go.
 [[nodiscard]] BatchJudgement judgeBatchOutput(const QString& script, const QString& output, int exitStatus);
-// The same, from what a scan of the whole output found.
-[[nodiscard]] BatchJudgement judgeBatchOutput(const QString& script, const BatchOutputScan& output, int exitStatus);
 
 // The scripts after which the repository counts as pulled, whatever their output said.
 [[nodiscard]] bool marksRepoPulled(const QString& script);

@@ -1,6 +1,4 @@
 #pragma once
-#include "git/BatchJudge.h"
-
 #include <QMetaType>
 #include <QString>
 
@@ -15,7 +13,6 @@ struct BatchRun {
     QString folder;     // the folder selected in the tree at the start, ending with "/"
     QString scriptPath; // the file that ran
     QString output;     // everything the script printed, error output merged, decoded once
-    BatchOutputScan scan; // what the judging looks for in `output`, gathered as it arrived
     bool startFailed = false; // the script could not be started; `output` says why, as an error line
     int exitStatus = -1;      // how the script ended; -1 when it did not end by itself
 };

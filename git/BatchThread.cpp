@@ -96,13 +96,10 @@ void TBatchThread::run()
     Utf8Stream decoder;
     QString output;
     QByteArray chunk(readChunk, Qt::Uninitialized);
-    BatchOutputScan scan;
     const auto take = [&] {
         qint64 got = 0;
         while ((got = process.read(chunk.data(), chunk.size())) > 0)
             decoder.appendTo(output, QByteArrayView(chunk.constData(), got));
-        // Looked through for the judging while it is fresh in the cache, and while the script runs.
-        scan.scanGrowth(output);
     };
     QEventLoop loop;
     connect(&process, &QProcess::readyReadStandardOutput, &loop, take);
@@ -115,9 +112,7 @@ void TBatchThread::run()
     }
     take();
     decoder.finish(output);
-    scan.scanGrowth(output);
     run_.output = std::move(output);
-    run_.scan = scan;
     run_.exitStatus = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     handOver();
 }

@@ -99,15 +99,6 @@ void TestBatchJudge::judge()
     QCOMPARE(judged.report, report);
     QCOMPARE(judged.markClean, clean);
     QCOMPARE(judged.deleteEvents, deleteEvents);
-    // Looked through as it arrives, a few characters at a time, the output is judged the same.
-    for (const qsizetype step : {1, 5, 16, 4099}) {
-        BatchOutputScan grown;
-        for (qsizetype n = 0; n < output.size(); n += step)
-            grown.scanGrowth(QStringView(output).first(n));
-        grown.scanGrowth(output);
-        QCOMPARE(grown.scannedSize(), output.size());
-        QCOMPARE(judgeBatchOutput(script, grown, 0), judged);
-    }
 }
 
 void TestBatchJudge::scanFindsTextsWherever_data()
@@ -129,7 +120,8 @@ void TestBatchJudge::scanFindsTextsWherever()
     QFETCH(int, text);
     QFETCH(QString, sought);
     // The text at every place of an output of odd characters (one of them beyond Latin-1 with the
-    // low byte of a colon), whole or looked through as it grows; and look-alikes that differ in one
+    // low byte of a colon), so that it lies across each boundary of the characters looked at
+    // together; and look-alikes that differ in one
     // character by a character of the same low byte, or of another case, never count.
     const QString odd = QStringLiteral("rem\"ote: ü✓\r\n\t") + QChar(0x013A) + QChar(0x0172) + QStringLiteral("Ho wo fa mm Yo dy r: l:");
     QStringList variants{sought};
@@ -147,13 +139,6 @@ void TestBatchJudge::scanFindsTextsWherever()
             const QString output = odd.repeated(2).left(at) + variant + odd.left(at % 7);
             const bool expected = output.contains(sought);
             QVERIFY2(BatchOutputScan::of(output).found(BatchOutputScan::Text(text)) == expected, qPrintable(output));
-            for (const qsizetype step : {1, 3, 16, 17}) {
-                BatchOutputScan grown;
-                for (qsizetype n = step; n < output.size(); n += step)
-                    grown.scanGrowth(QStringView(output).first(n));
-                grown.scanGrowth(output);
-                QVERIFY2(grown.found(BatchOutputScan::Text(text)) == expected, qPrintable(output));
-            }
         }
     }
 }
