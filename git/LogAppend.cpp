@@ -1,5 +1,7 @@
 #include "git/LogAppend.h"
 
+#include "platform/MemoryPages.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
 #include <QPlainTextEdit>
@@ -72,6 +74,16 @@ public:
         QTextFormatCollection* formats = document_->formatCollection();
         charFormat_ = formats->indexForFormat(charFormat);
         blockFormat_ = formats->indexForFormat(cursor.blockFormat());
+    }
+
+    // The document's text grows into fresh memory as paragraphs go in: the memory for `characters`
+    // more is asked for at once, as far as the text has room for them without moving.
+    void prepareFor(qsizetype characters) const
+    {
+        const QString text = document_->buffer(); // shares the document's text; copies nothing
+        const qsizetype room = qMin(characters, text.capacity() - text.size());
+        if (room > 0)
+            platform::backWithMemory(text.constData() + text.size(), std::size_t(room) * sizeof(QChar));
     }
 
     // Inserts `text` (lines that `groupLines` grouped) at `position`; returns the position after it.
@@ -201,6 +213,7 @@ void appendLogEntry(QPlainTextEdit& log, QString entry)
         if (i > 0 || !logEmpty)
             cursor.insertBlock();
         const int at = cursor.position();
+        writer.prepareFor(length);
         if (owned) {
             QChar* begin = entry.data() + offset;
             groupLines(begin, begin + length);
