@@ -8,9 +8,14 @@
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtAlgorithms>
 
 #include <private/qtextdocument_p.h>
 #include <private/qtextformat_p.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 constexpr qsizetype pieceChars = 1 << 20;
@@ -18,45 +23,73 @@ constexpr qsizetype pieceChars = 1 << 20;
 // paragraph per line would cost the log more than the text itself, in time and memory.
 constexpr int linesPerParagraph = 64;
 
-// All but every linesPerParagraph-th line feed of the piece turned into a line separator. A line
-// feed after a carriage return stays: the two end one paragraph together, as the document reads
-// them, where a line separator after the carriage return would read as a second line end.
-void groupLines(QChar* begin, QChar* end)
+// A paragraph of a grouped piece: where it ends (at a line feed, or at the piece's end), and whether
+// it holds a character other than that line feed that the document takes as the end of a paragraph
+// (a carriage return not before a line feed, a paragraph separator, a frame mark).
+struct Paragraph {
+    qsizetype end = 0;
+    bool otherBreaks = false;
+};
+
+// True for the characters that the line grouping looks at.
+inline bool markOf(char16_t c)
 {
-    const QStringView text(begin, end);
-    int lines = 0;
-    // The search for a line feed runs many characters at a time.
-    for (qsizetype at = text.indexOf(QLatin1Char('\n')); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
-        if (at > 0 && begin[at - 1] == QLatin1Char('\r'))
-            lines = 0;
-        else if (++lines % linesPerParagraph != 0)
-            begin[at] = QChar::LineSeparator;
-    }
+    return c == u'\n' || c == u'\r' || c == 0x2029 || (c | 1) == 0xFDD1;
 }
 
-// True when the text holds a character other than the line feed that the document takes as the
-// end of a paragraph: a carriage return (alone or before a line feed), a paragraph separator or a
-// frame mark. Written without early exits so that the compiler checks many characters at once.
-bool holdsOtherBreaks(QStringView text)
+// Groups the lines of a piece into paragraphs in one pass: all but every linesPerParagraph-th line
+// feed turned into a line separator. A line feed after a carriage return stays: the two end one
+// paragraph together, as the document reads them, where a line separator after the carriage
+// return would read as a second line end. `cutAtLineFeed`: a line feed followed the piece.
+QList<Paragraph> groupLines(QChar* begin, QChar* end, bool cutAtLineFeed)
 {
-    const auto* at = reinterpret_cast<const char16_t*>(text.data());
-    const qsizetype size = text.size();
-    constexpr qsizetype stride = 64;
-    qsizetype i = 0;
-    const auto breaks = [](char16_t c) {
-        return int(c == u'\r') | int(c == QChar::ParagraphSeparator) | int((c | 1) == 0xFDD1);
+    auto* at = reinterpret_cast<char16_t*>(begin);
+    const qsizetype size = end - begin;
+    QList<Paragraph> paragraphs;
+    Paragraph current;
+    int lines = 0;
+    const auto look = [&](qsizetype i) {
+        const char16_t c = at[i];
+        if (c == u'\n') {
+            if (i > 0 && at[i - 1] == u'\r') {
+                lines = 0;
+            } else if (++lines % linesPerParagraph != 0) {
+                at[i] = QChar::LineSeparator;
+                return;
+            }
+            current.end = i;
+            paragraphs.append(current);
+            current = Paragraph();
+        } else if (c != u'\r' || (i + 1 < size ? at[i + 1] != u'\n' : !cutAtLineFeed)) {
+            current.otherBreaks = true;
+        }
     };
-    for (; i + stride <= size; i += stride) {
-        int found = 0;
-        for (qsizetype j = 0; j < stride; ++j)
-            found |= breaks(at[i + j]);
-        if (found)
-            return true;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Eight characters at a time; only where one of them is marked is each looked at.
+    const __m128i lineFeed = _mm_set1_epi16(u'\n');
+    const __m128i carriageReturn = _mm_set1_epi16(u'\r');
+    const __m128i paragraphSeparator = _mm_set1_epi16(short(0x2029));
+    const __m128i frameMark = _mm_set1_epi16(short(0xFDD1));
+    const __m128i one = _mm_set1_epi16(1);
+    for (; i + 8 <= size; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+        const __m128i marks = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi16(v, lineFeed), _mm_cmpeq_epi16(v, carriageReturn)),
+            _mm_or_si128(_mm_cmpeq_epi16(v, paragraphSeparator), _mm_cmpeq_epi16(_mm_or_si128(v, one), frameMark)));
+        for (unsigned lanes = unsigned(_mm_movemask_epi8(marks)); lanes != 0;) {
+            const unsigned lane = qCountTrailingZeroBits(lanes) / 2;
+            look(i + lane);
+            lanes &= ~(3U << (2 * lane));
+        }
     }
-    int found = 0;
+#endif
     for (; i < size; ++i)
-        found |= breaks(at[i]);
-    return found != 0;
+        if (markOf(at[i]))
+            look(i);
+    current.end = size;
+    paragraphs.append(current);
+    return paragraphs;
 }
 
 // Puts large entries into the log's document a paragraph at a time. The cursor's insertion looks at
@@ -86,25 +119,21 @@ public:
             platform::backWithMemory(text.constData() + text.size(), std::size_t(room) * sizeof(QChar));
     }
 
-    // Inserts `text` (lines that `groupLines` grouped) at `position`; returns the position after it.
-    // `cutAtLineFeed`: a line feed followed the text in the entry (it ends a paragraph).
-    int insert(int position, QStringView text, bool cutAtLineFeed)
+    // Inserts `text`, whose lines `groupLines` grouped into `paragraphs`, at `position`; returns the
+    // position after it. `cutAtLineFeed`: a line feed followed the text in the entry.
+    int insert(int position, QStringView text, const QList<Paragraph>& paragraphs, bool cutAtLineFeed)
     {
         qsizetype from = 0;
-        while (from <= text.size()) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-            const bool lineFeed = end >= 0 || cutAtLineFeed;
-            if (end < 0)
-                end = text.size();
-            QStringView paragraph = text.sliced(from, end - from);
+        for (const Paragraph& p : paragraphs) {
+            QStringView paragraph = text.sliced(from, p.end - from);
             // A carriage return before a line feed ends the paragraph with it.
-            if (lineFeed && paragraph.endsWith(QLatin1Char('\r')))
+            if ((p.end < text.size() || cutAtLineFeed) && paragraph.endsWith(QLatin1Char('\r')))
                 paragraph.chop(1);
             if (from > 0) {
                 document_->insertBlock(position, blockFormat_, charFormat_);
                 ++position;
             }
-            if (holdsOtherBreaks(paragraph)) {
+            if (p.otherBreaks) {
                 cursor_.setPosition(position);
                 cursor_.insertText(paragraph.toString());
                 position = cursor_.position();
@@ -112,7 +141,7 @@ public:
                 document_->insert(position, QString::fromRawData(paragraph.data(), paragraph.size()), charFormat_);
                 position += int(paragraph.size());
             }
-            from = end + 1;
+            from = p.end + 1;
         }
         return position;
     }
@@ -155,12 +184,6 @@ private:
     QPlainTextEdit& log_;
 };
 
-QString groupedLines(QStringView piece)
-{
-    QString text = piece.toString();
-    groupLines(text.data(), text.data() + text.size());
-    return text;
-}
 } // namespace
 
 QList<QStringView> logPieces(QStringView entry, qsizetype pieceSize)
@@ -214,14 +237,16 @@ void appendLogEntry(QPlainTextEdit& log, QString entry)
             cursor.insertBlock();
         const int at = cursor.position();
         writer.prepareFor(length);
+        const bool cut = i + 1 < spans.size();
         if (owned) {
             QChar* begin = entry.data() + offset;
-            groupLines(begin, begin + length);
-            writer.insert(at, QStringView(begin, length), i + 1 < spans.size());
+            writer.insert(at, QStringView(begin, length), groupLines(begin, begin + length, cut), cut);
             entry.truncate(offset);
             entry.squeeze();
         } else {
-            writer.insert(at, groupedLines(QStringView(entry).mid(offset, length)), i + 1 < spans.size());
+            QString piece = QStringView(entry).mid(offset, length).toString();
+            const QList<Paragraph> paragraphs = groupLines(piece.data(), piece.data() + piece.size(), cut);
+            writer.insert(at, piece, paragraphs, cut);
         }
     }
     cursor.endEditBlock();
