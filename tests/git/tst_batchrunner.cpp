@@ -155,7 +155,7 @@ void TestBatchRunner::init()
     options.install.extraFiles.insert(QStringLiteral("gPush.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
     options.install.extraFiles.insert(QStringLiteral("gClone.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
     options.install.extraFiles.insert(QStringLiteral("gPull.sh"), fakeScripts.value(QStringLiteral("tree.sh")));
-    options.install.extraFiles.insert(QStringLiteral("gCommit.sh"), fakeScripts.value(QStringLiteral("crlf.sh")));
+    options.install.extraFiles.insert(QStringLiteral("gExtra1.sh"), fakeScripts.value(QStringLiteral("crlf.sh")));
     fixture_ = std::make_unique<WindowFixture>(options);
     QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
     install_ = &fixture_->install();
@@ -649,7 +649,7 @@ void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
     form_ = makeForm();
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->RunExeBatch(scripts::commit, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QString expected;
     for (int i = 0; i < 60000; ++i)
