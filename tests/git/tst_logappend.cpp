@@ -97,10 +97,10 @@ void TestLogAppend::largeEntryReachesTheLogWhole()
     }
     QCOMPARE(pieced.toPlainText(), whole.toPlainText());
     // Its lines share paragraphs (a carriage return still starts one): far fewer than one a line,
-    // none of more than a few dozen lines.
+    // none of more than about a hundred lines.
     QVERIFY2(pieced.blockCount() * 4 < whole.blockCount(), qPrintable(QString::number(pieced.blockCount())));
     for (QTextBlock block = pieced.document()->firstBlock(); block.isValid(); block = block.next())
-        QVERIFY(block.text().count(QChar::LineSeparator) < 64);
+        QVERIFY(block.text().count(QChar::LineSeparator) < 128);
     // And a short entry after it is a line of its own, as ever.
     appendLogEntry(pieced, QStringLiteral("next"));
     QCOMPARE(pieced.document()->lastBlock().text(), QStringLiteral("next"));
