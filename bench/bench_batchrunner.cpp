@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -48,17 +49,21 @@ int runnerAlone()
         return 2;
     BatchRunner runner;
     qint64 received = -1;
+    QElapsedTimer clock;
+    qint64 endedNs = -1; // read where the completion runs, not when the wait next looks
     bench::resetPeak();
     const qint64 before = bench::statusKb("VmRSS");
-    QElapsedTimer clock;
     clock.start();
     BatchRun run;
     run.script = scripts::push;
     run.folder = install.dataDir();
-    runner.start(run, [&](const BatchRun& finished) { received = finished.output.size(); });
+    runner.start(run, [&](const BatchRun& finished) {
+        received = finished.output.size();
+        endedNs = clock.nsecsElapsed();
+    });
     bench::waitFor([&] { return received >= 0; }, 600000, 20);
     Figures f;
-    f.ms = clock.nsecsElapsed() / 1e6;
+    f.ms = endedNs / 1e6;
     f.peakMb = (bench::statusKb("VmHWM") - before) / 1024.0;
     if (received != outputBytes)
         std::fprintf(stderr, "the runner delivered %lld characters of %lld\n", static_cast<long long>(received),
@@ -67,17 +72,25 @@ int runnerAlone()
     return received == outputBytes ? 0 : 1;
 }
 
-// Notes the first paint of the log after the run has ended.
+// Notes when the first paint of the log after the run has ended is over: the filter sees the paint
+// before the log paints, so the clock is read at the next turn of the event loop.
 class PaintWatch final : public QObject {
 public:
+    explicit PaintWatch(const QElapsedTimer& clock) : clock_(clock) {}
     bool armed = false;
     bool painted = false;
+    qint64 paintedNs = -1;
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (armed && event->type() == QEvent::Paint)
+        if (armed && !painted && event->type() == QEvent::Paint) {
             painted = true;
+            QTimer::singleShot(0, this, [this] { paintedNs = clock_.nsecsElapsed(); });
+        }
         return false;
     }
+
+private:
+    const QElapsedTimer& clock_;
 };
 
 int wholePath()
@@ -93,7 +106,8 @@ int wholePath()
     form->resize(1000, 700);
     form->show();
     fixture.showPages();
-    PaintWatch watch;
+    QElapsedTimer clock;
+    PaintWatch watch(clock);
     form->MemoLog->viewport()->installEventFilter(&watch);
     bool finished = false;
     QObject::connect(form, &TForm1::batchFinished, form, [&] {
@@ -105,12 +119,11 @@ int wholePath()
 
     bench::resetPeak();
     const qint64 before = bench::statusKb("VmRSS");
-    QElapsedTimer clock;
     clock.start();
     form->RunExeBatch(scripts::push, QString(), QStringLiteral("repo"), BatchEnd::Everyday);
-    bench::waitFor([&] { return finished && watch.painted; }, 600000, 20);
+    bench::waitFor([&] { return finished && watch.paintedNs >= 0; }, 600000, 20);
     Figures f;
-    f.ms = clock.nsecsElapsed() / 1e6;
+    f.ms = watch.paintedNs / 1e6;
     f.peakMb = (bench::statusKb("VmHWM") - before) / 1024.0;
     const qsizetype logged = form->MemoLog->document()->characterCount() - logBefore;
     if (logged < outputBytes)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringView>
 
 // What a Git script's output says, judged only from the text (exit codes are never read).
 struct BatchJudgement {
@@ -13,6 +14,29 @@ struct BatchJudgement {
     bool deleteEvents = false; // the recorded file events of the repository were pushed
 
     friend bool operator==(const BatchJudgement&, const BatchJudgement&) = default;
+};
+
+// Which of the texts that the judging looks for an output holds, found in one pass over it: a
+// script's output can be tens of megabytes, and the judging asks for several texts.
+class BatchOutputScan {
+public:
+    // The texts sought.
+    enum Text : int {
+        HostKeyFailed,   // "Host key verification failed"
+        ErrorWord,       // "rror:"
+        FatalWord,       // "atal:"
+        TreeClean,       // "working tree clean"
+        PushFailed,      // "failed to push"
+        NothingToCommit, // "nothing to commit"
+        BranchAhead,     // "Your branch is ahead"
+        UpToDate,        // "ready up to date"
+    };
+
+    [[nodiscard]] static BatchOutputScan of(QStringView output);
+    [[nodiscard]] bool found(Text text) const { return (found_ >> text) & 1U; }
+
+private:
+    quint32 found_ = 0;
 };
 
 // Judges the output of `script` (the name with its leading "\", compared whole and case-sensitively)

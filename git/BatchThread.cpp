@@ -1,5 +1,7 @@
 #include "git/BatchThread.h"
 
+#include "platform/MemoryPages.h"
+
 #include <QEventLoop>
 #include <QProcess>
 #include <QStringDecoder>
@@ -12,6 +14,8 @@ namespace {
 constexpr int terminateGraceMs = 3000;
 // What one read of the output takes at most, into a buffer used again for each.
 constexpr qsizetype readChunk = 64 * 1024;
+// How far ahead of the decoded text its memory is asked for: the pipe's size in characters.
+constexpr qsizetype prepareChars = 128 * 1024;
 
 // UTF-8 decoded as it arrives, straight onto the end of the text, into what one decoding of all the
 // bytes at once gives: the bytes of a character that a read cut off wait for the next read. (Qt's
@@ -32,6 +36,7 @@ public:
         // A byte never decodes to more than one UTF-16 unit; the text grows geometrically.
         const qsizetype before = text.size();
         text.resize(before + bytes.size());
+        prepareAhead(text, before, before + bytes.size());
         if (!started_ && !bytes.isEmpty()) {
             started_ = true;
             if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -43,6 +48,22 @@ public:
     void finish(QString& text) { text += QString::fromUtf8(std::exchange(pending_, QByteArray())); }
 
 private:
+    // The memory that the text grows into is asked for a pipe's worth ahead at a time instead of a
+    // fault a page. (Larger steps were slower: while one is served, the script waits on a full pipe.)
+    void prepareAhead(const QString& text, qsizetype from, qsizetype needed)
+    {
+        if (text.constData() != preparedText_)
+            prepared_ = from; // moved: what lies beyond its end is not known to be there
+        if (needed <= prepared_)
+            return;
+        from = qMax(from, prepared_);
+        const qsizetype to = qMin(text.capacity(), needed + prepareChars);
+        if (to > from)
+            platform::backWithMemory(text.constData() + from, std::size_t(to - from) * sizeof(QChar));
+        prepared_ = to;
+        preparedText_ = text.constData();
+    }
+
     // The bytes at the end that begin a character whose other bytes have not come yet.
     static qsizetype unfinishedTail(QByteArrayView data)
     {
@@ -61,6 +82,8 @@ private:
     QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     bool started_ = false;
     QByteArray pending_;
+    const QChar* preparedText_ = nullptr;
+    qsizetype prepared_ = 0; // the characters of the text whose memory is there
 };
 } // namespace
 

@@ -4,7 +4,7 @@
 class QPlainTextEdit;
 
 // Adds one entry (a line, or many lines at once) as the last paragraphs of the log. A large entry
-// goes in as pieces of whole lines, its lines grouped into paragraphs of a few dozen: the log reads
+// goes in as pieces of whole lines, its lines grouped into paragraphs of about a hundred: the log reads
 // exactly as after one insertion of the whole, at a cost that grows with the size alone and stays
 // near that of the text itself. An entry that nothing else holds is freed piece by piece as it
 // goes in, so the log and the entry are not both held whole.

@@ -13,6 +13,8 @@ class TestBatchJudge : public QObject {
 private slots:
     void judge_data();
     void judge();
+    void scanFindsTextsWherever_data();
+    void scanFindsTextsWherever();
     void exitStatus_data();
     void exitStatus();
     void pulledAfter_data();
@@ -97,6 +99,48 @@ void TestBatchJudge::judge()
     QCOMPARE(judged.report, report);
     QCOMPARE(judged.markClean, clean);
     QCOMPARE(judged.deleteEvents, deleteEvents);
+}
+
+void TestBatchJudge::scanFindsTextsWherever_data()
+{
+    QTest::addColumn<int>("text");
+    QTest::addColumn<QString>("sought");
+    QTest::newRow("host key") << int(BatchOutputScan::HostKeyFailed) << QStringLiteral("Host key verification failed");
+    QTest::newRow("error") << int(BatchOutputScan::ErrorWord) << QStringLiteral("rror:");
+    QTest::newRow("fatal") << int(BatchOutputScan::FatalWord) << QStringLiteral("atal:");
+    QTest::newRow("clean") << int(BatchOutputScan::TreeClean) << QStringLiteral("working tree clean");
+    QTest::newRow("push failed") << int(BatchOutputScan::PushFailed) << QStringLiteral("failed to push");
+    QTest::newRow("nothing to commit") << int(BatchOutputScan::NothingToCommit) << QStringLiteral("nothing to commit");
+    QTest::newRow("ahead") << int(BatchOutputScan::BranchAhead) << QStringLiteral("Your branch is ahead");
+    QTest::newRow("up to date") << int(BatchOutputScan::UpToDate) << QStringLiteral("ready up to date");
+}
+
+void TestBatchJudge::scanFindsTextsWherever()
+{
+    QFETCH(int, text);
+    QFETCH(QString, sought);
+    // The text at every place of an output of odd characters (one of them beyond Latin-1 with the
+    // low byte of a colon), so that it lies across each boundary of the characters looked at
+    // together; and look-alikes that differ in one
+    // character by a character of the same low byte, or of another case, never count.
+    const QString odd = QStringLiteral("rem\"ote: ü✓\r\n\t") + QChar(0x013A) + QChar(0x0172) + QStringLiteral("Ho wo fa mm Yo dy r: l:");
+    QStringList variants{sought};
+    for (qsizetype i = 0; i < sought.size(); ++i) {
+        QString bumped = sought;
+        bumped[i] = QChar(bumped[i].unicode() + 0x100);
+        variants << bumped;
+        QString cased = sought;
+        cased[i] = cased[i].isUpper() ? cased[i].toLower() : cased[i].toUpper();
+        if (cased != sought)
+            variants << cased;
+    }
+    for (const QString& variant : variants) {
+        for (qsizetype at = 0; at <= 40; ++at) {
+            const QString output = odd.repeated(2).left(at) + variant + odd.left(at % 7);
+            const bool expected = output.contains(sought);
+            QVERIFY2(BatchOutputScan::of(output).found(BatchOutputScan::Text(text)) == expected, qPrintable(output));
+        }
+    }
 }
 
 void TestBatchJudge::exitStatus_data()

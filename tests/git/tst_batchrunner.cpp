@@ -50,6 +50,10 @@ const QMap<QString, QByteArray> fakeScripts = {
     {QStringLiteral("lines.sh"), "printf 'a\\nb'\n"},
     {QStringLiteral("pwd.sh"), "pwd\n"},
     {QStringLiteral("silent.sh"), ":\n"},
+    // more than a megabyte of lines with Windows line ends and non-ASCII, a lone carriage return,
+    // and a last line without a line feed
+    {QStringLiteral("crlf.sh"), "awk 'BEGIN { for (i = 0; i < 60000; i++) printf \"remote: Z\\303\\244hlen %d\\r\\n\", i; "
+                                "printf \"progress 10%%\\rdone\\r\\nlast line\" }'\n"},
 };
 
 // What a test's completion saw.
@@ -117,6 +121,7 @@ private slots:
     // batch runs of the main window
     void windowStateFromStartToCompletion();
     void cloneLeavesThePageAlone();
+    void largeOutputReadsInTheLogAsPrinted();
     void missingScriptLeavesTheWindowIdle();
     void failedCompletionLeavesTheWatcherRunning();
     void shutdownKillsTheRunAndDropsItsCompletion();
@@ -150,6 +155,7 @@ void TestBatchRunner::init()
     options.install.extraFiles.insert(QStringLiteral("gPush.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
     options.install.extraFiles.insert(QStringLiteral("gClone.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
     options.install.extraFiles.insert(QStringLiteral("gPull.sh"), fakeScripts.value(QStringLiteral("tree.sh")));
+    options.install.extraFiles.insert(QStringLiteral("gExtra1.sh"), fakeScripts.value(QStringLiteral("crlf.sh")));
     fixture_ = std::make_unique<WindowFixture>(options);
     QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
     install_ = &fixture_->install();
@@ -634,6 +640,24 @@ void TestBatchRunner::cloneLeavesThePageAlone()
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
+}
+
+void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
+{
+    // More than the log takes in one piece: each line reads once, in order, as the script printed
+    // it, whatever ends it.
+    form_ = makeForm();
+    QVERIFY(form_);
+    QSignalSpy finished(form_, &TForm1::batchFinished);
+    form_->RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
+    QString expected;
+    for (int i = 0; i < 60000; ++i)
+        expected += QStringLiteral("remote: Zählen %1\n").arg(i);
+    expected += QStringLiteral("progress 10%\ndone\nlast line");
+    const QString log = form_->MemoLog->toPlainText();
+    QVERIFY2(log.endsWith(QLatin1Char('\n') + expected), qPrintable(log.right(300)));
+    QVERIFY(dialogs_->calls().isEmpty());
 }
 
 void TestBatchRunner::missingScriptLeavesTheWindowIdle()

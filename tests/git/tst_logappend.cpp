@@ -16,6 +16,8 @@ private slots:
     void pieces();
     void largeEntryReachesTheLogWhole_data();
     void largeEntryReachesTheLogWhole();
+    void oddLargeEntriesReadAsOneInsertion_data();
+    void oddLargeEntriesReadAsOneInsertion();
     void logAtItsEndStaysThere_data();
     void logAtItsEndStaysThere();
     void hiddenLogLaysOutNothingUntilShown_data();
@@ -95,13 +97,60 @@ void TestLogAppend::largeEntryReachesTheLogWhole()
     }
     QCOMPARE(pieced.toPlainText(), whole.toPlainText());
     // Its lines share paragraphs (a carriage return still starts one): far fewer than one a line,
-    // none of more than a few dozen lines.
+    // none of more than about a hundred lines.
     QVERIFY2(pieced.blockCount() * 4 < whole.blockCount(), qPrintable(QString::number(pieced.blockCount())));
     for (QTextBlock block = pieced.document()->firstBlock(); block.isValid(); block = block.next())
-        QVERIFY(block.text().count(QChar::LineSeparator) < 64);
+        QVERIFY(block.text().count(QChar::LineSeparator) < 128);
     // And a short entry after it is a line of its own, as ever.
     appendLogEntry(pieced, QStringLiteral("next"));
     QCOMPARE(pieced.document()->lastBlock().text(), QStringLiteral("next"));
+}
+
+void TestLogAppend::oddLargeEntriesReadAsOneInsertion_data()
+{
+    QTest::addColumn<QString>("line");  // repeated to more than a piece
+    QTest::addColumn<QString>("tail");  // what the entry ends with
+    const QString crlf = QStringLiteral("remote: Counting objects: 100% (5/5), done.\r\n");
+    QTest::newRow("CR LF line ends") << crlf << QString();
+    QTest::newRow("lone carriage returns") << QStringLiteral("progress 10%\rprogress 20%\rdone\n") << QString();
+    QTest::newRow("carriage return last") << QStringLiteral("line\n") << QStringLiteral("last\r");
+    QTest::newRow("paragraph and line separators, frame marks")
+        << QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b") + QChar::LineSeparator + QStringLiteral("c")
+               + QChar(0xFDD0) + QStringLiteral("d") + QChar(0xFDD1) + QStringLiteral("\n")
+        << QString();
+    QTest::newRow("non-ASCII, no final line feed") << QStringLiteral("naïve ✓ ünïcode \"quoted\" back\\slash 😀\n")
+                                                    << QStringLiteral("final line without a line feed");
+    QTest::newRow("empty lines") << QStringLiteral("\n") << QStringLiteral("\n\n");
+    QTest::newRow("a line longer than a piece") << QString(1536 * 1024, QLatin1Char('x')) + QStringLiteral("ü\n")
+                                                << QStringLiteral("short");
+    QTest::newRow("mostly plain, one odd line") << QStringLiteral("plain line of output\n")
+                                                << QStringLiteral("odd\r\nline\rend");
+}
+
+void TestLogAppend::oddLargeEntriesReadAsOneInsertion()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, tail);
+    QString entry;
+    while (entry.size() < 2 * 1024 * 1024 + 17)
+        entry += line;
+    entry += tail;
+    QPlainTextEdit pieced;
+    QPlainTextEdit whole;
+    for (QPlainTextEdit* log : {&pieced, &whole}) {
+        log->setUndoRedoEnabled(false);
+        log->appendPlainText(QStringLiteral("earlier line"));
+    }
+    whole.appendPlainText(entry);
+    QString only = entry;
+    only.detach();
+    appendLogEntry(pieced, std::move(only));
+    QCOMPARE(pieced.toPlainText(), whole.toPlainText());
+    // Nothing more is held than the text reads: a carriage return before a line feed goes, as ever.
+    QCOMPARE(pieced.document()->characterCount(), whole.document()->characterCount());
+    appendLogEntry(pieced, QStringLiteral("next"));
+    whole.appendPlainText(QStringLiteral("next"));
+    QCOMPARE(pieced.toPlainText(), whole.toPlainText());
 }
 
 void TestLogAppend::logAtItsEndStaysThere_data()
