@@ -164,5 +164,8 @@ void WatcherInbox::handleOne()
     // loop alone would not: the local loops of an event's service requests exclude user input, and
     // the loop can go on to the next turn before it takes input again. Timers wait, so the next turn
     // cannot start in here.
+    if (sinceInputPass_.isValid() && sinceInputPass_.elapsed() < inputPassMs)
+        return;
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    sinceInputPass_.start();
 }
