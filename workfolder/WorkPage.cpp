@@ -342,12 +342,16 @@ bool TForm1::selectTreeFolder(const QString& folder)
     const QString existing = nearestExistingFolder(folder);
     if (existing.isEmpty())
         return false;
-    const QModelIndex index = folderTreeModel->index(existing);
+    const bool again = existing == treeSelectionFolder && treeSelectionIndex.isValid();
+    const QModelIndex index = again ? QModelIndex(treeSelectionIndex) : folderTreeModel->index(existing);
     if (!index.isValid())
         return false;
+    treeSelectionFolder = existing;
+    treeSelectionIndex = index;
     // Selected already (as for each of a burst of file events in one folder): only brought into view.
     if (index == ShellTreeView1->currentIndex()) {
-        ShellTreeView1->scrollTo(index);
+        if (!ShellTreeView1->viewport()->rect().contains(ShellTreeView1->visualRect(index)))
+            ShellTreeView1->scrollTo(index);
         return existing == QDir::cleanPath(folder);
     }
     ShellTreeView1->setCurrentIndex(index);
