@@ -22,6 +22,7 @@
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
+#include "git/RepoFileCache.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
 
@@ -118,6 +119,8 @@ public:
         WindowOptions options;
         options.ini = QStringLiteral("[System]\nCountRepo=0\n");
         fixture_ = std::make_unique<WindowFixture>(options);
+        QElapsedTimer made;
+        made.start();
         world_ = std::make_unique<World>(*fixture_);
         if (!fixture_->isValid() || !world_->makeRepo() || !world_->makeFolder(QStringLiteral("ready"), 0)
             || !prepare(*world_)) {
@@ -152,6 +155,10 @@ public:
             last = api.requestCount();
             bench::waitFor([] { return false; }, 500, 100);
         }
+        // A member's repository was not made a moment before the burst: the window keeps the texts
+        // of its configuration, hook and ignore file only once they have not changed for a while.
+        const qint64 settledMs = RepoFileCache::settleNs / 1'000'000 + 200;
+        bench::waitFor([] { return false; }, int(qMax<qint64>(0, settledMs - made.elapsed())), 100);
         return true;
     }
 
