@@ -12,6 +12,7 @@
 #include "tools/TForm4.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/PaintPacer.h"
 #include "workfolder/FileNotes.h"
 #include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
@@ -397,6 +398,12 @@ void TForm1::refreshTreeAndList()
 
 void TForm1::updateListedFile(const QString& fileName)
 {
+    // While a burst of events is drawn at a steady pace, the list's rows change when it is drawn.
+    if (eventPaints && eventPaints->holding()) {
+        fileListModel->queueUpdate(fileName);
+        return;
+    }
+    fileListModel->applyQueuedUpdates();
     fileListModel->updateFile(fileName);
 }
 
