@@ -2,7 +2,10 @@
 // its own directory watcher on the data folder, files moved into a repository by another thread.
 // Every event costs the window two requests (the engagement check and the report); the reference is
 // the same two requests per event sent straight through the service client, in turns with the
-// window's rounds.
+// window's rounds. The repository has an ignore file, as nearly every repository has: each event
+// matches its file's name against it.
+// The window's rate is given twice: from the first move, which includes the watcher's first period
+// of 50 ms before anything is delivered, and from the first event handled to the last.
 //
 //   bench_changehandler rates [events] [rounds] [sizes]
 //       events per second into folders already holding each size of files (default 500 events,
@@ -19,6 +22,7 @@
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
+#include "git/RepoFileCache.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
 
@@ -56,6 +60,9 @@ public:
         return install.writeDataFile(QStringLiteral("repo/.git/hooks/pre-push"),
                                      "#!/bin/sh\ncurl https://x/handlePrePush/acme/repo/ann/\n")
                && install.writeDataFile(QStringLiteral("repo/.git/config"), "[remote \"origin\"]\n\turl = x/repo.git\n")
+               && install.writeDataFile(QStringLiteral("repo/.gitignore"),
+                                        "# build output\n*.o\n*.obj\nbuild*\n*.tmp\n*.bak\n*.swp\n~$*\n.DS_Store\n"
+                                        "Thumbs.db\nnode_modules\n*.log\n")
                && QDir().mkpath(staging());
     }
     // A folder of the repository holding `count` files already.
@@ -112,6 +119,8 @@ public:
         WindowOptions options;
         options.ini = QStringLiteral("[System]\nCountRepo=0\n");
         fixture_ = std::make_unique<WindowFixture>(options);
+        QElapsedTimer made;
+        made.start();
         world_ = std::make_unique<World>(*fixture_);
         if (!fixture_->isValid() || !world_->makeRepo() || !world_->makeFolder(QStringLiteral("ready"), 0)
             || !prepare(*world_)) {
@@ -146,21 +155,31 @@ public:
             last = api.requestCount();
             bench::waitFor([] { return false; }, 500, 100);
         }
+        // A member's repository was not made a moment before the burst: the window keeps the texts
+        // of its configuration, hook and ignore file only once they have not changed for a while.
+        const qint64 settledMs = RepoFileCache::settleNs / 1'000'000 + 200;
+        bench::waitFor([] { return false; }, int(qMax<qint64>(0, settledMs - made.elapsed())), 100);
         return true;
     }
 
     // Requests of the window since `baseline` that report a change.
     bool reportedSince(int baseline) const { return fixture_->api().requestCount() > baseline; }
 
+    struct Rates {
+        double fromMove = 0;  // events per second from the first move to the last request
+        double fromFirst = 0; // from the first request to the last
+    };
     // Moves the files into the folder and waits until the window has sent both requests of each
-    // event; events per second from the first move to the last request, or -1 after `limitMs`.
-    double handle(const QStringList& files, const QString& folder, int limitMs, int* handledOut = nullptr)
+    // event (at most `limitMs`).
+    Rates handle(const QStringList& files, const QString& folder, int limitMs, int* handledOut = nullptr)
     {
         FakeService& api = fixture_->api();
         const int baseline = api.requestCount();
         const int target = baseline + 2 * int(files.size());
         QElapsedTimer clock;
         clock.start();
+        qint64 firstNs = 0;
+        int firstCount = baseline;
         qint64 lastNs = 0;
         int lastCount = baseline;
         bool done = false;
@@ -170,6 +189,10 @@ public:
                 [&] {
                     const int count = api.requestCount();
                     if (count != lastCount) {
+                        if (firstNs == 0) {
+                            firstNs = clock.nsecsElapsed();
+                            firstCount = count;
+                        }
                         lastCount = count;
                         lastNs = clock.nsecsElapsed();
                     }
@@ -183,7 +206,12 @@ public:
         if (!done)
             std::fprintf(stderr, "only %d of %lld events were handled in %d s\n", handled,
                          static_cast<long long>(files.size()), limitMs / 1000);
-        return lastNs > 0 ? handled / (lastNs / 1e9) : 0;
+        Rates rates;
+        if (lastNs > 0)
+            rates.fromMove = handled / (lastNs / 1e9);
+        if (lastNs > firstNs)
+            rates.fromFirst = (lastCount - firstCount) / 2.0 / ((lastNs - firstNs) / 1e9);
+        return rates;
     }
 
     // The window's two requests of an event, straight through the service client: pairs per second.
@@ -251,19 +279,23 @@ int rates(int argc, char** argv)
             return true;
         }))
         return 2;
-    QMap<int, bench::Paired> bySize;
+    QMap<int, bench::Paired> fromMove, fromFirst;
     for (int round = 0; round < rounds; ++round)
         for (int size : sizes) {
             const QString name = folderName(size, round);
-            const double window = bench.handle(staged[name], bench.world().folder(name), 600000);
-            bySize[size].add(window, bench.direct(events));
+            const Bench::Rates window = bench.handle(staged[name], bench.world().folder(name), 600000);
+            const double direct = bench.direct(events);
+            fromMove[size].add(window.fromMove, direct);
+            fromFirst[size].add(window.fromFirst, direct);
         }
     std::printf("File events through the real window (watcher, inbox, change handler, Work page) against a local\n"
                 "fake service; reference: the same two requests per event sent directly. %d events a round, %d rounds.\n",
                 events, rounds);
     bench::printHeader("events per second");
-    for (int size : sizes)
-        bench::printRow(QStringLiteral("%1 files in the folder").arg(size), bySize[size]);
+    for (int size : sizes) {
+        bench::printRow(QStringLiteral("%1 files, from the first move").arg(size), fromMove[size]);
+        bench::printRow(QStringLiteral("%1 files, from the first event handled").arg(size), fromFirst[size]);
+    }
     return 0;
 }
 
@@ -288,7 +320,7 @@ int many(int argc, char** argv)
     int handled = 0;
     for (const QStringList& slice : staged) {
         int inSlice = 0;
-        const double window = bench.handle(slice, bench.world().folder(QStringLiteral("many")), limitS * 1000, &inSlice);
+        const double window = bench.handle(slice, bench.world().folder(QStringLiteral("many")), limitS * 1000, &inSlice).fromMove;
         handled += inSlice;
         paired.add(window, bench.direct(int(slice.size())));
         std::printf("slice %lld: %.1f events per second (reference %.1f)\n", static_cast<long long>(paired.measured.size()),

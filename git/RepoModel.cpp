@@ -5,6 +5,7 @@
 #include "core/TextFile.h"
 #include "core/Translations.h"
 #include "git/Regex.h"
+#include "git/RepoFileCache.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -104,21 +105,20 @@ RepoLocation locateRepo(const QString& path)
 
 bool repoFolderLooksRenamed(const QString& gitFolder, const QString& name)
 {
-    const QString config = gitFolder + QStringLiteral("/config");
-    if (!QFileInfo::exists(config))
+    const std::optional<QString> text = repoFileCache().read(gitFolder + QStringLiteral("/config"));
+    if (!text)
         return false;
-    const QString text = readRepoFile(config);
     // A clone from an address without ".git" names the repository only in its URL.
-    return !text.contains(name + QStringLiteral(".git")) && !configHasUrlEndingIn(text, name);
+    return !text->contains(name + QStringLiteral(".git")) && !configHasUrlEndingIn(*text, name);
 }
 
 bool checkPrePushHookAt(const QString& repoRoot, const QString& orgName, QString& lastHookOrg, bool tell,
                         const std::function<void()>& saveOrgNames)
 {
-    const QString hookPath = repoRoot + QStringLiteral("/.git/hooks/pre-push");
-    if (!QFileInfo::exists(hookPath))
+    const std::optional<QString> hookText = repoFileCache().read(repoRoot + QStringLiteral("/.git/hooks/pre-push"));
+    if (!hookText)
         return true;
-    const QString hook = readRepoFile(hookPath);
+    const QString& hook = *hookText;
     // The final "/" keeps "acme" from matching a hook of "acme2".
     if (!hook.contains(QStringLiteral("handlePrePush/") + orgName + QLatin1Char('/'))) {
         if (tell) {

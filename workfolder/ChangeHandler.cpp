@@ -6,6 +6,7 @@
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
 #include "workfolder/FileEventHandler.h"
+#include "workfolder/FileListModel.h"
 #include "workfolder/FormWorkContext.h"
 #include "workfolder/PaintPacer.h"
 #include "workfolder/WatcherInbox.h"
@@ -78,7 +79,11 @@ void TForm1::stopDirectoryWatcher()
 void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
     if (!eventPaints)
-        eventPaints = new PaintPacer({ShellTreeView1, ShellListView1}, eventPaintIntervalMs, this);
+        eventPaints = new PaintPacer({ShellTreeView1, ShellListView1}, eventPaintIntervalMs, this,
+                                     [model = QPointer<FileListModel>(fileListModel)] {
+                                         if (model)
+                                             model->applyQueuedUpdates();
+                                     });
     eventPaints->beforeChange();
     FileEventHandler(*workContext_).handle(path, type);
 }

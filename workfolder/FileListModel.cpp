@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -32,6 +33,8 @@ FileListModel::Row FileListModel::rowFor(const QString& name, qint64 size)
 
 QList<FileListModel::Row> FileListModel::readFolder(const QString& folder)
 {
+    queued_.clear();
+    queuedNames_.clear();
     QList<Row> rows;
     if (folder.isEmpty())
         return rows;
@@ -153,6 +156,22 @@ void FileListModel::updateFile(const QString& fileName)
     rows_.insert(at, std::move(fresh));
     reindexFrom(at);
     endInsertRows();
+}
+
+void FileListModel::queueUpdate(const QString& fileName)
+{
+    if (!queuedNames_.contains(fileName)) {
+        queuedNames_.insert(fileName);
+        queued_.append(fileName);
+    }
+}
+
+void FileListModel::applyQueuedUpdates()
+{
+    const QStringList names = std::exchange(queued_, {});
+    queuedNames_.clear();
+    for (const QString& name : names)
+        updateFile(name);
 }
 
 void FileListModel::sort(int column, Qt::SortOrder order)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,12 @@ public:
     // Reads one file of the folder shown again: its row appears, changes or goes as the file now
     // is, in its place in the order; every other row stays as it was. Cheap whatever the folder holds.
     void updateFile(const QString& fileName);
+    // The same, put off until applyQueuedUpdates(): a view lays out all its rows again after each
+    // row that comes or goes, so the rows of a burst of changes are better changed together. A read
+    // of the folder drops what is queued (it reads every file).
+    void queueUpdate(const QString& fileName);
+    void applyQueuedUpdates();
+    [[nodiscard]] bool hasQueuedUpdates() const { return !queued_.isEmpty(); }
 
     // Orders the rows by a column with the file list's comparison; kept for later reads.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -74,6 +81,8 @@ private:
     [[nodiscard]] QModelIndexList indexesOf(const QStringList& names, const QModelIndexList& columnsFrom) const;
 
     QString root_;
+    QStringList queued_; // file names, each once, in the order of their first change
+    QSet<QString> queuedNames_;
     QList<Row> rows_;
     QHash<QString, int> rowByName_;
     int sortColumn_ = -1;

@@ -2,8 +2,8 @@
 
 #include "core/MainThreadGate.h"
 
-PaintPacer::PaintPacer(QList<QWidget*> widgets, int intervalMs, QObject* parent)
-    : QObject(parent), intervalMs_(intervalMs)
+PaintPacer::PaintPacer(QList<QWidget*> widgets, int intervalMs, QObject* parent, std::function<void()> beforeDrawing)
+    : QObject(parent), intervalMs_(intervalMs), beforeDrawing_(std::move(beforeDrawing))
 {
     for (QWidget* widget : widgets)
         widgets_.append(widget);
@@ -35,6 +35,8 @@ void PaintPacer::beforeChange()
 void PaintPacer::release()
 {
     holding_ = false;
+    if (beforeDrawing_)
+        beforeDrawing_();
     // Enabling the updates again draws each widget whole.
     for (const QPointer<QWidget>& widget : std::as_const(widgets_))
         if (widget)

@@ -163,6 +163,9 @@ void WatcherInbox::handleOne()
     // What the member did meanwhile (a click, a key) is taken before the next event. The event
     // loop alone would not: the local loops of an event's service requests exclude user input, and
     // the loop can go on to the next turn before it takes input again. Timers wait, so the next turn
-    // cannot start in here.
+    // cannot start in here. Input is taken so at least every inputPassMs, not after every event.
+    if (sinceInputPass_.isValid() && sinceInputPass_.elapsed() < inputPassMs)
+        return;
     QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
+    sinceInputPass_.start();
 }

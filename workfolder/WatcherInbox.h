@@ -1,6 +1,7 @@
 #pragma once
 #include "watcher/DirectoryWatcherAPI.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -9,8 +10,8 @@
 
 // Carries the directory watcher's events from its threads to the main thread. Any thread may hand
 // an event in; the main thread takes one per turn of its event loop, in order, with the window
-// system's input taken in between, and never starts the next while one is being handled (also not
-// while that one sits in a dialog). While a
+// system's input taken in between (at least every inputPassMs during a backlog), and never starts
+// the next while one is being handled (also not while that one sits in a dialog). While a
 // synchronous wait is in progress the turn waits behind it (MainThreadGate). Each started watcher
 // gets a generation; the events of a released watcher are dropped, also those already queued.
 class WatcherInbox : public QObject {
@@ -24,6 +25,10 @@ public:
         int count = 0; // Unwatched: how many folders
     };
     using Handler = std::function<void(const Item&)>;
+    // How long, at most, input waits between two events of a backlog. Taking it is a whole turn of
+    // the event loop, which after every event would cost a quick event as much as its handling; a
+    // member's click waits no longer than this and the event in progress.
+    static constexpr int inputPassMs = 10;
 
     explicit WatcherInbox(Handler handler, QObject* parent = nullptr);
     ~WatcherInbox() override;
@@ -54,6 +59,7 @@ private:
     std::function<void(const QString&)> failureReport_;
     quint64 lastGeneration_ = 0;
     bool handling_ = false;
+    QElapsedTimer sinceInputPass_;
     // The next turn: a timer, which the input taken between two events leaves waiting.
     QTimer turnTimer_;
 };

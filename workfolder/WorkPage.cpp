@@ -12,6 +12,7 @@
 #include "tools/TForm4.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/PaintPacer.h"
 #include "workfolder/FileNotes.h"
 #include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
@@ -342,12 +343,16 @@ bool TForm1::selectTreeFolder(const QString& folder)
     const QString existing = nearestExistingFolder(folder);
     if (existing.isEmpty())
         return false;
-    const QModelIndex index = folderTreeModel->index(existing);
+    const bool again = existing == treeSelectionFolder && treeSelectionIndex.isValid();
+    const QModelIndex index = again ? QModelIndex(treeSelectionIndex) : folderTreeModel->index(existing);
     if (!index.isValid())
         return false;
+    treeSelectionFolder = existing;
+    treeSelectionIndex = index;
     // Selected already (as for each of a burst of file events in one folder): only brought into view.
     if (index == ShellTreeView1->currentIndex()) {
-        ShellTreeView1->scrollTo(index);
+        if (!ShellTreeView1->viewport()->rect().contains(ShellTreeView1->visualRect(index)))
+            ShellTreeView1->scrollTo(index);
         return existing == QDir::cleanPath(folder);
     }
     ShellTreeView1->setCurrentIndex(index);
@@ -393,6 +398,12 @@ void TForm1::refreshTreeAndList()
 
 void TForm1::updateListedFile(const QString& fileName)
 {
+    // While a burst of events is drawn at a steady pace, the list's rows change when it is drawn.
+    if (eventPaints && eventPaints->holding()) {
+        fileListModel->queueUpdate(fileName);
+        return;
+    }
+    fileListModel->applyQueuedUpdates();
     fileListModel->updateFile(fileName);
 }
 

@@ -1,8 +1,11 @@
 // Matching file names against the lines of a repository's ignore file.
 #include "core/AppErrors.h"
+#include "core/TextTrim.h"
 #include "git/IgnoreList.h"
+#include "git/Regex.h"
 #include "tests/git/RepoTree.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 class TestIgnoreList : public QObject {
@@ -14,6 +17,8 @@ private slots:
     void matches_data();
     void matches();
     void refusedPatternMatchesNothingAndIsReported();
+    void sameAnswerAsEachLineAlone();
+    void changedLinesAreMatchedAsTheyNowStand();
     void readingTheFile_data();
     void readingTheFile();
     void unreadableFilePropagates();
@@ -109,6 +114,88 @@ void TestIgnoreList::refusedPatternMatchesNothingAndIsReported()
     QVERIFY(!matchesIgnoreLines(QStringLiteral("aa"), lines, report));
     QCOMPARE(refused.size(), 2);
     QVERIFY(!matchesIgnoreLines(QStringLiteral("aa"), lines)); // without a listener
+
+    // The first matching line ends the search: a refused line after it is not reached.
+    refused.clear();
+    const QStringList matchFirst{QStringLiteral("b{2,1}"), QStringLiteral("*.log"), QStringLiteral("a{2,1}")};
+    QVERIFY(matchesIgnoreLines(QStringLiteral("x.log"), matchFirst, report));
+    QCOMPARE(refused, QStringList{QStringLiteral("b{2,1}")});
+}
+
+// Whatever the lines, the answer and the refused lines told are those of matching the name
+// against each line alone, in order, until the first match.
+void TestIgnoreList::sameAnswerAsEachLineAlone()
+{
+    // Characters and pieces with a meaning to the expressions, some of which they refuse.
+    const QStringList alphabet{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("."), QStringLiteral("*"),
+                               QStringLiteral("?"), QStringLiteral("|"), QStringLiteral("{2}"), QStringLiteral("{2,1}"),
+                               QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("["), QStringLiteral("]"),
+                               QStringLiteral("\\"), QStringLiteral("$"), QStringLiteral("^"), QStringLiteral("("),
+                               QStringLiteral(" "), QStringLiteral("#"), QString::fromUtf8("ü")};
+    QRandomGenerator random(17);
+    const auto text = [&](int longest) {
+        QString out;
+        for (int n = int(random.bounded(longest + 1)); n > 0; --n)
+            out += alphabet.at(random.bounded(int(alphabet.size())));
+        return out;
+    };
+    // The generated cases reach each way through: ignored, refused lines told, neither.
+    bool sawIgnored = false;
+    bool sawRefused = false;
+    bool sawNeither = false;
+    for (int round = 0; round < 400; ++round) {
+        QStringList lines;
+        for (int n = int(random.bounded(6)); n > 0; --n)
+            lines.append(text(5));
+        QStringList names;
+        for (int n = 0; n < 8; ++n)
+            names.append(text(6));
+        names.append(QStringLiteral("a.b"));
+        for (const QString& name : names) {
+            bool expected = false;
+            QStringList expectedRefused;
+            for (const QString& line : lines) {
+                const QString pattern = trimCtl(line);
+                if (pattern.isEmpty() || pattern.startsWith(QLatin1Char('#')))
+                    continue;
+                const QRegularExpression rx = compileRegex(::wildcardToRegex(pattern));
+                if (!rx.isValid()) {
+                    expectedRefused << pattern;
+                    continue;
+                }
+                if (rx.match(name).hasMatch()) {
+                    expected = true;
+                    break;
+                }
+            }
+            QStringList refused;
+            const bool ignored = matchesIgnoreLines(name, lines, [&](const QString& line, const QString&) { refused << line; });
+            QVERIFY2(ignored == expected && refused == expectedRefused,
+                     qPrintable(QStringLiteral("lines %1, name \"%2\"").arg(lines.join(QStringLiteral(" / ")), name)));
+            sawIgnored |= ignored;
+            sawRefused |= !refused.isEmpty();
+            sawNeither |= !ignored && refused.isEmpty();
+        }
+    }
+    QVERIFY(sawIgnored && sawRefused && sawNeither);
+}
+
+void TestIgnoreList::changedLinesAreMatchedAsTheyNowStand()
+{
+    const QStringList before{QStringLiteral("*.log"), QStringLiteral("*.tmp")};
+    const QStringList after{QStringLiteral("*.log"), QStringLiteral("*.bak")};
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(matchesIgnoreLines(QStringLiteral("a.tmp"), before));
+        QVERIFY(!matchesIgnoreLines(QStringLiteral("a.bak"), before));
+        QVERIFY(!matchesIgnoreLines(QStringLiteral("a.tmp"), after));
+        QVERIFY(matchesIgnoreLines(QStringLiteral("a.bak"), after));
+    }
+    // More ignore files than are kept ready at once.
+    for (int file = 0; file < 20; ++file) {
+        const QStringList lines{QStringLiteral("*.%1").arg(file)};
+        QVERIFY(matchesIgnoreLines(QStringLiteral("x.%1").arg(file), lines));
+        QVERIFY(!matchesIgnoreLines(QStringLiteral("x.%1").arg(file + 1), lines));
+    }
 }
 
 void TestIgnoreList::readingTheFile_data()
