@@ -263,7 +263,10 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
     QCOMPARE(reads.count(), 1);
     QCOMPARE(reads.first().first().toString(), data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
-    QCOMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt", "my notes.txt"}) + added);
+    // During the burst the list's rows change as it is drawn, at a steady pace: the last ones come
+    // with the drawing after it.
+    QTRY_COMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt", "my notes.txt"}) + added);
+    QCOMPARE(reads.count(), 1);
 }
 
 void TestChangeHandler::changedFileUpdatesItsRow()

@@ -71,6 +71,7 @@ private slots:
     void oneFileFollowed_data();
     void oneFileFollowed();
     void oneFileKeepsTheSelectionOfOthers();
+    void queuedChangesWaitUntilApplied();
 };
 
 void TestFileListModel::listsFilesOnly()
@@ -354,6 +355,44 @@ void TestFileListModel::oneFileKeepsTheSelectionOfOthers()
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(moved.count(), 1);
     QCOMPARE(removed.count(), 1);
+}
+
+void TestFileListModel::queuedChangesWaitUntilApplied()
+{
+    Folder folder;
+    QVERIFY(folder.ok);
+    FileListModel model;
+    model.setRootPath(folder.path());
+    const QStringList before = names(model);
+    QSignalSpy reads(&model, &FileListModel::folderRead);
+
+    QVERIFY(writeFile(folder.path(QStringLiteral("a-new")), 60));
+    QVERIFY(QFile::remove(folder.path(QStringLiteral("zeta.md"))));
+    for (const char* name : {"a-new", "zeta.md", "a-new"})
+        model.queueUpdate(QString::fromLatin1(name));
+    QVERIFY(model.hasQueuedUpdates());
+    QCOMPARE(names(model), before);
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    model.applyQueuedUpdates();
+    QVERIFY(!model.hasQueuedUpdates());
+    FileListModel whole;
+    whole.setRootPath(folder.path());
+    QCOMPARE(names(model), names(whole));
+    QCOMPARE(inserted.count(), 1); // each file once, however often it changed
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(reads.count(), 0);
+
+    // A read of the folder takes every file as it is: what was queued is dropped.
+    QVERIFY(writeFile(folder.path(QStringLiteral("b-new")), 10));
+    model.queueUpdate(QStringLiteral("b-new"));
+    model.setRootPath(folder.path());
+    QVERIFY(!model.hasQueuedUpdates());
+    QVERIFY(model.rowOf(QStringLiteral("b-new")) >= 0);
+    QSignalSpy afterRead(&model, &QAbstractItemModel::rowsInserted);
+    model.applyQueuedUpdates();
+    QCOMPARE(afterRead.count(), 0);
 }
 
 QTEST_MAIN(TestFileListModel)
