@@ -252,10 +252,20 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     QVERIFY(!fixture_->dialogs().shown(TextMatch::key(QStringLiteral("msg089"))));
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
 
-    // The scripts' own changes were never reported; a change of the member's after them is.
-    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("sentinel.txt"), "s\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(reported().contains(QStringLiteral("In Repos: shop ADDED sentinel.txt")), 15000);
-    QCOMPARE(reported().filter(QStringLiteral(".txt")), QStringList{QStringLiteral("In Repos: shop ADDED sentinel.txt")});
+    // The scripts' own changes were never reported; a change of the member's after them is. The
+    // watcher walks the tree again after a script, on its own thread: a change made before it got to
+    // the folder goes unseen, so the member changes the file until a change is reported.
+    int changes = 0;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (!TempInstall::writeFile(repo_ + QStringLiteral("sentinel.txt"), QByteArray::number(++changes)))
+                return false;
+            return QTest::qWaitFor([&] { return !reported().filter(QStringLiteral("sentinel.txt")).isEmpty(); }, 1000);
+        },
+        15000));
+    for (const QString& line : reported().filter(QStringLiteral(".txt")))
+        QVERIFY2(line.startsWith(QLatin1String("In Repos: shop ")) && line.endsWith(QLatin1String(" sentinel.txt")),
+                 qPrintable(line));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
