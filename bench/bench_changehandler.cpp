@@ -33,6 +33,7 @@
 #include <QTabWidget>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -170,47 +171,37 @@ public:
         double fromFirst = 0; // from the first request to the last
     };
     // Moves the files into the folder and waits until the window has sent both requests of each
-    // event (at most `limitMs`).
+    // event (at most `limitMs`). The times are the service's own, taken as each request came in: a
+    // frequent look from here would itself cost the window time in each of its waits for a reply.
     Rates handle(const QStringList& files, const QString& folder, int limitMs, int* handledOut = nullptr)
     {
         FakeService& api = fixture_->api();
         const int baseline = api.requestCount();
         const int target = baseline + 2 * int(files.size());
-        QElapsedTimer clock;
-        clock.start();
-        qint64 firstNs = 0;
-        int firstCount = baseline;
-        qint64 lastNs = 0;
-        int lastCount = baseline;
+        const qint64 startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count();
         bool done = false;
         {
             Mover mover(files, folder);
-            done = bench::waitFor(
-                [&] {
-                    const int count = api.requestCount();
-                    if (count != lastCount) {
-                        if (firstNs == 0) {
-                            firstNs = clock.nsecsElapsed();
-                            firstCount = count;
-                        }
-                        lastCount = count;
-                        lastNs = clock.nsecsElapsed();
-                    }
-                    return count >= target;
-                },
-                limitMs, 2);
+            done = bench::waitFor([&] { return api.requestCount() >= target; }, limitMs, 50);
         }
-        const int handled = (lastCount - baseline) / 2;
+        const QList<qint64> received = api.receivedTimes(baseline);
+        const int handled = int(received.size()) / 2;
         if (handledOut)
             *handledOut = handled;
         if (!done)
             std::fprintf(stderr, "only %d of %lld events were handled in %d s\n", handled,
                          static_cast<long long>(files.size()), limitMs / 1000);
         Rates rates;
-        if (lastNs > 0)
-            rates.fromMove = handled / (lastNs / 1e9);
+        if (received.isEmpty())
+            return rates;
+        const qint64 firstNs = received.first();
+        const qint64 lastNs = received.last();
+        if (lastNs > startNs)
+            rates.fromMove = handled / ((lastNs - startNs) / 1e9);
         if (lastNs > firstNs)
-            rates.fromFirst = (lastCount - firstCount) / 2.0 / ((lastNs - firstNs) / 1e9);
+            rates.fromFirst = (received.size() - 1) / 2.0 / ((lastNs - firstNs) / 1e9);
         return rates;
     }
 

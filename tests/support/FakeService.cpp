@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <future>
 #include <mutex>
 
@@ -139,6 +140,11 @@ struct Shared {
 
 namespace {
 
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 QString normalisedEndpoint(const QString& endpoint)
 {
     QString e = endpoint;
@@ -168,6 +174,7 @@ void Shared::recordRefused(RecordedRequest& request, const QString& problem)
     request.problem = problem;
     std::lock_guard lock(mutex);
     request.sequence = nextSequence++;
+    request.receivedNs = steadyNs();
     requests.append(request);
 }
 
@@ -180,6 +187,7 @@ FakeReply Shared::dispatch(RecordedRequest& request)
 
     std::lock_guard lock(mutex);
     request.sequence = nextSequence++;
+    request.receivedNs = steadyNs();
 
     FakeReply reply;
     const QByteArray base = basePath.toUtf8();
@@ -578,6 +586,15 @@ QList<RecordedRequest> FakeService::requests() const
 {
     std::lock_guard lock(shared_->mutex);
     return shared_->requests;
+}
+
+QList<qint64> FakeService::receivedTimes(qsizetype from) const
+{
+    std::lock_guard lock(shared_->mutex);
+    QList<qint64> times;
+    for (qsizetype i = qMax<qsizetype>(0, from); i < shared_->requests.size(); ++i)
+        times.append(shared_->requests.at(i).receivedNs);
+    return times;
 }
 
 QList<RecordedRequest> FakeService::requests(const QString& endpoint) const

@@ -11,6 +11,7 @@
 struct RecordedRequest {
     int sequence = -1;          // 0 for the first request the service received
     int connection = -1;        // which TCP connection carried it (equal numbers: a reused connection)
+    qint64 receivedNs = 0;      // when it was taken in, on std::chrono::steady_clock (for timings)
     QByteArray method;          // "GET", "POST", ...
     QByteArray target;          // the request target exactly as sent, e.g. "/v1/api/checkIfMemberOfRepo/acme/shop"
     QString path;               // the target's path, percent-decoded, without the query
@@ -99,6 +100,8 @@ public:
     // Everything received, in order (unexpected requests included). Safe from any thread.
     [[nodiscard]] QList<RecordedRequest> requests() const;
     [[nodiscard]] QList<RecordedRequest> requests(const QString& endpoint) const;
+    // When each request from the `from`-th on came in (RecordedRequest::receivedNs), cheaply.
+    [[nodiscard]] QList<qint64> receivedTimes(qsizetype from = 0) const;
     [[nodiscard]] int requestCount() const;
     [[nodiscard]] int requestCount(const QString& endpoint) const;
     // The last request (of the endpoint, when given); isNull() when there is none.
