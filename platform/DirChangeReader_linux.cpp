@@ -1,5 +1,6 @@
 #include "platform/DirChangeReader.h"
 
+#include "platform/FileIdentity.h"
 #include "platform/Inotify_linux.h"
 #include "platform/StopSignal.h"
 
@@ -8,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <optional>
 
 #include <dirent.h>
@@ -83,11 +83,10 @@ public:
 
     std::optional<inotify::FileStamp> stamp(const QByteArray& path) override
     {
-        struct stat info;
-        if (::stat((root_ + path).constData(), &info) != 0)
+        const std::optional<platform::FileIdentity> identity = platform::nativeFileIdentity(root_ + path);
+        if (!identity)
             return std::nullopt;
-        return inotify::FileStamp{static_cast<std::int64_t>(info.st_size),
-                                  static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+        return inotify::FileStamp{identity->size, identity->modifiedNs};
     }
 
 private:
@@ -95,13 +94,6 @@ private:
     QByteArray root_;
     bool warned_ = false;
 };
-
-std::int64_t realtimeNs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 UnwatchedFolders unwatchedOf(inotify::DrainTranslator& translator)
 {
@@ -138,7 +130,7 @@ struct DirChangeReader::Impl {
     // from returning. False on a read error.
     bool drain(std::vector<inotify::Event>& events)
     {
-        nextSince = realtimeNs(); // what is queued after this moment is the next drain's
+        nextSince = platform::fileClockNowNs(); // what is queued after this moment is the next drain's
         int queued = 0;
         if (::ioctl(fd, FIONREAD, &queued) < 0)
             return false;
@@ -185,7 +177,7 @@ std::unique_ptr<DirChangeReader> DirChangeReader::open(const QString& rootWithSe
     if (fd < 0)
         return nullptr;
     auto impl = std::make_unique<Impl>(fd, QFile::encodeName(rootWithSep), options);
-    impl->since = realtimeNs();
+    impl->since = platform::fileClockNowNs();
     const bool watching = impl->translator.watchTree([&stop] { return stop.isRaised(); });
     unwatched = unwatchedOf(impl->translator);
     if (!watching)

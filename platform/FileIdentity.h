@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,8 @@ struct FileIdentity {
 
 // The identity of the file `path` names now; nullopt when there is none (or it cannot be asked).
 [[nodiscard]] std::optional<FileIdentity> fileIdentity(const QString& path);
+// The same for a path already in the system's own encoding.
+[[nodiscard]] std::optional<FileIdentity> nativeFileIdentity(const QByteArray& path);
 
 // The system's clock in nanoseconds since 1970, UTC: the clock file times are taken from.
 [[nodiscard]] std::int64_t fileClockNowNs();

@@ -18,8 +18,13 @@ std::int64_t nanoseconds(const timespec& time)
 
 std::optional<FileIdentity> fileIdentity(const QString& path)
 {
+    return nativeFileIdentity(QFile::encodeName(path));
+}
+
+std::optional<FileIdentity> nativeFileIdentity(const QByteArray& path)
+{
     struct stat status {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0)
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0)
         return std::nullopt;
     FileIdentity identity;
     identity.device = status.st_dev;

@@ -343,12 +343,13 @@ bool TForm1::selectTreeFolder(const QString& folder)
     const QString existing = nearestExistingFolder(folder);
     if (existing.isEmpty())
         return false;
-    const bool again = existing == treeSelectionFolder && treeSelectionIndex.isValid();
-    const QModelIndex index = again ? QModelIndex(treeSelectionIndex) : folderTreeModel->index(existing);
+    // The folder selected already is not looked up in the model again.
+    const QModelIndex current = ShellTreeView1->currentIndex();
+    const QModelIndex index = current.isValid() && folderTreeModel->filePath(current) == existing
+                                  ? current
+                                  : folderTreeModel->index(existing);
     if (!index.isValid())
         return false;
-    treeSelectionFolder = existing;
-    treeSelectionIndex = index;
     // Selected already (as for each of a burst of file events in one folder): only brought into view.
     if (index == ShellTreeView1->currentIndex()) {
         if (!ShellTreeView1->viewport()->rect().contains(ShellTreeView1->visualRect(index)))

@@ -2,7 +2,6 @@
 #include "watcher/DirectoryWatcherAPI.h"
 #include "workfolder/FileNotes.h"
 
-#include <QPersistentModelIndex>
 #include <QString>
 
 class FileListModel;
@@ -41,10 +40,6 @@ struct WorkPageUi {
     bool treeChangingDetached = false; // stepping back records nothing
     bool treeHandlersDetached = false; // the selection is cleared without telling the handlers
     qint64 treeScrollDeadline = 0;     // until then (ms since the epoch) the selection is kept in view
-    // The folder the program selected last in the tree and its row: a burst of file events in one
-    // folder selects it again for each event.
-    QString treeSelectionFolder;
-    QPersistentModelIndex treeSelectionIndex;
     NotesState notesState;             // what the notes panes were last filled for
 
     // The page, added to `pages`.
