@@ -15,6 +15,7 @@
 #include "tools/TForm6.h"
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
+#include "workfolder/PaintPacer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,13 +139,29 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::logLine(const QString& line)
 {
+    if (eventPaints && eventPaints->holding()) {
+        heldLogLines_.append(line);
+        return;
+    }
     logLarge(line);
 }
 
 void TForm1::logLarge(QString text)
 {
+    flushHeldLog();
     if (MemoLog)
         appendLogEntry(*MemoLog, std::move(text));
+}
+
+void TForm1::flushHeldLog()
+{
+    if (heldLogLines_.isEmpty())
+        return;
+    // One entry of many lines reads in the log as the lines one after another.
+    QString lines = heldLogLines_.join(QLatin1Char('\n'));
+    heldLogLines_.clear();
+    if (MemoLog)
+        appendLogEntry(*MemoLog, std::move(lines));
 }
 
 bool TForm1::loggedIn() const

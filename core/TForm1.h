@@ -81,10 +81,15 @@ public:
 
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
     [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
+    // During a burst of file events, while the Work page's drawing is held back, lines wait and go
+    // into the log together when it is let go: one line at a time would cost each event about as
+    // much as all its other work outside the service calls. Anything that reads or replaces the
+    // log's text lets the waiting lines in first (flushHeldLog).
     void logLine(const QString& line);
     // A line or many at once, taken: a script's output can be large, and the log frees it as it
-    // goes in.
+    // goes in. Lines still waiting go in before it.
     void logLarge(QString text);
+    void flushHeldLog();
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.
     void onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler);
@@ -392,6 +397,7 @@ private:
     void bindAction(QAction* action, void (TForm1::*handler)());
 
     QList<QAction*> boundActions_;
+    QStringList heldLogLines_;
     QHash<QObject*, QHash<int, std::function<bool(QEvent*)>>> eventHandlers_;
     SettingsValues settings_;
     Session session_;

@@ -114,11 +114,13 @@ void FormGitContext::showLogPage()
 
 QString FormGitContext::logText() const
 {
+    form_.flushHeldLog();
     return form_.MemoLog->toPlainText();
 }
 
 void FormGitContext::setLogText(const QString& text)
 {
+    form_.flushHeldLog(); // lines logged before the text is replaced go with it
     form_.MemoLog->setPlainText(text);
 }
 

@@ -79,11 +79,11 @@ void TForm1::stopDirectoryWatcher()
 void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
     if (!eventPaints)
-        eventPaints = new PaintPacer({ShellTreeView1, ShellListView1}, eventPaintIntervalMs, this,
-                                     [model = QPointer<FileListModel>(fileListModel)] {
-                                         if (model)
-                                             model->applyQueuedUpdates();
-                                     });
+        eventPaints = new PaintPacer({ShellTreeView1, ShellListView1}, eventPaintIntervalMs, this, [this] {
+            if (fileListModel)
+                fileListModel->applyQueuedUpdates();
+            flushHeldLog();
+        });
     eventPaints->beforeChange();
     FileEventHandler(*workContext_).handle(path, type);
 }

@@ -13,6 +13,7 @@
 #include "watcher/WatcherFactory.h"
 #include "workfolder/EngagementChecks.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/PaintPacer.h"
 #include "workfolder/WorkContext.h"
 
 #include <QAction>
@@ -103,6 +104,7 @@ private slots:
     void eventsOfAReleasedWatcherAreDropped();
     void burstInOneFolderReadsItOnce();
     void changedFileUpdatesItsRow();
+    void logLinesOfABurstGoInWithItsDrawing();
     void clickDuringABacklogIsHandledBeforeItsEnd();
     void engagementChecksOfTheWindow();
     void lockCommandsFromTheMenus();
@@ -200,10 +202,13 @@ void TestChangeHandler::filesChangedAfterLogin()
     }
     QCOMPARE(check, checked.size());
 
+    // The last events may have come close together, as a burst: their lines go into the log with the
+    // Work page's next drawing.
+    const QStringList reportedLines{"In Repos: repo ADDED docs/new file.txt", "In Repos: repo MODIFIED docs/new file.txt",
+                                    "In Repos: repo REMOVED docs/new file.txt"};
+    QTRY_COMPARE(logLines(*form).filter(QStringLiteral("In Repos: ")), reportedLines);
     const QStringList log = logLines(*form);
     const QStringList reported = log.filter(QStringLiteral("In Repos: "));
-    QCOMPARE(reported, QStringList({"In Repos: repo ADDED docs/new file.txt", "In Repos: repo MODIFIED docs/new file.txt",
-                                    "In Repos: repo REMOVED docs/new file.txt"}));
     QCOMPARE(log.filter(QStringLiteral("==>EVENT @")).size(), 3);
     QCOMPARE(log.at(log.indexOf(reported.first()) - 1).left(10), QStringLiteral("==>EVENT @"));
     QCOMPARE(getRepoEvents(QStringLiteral("repo")),
@@ -292,6 +297,59 @@ void TestChangeHandler::changedFileUpdatesItsRow()
     QCOMPARE(reads.count(), 0);
     QCOMPARE(form->selectedFileNames(), QStringList{"b.txt"});
     QCOMPARE(engagements(*api_), QStringList({"MODIFIED docs/a.txt", "REMOVED docs/my notes.txt"}));
+}
+
+void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
+{
+    QList<TDirectoryEventCallback> built;
+    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+    auto form = start();
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    // The member looks at the log meanwhile.
+    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->MemoLog->clear();
+    form->logLine(QStringLiteral("before the burst"));
+    QStringList reports;
+    // Events one right after another, as a burst brings them, until the Work page's drawing is held
+    // back; the report line of the last one.
+    const auto burst = [&]() -> QString {
+        for (int i = 0; i < 20; ++i) {
+            const QString name = QStringLiteral("new \"%1\" ü.txt").arg(reports.size());
+            if (!install_->writeDataFile(QStringLiteral("repo/docs/") + name, "x"))
+                return {};
+            form->OnDirectoryChange(data(QStringLiteral("repo/docs/")) + name, detAdded);
+            reports.append(QStringLiteral("In Repos: repo ADDED docs/") + name);
+            if (form->eventPaints->holding())
+                return reports.last();
+        }
+        return {};
+    };
+
+    const QString held = burst();
+    QVERIFY(!held.isEmpty());
+    QVERIFY(!logLines(*form).contains(held));
+    // A script's output logged meanwhile comes after the lines that waited.
+    form->logLarge(QStringLiteral("output of a script\r\nits last line"));
+    QStringList lines = logLines(*form);
+    QCOMPARE(lines.mid(lines.size() - 3), QStringList({held, "output of a script", "its last line"}));
+
+    // Cleared while lines wait: they go with the rest of the log, and come back with it.
+    const QString heldAgain = burst();
+    QVERIFY(!heldAgain.isEmpty());
+    QVERIFY(!logLines(*form).contains(heldAgain));
+    form->clrLogBtn->click();
+    QTRY_VERIFY(!form->eventPaints->holding());
+    QVERIFY(logLines(*form).filter(QStringLiteral("In Repos: ")).isEmpty());
+    QTest::mouseRelease(form->clrLogBtn, Qt::RightButton);
+    lines = logLines(*form);
+    QCOMPARE(lines.filter(QStringLiteral("In Repos: ")), reports);
+    QVERIFY(lines.indexOf(QStringLiteral("before the burst")) < lines.indexOf(reports.first()));
+    QVERIFY(lines.indexOf(QStringLiteral("its last line")) < lines.indexOf(reports.at(reports.indexOf(held) + 1)));
+    // Each report follows its event's time stamp.
+    for (const QString& report : std::as_const(reports))
+        QVERIFY(lines.at(lines.indexOf(report) - 1).startsWith(QStringLiteral("==>EVENT @")));
+    QCOMPARE(engagements(*api_).size(), reports.size());
 }
 
 void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
