@@ -266,6 +266,9 @@ public:
     void setListRoot(const QString& folder);
     void gotoWatchExecute();
     void refreshTreeAndList();
+    // Before the tree or the list changes: during a burst of file events it is drawn again when the
+    // burst's drawing is let go.
+    void holdDrawingOf(QWidget* view);
     // The row of one file of the folder the list shows follows the file; nothing else is read.
     void updateListedFile(const QString& fileName);
     // The current-folder label: the folder, marked with "*" when its repository is modified.

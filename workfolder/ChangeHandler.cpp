@@ -79,7 +79,7 @@ void TForm1::stopDirectoryWatcher()
 void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
     if (!eventPaints)
-        eventPaints = new PaintPacer({ShellTreeView1, ShellListView1}, eventPaintIntervalMs, this, [this] {
+        eventPaints = new PaintPacer(eventPaintIntervalMs, this, [this] {
             if (fileListModel)
                 fileListModel->applyQueuedUpdates();
             flushHeldLog();

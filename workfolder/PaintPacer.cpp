@@ -2,11 +2,9 @@
 
 #include "core/MainThreadGate.h"
 
-PaintPacer::PaintPacer(QList<QWidget*> widgets, int intervalMs, QObject* parent, std::function<void()> beforeDrawing)
+PaintPacer::PaintPacer(int intervalMs, QObject* parent, std::function<void()> beforeDrawing)
     : QObject(parent), intervalMs_(intervalMs), beforeDrawing_(std::move(beforeDrawing))
 {
-    for (QWidget* widget : widgets)
-        widgets_.append(widget);
     release_.setSingleShot(true);
     // Not inside a synchronous wait: drawing there would lengthen the wait of the event in hand.
     connect(&release_, &QTimer::timeout, this, [self = QPointer<PaintPacer>(this)] {
@@ -26,10 +24,16 @@ void PaintPacer::beforeChange()
         return;
     }
     holding_ = true;
-    for (const QPointer<QWidget>& widget : std::as_const(widgets_))
-        if (widget)
-            widget->setUpdatesEnabled(false);
     release_.start(int(qMax<qint64>(1, intervalMs_ - sinceDrawn_.elapsed())));
+}
+
+void PaintPacer::beforeChangeOf(QWidget* widget)
+{
+    if (!holding_ || !widget || held_.contains(widget))
+        return;
+    // A widget whose updates are off forgets what changed: it is drawn whole once they are on.
+    widget->setUpdatesEnabled(false);
+    held_.append(widget);
 }
 
 void PaintPacer::release()
@@ -38,7 +42,7 @@ void PaintPacer::release()
     if (beforeDrawing_)
         beforeDrawing_();
     // Enabling the updates again draws each widget whole.
-    for (const QPointer<QWidget>& widget : std::as_const(widgets_))
+    for (const QPointer<QWidget>& widget : std::exchange(held_, {}))
         if (widget)
             widget->setUpdatesEnabled(true);
     sinceDrawn_.start();

@@ -352,14 +352,23 @@ bool TForm1::selectTreeFolder(const QString& folder)
         return false;
     // Selected already (as for each of a burst of file events in one folder): only brought into view.
     if (index == ShellTreeView1->currentIndex()) {
-        if (!ShellTreeView1->viewport()->rect().contains(ShellTreeView1->visualRect(index)))
+        if (!ShellTreeView1->viewport()->rect().contains(ShellTreeView1->visualRect(index))) {
+            holdDrawingOf(ShellTreeView1);
             ShellTreeView1->scrollTo(index);
+        }
         return existing == QDir::cleanPath(folder);
     }
+    holdDrawingOf(ShellTreeView1);
     ShellTreeView1->setCurrentIndex(index);
     ShellTreeView1->scrollTo(index);
     treeScrollDeadline = QDateTime::currentMSecsSinceEpoch() + 3000;
     return existing == QDir::cleanPath(folder);
+}
+
+void TForm1::holdDrawingOf(QWidget* view)
+{
+    if (eventPaints)
+        eventPaints->beforeChangeOf(view);
 }
 
 void TForm1::setListRoot(const QString& folder)
@@ -367,6 +376,7 @@ void TForm1::setListRoot(const QString& folder)
     const QString root = platform::withTrailingSlash(folder);
     const bool sameRoot = root == fileListModel->rootPath();
     const QStringList selectedBefore = sameRoot ? selectedFileNames() : QStringList();
+    holdDrawingOf(ShellListView1);
     fileListModel->setRootPath(root);
     // Reading the folder shown again keeps the selection quietly; only a new folder, or selected
     // files that are gone, change what the list points at.
