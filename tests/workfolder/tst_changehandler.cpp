@@ -114,6 +114,12 @@ private slots:
 private:
     [[nodiscard]] QString data(const QString& relative = {}) const { return fixture_->data(relative); }
     [[nodiscard]] TForm1* start();
+    // Started with watchers the test drives: the callback of each one the window builds lands in `built`.
+    [[nodiscard]] TForm1* startWithTestWatcher(QList<TDirectoryEventCallback>& built)
+    {
+        installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
+        return start();
+    }
     [[nodiscard]] QStringList logLines(const TForm1& form) const
     {
         return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
@@ -225,8 +231,7 @@ void TestChangeHandler::filesChangedAfterLogin()
 void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
 {
     QList<TDirectoryEventCallback> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    auto form = start();
+    auto form = startWithTestWatcher(built);
     QVERIFY(form);
     QCOMPARE(built.size(), 1);
     const QString plan = data(QStringLiteral("repo/docs/a.txt"));
@@ -248,8 +253,7 @@ void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
 void TestChangeHandler::burstInOneFolderReadsItOnce()
 {
     QList<TDirectoryEventCallback> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    auto form = start();
+    auto form = startWithTestWatcher(built);
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
@@ -277,8 +281,7 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
 void TestChangeHandler::changedFileUpdatesItsRow()
 {
     QList<TDirectoryEventCallback> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    auto form = start();
+    auto form = startWithTestWatcher(built);
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     WindowFixture::selectFiles(*form, {"b.txt"});
@@ -302,8 +305,7 @@ void TestChangeHandler::changedFileUpdatesItsRow()
 void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
 {
     QList<TDirectoryEventCallback> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    auto form = start();
+    auto form = startWithTestWatcher(built);
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     // The member looks at the log meanwhile.
@@ -355,8 +357,7 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
 void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
 {
     QList<TDirectoryEventCallback> built;
-    installDirectoryWatcherFactory([&built] { return std::make_shared<FakeBuilder>(built); });
-    auto form = start();
+    auto form = startWithTestWatcher(built);
     QVERIFY(form);
     fixture_->showPages();
     QTabWidget* pages = form->PageControl1;
