@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-
 StartPageLoader::StartPageLoader(HtmlPageView& viewer, std::function<void(const QString&)> log)
     : viewer_(viewer), log_(std::move(log))
 {

@@ -10,7 +10,6 @@
 #include "platform/Paths.h"
 #include "platform/SecretFile.h"
 
-
 void LogPageCommands::showCommitHistory()
 {
     const QString folder = context_.selectedFolder();

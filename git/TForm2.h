@@ -45,7 +45,6 @@ public:
     // Puts the texts of a command the program runs itself in place.
     void preset(const QString& title, const QString& description);
 
-
     QLabel* gLabel1 = nullptr;
     QLineEdit* gitAddWhat = nullptr;
     QLabel* gLabel3 = nullptr;

@@ -12,11 +12,11 @@
 #include "tools/TForm4.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/PaintPacer.h"
 #include "workfolder/FileNotes.h"
 #include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
 #include "workfolder/FolderMenuState.h"
+#include "workfolder/PaintPacer.h"
 #include "workfolder/TypeAhead.h"
 
 #include <QAction>

@@ -68,7 +68,8 @@ void TestPaintPacer::onlyChangedWidgetsAreDrawnAgain()
     const int changedBefore = changed->paints;
     const int untouchedBefore = untouched->paints;
 
-    PaintPacer pacer(40);
+    // An interval far longer than the look below at the held widget takes, also on a busy machine.
+    PaintPacer pacer(500);
     pacer.beforeChange();
     pacer.beforeChange();
     QVERIFY(pacer.holding());
