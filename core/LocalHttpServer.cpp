@@ -330,19 +330,23 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket, bool sameUser)
         const QByteArray fresh = socket->peek(socket->bytesAvailable());
         if (!state->headComplete) {
             state->head += fresh;
-            const qsizetype end = state->head.indexOf("\r\n\r\n");
-            if (end < 0) {
+            const qsizetype length = RequestHead::blockLength(state->head);
+            if (length < 0) {
+                reject(400);
+                return;
+            }
+            if (length == 0) {
                 if (state->head.size() > maxHeaderBytes)
                     reject(431);
                 return;
             }
-            if (end > maxHeaderBytes) {
+            if (length - 4 > maxHeaderBytes) {
                 reject(431);
                 return;
             }
             state->headComplete = true;
-            state->bodyBytes = state->head.size() - (end + 4);
-            const RequestHead head = RequestHead::read(state->head.left(end), policy_);
+            state->bodyBytes = state->head.size() - length;
+            const RequestHead head = RequestHead::read(state->head.left(length - 4), policy_);
             if (!head.wellFormed) {
                 reject(400);
                 return;

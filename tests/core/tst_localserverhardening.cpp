@@ -346,6 +346,36 @@ void TestLocalServerHardening::ambiguousHeadsAreRefused_data()
     QTest::newRow("two lengths") << post + host + length + length + "\r\n" + body << 400;
     QTest::newRow("blank before the colon") << post + "Host : 127.0.0.1:PORT\r\n" + length + "\r\n" + body << 400;
     QTest::newRow("folded header") << post + host + "X-A: 1\r\n Host: evil.example\r\n" + length + "\r\n" + body << 400;
+
+    // Heads whose lines end in a bare LF (or CR): lenient parsers take them as line ends, so every
+    // check above would be read on a different head than the one served.
+    const QByteArray postLf = "POST /setValue HTTP/1.1\n";
+    const QByteArray hostLf = "Host: 127.0.0.1:PORT\n";
+    const QByteArray lengthLf = "Content-Length: 17\n";
+    QTest::newRow("bare LF head, plain") << postLf + hostLf + lengthLf + "\n" + body << 400;
+    QTest::newRow("bare LF head, second Host") << postLf + hostLf + "Host: evil.example\n" + lengthLf + "\n" + body << 400;
+    QTest::newRow("bare LF head, second Origin") << postLf + hostLf + "Origin: https://app.test\nOrigin: https://evil.example\n"
+                                                        + lengthLf + "\n" + body
+                                                 << 400;
+    QTest::newRow("bare LF head, two lengths") << postLf + hostLf + lengthLf + lengthLf + "\n" + body << 400;
+    QTest::newRow("bare LF head, absolute target, other host")
+        << "POST http://evil.example/setValue HTTP/1.1\n" + hostLf + lengthLf + "\n" + body << 400;
+    QTest::newRow("CR LF lines, bare LF blank line, second Host") << post + host + "Host: evil.example\r\n" + length + "\n" + body
+                                                                  << 400;
+    QTest::newRow("CR LF lines, bare LF blank line, two lengths") << post + host + length + length + "\n" + body << 400;
+    QTest::newRow("CR LF lines, bare LF blank line, absolute target")
+        << "POST http://evil.example/setValue HTTP/1.1\r\n" + host + length + "\n" + body << 400;
+    QTest::newRow("one bare LF inside the head") << post + "Host: 127.0.0.1:PORT\nHost: evil.example\r\n" + length + "\r\n" + body
+                                                 << 400;
+    QTest::newRow("bare CR inside the head") << post + "Host: 127.0.0.1:PORT\rHost: evil.example\r\n" + length + "\r\n" + body
+                                             << 400;
+
+    // A chunked body is read by some parsers and not by others: no Transfer-Encoding is served.
+    const QByteArray chunked = "11\r\naction=LOGINERROR\r\n0\r\n\r\n";
+    QTest::newRow("chunked") << post + host + "Transfer-Encoding: chunked\r\n\r\n" + chunked << 400;
+    QTest::newRow("chunked beside a length") << post + host + length + "Transfer-Encoding: chunked\r\n\r\n" + chunked << 400;
+    QTest::newRow("chunked, name in other case") << post + host + "transfer-ENCODING: Chunked\r\n\r\n" + chunked << 400;
+    QTest::newRow("identity encoding") << post + host + length + "Transfer-Encoding: identity\r\n\r\n" + body << 400;
 }
 
 void TestLocalServerHardening::ambiguousHeadsAreRefused()
