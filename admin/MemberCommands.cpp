@@ -154,7 +154,8 @@ void MemberCommands::add()
         return;
     }
     const CapturedRun run = runGitHostScript(githostscripts::createDeployKey,
-                                             {kind, member, pub, projectPath(owner, kind, repo), *pushRight, token.token});
+                                             {kind, member, pub, projectPath(owner, kind, repo), *pushRight},
+                                             {token.token, {}});
     if (!run.ran)
         return;
     if (!deployKeyCreated(run.output)) {
@@ -267,7 +268,7 @@ bool MemberCommands::deleteDeployKey(const QString& repo, const QString& member)
         showMsg(::tr(QStringLiteral("msg130")));
         return false;
     }
-    const CapturedRun run = runGitHostScript(githostscripts::deleteDeployKey, {kind, member, path, token.token});
+    const CapturedRun run = runGitHostScript(githostscripts::deleteDeployKey, {kind, member, path}, {token.token, {}});
     if (!run.ran)
         return false;
     context_.log(run.output);

@@ -20,8 +20,9 @@ class QTcpServer;
 // reported with connectionEnded(), after which the owner processes the queued values in order.
 //
 // Other users of the machine can reach 127.0.0.1 too: a connection whose socket belongs to another
-// user gets 403 and nothing else (looked up once per connection, when it is accepted). Slow or
-// many clients cannot wear the client down: at most maxConnections are open at once (more are
+// user is looked up first, when it is accepted, and gets 403 and is closed at once; it never counts
+// against the cap below, so no other user can crowd the member out. Slow or many clients of the
+// member's own cannot wear the client down: at most maxConnections are open at once (more are
 // closed at once), a request must arrive whole within the request time of its connection's start,
 // however it trickles in, and when descriptors run short (or an accept fails) accepting pauses
 // briefly instead of spinning.
@@ -101,7 +102,7 @@ private:
     };
 
     [[nodiscard]] bool acceptsMore() const { return openConnections_ < maxConnections_; }
-    void watchConnection(QTcpSocket* socket, bool sameUser);
+    void watchConnection(QTcpSocket* socket);
     void rejectEarly(QTcpSocket* socket, int status);
     void pauseAccepting();
     void dropExpiredHandoffs();

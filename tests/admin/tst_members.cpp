@@ -243,7 +243,8 @@ void TestMembers::addMember()
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     const QString pub = members() + QStringLiteral("shop_Ann_Lee.pub");
-    QCOMPARE(scripts_->runs(createKey), (QList<QStringList>{{gitSys, ann, pub, projectPath, QStringLiteral("true"), QStringLiteral("tok")}}));
+    QCOMPARE(scripts_->runs(createKey), (QList<QStringList>{{gitSys, ann, pub, projectPath, QStringLiteral("true")}}));
+    QCOMPARE(scripts_->secrets(createKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
     QCOMPARE(dialogs_->messages(), (QStringList{msg("msg106", {ann, shop, gitSys, ann, QStringLiteral("shop_Ann_Lee")}),
                                                 msg("msg109", {ann, shop})}));
     const RecordedRequest lookup = api_->lastRequest(QStringLiteral("checkIfMemberExistsAndReturnOwner"));
@@ -363,7 +364,8 @@ void TestMembers::addMemberWithManagerKey()
     // The key made for this member's full name opens; the other one stops before the script.
     QCOMPARE(scripts_->runs(createKey),
              (QList<QStringList>{{QStringLiteral("Gitlab"), ann, members() + QStringLiteral("shop_Ann_Lee.pub"),
-                                  QStringLiteral("ns%2Fshop"), QStringLiteral("false"), QStringLiteral("tok-owner")}}));
+                                  QStringLiteral("ns%2Fshop"), QStringLiteral("false")}}));
+    QCOMPARE(scripts_->secrets(createKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok-owner")}}));
     QCOMPARE(dialogs_->messages().constLast(), msg("msg121", {QStringLiteral("Gitlab")}));
     QVERIFY(!context_->logLines.join(QLatin1Char('\n')).contains(QLatin1String("tok-owner")));
 }
@@ -426,7 +428,8 @@ void TestMembers::deleteDeployKey()
     QCOMPARE(dialogs_->messages(), shown);
     const QString path = gitSys == QLatin1String("Gitlab") ? QStringLiteral("ns%2Fshop") : QStringLiteral("ns/shop");
     if (!output.isNull()) {
-        QCOMPARE(scripts_->runs(deleteKey), (QList<QStringList>{{gitSys, ann, path, QStringLiteral("tok")}}));
+        QCOMPARE(scripts_->runs(deleteKey), (QList<QStringList>{{gitSys, ann, path}}));
+        QCOMPARE(scripts_->secrets(deleteKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
         // The whole output, as the runner hands it over.
         QVERIFY(context_->logLines.contains(QString::fromUtf8(output).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))));
     }
@@ -450,8 +453,8 @@ void TestMembers::deleteDeployKeyTokens()
     dialogs_->expectInput(TextMatch::exact(msg("msg139a")), makeManagerKey(QStringLiteral("tok-owner"), QStringLiteral("Ann Lee")));
     QVERIFY(MemberCommands(*context_).deleteDeployKey(shop, ann));
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(scripts_->runs(deleteKey),
-             (QList<QStringList>{{QStringLiteral("Gitlab"), ann, QStringLiteral("ns%2Fshop"), QStringLiteral("tok-owner")}}));
+    QCOMPARE(scripts_->runs(deleteKey), (QList<QStringList>{{QStringLiteral("Gitlab"), ann, QStringLiteral("ns%2Fshop")}}));
+    QCOMPARE(scripts_->secrets(deleteKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok-owner")}}));
 }
 
 void TestMembers::removeMember_data()

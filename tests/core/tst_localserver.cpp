@@ -324,10 +324,11 @@ void TestLocalServer::sizeLimits_data()
     for (int i = 0; i < 10; ++i)
         chunked += "2000\r\n" + QByteArray(0x2000, 'y') + "\r\n";
     chunked += "0\r\n\r\n";
-    QTest::newRow("chunked 80 KiB") << chunked << 413 << -1;
+    // No chunked body is read, small or large: its head is refused before any of it is held.
+    QTest::newRow("chunked 80 KiB") << chunked << 400 << -1;
     QTest::newRow("chunked, small") << QByteArray("POST /setValue HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n"
                                                   "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")
-                                    << 200 << 3;
+                                    << 400 << -1;
     QTest::newRow("17 KiB of headers") << "GET /getvalue HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nX-Pad: "
                                               + QByteArray(17 * 1024, 'p') + "\r\n\r\n"
                                        << 431 << -1;
