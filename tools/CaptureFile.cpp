@@ -68,5 +68,10 @@ std::optional<QStringList> loadCaptures(const QString& path, QString* error)
 
 bool saveCaptures(const QStringList& captures, const QString& path, QString* error)
 {
-    return platform::writeFileWhole(path, encodeCaptures(captures), error);
+    return saveCaptureBytes(encodeCaptures(captures), path, error);
+}
+
+bool saveCaptureBytes(const QByteArray& bytes, const QString& path, QString* error)
+{
+    return platform::writeFileWhole(path, bytes, error);
 }
