@@ -128,7 +128,6 @@ void TForm1::wireHelpTopics()
     installWindowHelp(this);
     qApp->installEventFilter(new HintFilter(*this));
     new PageChoiceWatcher(PageControl1, [this] { PageControl1Change(); });
-    statusTipsFromToolTips(this);
 
     // The controls whose topic is their own (or their page's) while the mouse is over them.
     struct Over {

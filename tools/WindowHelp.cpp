@@ -30,10 +30,26 @@ QWidget* ownerWindow(QWidget* widget)
     return window;
 }
 
-void openFor(QWidget* window)
+// The window's own page: its "?" button and the title bar's help ask for it.
+void openFixedTopic(QWidget* window)
 {
     const QString topic = windows().value(window);
     guarded([&] { openHelpTopic(topic, window); });
+}
+
+// F1 asks for the topic the main window follows, the control under the mouse in any window.
+void openFollowedTopic(QWidget* window)
+{
+    guarded([&] { openHelpTopic(QString(), window); });
+}
+
+// A hint shows in the status bar and sets the help topic through the status tip: every control of
+// the window with a tool tip and no status tip gets the tool tip as its status tip.
+void statusTipsFromToolTips(QWidget* window)
+{
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->statusTip().isEmpty() && !widget->toolTip().isEmpty())
+            widget->setStatusTip(widget->toolTip());
 }
 
 // A window that shows the title bar's help button and can be asked through it now.
@@ -78,7 +94,7 @@ public:
                 releaseWatch_.start();
             }
             if (!repeat)
-                openFor(window);
+                openFollowedTopic(window);
             return true;
         }
         if (event->type() == QEvent::EnterWhatsThisMode && watched->isWidgetType()) {
@@ -90,7 +106,7 @@ public:
             if (active != window && asksThroughTitleBar(active))
                 return false;
             QWhatsThis::leaveWhatsThisMode();
-            openFor(window);
+            openFixedTopic(window);
             return true;
         }
         return false;
@@ -144,10 +160,13 @@ void installWindowHelp(QWidget* window, QAbstractButton* button, const QString& 
     if (!windows().contains(window))
         QObject::connect(window, &QObject::destroyed, [window] { windows().remove(window); });
     windows().insert(window, fixedTopic);
+    // The window's hints set the topic as the main window's do. The "?" button's own hint does not:
+    // F1 over it opens the topic followed so far.
+    statusTipsFromToolTips(window);
     if (button) {
         button->setText(QStringLiteral("?"));
         button->setToolTip(QStringLiteral("Help (F1)"));
-        QObject::connect(button, &QAbstractButton::clicked, window, [window] { openFor(window); });
+        QObject::connect(button, &QAbstractButton::clicked, window, [window] { openFixedTopic(window); });
     }
 }
 

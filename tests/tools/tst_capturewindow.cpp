@@ -690,14 +690,18 @@ void TestCaptureWindow::nothingSentWithoutGroupOrContent()
 void TestCaptureWindow::help_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("? button") << QStringLiteral("button");
-    QTest::newRow("F1") << QStringLiteral("key");
-    QTest::newRow("title bar") << QStringLiteral("title bar");
+    QTest::addColumn<QString>("topic");
+    // F1 opens the topic the main window follows, here the control under the mouse.
+    QTest::newRow("? button") << QStringLiteral("button") << QStringLiteral("hashtagcapture");
+    QTest::newRow("F1") << QStringLiteral("key") << QStringLiteral("capListBox");
+    QTest::newRow("title bar") << QStringLiteral("title bar") << QStringLiteral("hashtagcapture");
 }
 
 void TestCaptureWindow::help()
 {
     QFETCH(QString, how);
+    QFETCH(QString, topic);
+    host_->help.topic = QStringLiteral("capListBox");
     TcaptureFrm& w = open();
     // The title bar's request reaches hidden windows too: they stay quiet.
     QEvent enter(QEvent::EnterWhatsThisMode);
@@ -714,7 +718,7 @@ void TestCaptureWindow::help()
     } else {
         QCoreApplication::sendEvent(&w, &enter);
     }
-    QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("hashtagcapture")});
+    QCOMPARE(host_->helpTopics, QStringList{topic});
 }
 
 void TestCaptureWindow::showTakesTheMainWindowHeight()

@@ -14,6 +14,7 @@
 #include "workfolder/FileListModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -91,7 +92,8 @@ private slots:
     void captionWithVersion();
     void launcherFollowsTheWorkPage();
     void searchHitsMoveTheWorkPage();
-    void companionHelpOpensItsTopic();
+    void companionHelp_data();
+    void companionHelp();
 
 private:
     // The window started (logged in when asked) with the side windows the program makes beside it.
@@ -476,18 +478,57 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     QVERIFY(dialogs_->calls().isEmpty());
 }
 
-void TestMainServices::companionHelpOpensItsTopic()
+void TestMainServices::companionHelp_data()
 {
+    QTest::addColumn<QString>("window"); // its objectName
+    QTest::addColumn<QString>("control"); // under the mouse, with a hint
+    QTest::addColumn<QString>("own");     // the window's own topic
+    QTest::newRow("capture window") << "captureFrm" << "capListBox" << "hashtagcapture";
+    QTest::newRow("launcher") << "Form4" << "ListBox1" << "shortcutlaunch";
+    QTest::newRow("search window") << "Form5" << "searchval" << "searchdlg";
+}
+
+void TestMainServices::companionHelp()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, own);
     QVERIFY(start());
-    main_->shortcutLauncherExecute();
-    launcher_->helpButton->click();
-    QCOMPARE(main_->session().helpTopic, QStringLiteral("shortcutlaunch"));
-    main_->searchClick();
-    search_->helpButton->click();
-    QCOMPARE(main_->session().helpTopic, QStringLiteral("searchdlg"));
-    QCOMPARE(WindowFixture::helpPagesShown(),
-             (QStringList{QStringLiteral("https://help.example.com/shortcutlaunch?do=export_xhtml"),
-                          QStringLiteral("https://help.example.com/searchdlg?do=export_xhtml")}));
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    // The member opens the window with the main window's command and points at a control.
+    if (window == QLatin1String("captureFrm"))
+        main_->capShowExecute();
+    else if (window == QLatin1String("Form4"))
+        main_->shortcutLauncherExecute();
+    else
+        main_->searchClick();
+    QWidget* companion = window == QLatin1String("captureFrm") ? static_cast<QWidget*>(capture_.get())
+                         : window == QLatin1String("Form4")    ? static_cast<QWidget*>(launcher_.get())
+                                                               : static_cast<QWidget*>(search_.get());
+    QCOMPARE(companion->objectName(), window);
+    QVERIFY(QTest::qWaitForWindowExposed(companion));
+    // The search window is not docked: the member has put it clear of the main window (without a
+    // window manager it would stand under it, which has the mouse then).
+    if (window == QLatin1String("Form5"))
+        companion->move(main_->frameGeometry().right() + 20, main_->y());
+    auto* pointed = companion->findChild<QWidget*>(control);
+    QVERIFY(pointed);
+    QTest::mouseMove(pointed);
+    QTRY_COMPARE(main_->session().helpTopic, control);
+    QCOMPARE(main_->StatusBar1->currentMessage(), pointed->toolTip());
+    const auto page = [](const QString& topic) { return QStringLiteral("https://help.example.com/%1?do=export_xhtml").arg(topic); };
+
+    // F1 opens the control's page; the window's "?" button and the title bar's help its own.
+    companion->activateWindow();
+    pointed->setFocus();
+    QTest::keyClick(pointed, Qt::Key_F1);
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{page(control)});
+    companion->findChild<QToolButton*>(QStringLiteral("helpButton"))->click();
+    QCOMPARE(main_->session().helpTopic, own);
+    QEvent titleBar(QEvent::EnterWhatsThisMode);
+    QCoreApplication::sendEvent(companion, &titleBar);
+    QCOMPARE(WindowFixture::helpPagesShown(), (QStringList{page(control), page(own), page(own)}));
 }
 
 QTEST_MAIN(TestMainServices)

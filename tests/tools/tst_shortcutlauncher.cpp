@@ -377,8 +377,10 @@ void TestShortcutLauncher::help_data()
 void TestShortcutLauncher::help()
 {
     QFETCH(bool, byKey);
+    // The member's mouse rests over a control of the window.
+    host_->help.topic = QStringLiteral("ListBox1");
     QVERIFY(askForHelp(*window_, window_->args, window_->helpButton, byKey));
-    QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("shortcutlaunch")});
+    QCOMPARE(host_->helpTopics, QStringList{byKey ? QStringLiteral("ListBox1") : QStringLiteral("shortcutlaunch")});
 }
 
 void TestShortcutLauncher::showTakesTheMainWindowHeight()
