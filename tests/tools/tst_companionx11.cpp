@@ -15,11 +15,19 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <poll.h>
+#include <thread>
 
 namespace {
 
@@ -55,6 +63,113 @@ public:
     QByteArray seen;
 };
 
+// Another program on the display that owns the clipboard and offers one text under the targets
+// given (X11 atom names, "UTF8_STRING" or "text/plain;charset=utf-8"), answering requests on a
+// connection and a thread of its own until it is gone.
+class ClipboardOwner {
+public:
+    ClipboardOwner(const QByteArray& display, const QList<QByteArray>& targets, const QByteArray& bytes)
+        : connection_(xcb_connect(display.constData(), nullptr)), bytes_(bytes)
+    {
+        if (xcb_connection_has_error(connection_))
+            return;
+        clipboard_ = atom("CLIPBOARD");
+        targetsAtom_ = atom("TARGETS");
+        for (const QByteArray& name : targets)
+            offered_.append(atom(name));
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        window_ = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t* owner =
+            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, clipboard_), nullptr);
+        owns_ = owner && owner->owner == window_;
+        std::free(owner);
+        if (owns_)
+            thread_ = std::thread([this] { serve(); });
+    }
+
+    ~ClipboardOwner()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        xcb_disconnect(connection_);
+    }
+
+    ClipboardOwner(const ClipboardOwner&) = delete;
+    ClipboardOwner& operator=(const ClipboardOwner&) = delete;
+
+    [[nodiscard]] bool owns() const { return owns_; }
+
+private:
+    xcb_atom_t atom(const QByteArray& name)
+    {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<quint16>(name.size()), name.constData()), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return found;
+    }
+
+    void serve()
+    {
+        pollfd wait{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        while (!stop_ && !xcb_connection_has_error(connection_)) {
+            xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+            if (!event) {
+                (void)poll(&wait, 1, 50);
+                continue;
+            }
+            if ((event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
+                answer(*reinterpret_cast<xcb_selection_request_event_t*>(event));
+            std::free(event);
+        }
+    }
+
+    void answer(const xcb_selection_request_event_t& request)
+    {
+        xcb_atom_t property = request.property == XCB_ATOM_NONE ? request.target : request.property;
+        if (request.target == targetsAtom_) {
+            QList<xcb_atom_t> atoms{targetsAtom_};
+            atoms += offered_;
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
+                                static_cast<quint32>(atoms.size()), atoms.constData());
+        } else if (offered_.contains(request.target)) {
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
+                                static_cast<quint32>(bytes_.size()), bytes_.constData());
+        } else {
+            property = XCB_ATOM_NONE;
+        }
+        xcb_selection_notify_event_t notify{};
+        notify.response_type = XCB_SELECTION_NOTIFY;
+        notify.time = request.time;
+        notify.requestor = request.requestor;
+        notify.selection = request.selection;
+        notify.target = request.target;
+        notify.property = property;
+        xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+        xcb_flush(connection_);
+    }
+
+    xcb_connection_t* connection_;
+    QByteArray bytes_;
+    xcb_atom_t clipboard_ = XCB_ATOM_NONE;
+    xcb_atom_t targetsAtom_ = XCB_ATOM_NONE;
+    QList<xcb_atom_t> offered_;
+    xcb_window_t window_ = 0;
+    bool owns_ = false;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+// The frame of a window as the window manager drew it, title bar included.
+[[nodiscard]] QRect frameOf(const QWidget* window)
+{
+    return window->frameGeometry();
+}
+
 } // namespace
 
 class TestCompanionX11 : public QObject, public WindowTest {
@@ -65,10 +180,18 @@ private slots:
     void cleanup();
 
     void heldF1OpensHelpOnce();
+    void sideWindowsAtFirstShow_data();
+    void sideWindowsAtFirstShow();
+    void minimizedSideWindowComesBack_data();
+    void minimizedSideWindowComesBack();
+    void everyTextFlavourIsCaptured_data();
+    void everyTextFlavourIsCaptured();
 
 private:
-    // The main window started and shown, with the side windows the program makes beside it.
-    [[nodiscard]] bool start();
+    // The main window started with the side windows the program makes beside it, docked before the
+    // main window shows as the program does, then shown (at `place` when given, as a member's
+    // window manager may remember it).
+    [[nodiscard]] bool start(std::optional<QPoint> place = std::nullopt);
 
     TForm1* main_ = nullptr;
     std::unique_ptr<TcaptureFrm> capture_;
@@ -92,14 +215,18 @@ void TestCompanionX11::cleanup()
     main_ = nullptr;
 }
 
-bool TestCompanionX11::start()
+bool TestCompanionX11::start(std::optional<QPoint> place)
 {
-    main_ = fixture_->startShown();
+    main_ = fixture_->start();
     if (!main_)
         return false;
     capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
     launcher_ = std::make_unique<TForm4>(main_->launcherHost());
+    if (place)
+        main_->move(*place);
     main_->dockSideWindows();
+    main_->show();
+    main_->setOrgName();
     return QTest::qWaitForWindowExposed(main_);
 }
 
@@ -136,10 +263,121 @@ void TestCompanionX11::heldF1OpensHelpOnce()
     QTRY_COMPARE(pages(), 2);
 }
 
+void TestCompanionX11::sideWindowsAtFirstShow_data()
+{
+    QTest::addColumn<std::optional<QPoint>>("place"); // of the main window
+    QTest::newRow("where the window manager puts it") << std::optional<QPoint>();
+    QTest::newRow("room on both sides") << std::optional<QPoint>(QPoint(450, 60));
+    QTest::newRow("at the right edge") << std::optional<QPoint>(QPoint(900, 20));
+}
+
+// Beside the main window, their title bars level with its own, each whole on the screen.
+void TestCompanionX11::sideWindowsAtFirstShow()
+{
+    QFETCH(std::optional<QPoint>, place);
+    QVERIFY(start(place));
+    main_->capShowExecute();
+    main_->shortcutLauncherExecute();
+    for (QWidget* window : {static_cast<QWidget*>(capture_.get()), static_cast<QWidget*>(launcher_.get())})
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The window manager frames each window after it maps it.
+    for (const QWidget* window : {static_cast<QWidget*>(main_), static_cast<QWidget*>(capture_.get()), static_cast<QWidget*>(launcher_.get())})
+        QTRY_VERIFY(frameOf(window).top() < window->geometry().top());
+    const QRect screen = main_->screen()->availableGeometry();
+    const QRect main = frameOf(main_);
+    QTRY_COMPARE(frameOf(capture_.get()).top(), main.top());
+    QTRY_COMPARE(frameOf(launcher_.get()).top(), main.top());
+    const QRect capture = frameOf(capture_.get());
+    const QRect launcher = frameOf(launcher_.get());
+    QVERIFY2(screen.contains(capture), qPrintable(QStringLiteral("capture window %1,%2 %3x%4")
+                                                      .arg(capture.x()).arg(capture.y()).arg(capture.width()).arg(capture.height())));
+    QVERIFY2(screen.contains(launcher), qPrintable(QStringLiteral("launcher %1,%2 %3x%4")
+                                                       .arg(launcher.x()).arg(launcher.y()).arg(launcher.width()).arg(launcher.height())));
+    // Where there is room the side windows stand clear of the main window, else at the screen's edge.
+    if (main.left() - screen.left() >= launcher.width())
+        QCOMPARE(launcher.right(), main.left() - 1);
+    else
+        QCOMPARE(launcher.left(), screen.left());
+    if (screen.right() - main.right() >= capture.width())
+        QCOMPARE(capture.left(), main.right() + 1);
+    else
+        QCOMPARE(capture.right(), screen.right());
+}
+
+void TestCompanionX11::minimizedSideWindowComesBack_data()
+{
+    QTest::addColumn<bool>("launcher"); // else the capture window
+    QTest::addColumn<QString>("how");   // "copy": another program copies a text; else the keys xdotool presses
+    QTest::newRow("capture window, a copy") << false << QStringLiteral("copy");
+    QTest::newRow("capture window, its hot key") << false << QStringLiteral("ctrl+shift+F7");
+    QTest::newRow("launcher, its hot key") << true << QStringLiteral("ctrl+shift+F8");
+}
+
+// "Comes to the front" includes coming back from the task bar.
+void TestCompanionX11::minimizedSideWindowComesBack()
+{
+    QFETCH(bool, launcher);
+    QFETCH(QString, how);
+    QVERIFY(start());
+    QWidget* window = launcher ? static_cast<QWidget*>(launcher_.get()) : static_cast<QWidget*>(capture_.get());
+    launcher ? main_->shortcutLauncherExecute() : main_->capShowExecute();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The window manager minimizes it, as the member's click on its title bar's button does.
+    QVERIFY(xdotool({QStringLiteral("windowminimize"), QString::number(window->winId())}));
+    QTRY_VERIFY(window->isMinimized());
+    std::unique_ptr<ClipboardOwner> owner;
+    if (how == QLatin1String("copy")) {
+        owner = std::make_unique<ClipboardOwner>(xServer->display(), QList<QByteArray>{"UTF8_STRING"}, "copied");
+        QVERIFY(owner->owns());
+        QTRY_COMPARE(capture_->captures().value(0), QStringLiteral("copied"));
+    } else {
+        QVERIFY(xdotool({QStringLiteral("key"), how}));
+    }
+    QTRY_VERIFY(!window->isMinimized());
+    QTRY_VERIFY(window->isActiveWindow());
+}
+
+void TestCompanionX11::everyTextFlavourIsCaptured_data()
+{
+    QTest::addColumn<QList<QByteArray>>("targets");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("captured"); // empty: nothing
+    const QString odd = QStringLiteral("say \"hi\" to \u00c7a\u011flar\nC:\\dir\\ \u20ac\\");
+    QTest::newRow("UTF8_STRING") << QList<QByteArray>{"UTF8_STRING"} << odd.toUtf8() << odd;
+    QTest::newRow("text/plain;charset=utf-8 only") << QList<QByteArray>{"text/plain;charset=utf-8"} << odd.toUtf8() << odd;
+    QTest::newRow("text/plain;charset=UTF-16") << QList<QByteArray>{"text/plain;charset=UTF-16"}
+                                                << QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(odd.utf16()), odd.size() * 2)
+                                                << odd;
+    QTest::newRow("a file list") << QList<QByteArray>{"text/uri-list"} << QByteArray("file:///tmp/a.txt\r\n") << QString();
+}
+
+// Another program's copy reaches the capture window in whatever text form it offers, never a file list.
+void TestCompanionX11::everyTextFlavourIsCaptured()
+{
+    QFETCH(QList<QByteArray>, targets);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, captured);
+    QVERIFY(start());
+    main_->capShowExecute();
+    QVERIFY(QTest::qWaitForWindowExposed(capture_.get()));
+    {
+        const ClipboardOwner owner(xServer->display(), targets, bytes);
+        QVERIFY(owner.owns());
+        if (!captured.isEmpty()) {
+            QTRY_COMPARE(capture_->captures(), QStringList{captured});
+            return;
+        }
+    }
+    // What must not be captured: a text copied after it is the only capture.
+    const ClipboardOwner sentinel(xServer->display(), {"UTF8_STRING"}, "after");
+    QVERIFY(sentinel.owns());
+    QTRY_COMPARE(capture_->captures(), QStringList{QStringLiteral("after")});
+}
+
 int main(int argc, char* argv[])
 {
     // The server has to run before the application connects to it.
-    PrivateXServer server({QSize(1280, 800), true});
+    PrivateXServer server({QSize(1920, 1080), true});
     xServer = &server;
     server.useForThisProgram();
     QApplication app(argc, argv);

@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -297,13 +298,21 @@ void TestMainServices::hotKeyWaitsForAServiceCall()
     QTRY_VERIFY(launcher_->isVisible());
 }
 
+// Beside the main window where there is room, else at the screen's edge (tst_companionx11 shows the
+// same with a window manager's frames).
 void TestMainServices::sideWindowsStartBesideTheMainWindow()
 {
     QVERIFY(start());
-    main_->move(500, 100);
+    main_->move(launcher_->width() + 10, 100);
     QVERIFY(showAll());
+    const QRect screen = main_->screen()->availableGeometry();
     QCOMPARE(launcher_->frameGeometry().right() + 1, main_->frameGeometry().left());
-    QCOMPARE(capture_->frameGeometry().left(), main_->frameGeometry().right() + 1);
+    if (screen.right() - main_->frameGeometry().right() >= capture_->frameGeometry().width())
+        QCOMPARE(capture_->frameGeometry().left(), main_->frameGeometry().right() + 1);
+    else
+        QCOMPARE(capture_->frameGeometry().right(), screen.right());
+    // This screen is lower than the main window: across, the side windows are whole on it.
+    QVERIFY(capture_->frameGeometry().left() >= screen.left() && capture_->frameGeometry().right() <= screen.right());
     QCOMPARE(launcher_->y(), main_->y());
     QCOMPARE(capture_->y(), main_->y());
 }
@@ -508,10 +517,10 @@ void TestMainServices::companionHelp()
                                                                : static_cast<QWidget*>(search_.get());
     QCOMPARE(companion->objectName(), window);
     QVERIFY(QTest::qWaitForWindowExposed(companion));
-    // The search window is not docked: the member has put it clear of the main window (without a
-    // window manager it would stand under it, which has the mouse then).
-    if (window == QLatin1String("Form5"))
-        companion->move(main_->frameGeometry().right() + 20, main_->y());
+    // The member has put the window clear of the main window: without a window manager it may
+    // stand under it (the search window is not docked; the side windows keep to this small screen),
+    // and the main window would have the mouse then.
+    companion->move(main_->frameGeometry().right() + 20, main_->y());
     auto* pointed = companion->findChild<QWidget*>(control);
     QVERIFY(pointed);
     QTest::mouseMove(pointed);
