@@ -1,8 +1,11 @@
 #pragma once
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include <optional>
 
@@ -27,3 +30,15 @@ public:
     std::optional<qint64> steady;
     QList<int> sleeps;
 };
+
+// Lets a running timer expire now, as the event loop does once its interval is over; false when it
+// was not running. Tests give the window's timers intervals that no test outlasts (TimerIntervals)
+// and let them expire here: what a test sees before then does not depend on the machine's speed.
+[[nodiscard]] inline bool expireTimer(QTimer& timer)
+{
+    if (!timer.isActive())
+        return false;
+    QTimerEvent expiry(timer.timerId());
+    QCoreApplication::sendEvent(&timer, &expiry);
+    return true;
+}
