@@ -425,6 +425,8 @@ void TestLocalServer::idleAndMalformedConnectionsAreClosed()
     QVERIFY2(!garbage.error.contains(QLatin1String("did not close")), qPrintable(garbage.error));
     QVERIFY(timer.elapsed() < 8000);
 
+    // A request that is whole: the short deadline was for the two above, not for a busy machine.
+    server_->setRequestTimeoutMs(60000);
     const RawResponse after = call(port_, RawHttp::request("GET", "/getvalue", port_));
     QVERIFY2(after.ok(), qPrintable(after.error));
     QCOMPARE(after.status, 200);

@@ -559,6 +559,8 @@ void TestLocalServerHardening::acceptPausesWhenDescriptorsRunOut()
 void TestLocalServerHardening::servesAgain()
 {
     QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 5000);
+    // The short deadline was for the storm: a busy machine may take longer over a whole request.
+    server_->setRequestTimeoutMs(60000);
     const RawResponse after = call(port_, RawHttp::request("GET", "/getvalue", port_));
     QVERIFY2(after.ok(), qPrintable(after.error));
     QCOMPARE(after.status, 200);

@@ -542,15 +542,22 @@ void TestLogin::creditLabelClick()
 
 void TestLogin::closeWaitsForTheCall()
 {
-    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply).delayed(200));
+    // The login's answer waits for the close: the close surely comes during the call.
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::hanging());
     auto form = startForm();
     QVERIFY(form);
     QSignalSpy granted(form, &TForm1::closeGranted);
     bool loggedInAtClose = true;
-    QTimer::singleShot(20, form, [&] {
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, form, [&] {
+        if (api_->hangingCount() == 0)
+            return;
+        closer.stop();
         loggedInAtClose = form->loggedIn();
         form->close();
+        api_->releaseHanging(FakeReply::bytes(okReply));
     });
+    closer.start(10);
     typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
     QVERIFY(!loggedInAtClose);   // the close came during the call ...

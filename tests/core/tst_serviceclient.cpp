@@ -86,7 +86,6 @@ void TestServiceClient::init()
     host_.tz = QStringLiteral("-60");
     client_ = std::make_unique<ServiceClient>();
     client_->setHost(&host_);
-    client_->setTimeoutMs(300);
     dialogs_ = std::make_unique<InstalledDialogs>();
 }
 
@@ -385,6 +384,9 @@ void TestServiceClient::tokenStaysWithTheService()
 void TestServiceClient::readTimeOutIsAnHttpFailure()
 {
     fake_->setDefault(QStringLiteral("slow"), FakeReply::hanging());
+    // Short, for a reply that never comes: the other cases keep the client's own time-out, which a
+    // busy machine never reaches.
+    client_->setTimeoutMs(300);
     const QString url = fake_->url(QStringLiteral("slow"));
     QCOMPARE(client_->getJson(url, QString()), QString());
     QCOMPARE(host_.entries.size(), 1);
@@ -455,14 +457,20 @@ void TestServiceClient::lineBreaksOfATextBody()
 
 void TestServiceClient::timedWorkWaitsForTheCall()
 {
-    fake_->setDefault(QStringLiteral("slow"), FakeReply::text(QStringLiteral("late")).delayed(150));
+    // The reply waits for the timer: the call cannot end before the timer fired inside it.
+    fake_->setDefault(QStringLiteral("slow"), FakeReply::hanging());
     QStringList order;
     bool busyDuringCall = false;
-    QTimer::singleShot(20, this, [&] {
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (fake_->hangingCount() == 0)
+            return;
+        timer.stop();
         busyDuringCall = MainThreadGate::busy();
         MainThreadGate::run([&] { order.append(QStringLiteral("timer work")); });
+        fake_->releaseHanging(FakeReply::text(QStringLiteral("late")));
     });
-    client_->setTimeoutMs(5000);
+    timer.start(10);
     QCOMPARE(client_->getJson(fake_->url(QStringLiteral("slow")), QString()), QStringLiteral("late"));
     order.append(QStringLiteral("call returned"));
     QVERIFY(busyDuringCall);
