@@ -36,6 +36,7 @@ private slots:
     void closeQueryCountsTheCaptures_data();
     void closeQueryCountsTheCaptures();
     void saveFailureAfterASuccessIsToldAgain();
+    void cardNotCreatedWhenTheServiceIsUnreachable();
 
 private:
     // The main window started (and logged in when asked) with the capture window beside it.
@@ -192,6 +193,33 @@ void TestCaptureMain::saveFailureAfterASuccessIsToldAgain()
     // The capture missed by the file goes in with the next write.
     capture_.reset();
     QCOMPARE(readAll(path), QByteArray("first\nsecond\nthird\nfourth\n"));
+}
+
+void TestCaptureMain::cardNotCreatedWhenTheServiceIsUnreachable()
+{
+    // Nothing listens where the service should be.
+    dropFixture();
+    WindowOptions options;
+    options.ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n");
+    QVERIFY(makeFixture(options));
+    QVERIFY(start(false));
+    // The groups a login would have read.
+    capture_->setKanbanGroups({{QStringLiteral("Team A"), QStringLiteral("17")}});
+    capture_->addCapture(QStringLiteral("Call the printer people"));
+    capture_->capListBoxClick();
+    capture_->titleEdit->setText(QStringLiteral("Printer"));
+    QVERIFY(capture_->capSubmit->isEnabled());
+
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg652")));
+    QTest::mouseClick(capture_->capSubmit, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 1);
+    QVERIFY2(fixture_->logLines().join(QLatin1Char('\n')).contains(QLatin1String("Connection refused")),
+             qPrintable(fixture_->logLines().join(QLatin1Char('\n'))));
+    // The capture and the card's fields stay for another try.
+    QCOMPARE(capture_->captures(), QStringList{QStringLiteral("Call the printer people")});
+    QCOMPARE(capture_->titleEdit->text(), QStringLiteral("Printer"));
+    QCOMPARE(capture_->capMemo->toPlainText(), QStringLiteral("Call the printer people"));
 }
 
 QTEST_MAIN(TestCaptureMain)
