@@ -44,7 +44,16 @@ QString sentNote(const RecordedRequest& request)
     return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("notes")).toString();
 }
 
+// The member clicks the file's row in the list, as with the mouse: the selection moves, then the click.
+void clickRow(TForm1& form, const QString& name)
+{
+    const QRect row = form.ShellListView1->visualRect(listRow(form, name));
+    QTest::mouseClick(form.ShellListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
 
 class TestFileMenus : public QObject, public FileCommandsFixture {
     Q_OBJECT
@@ -56,6 +65,8 @@ private slots:
     void commandsAreOffered();
     void notesLoadedAndSaved();
     void unsavedNoteAskedBeforeTheSelectionMoves();
+    void unsavedNoteThatCannotBeSavedStaysInThePane_data();
+    void unsavedNoteThatCannotBeSavedStaysInThePane();
     void autoLoadSwitchedInTheMenu();
     void copyAndPasteFiles();
     void pasteFilesOfAFileManager();
@@ -152,6 +163,58 @@ void TestFileMenus::unsavedNoteAskedBeforeTheSelectionMoves()
     QCOMPARE(sentNote(saves[0]), QStringLiteral("typed for a"));
     QVERIFY(saves[1].bodyText().contains(QStringLiteral(R"("filepath":"docs/b.txt")")));
     QCOMPARE(sentNote(saves[1]), QStringLiteral("b's note"));
+}
+
+void TestFileMenus::unsavedNoteThatCannotBeSavedStaysInThePane_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("reason"); // a part of the message
+    QTest::newRow("refused by the service") << FakeReply::text(QStringLiteral("Error: the note is too long"))
+                                            << "msg662" << "Error: the note is too long";
+    QTest::newRow("reply cut short") << FakeReply::text(QStringLiteral("Saved")).truncatedBy(3) << "msg663" << "";
+}
+
+void TestFileMenus::unsavedNoteThatCannotBeSavedStaysInThePane()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    QFETCH(QString, reason);
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=\nOTHER=bob: on a")));
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    typeIntoOwnNote(*form, QStringLiteral("typed for a"));
+    api->enqueue(QStringLiteral("saveUserNotes"), reply);
+    const QString a = data(QStringLiteral("repo/docs/a.txt"));
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {a})), DlgButton::Yes);
+    dialogs->expectMsg(TextMatch::key(told));
+
+    clickRow(*form, QStringLiteral("b.txt"));
+
+    VERIFY_DIALOGS_DONE(*dialogs);
+    const QString message = dialogs->messages().constLast();
+    QVERIFY2(message.contains(a) && message.contains(reason), qPrintable(message));
+    QCOMPARE(form->selectedFileNames(), QStringList{"b.txt"});
+    // Nothing the member typed is lost, and the panes still show what they showed for a.txt.
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typed for a"));
+    QCOMPARE(form->othersNotes->toPlainText(), QStringLiteral("bob: on a"));
+
+    // Saved again, it goes to the file it was written for.
+    dialogs->clearRecord();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form->notes, Qt::Key_S, Qt::ControlModifier);
+    const QList<RecordedRequest> saves = api->requests(QStringLiteral("saveUserNotes"));
+    QCOMPARE(saves.size(), 2);
+    QVERIFY(saves[1].bodyText().contains(QStringLiteral(R"("filepath":"docs/a.txt")")));
+    QCOMPARE(sentNote(saves[1]), QStringLiteral("typed for a"));
+    QVERIFY(dialogs->calls().isEmpty());
+
+    // Saved, the note lets the panes follow the list again.
+    api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=c's note")));
+    clickRow(*form, QStringLiteral("c.txt"));
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("c's note"));
+    QVERIFY(dialogs->calls().isEmpty());
 }
 
 void TestFileMenus::autoLoadSwitchedInTheMenu()
