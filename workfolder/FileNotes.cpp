@@ -83,7 +83,7 @@ void FileNotes::savefileNotes()
         return;
     }
     if (context_.selectedFileNames().isEmpty()) {
-        context_.showStatus(QStringLiteral("Please select a file in a repository first"));
+        context_.showRefusal(QStringLiteral("Please select a file in a repository first"));
         return;
     }
     (void)saveFor(context_.listFolder() + context_.selectedItem());
@@ -101,7 +101,7 @@ bool FileNotes::saveFor(const QString& file)
         return false;
     }
     if (note.isEmpty()) {
-        context_.showStatus(QStringLiteral(
+        context_.showRefusal(QStringLiteral(
             "Cannot save blank note. To delete a note, write --delete-- into the notes editor and save it."));
         return false;
     }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTreeView>
@@ -67,6 +68,8 @@ private slots:
     void unsavedNoteAskedBeforeTheSelectionMoves();
     void unsavedNoteThatCannotBeSavedStaysInThePane_data();
     void unsavedNoteThatCannotBeSavedStaysInThePane();
+    void noteRefusalsReachTheMember_data();
+    void noteRefusalsReachTheMember();
     void autoLoadSwitchedInTheMenu();
     void copyAndPasteFiles();
     void pasteFilesOfAFileManager();
@@ -215,6 +218,47 @@ void TestFileMenus::unsavedNoteThatCannotBeSavedStaysInThePane()
     clickRow(*form, QStringLiteral("c.txt"));
     QCOMPARE(form->notes->toPlainText(), QStringLiteral("c's note"));
     QVERIFY(dialogs->calls().isEmpty());
+}
+
+void TestFileMenus::noteRefusalsReachTheMember_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("selected"); // empty: no file selected
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("inTheStatusBar");
+    const QString blank =
+        QStringLiteral("Cannot save blank note. To delete a note, write --delete-- into the notes editor and save it.");
+    const QString none = QStringLiteral("Please select a file in a repository first");
+    const QString shown = QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n");
+    QTest::newRow("a blank note, no status bar") << QString() << "a.txt" << blank << false;
+    QTest::newRow("no file selected, no status bar") << QString() << QString() << none << false;
+    QTest::newRow("a blank note, the status bar shown") << shown << "a.txt" << blank << true;
+}
+
+void TestFileMenus::noteRefusalsReachTheMember()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, selected);
+    QFETCH(QString, refusal);
+    QFETCH(bool, inTheStatusBar);
+    auto form = start(ini);
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->StatusBar1->isVisibleTo(form), inTheStatusBar);
+    if (!selected.isEmpty()) {
+        selectFiles(*form, {selected});
+        form->notes->setPlainText(QStringLiteral(" \n "));
+    }
+    if (!inTheStatusBar)
+        dialogs->expectMsg(TextMatch::exact(refusal));
+
+    form->savefileNotes->trigger();
+
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(dialogs->calls().size(), inTheStatusBar ? 0 : 1);
+    if (inTheStatusBar)
+        QCOMPARE(form->StatusBar1->currentMessage(), refusal);
+    QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 0);
 }
 
 void TestFileMenus::autoLoadSwitchedInTheMenu()

@@ -275,7 +275,7 @@ void TestFileNotes::saveRefused_data()
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // a key shown, or empty
-    QTest::addColumn<QString>("status");  // the status bar's text, or empty
+    QTest::addColumn<QString>("refusal"); // the refusal shown through the context, or empty
     QTest::addColumn<QString>("kept");    // the own note afterwards
 
     QTest::newRow("no file selected") << "repo/docs/" << QStringList() << " x " << ""
@@ -291,7 +291,7 @@ void TestFileNotes::saveRefused()
     QFETCH(QStringList, selected);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    QFETCH(QString, status);
+    QFETCH(QString, refusal);
     QFETCH(QString, kept);
     show(folder, selected);
     context_->type(typed);
@@ -302,7 +302,7 @@ void TestFileNotes::saveRefused()
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), message.isEmpty() ? 0 : 1);
-    QCOMPARE(context_->statusLines, status.isEmpty() ? QStringList() : QStringList{status});
+    QCOMPARE(context_->refusals, refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(context_->own, kept);
     QVERIFY(context_->ownNoteChanged());
     QCOMPARE(service_->requestCount(), 0);
