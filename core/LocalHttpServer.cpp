@@ -244,8 +244,9 @@ HandoffFile LocalHttpServer::registerHandoffFile(const QString& target)
     const QString folder = platform::privateRuntimeFolder();
     if (folder.isEmpty()) {
         handoffs_.remove(nonce);
-        return {QString(), QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/duvarezi/"),
-                QStringLiteral("no folder that only you can enter could be made there")};
+        // The cache folder is where a private folder was asked for last.
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return {QString(), cache + QStringLiteral("/duvarezi/"), QStringLiteral("no folder only you can enter could be made")};
     }
     QByteArray name(12, Qt::Uninitialized);
     QRandomGenerator::system()->generate(name.begin(), name.end());

@@ -171,7 +171,8 @@ void TestAdminWindow::codesThatCannotBeSavedAreTold()
     // The code is in use for this run; the file keeps what it held.
     QCOMPARE(form->session().orgName, QStringLiteral("beta"));
     QCOMPARE(readAll(path), QByteArray("acme,beta\n"));
-    QVERIFY(fixture_->logLines().contains(QStringLiteral("Could not write ") + path + QStringLiteral(": File too large")));
+    QVERIFY(fixture_->logLines().contains(QStringLiteral("Could not write ") + path
+                                          + QStringLiteral(": File too large")));
 }
 
 void TestAdminWindow::reportButtonsOfTheManagePage()

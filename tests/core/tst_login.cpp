@@ -473,7 +473,8 @@ void TestLogin::fullHomeFolderIsTold()
     if (!sessionFileWritten)
         QVERIFY2(messages.first().contains(tokenFile) && messages.first().contains(QLatin1String("File too large")),
                  qPrintable(messages.first()));
-    QVERIFY2(messages.last().contains(QLatin1String("duvarezi-open-")) && messages.last().contains(QLatin1String("File too large")),
+    QVERIFY2(messages.last().contains(QLatin1String("duvarezi-open-"))
+                 && messages.last().contains(QLatin1String("File too large")),
              qPrintable(messages.last()));
     QCOMPARE(readAll(tokenFile), sessionFileWritten ? QByteArray("org1,s1,1.2.3.4") : QByteArray("<missing>"));
     // The login goes on without the web application.

@@ -1,6 +1,7 @@
 // The system asks the client to end (SIGTERM at log-out, SIGINT from Ctrl+C, SIGHUP when the
 // terminal goes): a logged-in client, against the fake service, sends its logout, removes the
-// session files and keeps the reminder of unpushed work, without asking anything.
+// session files and keeps the reminder of unpushed work, without asking anything; the program's
+// loop then ends, also with more captures than a close by the member would ask about.
 #include "core/TForm1.h"
 #include "git/GitContext.h"
 #include "platform/TerminationSignals.h"
