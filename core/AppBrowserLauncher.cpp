@@ -47,10 +47,16 @@ bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
             endProgram();
         return false;
     }
-    const QString forwarder = handoff ? handoff(url) : QString();
-    if (forwarder.isEmpty())
-        throw AppError(QStringLiteral("Failed to launch the browser."));
-    const QString address = QUrl::fromLocalFile(forwarder).toString(QUrl::FullyEncoded);
+    const HandoffFile forwarder = handoff ? handoff(url) : HandoffFile();
+    if (forwarder.path.isEmpty()) {
+        if (forwarder.failedPath.isEmpty())
+            throw AppError(QStringLiteral("Failed to launch the browser."));
+        // A full home folder, not the browser: the member is told which file, and the login goes on
+        // without the web application, as when its profile folder cannot be made.
+        showMsg(trFmt(QStringLiteral("msg671"), {forwarder.failedPath, forwarder.reason}));
+        return true;
+    }
+    const QString address = QUrl::fromLocalFile(forwarder.path).toString(QUrl::FullyEncoded);
 
     if (browser == QLatin1String("any")) {
         platform::desktop().openUrl(QUrl(address));

@@ -18,6 +18,7 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/TestClock.h"
 
@@ -135,6 +136,7 @@ private slots:
     void failedStartIsReported_data();
     void failedStartIsReported();
     void handoffAddressIsNeverOnACommandLine();
+    void unwritableForwardingFileIsTold();
     void forwardingFileStaysPrivateAndShortLived();
 
     void mainWindowLaunchesAndEndsTheBrowser();
@@ -427,7 +429,7 @@ void TestAppBrowser::noBrowserEndsTheProgram()
     AppBrowserLauncher launch = launcher(QString());
     launch.handoff = [&](const QString&) {
         ++handoffs;
-        return QStringLiteral("http://127.0.0.1:1/handoff/x");
+        return HandoffFile{QStringLiteral("/nonexistent/forward.html"), QString(), QString()};
     };
     QVERIFY(!launch.launch(QStringLiteral("https://app.test/#a,b,c"), process));
     QCOMPARE(process, nullptr);
@@ -520,6 +522,33 @@ void TestAppBrowser::handoffAddressIsNeverOnACommandLine()
     terminateBrowser(process);
 }
 
+void TestAppBrowser::unwritableForwardingFileIsTold()
+{
+    QTemporaryDir runtime;
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    QProcess* process = nullptr;
+    bool opened = false;
+    {
+        // A full disk where the file would go.
+        const FileSizeLimit full(16);
+        QVERIFY(full.ok());
+        opened = launcher(script_).launch(QStringLiteral("https://app.test/#a,b,c"), process);
+    }
+    // The login goes on without the web application; the member learns which file and why.
+    QVERIFY(opened);
+    QCOMPARE(process, nullptr);
+    QCOMPARE(dialogs_->messages().size(), 1);
+    const QString message = dialogs_->messages().first();
+    QVERIFY2(message.contains(QFileInfo(runtime.path()).absoluteFilePath() + QStringLiteral("/duvarezi-open-"))
+                 && message.contains(QLatin1String("File too large")),
+             qPrintable(message));
+    QVERIFY(TextMatch::key(QStringLiteral("msg671")).matches(message));
+    QVERIFY(recordedArguments(script_).isEmpty());
+    QCOMPARE(QDir(runtime.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(endRequests_, 0);
+}
+
 void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
 {
     QTemporaryDir runtime;
@@ -531,7 +560,7 @@ void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
     clock_.current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
 
     // Owner-only, and gone once the browser has fetched the address it forwards to.
-    const QString used = server_->registerHandoffFile(target);
+    const QString used = server_->registerHandoffFile(target).path;
     QVERIFY(used.startsWith(runtime.path() + QLatin1Char('/')));
     QCOMPARE(QFile::permissions(used), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                                            | QFileDevice::WriteUser);
@@ -541,12 +570,12 @@ void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
     QVERIFY(!QFile::exists(used));
 
     // Never fetched: gone when the hand-off expires, and when the server stops.
-    const QString expired = server_->registerHandoffFile(target);
+    const QString expired = server_->registerHandoffFile(target).path;
     QVERIFY(QFile::exists(expired));
     clock_.current = clock_.current.addSecs(LocalHttpServer::handoffLifetimeSeconds);
     (void)server_->registerHandoff(target);
     QVERIFY(!QFile::exists(expired));
-    const QString stopped = server_->registerHandoffFile(target);
+    const QString stopped = server_->registerHandoffFile(target).path;
     QVERIFY(QFile::exists(stopped));
     server_->stop();
     QVERIFY(!QFile::exists(stopped));
@@ -555,7 +584,7 @@ void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
     // A runtime folder others may enter is not used: the private folder in the cache instead.
     QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                       | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const QString fallback = server_->registerHandoffFile(target);
+    const QString fallback = server_->registerHandoffFile(target).path;
     QCOMPARE(QFileInfo(fallback).absolutePath(), cache.path() + QStringLiteral("/duvarezi"));
     QCOMPARE(QFile::permissions(cache.path() + QStringLiteral("/duvarezi")) & 0x0077, QFileDevice::Permissions());
     server_->stop();

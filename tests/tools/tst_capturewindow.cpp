@@ -561,7 +561,7 @@ void TestCaptureWindow::serviceRepliesShownAsTheyAre_data()
     QTest::addColumn<QString>("reply");
     QTest::newRow("an error text") << 200 << QStringLiteral("Error: no such group /smsg/12/");
     QTest::newRow("an error status") << 500 << QStringLiteral("<html>Server Error</html>");
-    QTest::newRow("empty: nothing to show") << 200 << QString();
+    QTest::newRow("empty: the card was not created") << 200 << QString();
 }
 
 void TestCaptureWindow::serviceRepliesShownAsTheyAre()
@@ -573,12 +573,14 @@ void TestCaptureWindow::serviceRepliesShownAsTheyAre()
     w.setKanbanGroups({{QStringLiteral("Team"), QStringLiteral("1")}});
     w.titleEdit->setText(QStringLiteral("T"));
     w.capMemo->setPlainText(QStringLiteral("C"));
-    if (!reply.isEmpty())
+    if (reply.isEmpty())
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg652")));
+    else
         dialogs_->expectBox(TextMatch::exact(reply), DlgButton::Ok);
     w.capSubmitClick();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->requestCount(QStringLiteral("createNewCard")), 1);
-    QCOMPARE(dialogs_->calls().size(), reply.isEmpty() ? 0 : 1);
+    QCOMPARE(dialogs_->calls().size(), 1);
 }
 
 void TestCaptureWindow::nothingSentWithoutGroupOrContent()
