@@ -3,6 +3,7 @@
 // file menu shows it, its help opens the topic's page, and the close query counts its list.
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/ClipboardListener.h"
 #include "tools/TcaptureFrm.h"
@@ -34,6 +35,7 @@ private slots:
     void helpOpensTheTopicPage();
     void closeQueryCountsTheCaptures_data();
     void closeQueryCountsTheCaptures();
+    void managerKeysStayOutOfThePrivateFile();
 
 private:
     // The main window started (and logged in when asked) with the capture window beside it.
@@ -157,6 +159,29 @@ void TestCaptureMain::closeQueryCountsTheCaptures()
     QCOMPARE(main_->FormCloseQuery(), !asked);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->questions().size(), asked ? 1 : 0);
+}
+
+void TestCaptureMain::managerKeysStayOutOfThePrivateFile()
+{
+    // A file an earlier version wrote, readable by every user of the machine.
+    const QString file = fixture_->install().exeFile(QStringLiteral("captures.txt"));
+    QVERIFY(fixture_->install().writeExeFile(QStringLiteral("captures.txt"), "older\n"));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+    QVERIFY(start(false));
+    const QString key = QStringLiteral("Encrypted Manager Key:U2FsdGVkX1+abc/def==");
+
+    // Copied in a mail program (no secret mark), by the listener and by the hot key.
+    copy(key);
+    capture_->isPaused->setChecked(true);
+    main_->WMHotKey(1);
+    capture_->isPaused->setChecked(false);
+    copy(QStringLiteral("after the key"));
+
+    QCOMPARE(capture_->captures(), (QStringList{QStringLiteral("older"), QStringLiteral("after the key")}));
+    QCOMPARE(modeOf(file), 0600);
+    capture_.reset();
+    QCOMPARE(readAll(file), QByteArray("older\nafter the key\n"));
 }
 
 QTEST_MAIN(TestCaptureMain)
