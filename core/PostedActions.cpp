@@ -1,5 +1,6 @@
 #include "core/PostedActions.h"
 
+#include "core/HelpTopicRules.h"
 #include "core/Translations.h"
 
 #include <QRegularExpression>
@@ -96,6 +97,13 @@ void processPostedValue(const QString& text, PostedActionTarget& target)
     } else if (action == QLatin1String("LOGINERROR")) {
         target.requestLoginErrorNotice();
     } else if (action.contains(QLatin1String("help:"))) {
-        target.requestSaasHelpPage(QString(action).remove(QStringLiteral("help:")));
+        const QString topic = QString(action).remove(QStringLiteral("help:"));
+        // The topic becomes a path on the help site: a page must not choose another one.
+        if (!isHelpTopicName(topic)) {
+            target.logLine(QStringLiteral("A help page was not opened: \"") + topic
+                           + QStringLiteral("\" is not a help topic"));
+            return;
+        }
+        target.requestSaasHelpPage(topic);
     }
 }

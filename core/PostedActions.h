@@ -46,7 +46,8 @@ public:
 };
 
 // Acts on one posted value: "setlatlong", "pushed", "LOGINERROR" or "help:<topic>" (exactly so
-// written); anything else does nothing.
+// written; a topic that is no component name or fixed word is logged and left); anything else
+// does nothing.
 void processPostedValue(const QString& text, PostedActionTarget& target);
 
 // A help page or the login-error notice the web application asked for, which the main window's
