@@ -22,8 +22,10 @@ QString PostedValue::value(const QString& name) const
 bool isPlainRepoName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9._-]{1,100}\\z"));
-    return plain.match(name).hasMatch() && !name.startsWith(QLatin1Char('-')) && name != QLatin1String(".")
-           && name != QLatin1String("..");
+    // No repository is named by dots alone: "." and ".." are the file system's own folders, and
+    // a script that takes the name apart can make more dots into them.
+    static const QRegularExpression dotsOnly(QStringLiteral("\\A\\.+\\z"));
+    return plain.match(name).hasMatch() && !name.startsWith(QLatin1Char('-')) && !dotsOnly.match(name).hasMatch();
 }
 
 bool isDecimalCoordinate(const QString& text)

@@ -14,7 +14,7 @@ private:
 };
 
 // A repository name the build script may be given: letters, digits, ".", "_" and "-", at most
-// 100, not starting with "-" (the script would take it for an option) and not "." or "..".
+// 100, not starting with "-" (the script would take it for an option) and not made of dots only.
 [[nodiscard]] bool isPlainRepoName(const QString& name);
 
 // A coordinate as the web application sends it: an optional "-", one to three digits and an

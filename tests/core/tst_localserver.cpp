@@ -583,6 +583,7 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing_data()
     QTest::newRow("substitution") << QStringLiteral("$(touch pwned)");
     QTest::newRow("option") << QStringLiteral("--help");
     QTest::newRow("path") << QStringLiteral("../../etc");
+    QTest::newRow("dots only") << QStringLiteral("...");
     QTest::newRow("empty") << QString();
 }
 

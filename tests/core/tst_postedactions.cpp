@@ -117,6 +117,9 @@ void TestPostedActions::repoNames_data()
     QTest::newRow("option") << "-rf" << false;
     QTest::newRow("dot") << "." << false;
     QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("three dots") << "..." << false;
+    QTest::newRow("many dots") << QString(100, QLatin1Char('.')) << false;
+    QTest::newRow("dots around a name") << "..a.." << true;
     QTest::newRow("line break") << "alpha\n" << false;
     QTest::newRow("non-ASCII letter") << QStringLiteral("r\u00e9po") << false;
 }
