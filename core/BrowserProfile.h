@@ -2,9 +2,9 @@
 #include <QString>
 
 // The app-mode browser's own profile ("browserinstance" beside the executable). The dashboard's
-// address carries the member's password in its fragment, and a Chromium-based browser keeps every
-// address it shows: in its history (also shown nowhere in an app window) and in the session files
-// it keeps for restoring windows. The profile the client starts keeps neither.
+// address carries the member's password in its fragment, and a Chromium-based browser keeps the
+// addresses it shows in its history database and in the session files it writes for restoring its
+// windows. The profile the client starts keeps neither.
 
 // Makes the profile folder the member's alone (0700) and lays down, before the browser starts, the
 // preference that stops it saving history ("history.saving_disabled" in "Default/Preferences"),
