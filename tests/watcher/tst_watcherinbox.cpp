@@ -7,8 +7,8 @@
 #include "workfolder/WatcherInbox.h"
 
 #include <QEventLoop>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <thread>

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <QUrl>
