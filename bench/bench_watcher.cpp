@@ -2,6 +2,7 @@
 // by `inotifywait -mr` (Debian's inotify-tools): what each delivers against what it should, how
 // long after the storm the last delivery comes, and the processor time each spends.
 //   bench_watcher [files] [folders] [rounds]    (defaults: 10000 files across 100 folders, 5 rounds)
+// Exits non-zero when a round did not deliver every event.
 #include "watcher/DirectoryWatcherBuilder.h"
 
 #include <QCoreApplication>
@@ -400,5 +401,5 @@ int main(int argc, char* argv[])
     out << "\nProcessor time ratio (this watcher / inotifywait), median of " << rounds << " rounds: "
         << QString::number(sorted[sorted.size() / 2], 'f', 2) << " (aim: at most 1.50); every event delivered in every round: "
         << (allDelivered ? "yes" : "no") << "\n";
-    return 0;
+    return allDelivered ? 0 : 1;
 }
