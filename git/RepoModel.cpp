@@ -2,7 +2,6 @@
 
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
-#include "core/TextFile.h"
 #include "core/Translations.h"
 #include "git/Regex.h"
 #include "git/RepoFileCache.h"
@@ -62,15 +61,6 @@ bool configHasUrlEndingIn(const QString& configText, const QString& name)
 }
 
 } // namespace
-
-QString readRepoFile(const QString& path)
-{
-    QString error;
-    const std::optional<QString> text = readTextFile(path, &error);
-    if (!text)
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, error));
-    return *text;
-}
 
 QString asciiLower(const QString& text)
 {

@@ -60,9 +60,5 @@ struct RepoLocation {
 // pausing for them, as their updates arrive through the event loop a pause would only hold up.
 void refreshShellFolder(const QString& folder);
 
-// The whole text of a file the repository model reads (hooks, configuration, ignore files), decoded
-// as UTF-8 with a leading byte-order mark dropped. Throws AppError naming the file when it cannot be read.
-[[nodiscard]] QString readRepoFile(const QString& path);
-
 // Lower-cases A to Z only.
 [[nodiscard]] QString asciiLower(const QString& text);
