@@ -2,7 +2,7 @@
 // The pure half of the inotify reader: decoding the descriptor's bytes, pairing renames, dropping
 // what an overflow made stale, and keeping the watch descriptors in step with folders that are
 // made, renamed, moved in and moved out. The system calls are behind WatchOps.
-#include "platform/DirChangeReader.h"
+#include "platform/ChangeRecord.h"
 
 #include <QByteArray>
 #include <QHash>
