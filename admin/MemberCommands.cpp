@@ -2,10 +2,10 @@
 
 #include "admin/AdminContext.h"
 #include "admin/GitHostOutput.h"
-#include "admin/GitHostRepos.h"
 #include "admin/GitHostScripts.h"
 #include "admin/ManagePageUi.h"
 #include "admin/ManagerKey.h"
+#include "admin/RepoMembers.h"
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 #include "git/NameChecks.h"
@@ -53,14 +53,6 @@ QString askText(const QString& caption, const QString& promptKey, const QString&
 
 } // namespace
 
-bool MemberCommands::organisationSet()
-{
-    if (!context_.session().orgName.trimmed().isEmpty())
-        return true;
-    showMsg(::tr(QStringLiteral("msg148")));
-    return false;
-}
-
 QString MemberCommands::chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial)
 {
     if (const QListWidgetItem* entry = selectedEntry(context_.managePage().repoList1))
@@ -70,7 +62,7 @@ QString MemberCommands::chosenRepo(const QString& captionKey, const QString& pro
 
 void MemberCommands::makeKeyPair()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     Session& session = context_.session();
     const QString repo = chosenRepo(QStringLiteral("msg134"), QStringLiteral("msg134a"), session.lastRepoText);
@@ -109,7 +101,7 @@ void MemberCommands::makeKeyPair()
 
 void MemberCommands::add()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     ManagePageUi& page = context_.managePage();
     const QString kind = context_.settings().gitSys;
@@ -138,7 +130,7 @@ void MemberCommands::add()
         return;
     }
     if (const QListWidgetItem* entry = selectedEntry(page.repoList1)) {
-        GitHostRepos(context_).select();
+        RepoMembers(context_).showSelected();
         owner = projectDataOf(entry).namespace_;
     }
     if (member.isEmpty() || owner.trimmed().isEmpty()) {
@@ -214,13 +206,13 @@ void MemberCommands::recordMember(const QString& repo, const QString& member)
         showMsg(::tr(QStringLiteral("msg110")));
     } else {
         showMsg(trFmt(QStringLiteral("msg109"), {member, repo}));
-        GitHostRepos(context_).select();
+        RepoMembers(context_).showSelected();
     }
 }
 
 void MemberCommands::remove()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     ManagePageUi& page = context_.managePage();
     const QListWidgetItem* selectedMember = selectedEntry(page.repoGroup1);
@@ -246,7 +238,7 @@ void MemberCommands::remove()
             const QString text = translateServerMsg(reply);
             context_.log(text);
             showMsg(text);
-            GitHostRepos(context_).select();
+            RepoMembers(context_).showSelected();
         } else {
             showMsg(::tr(QStringLiteral("msg133")));
         }
@@ -279,26 +271,7 @@ bool MemberCommands::deleteDeployKey(const QString& repo, const QString& member)
 
 void MemberCommands::listActive(const QString& repo)
 {
-    const Session& session = context_.session();
-    if (!organisationSet())
-        return;
-    const QString reply = context_.post(context_.apiUrl(QStringLiteral("getRepoActiveUsers")),
-                                        JsonBody().str(QStringLiteral("orgname"), session.orgName)
-                                            .str(QStringLiteral("reposname"), repo),
-                                        session.pbToken);
-    QListWidget* members = context_.managePage().repoGroup1;
-    members->clear();
-    if (reportsError(reply)) {
-        const QString text = translateServerMsg(reply);
-        context_.log(text);
-        showMsg(text);
-        return;
-    }
-    for (const QString& line : reply.split(QLatin1Char('\n'))) {
-        const QString member = line.trimmed();
-        if (!member.isEmpty())
-            members->addItem(member);
-    }
+    RepoMembers(context_).list(repo);
 }
 
 void MemberCommands::listAskedRepo()
