@@ -32,7 +32,6 @@ class FormGitContext;
 class FormOrgCodeHost;
 class FormReportsContext;
 class FormToolsContext;
-class FormWorkContext;
 class GitContext;
 class HelpViewerHost;
 class LauncherHost;
@@ -407,7 +406,7 @@ private:
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
     std::unique_ptr<HelpViewerHost> helpViewerHost_;
     std::unique_ptr<ContextHelp> contextHelp_;
-    std::unique_ptr<FormWorkContext> workContext_;
+    std::unique_ptr<FileContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
     std::unique_ptr<FormAdminContext> adminContext_;
     std::unique_ptr<FormReportsContext> reportsContext_;

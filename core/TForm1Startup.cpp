@@ -3,7 +3,7 @@
 // sequence runs them.
 #include "core/TForm1.h"
 
-#include "core/AppBrowser.h"
+#include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
 #include "core/Dialogs.h"
 #include "core/EarlierWork.h"
