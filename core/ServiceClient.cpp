@@ -1,5 +1,6 @@
 #include "core/ServiceClient.h"
 
+#include "core/AppException.h"
 #include "core/AppNetworkManager.h"
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
@@ -13,6 +14,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <cctype>
@@ -218,7 +220,7 @@ QNetworkReply* ServiceClient::startHop(const Exchange& x)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(timeoutMs_);
+    // No transfer time-out: it starts again with every byte. The request group's deadline bounds it.
     return x.verb == "GET" ? manager().get(request) : manager().sendCustomRequest(request, x.verb, x.payload);
 }
 
@@ -264,55 +266,181 @@ std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& 
     return result;
 }
 
+// Exchanges that run at the same time under one deadline, counted from their start whatever
+// arrives meanwhile. At the deadline what has not come whole is aborted, as Qt's transfer time-out
+// aborts a reply, so it fails with the same error and is judged as that time-out always was.
+class ServiceClient::RequestGroup : public QObject {
+public:
+    RequestGroup(ServiceClient& client, QList<Exchange> exchanges, QObject* parent = nullptr);
+    ~RequestGroup() override;
+    RequestGroup(const RequestGroup&) = delete;
+    RequestGroup& operator=(const RequestGroup&) = delete;
+
+    // Sends every exchange; `allDone` runs once each has its outcome.
+    void start(std::function<void()> allDone);
+    [[nodiscard]] bool finished() const { return open_ == 0; }
+    [[nodiscard]] const QList<ServiceReply>& replies() const { return replies_; }
+    // Gives up on what is still open (the program is ending); `allDone` does not run.
+    void cancel();
+
+private:
+    struct Item {
+        Exchange x;
+        QPointer<QNetworkReply> reply; // the hop in flight
+        bool requestSent = false;
+        bool done = false;
+    };
+    void startHop(qsizetype i);
+    void hopFinished(qsizetype i, QNetworkReply* reply);
+    void expire();
+
+    ServiceClient& client_;
+    QList<Item> items_;
+    QList<ServiceReply> replies_;
+    QList<QPointer<QNetworkReply>> sent_; // every hop's reply, deleted with the group
+    qsizetype open_ = 0;
+    QTimer deadline_;
+    std::function<void()> allDone_;
+};
+
+ServiceClient::RequestGroup::RequestGroup(ServiceClient& client, QList<Exchange> exchanges, QObject* parent)
+    : QObject(parent), client_(client), open_(exchanges.size())
+{
+    for (Exchange& x : exchanges)
+        items_.append(Item{std::move(x), {}, false, false});
+    replies_.resize(items_.size());
+    deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::PreciseTimer);
+    connect(&deadline_, &QTimer::timeout, this, [this] { guarded([this] { expire(); }); });
+}
+
+ServiceClient::RequestGroup::~RequestGroup()
+{
+    for (const QPointer<QNetworkReply>& reply : std::as_const(sent_)) {
+        if (!reply)
+            continue;
+        reply->disconnect(this);
+        delete reply.data();
+    }
+}
+
+void ServiceClient::RequestGroup::start(std::function<void()> allDone)
+{
+    allDone_ = std::move(allDone);
+    deadline_.start(client_.timeoutMs_);
+    for (qsizetype i = 0; i < items_.size(); ++i)
+        startHop(i);
+    if (finished())
+        deadline_.stop();
+}
+
+void ServiceClient::RequestGroup::startHop(qsizetype i)
+{
+    QNetworkReply* reply = client_.startHop(items_[i].x);
+    sent_.append(reply);
+    items_[i].reply = reply;
+    items_[i].requestSent = false;
+    connect(reply, &QNetworkReply::requestSent, this, [this, i, reply] {
+        if (items_[i].reply == reply)
+            items_[i].requestSent = true;
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, i, reply] { guarded([&] { hopFinished(i, reply); }); });
+    // A reply may be over before its signal could be connected.
+    if (reply->isFinished())
+        hopFinished(i, reply);
+}
+
+void ServiceClient::RequestGroup::hopFinished(qsizetype i, QNetworkReply* reply)
+{
+    Item& item = items_[i];
+    if (item.done || item.reply != reply)
+        return;
+    std::optional<ServiceReply> outcome = client_.afterHop(item.x, *reply, item.requestSent);
+    if (!outcome) {
+        startHop(i);
+        return;
+    }
+    item.done = true;
+    replies_[i] = std::move(*outcome);
+    if (--open_ > 0)
+        return;
+    deadline_.stop();
+    if (allDone_)
+        allDone_();
+}
+
+void ServiceClient::RequestGroup::expire()
+{
+    // Copies of the pointers: an abort finishes its reply at once, and what that runs may start no hop.
+    QList<QPair<qsizetype, QPointer<QNetworkReply>>> open;
+    for (qsizetype i = 0; i < items_.size(); ++i)
+        if (!items_[i].done)
+            open.append({i, items_[i].reply});
+    for (const auto& [i, reply] : std::as_const(open)) {
+        if (!reply || items_[i].done)
+            continue;
+        reply->abort();
+        hopFinished(i, reply);
+    }
+}
+
+void ServiceClient::RequestGroup::cancel()
+{
+    for (Item& item : items_) {
+        if (item.done)
+            continue;
+        item.done = true;
+        ServiceReply& cancelled = replies_[&item - items_.data()];
+        cancelled.failure = RequestFailure::Other;
+        cancelled.errorText = QStringLiteral("The request was cancelled because the program is ending: ") + item.x.url;
+        if (item.reply)
+            item.reply->abort();
+    }
+    open_ = 0;
+    deadline_.stop();
+}
+
+QList<ServiceReply> ServiceClient::sendTogether(QList<Exchange> exchanges)
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    QEventLoop loop;
+    RequestGroup group(*this, std::move(exchanges));
+    group.start([&loop] { loop.quit(); });
+    if (!group.finished()) {
+        const MainThreadGate::Wait wait;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // The application is ending (its quit ends every event loop): the requests are dropped.
+    if (!group.finished())
+        group.cancel();
+    return group.replies();
+}
+
 ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
                                  const QString& token, const SendOptions& options)
 {
-    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    Exchange x = exchange(method, url, body, token, options);
-    for (;;) {
-        std::unique_ptr<QNetworkReply> reply(startHop(x));
-        bool requestSent = false;
-        QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [&requestSent] { requestSent = true; });
-        if (!reply->isFinished()) {
-            const MainThreadGate::Wait wait;
-            QEventLoop loop;
-            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        if (!reply->isFinished()) {
-            // The application is ending (its quit ends every event loop): the request is dropped.
-            reply->abort();
-            ServiceReply cancelled;
-            cancelled.failure = RequestFailure::Other;
-            cancelled.errorText = QStringLiteral("The request was cancelled because the program is ending: ") + url;
-            return cancelled;
-        }
-        if (std::optional<ServiceReply> result = afterHop(x, *reply, requestSent))
-            return *result;
-    }
+    return sendTogether({exchange(method, url, body, token, options)}).constFirst();
+}
+
+QList<ServiceReply> ServiceClient::getAll(const QStringList& urls, const QString& token, const SendOptions& options)
+{
+    QList<Exchange> exchanges;
+    exchanges.reserve(urls.size());
+    for (const QString& url : urls)
+        exchanges.append(exchange("GET", url, QByteArray(), token, options));
+    return sendTogether(std::move(exchanges));
 }
 
 void ServiceClient::sendAsync(const QByteArray& method, const QString& url, const QByteArray& body,
                               const QString& token, std::function<void(const ServiceReply&)> done)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    auto x = std::make_shared<Exchange>(exchange(method, url, body, token, SendOptions{}));
-    auto finished = std::make_shared<std::function<void(const ServiceReply&)>>(std::move(done));
-    startAsyncHop(x, finished);
-}
-
-void ServiceClient::startAsyncHop(const std::shared_ptr<Exchange>& x,
-                                  const std::shared_ptr<std::function<void(const ServiceReply&)>>& done)
-{
-    QNetworkReply* reply = startHop(*x);
-    auto requestSent = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [requestSent] { *requestSent = true; });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, x, done, requestSent] {
-        reply->deleteLater();
-        if (std::optional<ServiceReply> result = afterHop(*x, *reply, *requestSent))
-            (*done)(*result);
-        else
-            startAsyncHop(x, done);
+    // A child of the network manager: it goes with the manager when the program ends before the reply.
+    auto* group = new RequestGroup(*this, {exchange(method, url, body, token, SendOptions{})}, &manager());
+    group->start([group, done = std::move(done)] {
+        const ServiceReply reply = group->replies().constFirst();
+        group->deleteLater();
+        done(reply);
     });
 }
 
@@ -415,10 +543,17 @@ QString httpPostJson(const QString& url, const JsonBody& body, const QString& to
 
 std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects)
 {
-    const ServiceReply reply = serviceClient().send("GET", url, QByteArray(), QString(), SendOptions{followRedirects, false});
-    if (reply.failure != RequestFailure::None)
-        return std::nullopt;
-    return reply.body;
+    return fetchWebResources({url}, followRedirects).constFirst();
+}
+
+QList<std::optional<QByteArray>> fetchWebResources(const QStringList& urls, bool followRedirects)
+{
+    QList<std::optional<QByteArray>> bodies;
+    if (urls.isEmpty())
+        return bodies;
+    for (const ServiceReply& reply : serviceClient().getAll(urls, QString(), SendOptions{followRedirects, false}))
+        bodies.append(reply.failure == RequestFailure::None ? std::optional<QByteArray>(reply.body) : std::nullopt);
+    return bodies;
 }
 
 void serviceLog(const QString& entry)

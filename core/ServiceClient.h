@@ -4,6 +4,7 @@
 #include "core/Settings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QString>
@@ -71,13 +72,15 @@ struct SendOptions {
 
 // Every request to the coordination service (and the usage events) goes through here. Calls are
 // synchronous for the caller: the request runs on the main thread while a local event loop waits
-// without user input, with the main-thread gate holding back timed and handed-over work. Headers:
+// without user input, with the main-thread gate holding back timed and handed-over work. Every
+// request, redirects included, has one deadline, the time-out from its start: a server that keeps
+// sending a byte now and then cannot hold the caller longer. Headers:
 // "Content-Type: application/json", on POST "tzoneminutes", and "Authorization" with the token as
 // it is when one is given; the token is not sent on to another origin by a redirect. Failures are
 // logged (and, for the HTTP layer, shown with "msg016"); the result is then empty.
 class ServiceClient {
 public:
-    static constexpr int defaultTimeoutMs = 15000; // connect, and each read
+    static constexpr int defaultTimeoutMs = 15000; // a whole request, from its start to its last byte
     static constexpr int maxRedirects = 10;
 
     ServiceClient();
@@ -111,18 +114,22 @@ public:
     // The same without waiting: `done` gets the outcome on the main thread.
     void sendAsync(const QByteArray& method, const QString& url, const QByteArray& body, const QString& token,
                    std::function<void(const ServiceReply&)> done);
+    // GETs of all the addresses at once, waited for together under one deadline (the time-out, from
+    // now): the outcomes in the order of `urls`; what has not come whole by then fails as a time-out.
+    [[nodiscard]] QList<ServiceReply> getAll(const QStringList& urls, const QString& token, const SendOptions& options = {});
 
 private:
     struct Exchange;
+    class RequestGroup;
     QNetworkAccessManager& manager();
+    // Sends the exchanges together and waits until each has its outcome or their deadline passed.
+    [[nodiscard]] QList<ServiceReply> sendTogether(QList<Exchange> exchanges);
     [[nodiscard]] static Exchange exchange(const QByteArray& method, const QString& url, const QByteArray& body,
                                            const QString& token, const SendOptions& options);
     // Sends the exchange's next request.
     [[nodiscard]] QNetworkReply* startHop(const Exchange& x);
     // The outcome of a finished request, or nothing when it redirects (`x` then points at the next).
     [[nodiscard]] std::optional<ServiceReply> afterHop(Exchange& x, QNetworkReply& reply, bool requestSent);
-    void startAsyncHop(const std::shared_ptr<Exchange>& x,
-                       const std::shared_ptr<std::function<void(const ServiceReply&)>>& done);
     // Line breaks escaped and carriage returns dropped; false (told) when the text is not JSON.
     [[nodiscard]] bool preparePostBody(QString& body);
     // The reply text, with a failure logged and shown as every POST's.
@@ -140,9 +147,11 @@ private:
 QString httpGetJson(const QString& url, const QString& token);
 QString httpPostJson(const QString& url, const JsonBody& body, const QString& token);
 
-// A page or an image of a web site through the program's client, with its time-outs and without the
+// A page or an image of a web site through the program's client, with its time-out and without the
 // service's headers or a token: the body on status 200, nullopt otherwise. Nothing is logged.
 [[nodiscard]] std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects);
+// The same for several addresses, fetched at once under one deadline for all: one entry per address.
+[[nodiscard]] QList<std::optional<QByteArray>> fetchWebResources(const QStringList& urls, bool followRedirects);
 
 // A log entry through the program's client's host.
 void serviceLog(const QString& entry);
