@@ -4,7 +4,7 @@
 
 #include <QImage>
 #include <QMouseEvent>
-#include <QSet>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -54,20 +54,25 @@ void HtmlView::showHtml(const QString& html)
         if (format.isImageFormat() && !sources.contains(format.toImageFormat().name()))
             sources.append(format.toImageFormat().name());
     });
-    for (const QString& source : std::as_const(sources)) {
-        // The document decodes inline images itself.
-        if (source.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
-            continue;
-        const std::optional<QByteArray> bytes = imageSource_ ? imageSource_(source) : std::nullopt;
+    // The document decodes inline images itself.
+    sources.removeIf([](const QString& source) { return source.startsWith(QLatin1String("data:"), Qt::CaseInsensitive); });
+    const QList<std::optional<QByteArray>> images = imageSource_ && !sources.isEmpty()
+                                                        ? imageSource_(sources)
+                                                        : QList<std::optional<QByteArray>>();
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const std::optional<QByteArray> bytes = images.value(i);
         QImage image;
         if (bytes)
             image.loadFromData(*bytes);
         // Under the name the document looks it up by: it has no base address of its own.
-        page->addResource(QTextDocument::ImageResource, QUrl(source), image.isNull() ? noImage() : image);
+        page->addResource(QTextDocument::ImageResource, QUrl(sources.at(i)), image.isNull() ? noImage() : image);
     }
     colourVisitedLinks(*page);
-    // The page replaced goes with it, being this viewer's child.
+    // The text control frees only the document it made itself; the pages made here are freed here.
+    const QPointer<QTextDocument> replaced = document();
     setDocument(page);
+    if (replaced && replaced != page && replaced->parent() == this)
+        delete replaced.data();
 }
 
 void HtmlView::markVisited(const QString& link)

@@ -59,7 +59,7 @@ QString decodeHtml(const QByteArray& bytes)
 ThtmlViewHelper::ThtmlViewHelper(HtmlPageView& viewer, const QString& base, const QStringList& markers)
     : viewer_(viewer), base_(base), docSuffixes_(markers)
 {
-    viewer_.setImageSource([this](const QString& source) { return imageRequest(source); });
+    viewer_.setImageSource([this](const QStringList& sources) { return imageRequests(sources); });
 }
 
 ThtmlViewHelper::~ThtmlViewHelper()
@@ -183,4 +183,24 @@ std::optional<QByteArray> ThtmlViewHelper::imageRequest(const QString& source)
         return file.readAll();
     }
     return fetchWebResource(isWebAddress(source) ? source : resolve(source), false);
+}
+
+QList<std::optional<QByteArray>> ThtmlViewHelper::imageRequests(const QStringList& sources)
+{
+    QList<std::optional<QByteArray>> images(sources.size());
+    QStringList addresses;
+    QList<qsizetype> fetchedFor;
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const QString& source = sources.at(i);
+        if (QFileInfo(source).isFile()) {
+            images[i] = imageRequest(source);
+            continue;
+        }
+        addresses.append(isWebAddress(source) ? source : resolve(source));
+        fetchedFor.append(i);
+    }
+    const QList<std::optional<QByteArray>> fetched = fetchWebResources(addresses, false);
+    for (qsizetype k = 0; k < fetchedFor.size(); ++k)
+        images[fetchedFor.at(k)] = fetched.value(k);
+    return images;
 }

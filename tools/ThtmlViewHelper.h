@@ -12,15 +12,16 @@ struct TUrlHistory {
     QString url;
 };
 
-// The bytes of an image, asked for by its source as the page writes it; nullopt: no image.
-using ImageSource = std::function<std::optional<QByteArray>(const QString& source)>;
+// The bytes of a page's images, asked for all at once by their sources as the page writes them:
+// one entry per source, nullopt: no image.
+using ImageSource = std::function<QList<std::optional<QByteArray>>(const QStringList& sources)>;
 
 // What a page helper drives: an HTML viewer (HtmlView; tests use a recording one).
 class HtmlPageView {
 public:
     virtual ~HtmlPageView() = default;
     // Replaces the page. The images it names are asked of the image source before it shows, once
-    // each, so that painting never waits on the network.
+    // each and together, so that painting never waits on the network.
     virtual void showHtml(const QString& html) = 0;
     // From now on the link shows as visited.
     virtual void markVisited(const QString& link) = 0;
@@ -52,6 +53,9 @@ public:
     void hotSpotClick(const QString& link);
     // An image of the page: a local file's bytes, else the web's (no redirects); nullopt: none.
     [[nodiscard]] std::optional<QByteArray> imageRequest(const QString& source);
+    // All the images of a page as imageRequest gives each, but those of the web fetched at once
+    // under one deadline for them all; what has not come by then is no image.
+    [[nodiscard]] QList<std::optional<QByteArray>> imageRequests(const QStringList& sources);
 
     // Drops the entries after the current one, then appends `url` as the current one.
     void addToHistory(const QString& url);

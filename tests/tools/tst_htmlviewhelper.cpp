@@ -65,11 +65,13 @@ private slots:
     void pagesFollowRedirects();
     void imagesFromTheWebAndFromFiles();
     void localFileWinsOverAWebLookingSource();
+    void imagesOfAPageInOneRequest();
     void linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data();
     void linksWithoutMarkerGoToTheBrowserOnlyWhenSafe();
     void outsideLinkLeavesTheSiteAsItWas();
     void anchorLinkScrollsWithoutHistory();
     void stalledServerGivesTheErrorPageWithinTheTimeOut();
+    void tricklingPageGivesTheErrorPage();
 
 private:
     [[nodiscard]] QString writePage(const QString& name, const QString& text);
@@ -226,7 +228,7 @@ void TestHtmlViewHelper::theHelperAnswersTheViewersImages()
     {
         ThtmlViewHelper helper(view_, site_->site(), kMarkers);
         QVERIFY(view_.imageSource);
-        QCOMPARE(view_.imageSource(QStringLiteral("/img/p.png")), std::optional<QByteArray>("PNGBYTES"));
+        QCOMPARE(view_.imageSource({QStringLiteral("/img/p.png")}), QList<std::optional<QByteArray>>{QByteArray("PNGBYTES")});
     }
     // Gone with the helper: a viewer outliving it asks nobody.
     QVERIFY(!view_.imageSource);
@@ -356,6 +358,27 @@ void TestHtmlViewHelper::localFileWinsOverAWebLookingSource()
     QCOMPARE(site_->hits(QStringLiteral("img/p.png")), 0);
 }
 
+void TestHtmlViewHelper::imagesOfAPageInOneRequest()
+{
+    site_->serveImage(QStringLiteral("img/p.png"), "PNG-1");
+    site_->serveImage(QStringLiteral("img/q.png"), "PNG-2");
+    site_->serve(QStringLiteral("img/moved.png"), FakeReply::redirectTo(QStringLiteral("/img/p.png")));
+    site_->serve(QStringLiteral("img/gone.png"), FakeReply::text(QString(), 404));
+    const QString local = install_->root() + QStringLiteral("pictures/local.png");
+    QVERIFY(TempInstall::writeFile(local, "FROM-THE-DISK"));
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+
+    const QStringList sources{QStringLiteral("img/gone.png"), QStringLiteral("/img/p.png"), local,
+                              QStringLiteral("img/moved.png"), site_->site() + QStringLiteral("/img/q.png"),
+                              QStringLiteral("img\\p.png")};
+    const QList<std::optional<QByteArray>> expected{std::nullopt, QByteArray("PNG-1"), QByteArray("FROM-THE-DISK"),
+                                                    std::nullopt, QByteArray("PNG-2"), QByteArray("PNG-1")};
+    QCOMPARE(helper.imageRequests(sources), expected);
+    QCOMPARE(site_->hits(QStringLiteral("img/p.png")), 2);
+    QCOMPARE(site_->hits(QStringLiteral("img/moved.png")), 1);
+    QVERIFY(helper.imageRequests({}).isEmpty());
+}
+
 void TestHtmlViewHelper::linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data()
 {
     QTest::addColumn<QString>("link");
@@ -422,6 +445,17 @@ void TestHtmlViewHelper::stalledServerGivesTheErrorPageWithinTheTimeOut()
     // An image of a stalled site costs the same one wait.
     QCOMPARE(helper.imageRequest(QStringLiteral("slow/p.png")), std::nullopt);
     site_->server().releaseHanging();
+}
+
+void TestHtmlViewHelper::tricklingPageGivesTheErrorPage()
+{
+    // Every byte comes well within the time-out; the page as a whole does not.
+    site_->serve(QStringLiteral("slow"), FakeReply::text(QStringLiteral("<p>") + QString(60, QLatin1Char('x'))).trickled(2, 100));
+    serviceClient().setTimeoutMs(300);
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("slow")), true);
+    QCOMPARE(view_.shown, QStringList{errorPage_});
+    QCOMPARE(helper.history().size(), 1);
 }
 
 QTEST_MAIN(TestHtmlViewHelper)
