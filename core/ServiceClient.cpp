@@ -7,6 +7,7 @@
 #include "core/Translations.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -159,7 +161,8 @@ ServiceClient::ServiceClient() = default;
 
 ServiceClient::~ServiceClient()
 {
-    delete manager_.data();
+    for (const QPointer<QNetworkAccessManager>& manager : managers_)
+        delete manager.data();
 }
 
 ServiceHost& ServiceClient::host() const
@@ -168,12 +171,13 @@ ServiceHost& ServiceClient::host() const
     return host_ ? *host_ : fallback;
 }
 
-QNetworkAccessManager& ServiceClient::manager()
+QNetworkAccessManager& ServiceClient::manager(int lane)
 {
+    QPointer<QNetworkAccessManager>& manager = managers_.at(lane);
     // Owned by the application object as well, so a client outliving it leaves nothing behind.
-    if (!manager_)
-        manager_ = newAppNetworkManager();
-    return *manager_;
+    if (!manager)
+        manager = newAppNetworkManager();
+    return *manager;
 }
 
 // One exchange with the redirects it follows: where it started, where it goes now, and what it sends.
@@ -188,6 +192,7 @@ struct ServiceClient::Exchange {
     SendOptions options;
     bool withToken = false;
     int hop = 0;
+    int lane = 0; // which of the managers sends it
 };
 
 ServiceClient::Exchange ServiceClient::exchange(const QByteArray& method, const QString& url, const QByteArray& body,
@@ -221,7 +226,8 @@ QNetworkReply* ServiceClient::startHop(const Exchange& x)
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     // No transfer time-out: it starts again with every byte. The request group's deadline bounds it.
-    return x.verb == "GET" ? manager().get(request) : manager().sendCustomRequest(request, x.verb, x.payload);
+    QNetworkAccessManager& lane = manager(x.lane);
+    return x.verb == "GET" ? lane.get(request) : lane.sendCustomRequest(request, x.verb, x.payload);
 }
 
 std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& reply, bool requestSent)
@@ -271,16 +277,20 @@ std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& 
 // aborts a reply, so it fails with the same error and is judged as that time-out always was.
 class ServiceClient::RequestGroup : public QObject {
 public:
-    RequestGroup(ServiceClient& client, QList<Exchange> exchanges, QObject* parent = nullptr);
+    RequestGroup(ServiceClient& client, QObject* parent = nullptr);
     ~RequestGroup() override;
     RequestGroup(const RequestGroup&) = delete;
     RequestGroup& operator=(const RequestGroup&) = delete;
 
-    // Sends every exchange; `allDone` runs once each has its outcome.
-    void start(std::function<void()> allDone);
+    // Sends the exchanges; the first starts the deadline. Returns the index of the first outcome.
+    qsizetype add(QList<Exchange> exchanges);
+    // Runs once every exchange added so far has its outcome.
+    void whenAllDone(std::function<void()> allDone) { allDone_ = std::move(allDone); }
     [[nodiscard]] bool finished() const { return open_ == 0; }
     [[nodiscard]] const QList<ServiceReply>& replies() const { return replies_; }
-    // Gives up on what is still open (the program is ending); `allDone` does not run.
+    // Waits without user input, the main-thread gate closed, until finished().
+    void wait();
+    // Gives up on what is still open (the program is ending, or nobody waits); `allDone` does not run.
     void cancel();
 
 private:
@@ -299,16 +309,13 @@ private:
     QList<ServiceReply> replies_;
     QList<QPointer<QNetworkReply>> sent_; // every hop's reply, deleted with the group
     qsizetype open_ = 0;
+    QDeadlineTimer due_;
     QTimer deadline_;
     std::function<void()> allDone_;
 };
 
-ServiceClient::RequestGroup::RequestGroup(ServiceClient& client, QList<Exchange> exchanges, QObject* parent)
-    : QObject(parent), client_(client), open_(exchanges.size())
+ServiceClient::RequestGroup::RequestGroup(ServiceClient& client, QObject* parent) : QObject(parent), client_(client)
 {
-    for (Exchange& x : exchanges)
-        items_.append(Item{std::move(x), {}, false, false});
-    replies_.resize(items_.size());
     deadline_.setSingleShot(true);
     deadline_.setTimerType(Qt::PreciseTimer);
     connect(&deadline_, &QTimer::timeout, this, [this] { guarded([this] { expire(); }); });
@@ -324,14 +331,36 @@ ServiceClient::RequestGroup::~RequestGroup()
     }
 }
 
-void ServiceClient::RequestGroup::start(std::function<void()> allDone)
+qsizetype ServiceClient::RequestGroup::add(QList<Exchange> exchanges)
 {
-    allDone_ = std::move(allDone);
-    deadline_.start(client_.timeoutMs_);
-    for (qsizetype i = 0; i < items_.size(); ++i)
+    if (items_.isEmpty())
+        due_ = QDeadlineTimer(client_.timeoutMs_, Qt::PreciseTimer);
+    const qsizetype first = items_.size();
+    for (Exchange& x : exchanges)
+        items_.append(Item{std::move(x), {}, false, false});
+    replies_.resize(items_.size());
+    open_ += exchanges.size();
+    if (open_ > 0 && !deadline_.isActive())
+        deadline_.start(int(std::max<qint64>(0, due_.remainingTime())));
+    for (qsizetype i = first; i < items_.size(); ++i)
         startHop(i);
+    return first;
+}
+
+void ServiceClient::RequestGroup::wait()
+{
     if (finished())
-        deadline_.stop();
+        return;
+    QEventLoop loop;
+    whenAllDone([&loop] { loop.quit(); });
+    {
+        const MainThreadGate::Wait gate;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    allDone_ = nullptr;
+    // The application is ending (its quit ends every event loop): the requests are dropped.
+    if (!finished())
+        cancel();
 }
 
 void ServiceClient::RequestGroup::startHop(qsizetype i)
@@ -345,6 +374,8 @@ void ServiceClient::RequestGroup::startHop(qsizetype i)
             items_[i].requestSent = true;
     });
     connect(reply, &QNetworkReply::finished, this, [this, i, reply] { guarded([&] { hopFinished(i, reply); }); });
+    // Qt starts a request from the event loop; started now, it is under way while the caller works.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
     // A reply may be over before its signal could be connected.
     if (reply->isFinished())
         hopFinished(i, reply);
@@ -357,11 +388,14 @@ void ServiceClient::RequestGroup::hopFinished(qsizetype i, QNetworkReply* reply)
         return;
     std::optional<ServiceReply> outcome = client_.afterHop(item.x, *reply, item.requestSent);
     if (!outcome) {
+        reply->deleteLater();
         startHop(i);
         return;
     }
     item.done = true;
     replies_[i] = std::move(*outcome);
+    // Freed while the others are still awaited rather than all at the end.
+    reply->deleteLater();
     if (--open_ > 0)
         return;
     deadline_.stop();
@@ -386,13 +420,13 @@ void ServiceClient::RequestGroup::expire()
 
 void ServiceClient::RequestGroup::cancel()
 {
-    for (Item& item : items_) {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        Item& item = items_[i];
         if (item.done)
             continue;
         item.done = true;
-        ServiceReply& cancelled = replies_[&item - items_.data()];
-        cancelled.failure = RequestFailure::Other;
-        cancelled.errorText = QStringLiteral("The request was cancelled because the program is ending: ") + item.x.url;
+        replies_[i].failure = RequestFailure::Other;
+        replies_[i].errorText = QStringLiteral("The request was cancelled because the program is ending: ") + item.x.url;
         if (item.reply)
             item.reply->abort();
     }
@@ -400,35 +434,58 @@ void ServiceClient::RequestGroup::cancel()
     deadline_.stop();
 }
 
-QList<ServiceReply> ServiceClient::sendTogether(QList<Exchange> exchanges)
+ServiceClient::Pending::Pending(ServiceClient& client, const QString& token, const SendOptions& options)
+    : token_(token), options_(options), group_(std::make_unique<RequestGroup>(client))
+{
+}
+
+ServiceClient::Pending::~Pending()
+{
+    // Freeing hundreds of replies can wait until the caller is done with what they brought.
+    if (!group_->finished())
+        group_->cancel();
+    group_.release()->deleteLater();
+}
+
+qsizetype ServiceClient::Pending::add(const QStringList& urls)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    QEventLoop loop;
-    RequestGroup group(*this, std::move(exchanges));
-    group.start([&loop] { loop.quit(); });
-    if (!group.finished()) {
-        const MainThreadGate::Wait wait;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QList<Exchange> exchanges;
+    exchanges.reserve(urls.size());
+    for (const QString& url : urls) {
+        exchanges.append(exchange("GET", url, QByteArray(), token_, options_));
+        exchanges.last().lane = int(nextLane_++ % managerCount);
     }
-    // The application is ending (its quit ends every event loop): the requests are dropped.
-    if (!group.finished())
-        group.cancel();
-    return group.replies();
+    return group_->add(std::move(exchanges));
+}
+
+QList<ServiceReply> ServiceClient::Pending::wait()
+{
+    group_->wait();
+    return group_->replies();
 }
 
 ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
                                  const QString& token, const SendOptions& options)
 {
-    return sendTogether({exchange(method, url, body, token, options)}).constFirst();
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    RequestGroup group(*this);
+    (void)group.add({exchange(method, url, body, token, options)});
+    group.wait();
+    return group.replies().constFirst();
+}
+
+std::unique_ptr<ServiceClient::Pending> ServiceClient::startAll(const QStringList& urls, const QString& token,
+                                                                const SendOptions& options)
+{
+    auto pending = std::unique_ptr<Pending>(new Pending(*this, token, options));
+    (void)pending->add(urls);
+    return pending;
 }
 
 QList<ServiceReply> ServiceClient::getAll(const QStringList& urls, const QString& token, const SendOptions& options)
 {
-    QList<Exchange> exchanges;
-    exchanges.reserve(urls.size());
-    for (const QString& url : urls)
-        exchanges.append(exchange("GET", url, QByteArray(), token, options));
-    return sendTogether(std::move(exchanges));
+    return startAll(urls, token, options)->wait();
 }
 
 void ServiceClient::sendAsync(const QByteArray& method, const QString& url, const QByteArray& body,
@@ -436,12 +493,13 @@ void ServiceClient::sendAsync(const QByteArray& method, const QString& url, cons
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     // A child of the network manager: it goes with the manager when the program ends before the reply.
-    auto* group = new RequestGroup(*this, {exchange(method, url, body, token, SendOptions{})}, &manager());
-    group->start([group, done = std::move(done)] {
+    auto* group = new RequestGroup(*this, &manager());
+    group->whenAllDone([group, done = std::move(done)] {
         const ServiceReply reply = group->replies().constFirst();
         group->deleteLater();
         done(reply);
     });
+    (void)group->add({exchange(method, url, body, token, SendOptions{})});
 }
 
 QString ServiceClient::getJson(const QString& url, const QString& token)
@@ -541,19 +599,21 @@ QString httpPostJson(const QString& url, const JsonBody& body, const QString& to
     return serviceClient().postJson(url, body, token);
 }
 
-std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects)
+std::optional<QByteArray> webBody(const ServiceReply& reply)
 {
-    return fetchWebResources({url}, followRedirects).constFirst();
+    if (reply.failure != RequestFailure::None)
+        return std::nullopt;
+    return reply.body;
 }
 
-QList<std::optional<QByteArray>> fetchWebResources(const QStringList& urls, bool followRedirects)
+std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects)
 {
-    QList<std::optional<QByteArray>> bodies;
-    if (urls.isEmpty())
-        return bodies;
-    for (const ServiceReply& reply : serviceClient().getAll(urls, QString(), SendOptions{followRedirects, false}))
-        bodies.append(reply.failure == RequestFailure::None ? std::optional<QByteArray>(reply.body) : std::nullopt);
-    return bodies;
+    return webBody(serviceClient().send("GET", url, QByteArray(), QString(), SendOptions{followRedirects, false}));
+}
+
+std::unique_ptr<ServiceClient::Pending> startWebResources(const QStringList& urls, bool followRedirects)
+{
+    return serviceClient().startAll(urls, QString(), SendOptions{followRedirects, false});
 }
 
 void serviceLog(const QString& entry)

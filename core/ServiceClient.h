@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -79,6 +80,9 @@ struct SendOptions {
 // it is when one is given; the token is not sent on to another origin by a redirect. Failures are
 // logged (and, for the HTTP layer, shown with "msg016"); the result is then empty.
 class ServiceClient {
+    struct Exchange;
+    class RequestGroup;
+
 public:
     static constexpr int defaultTimeoutMs = 15000; // a whole request, from its start to its last byte
     static constexpr int maxRedirects = 10;
@@ -114,16 +118,38 @@ public:
     // The same without waiting: `done` gets the outcome on the main thread.
     void sendAsync(const QByteArray& method, const QString& url, const QByteArray& body, const QString& token,
                    std::function<void(const ServiceReply&)> done);
-    // GETs of all the addresses at once, waited for together under one deadline (the time-out, from
-    // now): the outcomes in the order of `urls`; what has not come whole by then fails as a time-out.
+
+    // GETs sent together now and waited for when their replies are needed, under one deadline: the
+    // time-out from the first. What has not come whole by then fails as a time-out does.
+    class Pending {
+    public:
+        ~Pending();
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+
+        // More GETs under the same deadline; the index of the first of them among the outcomes.
+        qsizetype add(const QStringList& urls);
+        // Waits as every synchronous call does; the outcomes in the order the addresses were given.
+        [[nodiscard]] QList<ServiceReply> wait();
+
+    private:
+        friend class ServiceClient;
+        Pending(ServiceClient& client, const QString& token, const SendOptions& options);
+
+        QString token_;
+        SendOptions options_;
+        std::unique_ptr<RequestGroup> group_;
+        qsizetype nextLane_ = 0;
+    };
+    [[nodiscard]] std::unique_ptr<Pending> startAll(const QStringList& urls, const QString& token, const SendOptions& options = {});
+    // startAll, waited for at once.
     [[nodiscard]] QList<ServiceReply> getAll(const QStringList& urls, const QString& token, const SendOptions& options = {});
 
 private:
-    struct Exchange;
-    class RequestGroup;
-    QNetworkAccessManager& manager();
-    // Sends the exchanges together and waits until each has its outcome or their deadline passed.
-    [[nodiscard]] QList<ServiceReply> sendTogether(QList<Exchange> exchanges);
+    // Qt's network layer runs all the connections of one manager on one thread, which the many
+    // small replies of a page's images keep busy: requests sent together share a few managers.
+    static constexpr int managerCount = 4;
+    QNetworkAccessManager& manager(int lane = 0);
     [[nodiscard]] static Exchange exchange(const QByteArray& method, const QString& url, const QByteArray& body,
                                            const QString& token, const SendOptions& options);
     // Sends the exchange's next request.
@@ -137,7 +163,7 @@ private:
 
     ServiceHost* host_ = nullptr;
     int timeoutMs_ = defaultTimeoutMs;
-    QPointer<QNetworkAccessManager> manager_;
+    std::array<QPointer<QNetworkAccessManager>, managerCount> managers_;
 };
 
 // The program's client.
@@ -150,8 +176,10 @@ QString httpPostJson(const QString& url, const JsonBody& body, const QString& to
 // A page or an image of a web site through the program's client, with its time-out and without the
 // service's headers or a token: the body on status 200, nullopt otherwise. Nothing is logged.
 [[nodiscard]] std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects);
-// The same for several addresses, fetched at once under one deadline for all: one entry per address.
-[[nodiscard]] QList<std::optional<QByteArray>> fetchWebResources(const QStringList& urls, bool followRedirects);
+// The same for several addresses, started now under one deadline for all and waited for later.
+[[nodiscard]] std::unique_ptr<ServiceClient::Pending> startWebResources(const QStringList& urls, bool followRedirects);
+// The body of a web resource's reply on status 200; nullopt otherwise.
+[[nodiscard]] std::optional<QByteArray> webBody(const ServiceReply& reply);
 
 // A log entry through the program's client's host.
 void serviceLog(const QString& entry);

@@ -12,9 +12,12 @@ struct TUrlHistory {
     QString url;
 };
 
-// The bytes of a page's images, asked for all at once by their sources as the page writes them:
-// one entry per source, nullopt: no image.
-using ImageSource = std::function<QList<std::optional<QByteArray>>(const QStringList& sources)>;
+// A page's images on their way: given the sources the page turned out to name, their bytes once
+// there, one entry per source (nullopt: no image); those not asked for at the start are fetched
+// then, within the same time.
+using PageImages = std::function<QList<std::optional<QByteArray>>(const QStringList& sources)>;
+// Starts getting the images a page is expected to name, by their sources as the page writes them.
+using ImageSource = std::function<PageImages(const QStringList& expected)>;
 
 // What a page helper drives: an HTML viewer (HtmlView; tests use a recording one).
 class HtmlPageView {
@@ -56,6 +59,8 @@ public:
     // All the images of a page as imageRequest gives each, but those of the web fetched at once
     // under one deadline for them all; what has not come by then is no image.
     [[nodiscard]] QList<std::optional<QByteArray>> imageRequests(const QStringList& sources);
+    // The same, started now for the sources a page is expected to name (see PageImages).
+    [[nodiscard]] PageImages startImageRequests(const QStringList& expected);
 
     // Drops the entries after the current one, then appends `url` as the current one.
     void addToHistory(const QString& url);

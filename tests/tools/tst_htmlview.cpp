@@ -51,6 +51,8 @@ private slots:
 
     void imagesAreFetchedOnceBeforeThePageShows();
     void inlineImagesAreNotAskedFor();
+    void everyImageNamedIsFetchedOnce_data();
+    void everyImageNamedIsFetchedOnce();
     void imagesOfAPageAreFetchedTogether();
     void imagesNotInByTheDeadlineShowAsMissing();
     void pagesReplacedAreFreed();
@@ -117,15 +119,54 @@ void TestHtmlView::imagesAreFetchedOnceBeforeThePageShows()
 
 void TestHtmlView::inlineImagesAreNotAskedFor()
 {
+    QStringList expected;
     QStringList asked;
-    view_->setImageSource([&asked](const QStringList& sources) {
-        asked.append(sources);
-        return QList<std::optional<QByteArray>>(sources.size());
+    view_->setImageSource([&](const QStringList& sources) {
+        expected = sources;
+        return [&asked](const QStringList& named) {
+            asked = named;
+            return QList<std::optional<QByteArray>>(named.size());
+        };
     });
     const QString inline_ = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(HelpSite::png(QSize(2, 2)).toBase64());
     view_->showHtml(QStringLiteral("<img src=\"%1\"><img src=\"x.png\">").arg(inline_));
+    QCOMPARE(expected, QStringList{QStringLiteral("x.png")});
     QCOMPARE(asked, QStringList{QStringLiteral("x.png")});
     view_->setImageSource({});
+}
+
+void TestHtmlView::everyImageNamedIsFetchedOnce_data()
+{
+    QTest::addColumn<QString>("html");     // "%1" stands for the site
+    QTest::addColumn<QString>("fetched");  // the image's path on the site
+    QTest::addColumn<QString>("source");   // the name the document gives it
+    QTest::newRow("double quotes") << "<p>x<img alt=\"a\" src=\"/img/a.png\"></p>" << "img/a.png" << "/img/a.png";
+    QTest::newRow("single quotes, capitals") << "<P>x<IMG SRC='img/b.png'></P>" << "img/b.png" << "img/b.png";
+    QTest::newRow("no quotes") << "<p>x<img src=img/c.png width=3></p>" << "img/c.png" << "img/c.png";
+    QTest::newRow("entities") << "<p>x<img src=\"img/d.png?w=1&amp;h=2&#38;c=&#x33;&ge;\"></p>" << "img/d.png"
+                              << "img/d.png?w=1&h=2&c=3\u2265";
+    QTest::newRow("line break in the tag") << "<p>x<img\n  src=\"/img/e.png\"\n></p>" << "img/e.png" << "/img/e.png";
+    QTest::newRow("'>' before the source") << "<p>x<img alt=\"a > b\" src=\"/img/f.png\"></p>" << "img/f.png" << "/img/f.png";
+    QTest::newRow("whole address") << "<p>x<img src=\"%1/img/g.png\"></p>" << "img/g.png" << "%1/img/g.png";
+}
+
+void TestHtmlView::everyImageNamedIsFetchedOnce()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, fetched);
+    QFETCH(QString, source);
+    site_->serveImage(fetched, HelpSite::png(QSize(6, 5)));
+    site_->serveImage(QStringLiteral("img/commented.png"), HelpSite::png(QSize(6, 5)));
+    site_->servePage(QStringLiteral("p"), QString(html).replace(QLatin1String("%1"), site_->site())
+                                              + QStringLiteral("<!-- <img src=\"/img/commented.png\"> -->"));
+    ThtmlViewHelper helper(*view_, QString(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("p")), true);
+
+    QCOMPARE(site_->hits(fetched), 1);
+    QCOMPARE(site_->hits(QStringLiteral("img/commented.png")), 0);
+    const QUrl name(QString(source).replace(QLatin1String("%1"), site_->site()));
+    const QImage shown = view_->document()->resource(QTextDocument::ImageResource, name).value<QImage>();
+    QCOMPARE(shown.size(), QSize(6, 5));
 }
 
 void TestHtmlView::imagesOfAPageAreFetchedTogether()

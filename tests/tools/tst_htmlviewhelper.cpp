@@ -66,6 +66,7 @@ private slots:
     void imagesFromTheWebAndFromFiles();
     void localFileWinsOverAWebLookingSource();
     void imagesOfAPageInOneRequest();
+    void imagesNotExpectedAreFetchedToo();
     void linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data();
     void linksWithoutMarkerGoToTheBrowserOnlyWhenSafe();
     void outsideLinkLeavesTheSiteAsItWas();
@@ -228,7 +229,8 @@ void TestHtmlViewHelper::theHelperAnswersTheViewersImages()
     {
         ThtmlViewHelper helper(view_, site_->site(), kMarkers);
         QVERIFY(view_.imageSource);
-        QCOMPARE(view_.imageSource({QStringLiteral("/img/p.png")}), QList<std::optional<QByteArray>>{QByteArray("PNGBYTES")});
+        const QStringList sources{QStringLiteral("/img/p.png")};
+        QCOMPARE(view_.imageSource(sources)(sources), QList<std::optional<QByteArray>>{QByteArray("PNGBYTES")});
     }
     // Gone with the helper: a viewer outliving it asks nobody.
     QVERIFY(!view_.imageSource);
@@ -374,9 +376,24 @@ void TestHtmlViewHelper::imagesOfAPageInOneRequest()
     const QList<std::optional<QByteArray>> expected{std::nullopt, QByteArray("PNG-1"), QByteArray("FROM-THE-DISK"),
                                                     std::nullopt, QByteArray("PNG-2"), QByteArray("PNG-1")};
     QCOMPARE(helper.imageRequests(sources), expected);
-    QCOMPARE(site_->hits(QStringLiteral("img/p.png")), 2);
+    // One address, however the page writes it, is asked for once.
+    QCOMPARE(site_->hits(QStringLiteral("img/p.png")), 1);
     QCOMPARE(site_->hits(QStringLiteral("img/moved.png")), 1);
     QVERIFY(helper.imageRequests({}).isEmpty());
+}
+
+void TestHtmlViewHelper::imagesNotExpectedAreFetchedToo()
+{
+    site_->serveImage(QStringLiteral("img/expected.png"), "EXPECTED");
+    site_->serveImage(QStringLiteral("img/both.png"), "BOTH");
+    site_->serveImage(QStringLiteral("img/late.png"), "LATE");
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+    const PageImages images = helper.startImageRequests({QStringLiteral("img/expected.png"), QStringLiteral("/img/both.png")});
+    const QList<std::optional<QByteArray>> named = images({QStringLiteral("img/both.png"), QStringLiteral("img/late.png")});
+    QCOMPARE(named, (QList<std::optional<QByteArray>>{QByteArray("BOTH"), QByteArray("LATE")}));
+    // Each asked for once: what was expected and not named after all, too.
+    for (const char* path : {"img/expected.png", "img/both.png", "img/late.png"})
+        QCOMPARE(site_->hits(QString::fromLatin1(path)), 1);
 }
 
 void TestHtmlViewHelper::linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data()
