@@ -351,6 +351,7 @@ int main(int argc, char* argv[])
         << (opensReady ? "" : " (did not start)") << "\n";
     row(QString(), QStringLiteral("this watcher"), QStringLiteral("inotifywait, opens too"));
     QList<double> readerWith;
+    int readsReported = 0;
     for (int round = 1; round <= rounds; ++round) {
         int eventsBefore = 0;
         {
@@ -367,6 +368,7 @@ int main(int argc, char* argv[])
             std::lock_guard guard(own.mutex);
             reported = int(own.events.size()) - eventsBefore;
         }
+        readsReported += reported;
         row(QStringLiteral("round %1: changes reported / lines").arg(round), QString::number(reported),
             QString::number(opensLines - linesBefore));
         row(QStringLiteral("round %1: processor time (ms)").arg(round), ms(cpuOfThreads(watcherThreads) - ownCpuBefore),
@@ -400,5 +402,6 @@ int main(int argc, char* argv[])
     out << "\nProcessor time ratio (this watcher / inotifywait), median of " << rounds << " rounds: "
         << QString::number(sorted[sorted.size() / 2], 'f', 2) << " (aim: at most 1.50); every event delivered in every round: "
         << (allDelivered ? "yes" : "no") << "\n";
-    return 0;
+    // Events lost, or reads taken for changes: the work was not done as it must be.
+    return allDelivered && readsReported == 0 ? 0 : 1;
 }
