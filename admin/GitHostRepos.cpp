@@ -28,7 +28,7 @@ void GitHostRepos::list()
         showMsg(trFmt(QStringLiteral("msg111"), {kind}));
         return;
     }
-    const CapturedRun run = runGitHostScript(githostscripts::listRepos, {kind, token});
+    const CapturedRun run = runGitHostScript(githostscripts::listRepos, {kind}, {token, {}});
     wipeSecret(token);
     // The window stays responsive while the script runs: whatever came into the list meanwhile goes.
     clearListControl(page.repoList1);
@@ -124,7 +124,7 @@ void GitHostRepos::create()
         return;
     }
 
-    const CapturedRun created = runGitHostScript(githostscripts::createRepo, {kind, name, token.token});
+    const CapturedRun created = runGitHostScript(githostscripts::createRepo, {kind, name}, {token.token, {}});
     if (!created.ran)
         return;
     if (creationFailed(created.output, name)) {
@@ -154,7 +154,7 @@ void GitHostRepos::addPushWebhook(const QString& name, const CreationRecord& rec
     const QString kind = context_.settings().gitSys;
     const QString org = context_.session().orgName;
     const QString managerFlag = managerFlagOf(token);
-    // An empty reference would move the secret into the URL's place on the script's command line.
+    // An empty reference would move the URL into its place on the script's command line.
     const QString reference = projectReference(kind, record);
     if (reference.isEmpty()) {
         context_.log(QStringLiteral("The new repository's record names no project, so no push webhook was added:\n")
@@ -172,9 +172,10 @@ void GitHostRepos::addPushWebhook(const QString& name, const CreationRecord& rec
         context_.log(secret);
         return;
     }
-    const CapturedRun webhook = runGitHostScript(
-        githostscripts::addWebhook,
-        {kind, reference, context_.settings().systemApiUrl + QStringLiteral("GigPostPush"), secret, token.token});
+    const CapturedRun webhook =
+        runGitHostScript(githostscripts::addWebhook,
+                         {kind, reference, context_.settings().systemApiUrl + QStringLiteral("GigPostPush")},
+                         {token.token, secret});
     wipeSecret(secret);
     if (!webhook.ran)
         return;

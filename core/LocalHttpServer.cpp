@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -72,7 +73,6 @@ public:
     bool headComplete = false;
     qint64 bodyBytes = 0;
     bool rejected = false;      // a reply was sent early; what still comes is read and dropped
-    bool foreign = false;       // the socket belongs to another user: its end is not reported
     QTimer deadline;            // started when the connection is accepted, never re-armed
 
 private:
@@ -80,12 +80,29 @@ private:
 };
 
 // The connecting socket belongs to the user this client runs as.
-bool sameUser(const QTcpSocket& socket)
+bool sameUser(qintptr descriptor)
 {
-    const QHostAddress local = socket.localAddress();
-    const QHostAddress peer = socket.peerAddress();
-    const std::optional<uint> owner = platform::localPeerUid({local, socket.localPort(), peer, socket.peerPort()});
+    const std::optional<uint> owner = platform::acceptedPeerUid(descriptor);
     return owner && *owner == platform::currentUid();
+}
+
+// Answers another user's connection with 403 and closes it within this call, so that it holds
+// nothing of the server's while its peer lingers. What it sent so far is read away first: a close
+// with unread input is a reset, which the peer may see before the reply.
+void refuseForeign(qintptr descriptor)
+{
+    static const QByteArray reply = "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 9\r\n"
+                                    "Connection: close\r\n\r\nForbidden";
+    const int fd = int(descriptor);
+    (void)::send(fd, reply.constData(), size_t(reply.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    char sink[4096];
+    for (qint64 drained = 0; drained < LocalHttpServer::maxHeaderBytes;) {
+        const ssize_t n = ::recv(fd, sink, sizeof sink, MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        drained += n;
+    }
+    ::close(fd);
 }
 
 // A JavaScript string literal that cannot end the script element it stands in.
@@ -108,7 +125,13 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override
     {
-        // Over the cap nothing is read or looked up: the connection is closed at once.
+        // The owner first: another user's connections never count against the cap, so however
+        // many they open, the member's own still find room.
+        if (!sameUser(descriptor)) {
+            refuseForeign(descriptor);
+            return;
+        }
+        // Over the cap nothing is read: the connection is closed at once.
         if (!owner_->acceptsMore()) {
             ::close(int(descriptor));
             return;
@@ -126,11 +149,8 @@ protected:
             ::close(int(descriptor));
             return;
         }
-        const bool ours = sameUser(*socket);
-        owner_->watchConnection(socket, ours);
-        // Another user's connection never reaches the HTTP layer.
-        if (ours)
-            addPendingConnection(socket);
+        owner_->watchConnection(socket);
+        addPendingConnection(socket);
     }
 
 private:
@@ -234,13 +254,19 @@ QString LocalHttpServer::registerHandoff(const QString& target)
     return baseUrl() + QStringLiteral("/handoff/") + nonce;
 }
 
-QString LocalHttpServer::registerHandoffFile(const QString& target)
+HandoffFile LocalHttpServer::registerHandoffFile(const QString& target)
 {
     const QString address = registerHandoff(target);
     if (address.isEmpty())
         return {};
     const QString nonce = address.section(QLatin1Char('/'), -1);
     const QString folder = platform::privateRuntimeFolder();
+    if (folder.isEmpty()) {
+        handoffs_.remove(nonce);
+        // The cache folder is where a private folder was asked for last.
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return {QString(), cache + QStringLiteral("/duvarezi/"), QStringLiteral("no folder only you can enter could be made")};
+    }
     QByteArray name(12, Qt::Uninitialized);
     QRandomGenerator::system()->generate(name.begin(), name.end());
     const QString file = folder + QStringLiteral("duvarezi-open-") + QString::fromLatin1(name.toHex()) + QStringLiteral(".html");
@@ -248,14 +274,15 @@ QString LocalHttpServer::registerHandoffFile(const QString& target)
                             "<meta http-equiv=\"refresh\" content=\"0; url=" + address.toHtmlEscaped().toUtf8()
                             + "\"><title>Opening</title></head><body><script>location.replace(" + scriptString(address)
                             + ");</script></body></html>";
-    if (folder.isEmpty() || !platform::writeSecretFile(file, page)) {
+    QString error;
+    if (!platform::writeSecretFile(file, page, &error)) {
         handoffs_.remove(nonce);
-        return {};
+        return {QString(), file, error};
     }
     handoffs_[nonce].file = file;
     // An unused hand-off's file must not outlive its lifetime by much.
     QTimer::singleShot(handoffLifetimeSeconds * 1000 + 500, this, &LocalHttpServer::dropExpiredHandoffs);
-    return file;
+    return {file, QString(), QString()};
 }
 
 void LocalHttpServer::dropExpiredHandoffs()
@@ -291,7 +318,7 @@ QString LocalHttpServer::newestPostedValue() const
     return posted_.empty() ? QString() : posted_.back();
 }
 
-void LocalHttpServer::watchConnection(QTcpSocket* socket, bool sameUser)
+void LocalHttpServer::watchConnection(QTcpSocket* socket)
 {
     auto* state = new ConnectionState(socket, openConnections_);
     state->deadline.setSingleShot(true);
@@ -302,20 +329,8 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket, bool sameUser)
     });
     state->deadline.start();
 
-    connect(socket, &QTcpSocket::disconnected, this, [this, state] {
-        if (!state->foreign)
-            QMetaObject::invokeMethod(this, [this] { emit connectionEnded(); }, Qt::QueuedConnection);
-    });
-
-    if (!sameUser) {
-        // Never handed to the HTTP layer, which would otherwise delete the socket when it ends.
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        state->foreign = true;
-        state->rejected = true;
-        connect(socket, &QTcpSocket::readyRead, state, [socket] { socket->readAll(); });
-        rejectEarly(socket, 403);
-        return;
-    }
+    connect(socket, &QTcpSocket::disconnected, this,
+            [this] { QMetaObject::invokeMethod(this, [this] { emit connectionEnded(); }, Qt::QueuedConnection); });
 
     // Connected before the HTTP layer's own handler, so this sees each chunk before it is read.
     connect(socket, &QTcpSocket::readyRead, state, [this, socket, state] {
@@ -330,19 +345,23 @@ void LocalHttpServer::watchConnection(QTcpSocket* socket, bool sameUser)
         const QByteArray fresh = socket->peek(socket->bytesAvailable());
         if (!state->headComplete) {
             state->head += fresh;
-            const qsizetype end = state->head.indexOf("\r\n\r\n");
-            if (end < 0) {
+            const qsizetype length = RequestHead::blockLength(state->head);
+            if (length < 0) {
+                reject(400);
+                return;
+            }
+            if (length == 0) {
                 if (state->head.size() > maxHeaderBytes)
                     reject(431);
                 return;
             }
-            if (end > maxHeaderBytes) {
+            if (length - 4 > maxHeaderBytes) {
                 reject(431);
                 return;
             }
             state->headComplete = true;
-            state->bodyBytes = state->head.size() - (end + 4);
-            const RequestHead head = RequestHead::read(state->head.left(end), policy_);
+            state->bodyBytes = state->head.size() - length;
+            const RequestHead head = RequestHead::read(state->head.left(length - 4), policy_);
             if (!head.wellFormed) {
                 reject(400);
                 return;

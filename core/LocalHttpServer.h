@@ -1,4 +1,5 @@
 #pragma once
+#include "core/HandoffFile.h"
 #include "core/LocalServerPolicy.h"
 
 #include <QAbstractHttpServer>
@@ -20,8 +21,9 @@ class QTcpServer;
 // reported with connectionEnded(), after which the owner processes the queued values in order.
 //
 // Other users of the machine can reach 127.0.0.1 too: a connection whose socket belongs to another
-// user gets 403 and nothing else (looked up once per connection, when it is accepted). Slow or
-// many clients cannot wear the client down: at most maxConnections are open at once (more are
+// user is looked up first, when it is accepted, and gets 403 and is closed at once; it never counts
+// against the cap below, so no other user can crowd the member out. Slow or many clients of the
+// member's own cannot wear the client down: at most maxConnections are open at once (more are
 // closed at once), a request must arrive whole within the request time of its connection's start,
 // however it trickles in, and when descriptors run short (or an accept fails) accepting pauses
 // briefly instead of spinning.
@@ -67,10 +69,11 @@ public:
     [[nodiscard]] QString registerHandoff(const QString& target);
     // The same hand-off behind a page in a file of the member's own (mode 0600, in a folder only
     // the member can enter) that forwards to the local address, so that the address - which anyone
-    // fetching it first could use - never shows on a command line. Returns the file's path; empty
-    // when the server is not running or the file cannot be written. The file is removed when the
-    // hand-off is used, when it expires and when the server stops.
-    [[nodiscard]] QString registerHandoffFile(const QString& target);
+    // fetching it first could use - never shows on a command line. Gives the file's path; none when
+    // the server is not running, or the file (or a private folder for it) that could not be
+    // written and why. The file is removed when the hand-off is used, when it expires and when the
+    // server stops.
+    [[nodiscard]] HandoffFile registerHandoffFile(const QString& target);
 
     // The posted values not yet processed, oldest first.
     [[nodiscard]] std::optional<QString> takePostedValue();
@@ -101,7 +104,7 @@ private:
     };
 
     [[nodiscard]] bool acceptsMore() const { return openConnections_ < maxConnections_; }
-    void watchConnection(QTcpSocket* socket, bool sameUser);
+    void watchConnection(QTcpSocket* socket);
     void rejectEarly(QTcpSocket* socket, int status);
     void pauseAccepting();
     void dropExpiredHandoffs();

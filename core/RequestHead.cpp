@@ -82,6 +82,10 @@ RequestHead RequestHead::read(const QByteArray& head, const LocalServerPolicy& p
             ++hosts;
         } else if (sameName(name, "origin")) {
             ++origins;
+        } else if (sameName(name, "transfer-encoding")) {
+            // Chunked or not, a body framed by anything but Content-Length is framed differently by
+            // different parsers; the web application never sends one.
+            return result;
         } else if (sameName(name, "content-length")) {
             ++lengths;
             const QByteArrayView value = line.sliced(colon + 1).trimmed();
@@ -92,4 +96,20 @@ RequestHead RequestHead::read(const QByteArray& head, const LocalServerPolicy& p
     }
     result.wellFormed = hosts <= 1 && origins <= 1 && lengths <= 1;
     return result;
+}
+
+qsizetype RequestHead::blockLength(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) != '\n')
+            return -1;
+        if (c != '\n')
+            continue;
+        if (i == 0 || bytes.at(i - 1) != '\r')
+            return -1;
+        if (i >= 3 && bytes.at(i - 2) == '\n')
+            return i + 1;
+    }
+    return 0;
 }

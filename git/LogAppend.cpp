@@ -18,7 +18,6 @@
 #endif
 
 namespace {
-constexpr qsizetype pieceChars = 1 << 20;
 // Lines of a large entry that share one paragraph of the log, broken by line separators. A
 // paragraph per line would cost the log more than the text itself, in time and memory; 128 took
 // the document a sixth less time than 64, and a paragraph that comes into view is still laid out
@@ -206,9 +205,9 @@ QList<QStringView> logPieces(QStringView entry, qsizetype pieceSize)
     return pieces;
 }
 
-void appendLogEntry(QPlainTextEdit& log, QString entry)
+void appendLogEntry(QPlainTextEdit& log, QString entry, qsizetype pieceSize)
 {
-    const QList<QStringView> pieces = logPieces(entry, pieceChars);
+    const QList<QStringView> pieces = logPieces(entry, pieceSize);
     if (pieces.isEmpty()) {
         log.appendPlainText(entry);
         return;

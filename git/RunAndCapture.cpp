@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 QStringList captureArguments(const QStringList& params)
 {
@@ -25,7 +26,8 @@ QString runAndCapture(const QString& exe, const QStringList& params, const QStri
     return runAndCaptureRun(exe, params, workDir).output;
 }
 
-CapturedRun runAndCaptureRun(const QString& exe, const QStringList& params, const QString& workDir)
+CapturedRun runAndCaptureRun(const QString& exe, const QStringList& params, const QString& workDir,
+                             const ChildVariables& variables)
 {
     const WaitCursor cursor;
     const platform::ResolvedProgram program = platform::resolveProgram(exe);
@@ -36,6 +38,16 @@ CapturedRun runAndCaptureRun(const QString& exe, const QStringList& params, cons
 
     QProcess process;
     platform::prepareChildProcess(process);
+    if (!variables.isEmpty()) {
+        QProcessEnvironment env = process.processEnvironment();
+        for (const auto& [name, value] : variables) {
+            if (value.isEmpty())
+                env.remove(name);
+            else
+                env.insert(name, value);
+        }
+        process.setProcessEnvironment(env);
+    }
     if (!workDir.isEmpty())
         process.setWorkingDirectory(workDir);
     QByteArray bytes;

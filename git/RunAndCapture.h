@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,11 @@
 // the output.
 [[nodiscard]] QString runAndCapture(const QString& exe, const QStringList& params, const QString& workDir = QString());
 
+// Variables of the child's environment beside those of platform::childEnvironment(), as name and
+// value; an empty value removes the name. This is how a secret reaches a program: its command line
+// is readable by every user of the machine, its environment only by its own user.
+using ChildVariables = QList<QPair<QString, QString>>;
+
 // The same, saying whether anything ran: a missing script ("msg006" shown) is not a run that
 // printed nothing.
 struct CapturedRun {
@@ -23,7 +30,7 @@ struct CapturedRun {
     QString output;
 };
 [[nodiscard]] CapturedRun runAndCaptureRun(const QString& exe, const QStringList& params,
-                                           const QString& workDir = QString());
+                                           const QString& workDir = QString(), const ChildVariables& variables = {});
 
 // The argument list runAndCapture gives the program after its own leading arguments.
 [[nodiscard]] QStringList captureArguments(const QStringList& params);

@@ -143,7 +143,9 @@ Lookup queryKernel(const KernelAddress& peer, quint16 peerPort, const KernelAddr
             continue;
         const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
         // Without a connected socket the kernel may answer with a listener on that port: not ours.
-        if (found->idiag_state == TCP_LISTEN || ntohs(found->id.idiag_sport) != peerPort
+        // A socket in TIME_WAIT has lost its owner and is reported as root's.
+        if (found->idiag_state == TCP_LISTEN || found->idiag_state == TCP_TIME_WAIT
+            || ntohs(found->id.idiag_sport) != peerPort
             || ntohs(found->id.idiag_dport) != localPort)
             return Lookup::NotFound;
         uid = found->idiag_uid;
@@ -191,7 +193,9 @@ std::optional<uint> searchTable(const char* table, const QByteArray& self, const
             while (field && *field == ' ')
                 ++field;
         }
-        if (field && std::strncmp(row + key.size(), "0A ", 3) != 0) { // 0A: a listener
+        // 0A: a listener; 06: TIME_WAIT, whose owner shows as root.
+        const char* state = row + key.size();
+        if (field && std::strncmp(state, "0A ", 3) != 0 && std::strncmp(state, "06 ", 3) != 0) {
             char* end = nullptr;
             const unsigned long value = std::strtoul(field, &end, 10);
             if (end != field)
@@ -238,6 +242,31 @@ std::optional<uint> localPeerUid(const TcpEndpoints& connection)
     if (result == Lookup::NotFound)
         return std::nullopt;
     return localPeerUidFromTables(connection);
+}
+
+std::optional<uint> acceptedPeerUid(qintptr descriptor)
+{
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    if (::getsockname(int(descriptor), reinterpret_cast<sockaddr*>(&local), &localSize) != 0
+        || ::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+        return std::nullopt;
+    quint16 localPort = 0;
+    quint16 peerPort = 0;
+    const QHostAddress localAddress(reinterpret_cast<const sockaddr*>(&local));
+    const QHostAddress peerAddress(reinterpret_cast<const sockaddr*>(&peer));
+    if (local.ss_family == AF_INET && peer.ss_family == AF_INET) {
+        localPort = ntohs(reinterpret_cast<const sockaddr_in*>(&local)->sin_port);
+        peerPort = ntohs(reinterpret_cast<const sockaddr_in*>(&peer)->sin_port);
+    } else if (local.ss_family == AF_INET6 && peer.ss_family == AF_INET6) {
+        localPort = ntohs(reinterpret_cast<const sockaddr_in6*>(&local)->sin6_port);
+        peerPort = ntohs(reinterpret_cast<const sockaddr_in6*>(&peer)->sin6_port);
+    } else {
+        return std::nullopt;
+    }
+    return localPeerUid({localAddress, localPort, peerAddress, peerPort});
 }
 
 uint currentUid()

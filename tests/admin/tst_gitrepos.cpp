@@ -1,10 +1,13 @@
 // Repositories on the Git host: listing, choosing and creating them through the fake Git-host
-// scripts and the fake service, checking the requests, the scripts' arguments and the messages.
+// scripts and the fake service, checking the requests, the scripts' arguments and the messages;
+// how the token and the webhook secret reach a script (its environment, never its command line).
 #include "admin/GitHostRepos.h"
+#include "admin/GitHostScripts.h"
 #include "admin/ManagerKey.h"
 #include "core/AppErrors.h"
 #include "core/SecretCipher.h"
 #include "tests/admin/AdminFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QTest>
 
@@ -36,6 +39,9 @@ private slots:
     void noOrganisation();
     void refusedName();
     void idThatIsNoNumber();
+
+    void secretsReachTheScriptInItsEnvironment_data();
+    void secretsReachTheScriptInItsEnvironment();
 
 private:
     void answerCreationServices(const QString& nameReply, const QString& secretReply);
@@ -96,8 +102,11 @@ void TestGitRepos::listing()
         QCOMPARE(context_->logLines, QStringList{});
     else
         QVERIFY2(context_->logLines.join(QLatin1Char('\n')).contains(logged), qPrintable(context_->logLines.join('|')));
-    if (!output.isNull())
-        QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")), (QList<QStringList>{{kind, QStringLiteral("tok")}}));
+    if (!output.isNull()) {
+        // The token in the environment, not among the arguments.
+        QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")), (QList<QStringList>{{kind}}));
+        QCOMPARE(scripts_->secrets(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
+    }
     QCOMPARE(api_->requestCount(), 0);
 }
 
@@ -171,7 +180,7 @@ void TestGitRepos::creation_data()
     QTest::addColumn<QStringList>("webhookArgs");  // "<url>" stands for the webhook URL; empty: not run
 
     const QStringList shopOnly{QStringLiteral("shop")};
-    const QStringList webhook42{kind, QStringLiteral("42"), QStringLiteral("<url>"), QStringLiteral("s3cr3t"), QStringLiteral("tok")};
+    const QStringList webhook42{kind, QStringLiteral("42"), QStringLiteral("<url>")};
     const QString done = msg("msg128", {kind + QLatin1Char('.'), QString()});
     const QString failed = msg("msg124", {kind});
 
@@ -183,12 +192,12 @@ void TestGitRepos::creation_data()
         << kind << QStringLiteral("nullable") << QStringLiteral("OK")
         << QByteArray("nullable,43,git@h:ns/nullable.git,https://h/ns/nullable,ns\n") << QStringLiteral("s3cr3t")
         << QByteArray("{\"id\":9}\n") << QStringList{done} << QStringList{QStringLiteral("nullable")} << true
-        << QStringList{kind, QStringLiteral("43"), QStringLiteral("<url>"), QStringLiteral("s3cr3t"), QStringLiteral("tok")};
+        << QStringList{kind, QStringLiteral("43"), QStringLiteral("<url>")};
     QTest::newRow("another host: the namespaced path")
         << QStringLiteral("Gitea") << QStringLiteral("shop") << QStringLiteral("OK") << recordOfShop.toUtf8()
         << QStringLiteral("s3cr3t") << QByteArray("ok\n") << QStringList{msg("msg128", {QStringLiteral("Gitea."), QString()})}
         << shopOnly << true
-        << QStringList{QStringLiteral("Gitea"), QStringLiteral("ns/shop"), QStringLiteral("<url>"), QStringLiteral("s3cr3t"), QStringLiteral("tok")};
+        << QStringList{QStringLiteral("Gitea"), QStringLiteral("ns/shop"), QStringLiteral("<url>")};
     QTest::newRow("name taken: the reply's message, formatted with name and organisation")
         << kind << QStringLiteral("shop") << QStringLiteral("msg141b") << QByteArray("unused") << QString()
         << QByteArray() << QStringList{msg("msg141b", {QStringLiteral("shop"), QStringLiteral("acme")})}
@@ -270,8 +279,10 @@ void TestGitRepos::creation()
     QCOMPARE(nameCheck.params, (QStringList{QStringLiteral("acme"), name, QStringLiteral("0")}));
     QCOMPARE(nameCheck.authorization(), QStringLiteral("tok-1"));
     QVERIFY(nameCheck.body.isEmpty());
-    if (!createOutput.isNull() && nameReply == QLatin1String("OK"))
-        QCOMPARE(scripts_->runs(QStringLiteral("create_repos.bat")), (QList<QStringList>{{gitSys, name, QStringLiteral("tok")}}));
+    if (!createOutput.isNull() && nameReply == QLatin1String("OK")) {
+        QCOMPARE(scripts_->runs(QStringLiteral("create_repos.bat")), (QList<QStringList>{{gitSys, name}}));
+        QCOMPARE(scripts_->secrets(QStringLiteral("create_repos.bat")), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
+    }
     if (!createOutput.isNull() && nameReply != QLatin1String("OK"))
         QCOMPARE(scripts_->runs(QStringLiteral("create_repos.bat")).size(), 0);
     QCOMPARE(api_->requestCount(QStringLiteral("createRepoSecret")), secretAsked ? 1 : 0);
@@ -279,9 +290,13 @@ void TestGitRepos::creation()
         QCOMPARE(api_->lastRequest(QStringLiteral("createRepoSecret")).bodyText(),
                  QStringLiteral(R"({"orgname":"acme","reposname":"%1","ismanager":0})").arg(name));
     webhookArgs.replaceInStrings(QStringLiteral("<url>"), webhookUrl());
-    if (!webhookOutput.isNull())
+    if (!webhookOutput.isNull()) {
         QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")),
                  webhookArgs.isEmpty() ? QList<QStringList>{} : QList<QStringList>{webhookArgs});
+        const QStringList secrets{QStringLiteral("DUV_GITHOST_TOKEN=tok"), QStringLiteral("DUV_WEBHOOK_SECRET=s3cr3t")};
+        QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")),
+                 webhookArgs.isEmpty() ? QList<QStringList>{} : QList<QStringList>{secrets});
+    }
     if (!listed.isEmpty())
         QCOMPARE(page().memberCloneUrl1->text(), projectDataOf(page().repoList1->item(0)).cloneUrl);
     // Neither the token nor the secret reaches the log.
@@ -308,9 +323,12 @@ void TestGitRepos::creationWithManagerKey()
     QCOMPARE(api_->lastRequest(QStringLiteral("checkUniqueOrgRepo")).params.value(2), QStringLiteral("1"));
     QCOMPARE(api_->lastRequest(QStringLiteral("createRepoSecret")).bodyText(),
              QStringLiteral(R"({"orgname":"acme","reposname":"shop","ismanager":1})"));
-    QCOMPARE(scripts_->runs(QStringLiteral("create_repos.bat")), (QList<QStringList>{{kind, QStringLiteral("shop"), QStringLiteral("tok-owner")}}));
-    QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")),
-             (QList<QStringList>{{kind, QStringLiteral("42"), webhookUrl(), QStringLiteral("s3cr3t"), QStringLiteral("tok-owner")}}));
+    // The token out of the key reaches the scripts in their environment only.
+    QCOMPARE(scripts_->runs(QStringLiteral("create_repos.bat")), (QList<QStringList>{{kind, QStringLiteral("shop")}}));
+    QCOMPARE(scripts_->secrets(QStringLiteral("create_repos.bat")), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok-owner")}}));
+    QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")), (QList<QStringList>{{kind, QStringLiteral("42"), webhookUrl()}}));
+    QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")),
+             (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok-owner"), QStringLiteral("DUV_WEBHOOK_SECRET=s3cr3t")}}));
     QCOMPARE(entries(page().repoList1), QStringList{QStringLiteral("docs")});
     QCOMPARE(page().memberCloneUrl1->text(), QStringLiteral("git@h:ns/shop.git"));
     QCOMPARE(dialogs_->messages(), QStringList{msg("msg128", {kind + QLatin1Char('.'), msg("msg128a")})});
@@ -394,5 +412,50 @@ void TestGitRepos::idThatIsNoNumber()
     QCOMPARE(api_->requestCount(QStringLiteral("createRepoSecret")), 0);
 }
 
+// ---- the scripts' secrets ------------------------------------------------------------------------
+
+void TestGitRepos::secretsReachTheScriptInItsEnvironment_data()
+{
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("plain") << QStringLiteral("glpat-AbCdEf1234567890") << QStringLiteral("hook-s3cr3t");
+    QTest::newRow("quotes and blanks") << QStringLiteral("to\"k 'en") << QStringLiteral(" s \"e\" 'c' ");
+    QTest::newRow("backslashes, also last") << QStringLiteral("t\\ok\\\\") << QStringLiteral("se\\\"cret\\");
+    QTest::newRow("line breaks") << QStringLiteral("tok\nen") << QStringLiteral("sec\r\nret\n");
+    QTest::newRow("non-ASCII") << QStringLiteral("t\u00f6k\u00e9n-\u20ac") << QStringLiteral("\u79d8\u5bc6-\U0001F511");
+    QTest::newRow("shell words") << QStringLiteral("$(touch pwned)") << QStringLiteral("`id`;$HOME*");
+    QTest::newRow("the secret inside the token") << QStringLiteral("abc-hidden-xyz") << QStringLiteral("hidden");
+    QTest::newRow("no webhook secret") << QStringLiteral("tok-only") << QString();
+}
+
+void TestGitRepos::secretsReachTheScriptInItsEnvironment()
+{
+    QFETCH(QString, token);
+    QFETCH(QString, secret);
+    // Values the client itself was started with never reach a script in place of the ones given.
+    ScopedEnvironment outer;
+    outer.set("DUV_GITHOST_TOKEN", QByteArray("outer-token"));
+    outer.set("DUV_WEBHOOK_SECRET", QByteArray("outer-secret"));
+    // The script prints both back, as one dumping a failed request with its headers would.
+    QVERIFY(scripts_->install(QStringLiteral("add_webhook.bat"), "done\n",
+                              "printf 'token=%s secret=%s\\n' \"$DUV_GITHOST_TOKEN\" \"${DUV_WEBHOOK_SECRET-unset}\"\n"));
+    const QStringList args{kind, QStringLiteral("42"), QStringLiteral("http://h/GigPostPush")};
+
+    const CapturedRun run = runGitHostScript(githostscripts::addWebhook, args, {token, secret});
+
+    QVERIFY(run.ran);
+    QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")), QList<QStringList>{args});
+    QStringList expected{QStringLiteral("DUV_GITHOST_TOKEN=") + token};
+    if (!secret.isEmpty())
+        expected.append(QStringLiteral("DUV_WEBHOOK_SECRET=") + secret);
+    QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")), QList<QStringList>{expected});
+    const QStringList commandLine{QStringLiteral("/bin/sh"), install_->exeDir() + QStringLiteral("add_webhook.sh")};
+    QCOMPARE(scripts_->commandLines(QStringLiteral("add_webhook.bat")), QList<QStringList>{commandLine + args});
+    // What it printed comes back with both masked, a line break in one as the output writes it.
+    const QString secretShown = secret.isEmpty() ? QStringLiteral("unset") : QStringLiteral("********");
+    QCOMPARE(run.output, QStringLiteral("token=******** secret=") + secretShown + QStringLiteral("\r\ndone\r\n"));
+}
+
 QTEST_MAIN(TestGitRepos)
 #include "tst_gitrepos.moc"
+

@@ -1,6 +1,8 @@
 // The Manage page in the running window after a login: its controls drive the Git-host scripts and
-// the service, and the page takes no input while one of its commands runs. One test runs against
-// the reference Git-host scripts and their fake host.
+// the service, and the page takes no input while one of its commands runs; no script it runs has
+// a secret on its command line. One test runs against the reference Git-host scripts and their
+// fake host.
+#include "admin/ManagerKey.h"
 #include "admin/ProjectData.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +63,7 @@ private slots:
     void membersThroughThePage();
     void managerKeyThroughThePage();
     void tokenFieldThroughThePage();
+    void noSecretOnAnyScriptsCommandLine();
 
 private:
     [[nodiscard]] bool openManagePage(TForm1& form);
@@ -105,7 +109,8 @@ void TestManagePage::listChooseAndCreate()
     QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
     QCOMPARE(entries(form->repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
     QCOMPARE(form->gitlabApiToken1->text(), QStringLiteral("tok"));
-    QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("tok")}}));
+    QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("Gitlab")}}));
+    QCOMPARE(scripts_->secrets(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
 
     clickEntry(form->repoList1, QStringLiteral("docs"));
     QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
@@ -119,8 +124,9 @@ void TestManagePage::listChooseAndCreate()
     QCOMPARE(entries(form->repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs"), QStringLiteral("plans")}));
     QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@h:ns/plans.git"));
     QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")),
-             (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("9"), api_->baseUrl() + QStringLiteral("GigPostPush"),
-                                  QStringLiteral("s3cr3t"), QStringLiteral("tok")}}));
+             (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("9"), api_->baseUrl() + QStringLiteral("GigPostPush")}}));
+    QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")),
+             (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok"), QStringLiteral("DUV_WEBHOOK_SECRET=s3cr3t")}}));
     QCOMPARE(api_->lastRequest(QStringLiteral("createRepoSecret")).authorization(), QStringLiteral("tok-1"));
     const QString log = form->MemoLog->toPlainText();
     QVERIFY(!log.contains(QLatin1String("s3cr3t")));
@@ -204,6 +210,14 @@ void TestManagePage::withTheReferenceGitHost()
     const QStringList hooks = GitFixture::fileLines(git.remoteRoot() + QStringLiteral(".webhooks"));
     QCOMPARE(hooks, QStringList{QStringLiteral("group/plans\t") + api.baseUrl() + QStringLiteral("GigPostPush\thook-secret")});
     QCOMPARE(entries(form->repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
+    // The host's scripts got the token and the secret, but not on their command lines.
+    QFile cmdlines(git.remoteRoot() + QStringLiteral(".cmdlines"));
+    QVERIFY(cmdlines.open(QIODevice::ReadOnly));
+    const QByteArray seen = cmdlines.readAll();
+    for (const char* script : {"/listRepos.sh", "/create_repos.sh", "/add_webhook.sh"})
+        QVERIFY2(seen.contains(script), script);
+    QVERIFY(!seen.contains("host-token"));
+    QVERIFY(!seen.contains("hook-secret"));
     fixture.stop();
 }
 
@@ -241,7 +255,7 @@ void TestManagePage::membersThroughThePage()
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(scripts_->runs(QStringLiteral("create-deploy-key.bat")),
              (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), members + QStringLiteral("shop_Ann_Lee.pub"),
-                                  QStringLiteral("ns%2Fshop"), QStringLiteral("true"), QStringLiteral("tok")}}));
+                                  QStringLiteral("ns%2Fshop"), QStringLiteral("true")}}));
     QCOMPARE(api_->lastRequest(QStringLiteral("setRepoUser")).body,
              QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee","sessionid":"s1","lat":"","long":""})"));
 
@@ -252,7 +266,7 @@ void TestManagePage::membersThroughThePage()
     QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(scripts_->runs(QStringLiteral("delete-deploy-key.bat")),
-             (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), QStringLiteral("ns%2Fshop"), QStringLiteral("tok")}}));
+             (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), QStringLiteral("ns%2Fshop")}}));
     QCOMPARE(api_->lastRequest(QStringLiteral("removeRepoUser")).body,
              QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee"})"));
 
@@ -356,6 +370,124 @@ void TestManagePage::tokenFieldThroughThePage()
     QApplication::sendEvent(field, &request);
     QTRY_VERIFY(looked);
     QVERIFY(!menuOpened);
+}
+
+void TestManagePage::noSecretOnAnyScriptsCommandLine()
+{
+    // The token typed into the field, the one an owner's encrypted manager key holds, and the
+    // webhook secret the service makes. Each script that gets one prints it back, as a script
+    // dumping a failed request with its headers would.
+    const QString fieldToken = QStringLiteral("glpat-Field-Token-1");
+    const QString keyToken = QStringLiteral("glpat-Key-Token-2");
+    const QString secret = QStringLiteral("whsec-Service-Secret-3");
+    const QStringList everySecret{fieldToken, keyToken, secret};
+    const QString listRepos = QStringLiteral("listRepos.bat");
+    const QString createRepo = QStringLiteral("create_repos.bat");
+    const QString addWebhook = QStringLiteral("add_webhook.bat");
+    const QString genKey = QStringLiteral("genkey.bat");
+    const QString createKey = QStringLiteral("create-deploy-key.bat");
+    const QString deleteKey = QStringLiteral("delete-deploy-key.bat");
+    QVERIFY(scripts_->install(listRepos, "shop,42,git@h:ns/shop.git,x,ns\n",
+                              "printf 'curl,PRIVATE-TOKEN: %s,u,x,ns\\n' \"$DUV_GITHOST_TOKEN\"\n"));
+    QVERIFY(scripts_->install(createRepo, "plans,9,git@h:ns/plans.git,https://h/ns/plans,ns\n"));
+    QVERIFY(scripts_->install(addWebhook, "{\"id\":1}\n"));
+    QVERIFY(scripts_->install(genKey, "Key pair made\n", "printf 'pub' >\"$1$2.pub\"\nprintf 'priv' >\"$1$2.priv\"\n"));
+    QVERIFY(scripts_->install(createKey, "{\"id\":12}\n"));
+    QVERIFY(scripts_->install(deleteKey, "Done.\n", "echo \"DELETE PRIVATE-TOKEN: $DUV_GITHOST_TOKEN\"\n"));
+    api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("Ann_Lee\n")));
+    api_->setDefault(QStringLiteral("checkCredits/createRepo"), FakeReply::text(QStringLiteral("ok")));
+    api_->setDefault(QStringLiteral("checkUniqueOrgRepo"), FakeReply::text(QStringLiteral("OK")));
+    api_->setDefault(QStringLiteral("createRepoSecret"), FakeReply::text(secret));
+    api_->setDefault(QStringLiteral("checkIfMemberExistsAndReturnOwner"), FakeReply::text(QStringLiteral("ns")));
+    api_->setDefault(QStringLiteral("setRepoUser"), FakeReply::text(QStringLiteral("Saved")));
+    api_->setDefault(QStringLiteral("removeRepoUser"), FakeReply::text(QStringLiteral("Removed")));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    QVERIFY(openManagePage(*form));
+
+    const auto addMember = [&](const QString& key) {
+        clickEntry(form->repoList1, QStringLiteral("shop"));
+        dialogs_->expectInput(TextMatch::key(QStringLiteral("msg108a")), QStringLiteral("true"));
+        dialogs_->expectInput(TextMatch::key(QStringLiteral("msg116a")), QStringLiteral("Ann Lee"));
+        dialogs_->expectInput(TextMatch::key(QStringLiteral("msg125a")), QStringLiteral("ns"));
+        if (!key.isEmpty())
+            dialogs_->expectInput(TextMatch::key(QStringLiteral("msg127a")), key);
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg106")));
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg109")));
+        QTest::mouseClick(form->btnAddGroupMember1, Qt::LeftButton);
+        VERIFY_DIALOGS_DONE(*dialogs_);
+    };
+    const auto removeMember = [&](const QString& key) {
+        clickEntry(form->repoGroup1, QStringLiteral("Ann_Lee"));
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg141c")), DlgButton::Yes);
+        dialogs_->expectInput(TextMatch::key(QStringLiteral("msg138a")), QStringLiteral("ns"));
+        if (!key.isEmpty())
+            dialogs_->expectInput(TextMatch::key(QStringLiteral("msg139a")), key);
+        dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Removed")));
+        QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
+        VERIFY_DIALOGS_DONE(*dialogs_);
+    };
+
+    // With the token in the field: every command of the page.
+    form->gitlabApiToken1->setText(fieldToken);
+    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->repoList1), QStringList{QStringLiteral("shop")});
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg128")));
+    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    clickEntry(form->repoList1, QStringLiteral("shop"));
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg135a")), QStringLiteral("Ann Lee"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg120")));
+    QTest::mouseClick(form->btnMkey, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    addMember(QString());
+    removeMember(QString());
+
+    // With the field empty, the commands that need a token take it out of a pasted manager key;
+    // this time the webhook script fails and prints both secrets.
+    form->gitlabApiToken1->clear();
+    const QString key = kManagerKeyLabel + makeManagerKey(keyToken, QStringLiteral("Ann Lee"));
+    QVERIFY(scripts_->install(addWebhook, {}, "echo \"error: hook $DUV_WEBHOOK_SECRET refused for $DUV_GITHOST_TOKEN\"\n"));
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg136a")), key);
+    dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg129")));
+    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    addMember(key);
+    removeMember(key);
+
+    // No script the page ran had a secret on its command line, as any user of the machine reads it
+    // in /proc...
+    for (const QString& script : {listRepos, createRepo, addWebhook, genKey, createKey, deleteKey}) {
+        const QList<QStringList> commandLines = scripts_->commandLines(script);
+        QCOMPARE(commandLines.size(), scripts_->runs(script).size());
+        const QString file = install_->exeDir() + QString(script).replace(QLatin1String(".bat"), QLatin1String(".sh"));
+        for (const QStringList& words : commandLines) {
+            QCOMPARE(words.mid(0, 2), (QStringList{QStringLiteral("/bin/sh"), file}));
+            for (const QString& word : words)
+                for (const QString& text : everySecret)
+                    QVERIFY2(!word.contains(text), qPrintable(script + QStringLiteral(": ") + words.join(QLatin1Char(' '))));
+        }
+    }
+    // ...but each got its secrets in its environment.
+    const QString token1 = QStringLiteral("DUV_GITHOST_TOKEN=") + fieldToken;
+    const QString token2 = QStringLiteral("DUV_GITHOST_TOKEN=") + keyToken;
+    const QString hook = QStringLiteral("DUV_WEBHOOK_SECRET=") + secret;
+    QCOMPARE(scripts_->secrets(listRepos), (QList<QStringList>{{token1}}));
+    QCOMPARE(scripts_->secrets(createRepo), (QList<QStringList>{{token1}, {token2}}));
+    QCOMPARE(scripts_->secrets(addWebhook), (QList<QStringList>{{token1, hook}, {token2, hook}}));
+    QCOMPARE(scripts_->secrets(genKey), (QList<QStringList>{{}}));
+    QCOMPARE(scripts_->secrets(createKey), (QList<QStringList>{{token1}, {token2}}));
+    QCOMPARE(scripts_->secrets(deleteKey), (QList<QStringList>{{token1}, {token2}}));
+    // What the scripts printed reached the log with the secrets masked.
+    const QString log = form->MemoLog->toPlainText();
+    for (const QString& text : everySecret)
+        QVERIFY2(!log.contains(text), qPrintable(text));
+    QVERIFY(log.contains(QLatin1String("curl,PRIVATE-TOKEN: ********")));
+    QVERIFY(log.contains(QLatin1String("DELETE PRIVATE-TOKEN: ********")));
+    QVERIFY(log.contains(QLatin1String("error: hook ******** refused for ********")));
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
 QTEST_MAIN(TestManagePage)

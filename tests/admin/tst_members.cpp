@@ -13,6 +13,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString genkey = QStringLiteral("genkey.bat");
@@ -37,6 +40,9 @@ private slots:
     void keyPairReplacesOldFilesOnlyWhenAsked_data();
     void keyPairReplacesOldFilesOnlyWhenAsked();
     void oldKeyFileThatCannotGo();
+    void keysOnlyInAFolderOfTheMembersOwn_data();
+    void keysOnlyInAFolderOfTheMembersOwn();
+    void noKeysInAFolderThatCannotBeMadePrivate();
 
     void addMember_data();
     void addMember();
@@ -198,6 +204,49 @@ void TestMembers::oldKeyFileThatCannotGo()
     QCOMPARE(scripts_->runs(genkey).size(), 0);
 }
 
+void TestMembers::keysOnlyInAFolderOfTheMembersOwn_data()
+{
+    QTest::addColumn<int>("before"); // the mode of a members folder there before; -1: none
+    QTest::newRow("a new folder") << -1;
+    QTest::newRow("one an earlier version left readable by all") << 0755;
+    QTest::newRow("one writable by all") << 0777;
+}
+
+void TestMembers::keysOnlyInAFolderOfTheMembersOwn()
+{
+    QFETCH(int, before);
+    // The private keys of a repository's members lie in it: another user must not list or read them.
+    if (before >= 0) {
+        QVERIFY(writeMemberFile(QStringLiteral("docs_Bob.priv")));
+        QCOMPARE(::chmod(QFile::encodeName(members()).constData(), mode_t(before)), 0);
+    }
+    QVERIFY(scripts_->install(genkey, "made\n", writeKeyFiles));
+    addShop();
+    selectRepo(shop);
+    dialogs_->expectInput(TextMatch::exact(msg("msg135a")), ann);
+    const mode_t umaskBefore = ::umask(0);
+    MemberCommands(*context_).makeKeyPair();
+    ::umask(umaskBefore);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), QStringList{msg("msg120", {QStringLiteral("made\r\n")})});
+    QCOMPARE(modeOf(members()), 0700);
+    QCOMPARE(readAll(members() + QStringLiteral("shop_Ann_Lee.priv")), QByteArray("priv"));
+}
+
+void TestMembers::noKeysInAFolderThatCannotBeMadePrivate()
+{
+    // A file in the folder's place: no folder to make private, and the generator is not run.
+    QVERIFY(TempInstall::writeFile(install_->exeDir() + QStringLiteral("members"), "not a folder"));
+    QVERIFY(scripts_->install(genkey, "made\n", writeKeyFiles));
+    addShop();
+    selectRepo(shop);
+    dialogs_->expectInput(TextMatch::exact(msg("msg135a")), ann);
+    MemberCommands(*context_).makeKeyPair();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), QStringList{msg("msg631", {members(), QString::fromLocal8Bit(std::strerror(ENOTDIR))})});
+    QCOMPARE(scripts_->runs(genkey).size(), 0);
+}
+
 // ---- adding a member -----------------------------------------------------------------------------
 
 void TestMembers::addMember_data()
@@ -243,7 +292,8 @@ void TestMembers::addMember()
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     const QString pub = members() + QStringLiteral("shop_Ann_Lee.pub");
-    QCOMPARE(scripts_->runs(createKey), (QList<QStringList>{{gitSys, ann, pub, projectPath, QStringLiteral("true"), QStringLiteral("tok")}}));
+    QCOMPARE(scripts_->runs(createKey), (QList<QStringList>{{gitSys, ann, pub, projectPath, QStringLiteral("true")}}));
+    QCOMPARE(scripts_->secrets(createKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
     QCOMPARE(dialogs_->messages(), (QStringList{msg("msg106", {ann, shop, gitSys, ann, QStringLiteral("shop_Ann_Lee")}),
                                                 msg("msg109", {ann, shop})}));
     const RecordedRequest lookup = api_->lastRequest(QStringLiteral("checkIfMemberExistsAndReturnOwner"));
@@ -363,7 +413,8 @@ void TestMembers::addMemberWithManagerKey()
     // The key made for this member's full name opens; the other one stops before the script.
     QCOMPARE(scripts_->runs(createKey),
              (QList<QStringList>{{QStringLiteral("Gitlab"), ann, members() + QStringLiteral("shop_Ann_Lee.pub"),
-                                  QStringLiteral("ns%2Fshop"), QStringLiteral("false"), QStringLiteral("tok-owner")}}));
+                                  QStringLiteral("ns%2Fshop"), QStringLiteral("false")}}));
+    QCOMPARE(scripts_->secrets(createKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok-owner")}}));
     QCOMPARE(dialogs_->messages().constLast(), msg("msg121", {QStringLiteral("Gitlab")}));
     QVERIFY(!context_->logLines.join(QLatin1Char('\n')).contains(QLatin1String("tok-owner")));
 }
@@ -426,7 +477,8 @@ void TestMembers::deleteDeployKey()
     QCOMPARE(dialogs_->messages(), shown);
     const QString path = gitSys == QLatin1String("Gitlab") ? QStringLiteral("ns%2Fshop") : QStringLiteral("ns/shop");
     if (!output.isNull()) {
-        QCOMPARE(scripts_->runs(deleteKey), (QList<QStringList>{{gitSys, ann, path, QStringLiteral("tok")}}));
+        QCOMPARE(scripts_->runs(deleteKey), (QList<QStringList>{{gitSys, ann, path}}));
+        QCOMPARE(scripts_->secrets(deleteKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
         // The whole output, as the runner hands it over.
         QVERIFY(context_->logLines.contains(QString::fromUtf8(output).replace(QStringLiteral("\n"), QStringLiteral("\r\n"))));
     }
@@ -450,8 +502,8 @@ void TestMembers::deleteDeployKeyTokens()
     dialogs_->expectInput(TextMatch::exact(msg("msg139a")), makeManagerKey(QStringLiteral("tok-owner"), QStringLiteral("Ann Lee")));
     QVERIFY(MemberCommands(*context_).deleteDeployKey(shop, ann));
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(scripts_->runs(deleteKey),
-             (QList<QStringList>{{QStringLiteral("Gitlab"), ann, QStringLiteral("ns%2Fshop"), QStringLiteral("tok-owner")}}));
+    QCOMPARE(scripts_->runs(deleteKey), (QList<QStringList>{{QStringLiteral("Gitlab"), ann, QStringLiteral("ns%2Fshop")}}));
+    QCOMPARE(scripts_->secrets(deleteKey), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok-owner")}}));
 }
 
 void TestMembers::removeMember_data()

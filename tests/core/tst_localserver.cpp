@@ -80,6 +80,7 @@ private slots:
     void pushedWithHostileRepositoryRunsNothing_data();
     void pushedWithHostileRepositoryRunsNothing();
     void helpRequestOpensPageOnTheHelpTimer();
+    void helpRequestForAnotherPathOfTheSiteIsRefused();
     void loginErrorShowsNoticeAndCapitalisedActionsDoNothing();
     void nothingIsProcessedWhileClosing();
     void postsDuringASlowServiceCallWaitAndKeepTheirOrder();
@@ -324,10 +325,11 @@ void TestLocalServer::sizeLimits_data()
     for (int i = 0; i < 10; ++i)
         chunked += "2000\r\n" + QByteArray(0x2000, 'y') + "\r\n";
     chunked += "0\r\n\r\n";
-    QTest::newRow("chunked 80 KiB") << chunked << 413 << -1;
+    // No chunked body is read, small or large: its head is refused before any of it is held.
+    QTest::newRow("chunked 80 KiB") << chunked << 400 << -1;
     QTest::newRow("chunked, small") << QByteArray("POST /setValue HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\n"
                                                   "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n")
-                                    << 200 << 3;
+                                    << 400 << -1;
     QTest::newRow("17 KiB of headers") << "GET /getvalue HTTP/1.1\r\nHost: 127.0.0.1:PORT\r\nX-Pad: "
                                               + QByteArray(17 * 1024, 'p') + "\r\n\r\n"
                                        << 431 << -1;
@@ -424,6 +426,8 @@ void TestLocalServer::idleAndMalformedConnectionsAreClosed()
     QVERIFY2(!garbage.error.contains(QLatin1String("did not close")), qPrintable(garbage.error));
     QVERIFY(timer.elapsed() < 8000);
 
+    // A request that is whole: the short deadline was for the two above, not for a busy machine.
+    server_->setRequestTimeoutMs(60000);
     const RawResponse after = call(port_, RawHttp::request("GET", "/getvalue", port_));
     QVERIFY2(after.ok(), qPrintable(after.error));
     QCOMPARE(after.status, 200);
@@ -582,6 +586,7 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing_data()
     QTest::newRow("substitution") << QStringLiteral("$(touch pwned)");
     QTest::newRow("option") << QStringLiteral("--help");
     QTest::newRow("path") << QStringLiteral("../../etc");
+    QTest::newRow("dots only") << QStringLiteral("...");
     QTest::newRow("empty") << QString();
 }
 
@@ -624,6 +629,29 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
     // Viewed again: opened again, reported once.
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
     QTRY_COMPARE(WindowFixture::helpPagesShown(), (QStringList{page, page}));
+    QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
+}
+
+void TestLocalServer::helpRequestForAnotherPathOfTheSiteIsRefused()
+{
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
+    const quint16 port = portOf(form);
+
+    // Up the help site and past the export marker. The position after it is the sentinel: once it
+    // is taken, the help request before it was handled.
+    QCOMPARE(post(port, "action=help:../../admin/secret#").status, 200);
+    QCOMPARE(post(port, "action=setlatlong\nLat=1.5\nLong=2").status, 200);
+    QTRY_COMPARE(form.session().latitude, QStringLiteral("1.5"));
+    QVERIFY(!form.helpRequest.pending);
+    QVERIFY(WindowFixture::helpPagesShown().isEmpty());
+    QVERIFY(form.MemoLog->toPlainText().contains(
+        QStringLiteral("A help page was not opened: \"../../admin/secret#\" is not a help topic")));
+
+    // A topic still opens its page.
+    QCOMPARE(post(port, "action=help:gitpush").status, 200);
+    QTRY_COMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.test/saas/gitpush?do=export_xhtml")});
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 }
 

@@ -1,6 +1,7 @@
 // The local server against the machine it shares: connections from another local user (made by a
-// helper process that becomes "nobody"), heads that lenient parsers read differently, and slow
-// or many clients - up to 1,100 trickling connections under a lowered descriptor limit.
+// helper process that becomes "nobody"), also a crowd of them beside the member's own requests,
+// heads that lenient parsers read differently, and slow or many clients - up to 1,100 trickling
+// connections under a lowered descriptor limit.
 #include "core/LocalHttpServer.h"
 #include "platform/Clock.h"
 #include "platform/PeerCredentials.h"
@@ -12,6 +13,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -19,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 #include <pwd.h>
 #include <sys/resource.h>
@@ -66,6 +70,23 @@ RawResponse call(quint16 port, const QByteArray& request)
 {
     std::future<RawResponse> pending = RawHttp::start(port, request);
     return RawHttp::wait(pending);
+}
+
+// Runs this thread's event loop until `done` holds or `timeoutMs` pass, looking every 2 ms; unlike
+// QTest::qWaitFor it never sleeps with events waiting, so a server on this thread answers at once.
+bool serveUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    look.start(2);
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 int openDescriptors()
@@ -166,6 +187,8 @@ private slots:
     void anotherUsersConnectionIsRefused();
     void ambiguousHeadsAreRefused_data();
     void ambiguousHeadsAreRefused();
+    void anotherUsersCrowdLeavesTheMemberServed_data();
+    void anotherUsersCrowdLeavesTheMemberServed();
     void tricklingRequestIsClosedAtItsDeadline();
     void connectionsOverTheCapAreClosedAtOnce();
     void thousandSlowConnectionsUnderALowDescriptorLimit();
@@ -346,6 +369,36 @@ void TestLocalServerHardening::ambiguousHeadsAreRefused_data()
     QTest::newRow("two lengths") << post + host + length + length + "\r\n" + body << 400;
     QTest::newRow("blank before the colon") << post + "Host : 127.0.0.1:PORT\r\n" + length + "\r\n" + body << 400;
     QTest::newRow("folded header") << post + host + "X-A: 1\r\n Host: evil.example\r\n" + length + "\r\n" + body << 400;
+
+    // Heads whose lines end in a bare LF (or CR): lenient parsers take them as line ends, so every
+    // check above would be read on a different head than the one served.
+    const QByteArray postLf = "POST /setValue HTTP/1.1\n";
+    const QByteArray hostLf = "Host: 127.0.0.1:PORT\n";
+    const QByteArray lengthLf = "Content-Length: 17\n";
+    QTest::newRow("bare LF head, plain") << postLf + hostLf + lengthLf + "\n" + body << 400;
+    QTest::newRow("bare LF head, second Host") << postLf + hostLf + "Host: evil.example\n" + lengthLf + "\n" + body << 400;
+    QTest::newRow("bare LF head, second Origin") << postLf + hostLf + "Origin: https://app.test\nOrigin: https://evil.example\n"
+                                                        + lengthLf + "\n" + body
+                                                 << 400;
+    QTest::newRow("bare LF head, two lengths") << postLf + hostLf + lengthLf + lengthLf + "\n" + body << 400;
+    QTest::newRow("bare LF head, absolute target, other host")
+        << "POST http://evil.example/setValue HTTP/1.1\n" + hostLf + lengthLf + "\n" + body << 400;
+    QTest::newRow("CR LF lines, bare LF blank line, second Host") << post + host + "Host: evil.example\r\n" + length + "\n" + body
+                                                                  << 400;
+    QTest::newRow("CR LF lines, bare LF blank line, two lengths") << post + host + length + length + "\n" + body << 400;
+    QTest::newRow("CR LF lines, bare LF blank line, absolute target")
+        << "POST http://evil.example/setValue HTTP/1.1\r\n" + host + length + "\n" + body << 400;
+    QTest::newRow("one bare LF inside the head") << post + "Host: 127.0.0.1:PORT\nHost: evil.example\r\n" + length + "\r\n" + body
+                                                 << 400;
+    QTest::newRow("bare CR inside the head") << post + "Host: 127.0.0.1:PORT\rHost: evil.example\r\n" + length + "\r\n" + body
+                                             << 400;
+
+    // A chunked body is read by some parsers and not by others: no Transfer-Encoding is served.
+    const QByteArray chunked = "11\r\naction=LOGINERROR\r\n0\r\n\r\n";
+    QTest::newRow("chunked") << post + host + "Transfer-Encoding: chunked\r\n\r\n" + chunked << 400;
+    QTest::newRow("chunked beside a length") << post + host + length + "Transfer-Encoding: chunked\r\n\r\n" + chunked << 400;
+    QTest::newRow("chunked, name in other case") << post + host + "transfer-ENCODING: Chunked\r\n\r\n" + chunked << 400;
+    QTest::newRow("identity encoding") << post + host + length + "Transfer-Encoding: identity\r\n\r\n" + body << 400;
 }
 
 void TestLocalServerHardening::ambiguousHeadsAreRefused()
@@ -358,6 +411,72 @@ void TestLocalServerHardening::ambiguousHeadsAreRefused()
     QCOMPARE(server_->postedValueCount(), status == 200 ? 1 : 0);
     // The server still answers.
     QCOMPARE(call(port_, RawHttp::request("GET", "/getvalue", port_)).status, 200);
+}
+
+void TestLocalServerHardening::anotherUsersCrowdLeavesTheMemberServed_data()
+{
+    QTest::addColumn<int>("connections");
+    QTest::newRow("as many as the cap") << LocalHttpServer::defaultMaxConnections;
+    QTest::newRow("1,000") << 1000;
+}
+
+void TestLocalServerHardening::anotherUsersCrowdLeavesTheMemberServed()
+{
+    QFETCH(int, connections);
+    uint uid = 0;
+    uint gid = 0;
+    if (!otherUser(uid, gid))
+        QSKIP("Needs root to become another user for the client side");
+
+    // Another user holds slow connections and opens a new one for each the server closes.
+    QProcess crowd;
+    crowd.start(helper, {QStringLiteral("crowd"), QString::number(uid), QString::number(gid), QString::number(port_),
+                         QString::number(connections)});
+    QVERIFY(crowd.waitForStarted(5000));
+    const auto stopCrowd = qScopeGuard([&] {
+        if (crowd.state() != QProcess::NotRunning) {
+            crowd.kill();
+            crowd.waitForFinished(5000);
+        }
+    });
+    QByteArray said;
+    QVERIFY2(serveUntil([&] { return (said += crowd.readAllStandardOutput()).contains("ready"); }, 20000),
+             crowd.readAllStandardError().constData());
+
+    // Meanwhile the member's requests, one after another, each timed.
+    constexpr int requests = 25;
+    const quint16 port = port_;
+    std::future<QList<QPair<int, qint64>>> member = std::async(std::launch::async, [port] {
+        QList<QPair<int, qint64>> results;
+        for (int i = 0; i < requests; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            const RawResponse r = RawHttp::exchange(port, RawHttp::request("GET", "/getvalue", port), 5000);
+            results.append({r.ok() ? r.status : 0, timer.elapsed()});
+        }
+        return results;
+    });
+    QVERIFY(serveUntil([&] { return member.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                       requests * 6000));
+    const QList<QPair<int, qint64>> results = member.get();
+
+    crowd.closeWriteChannel();
+    QVERIFY(serveUntil([&] { return crowd.state() == QProcess::NotRunning; }, 10000));
+    const QMap<QString, int> figures = stormFigures(said + crowd.readAllStandardOutput());
+    qint64 slowest = 0;
+    for (const auto& [status, ms] : results)
+        slowest = std::max(slowest, ms);
+    qInfo("%d connections made by the other user; the member's slowest answer took %lld ms",
+          figures.value(QStringLiteral("connections")), slowest);
+
+    // Every one of the member's requests was served, none waited out a refused connection's time.
+    for (int i = 0; i < requests; ++i)
+        QVERIFY2(results[i].first == 200, qPrintable(QStringLiteral("request %1 got %2").arg(i + 1).arg(results[i].first)));
+    QVERIFY2(slowest < 1000, qPrintable(QStringLiteral("%1 ms").arg(slowest)));
+    // The crowd was real: the server closed its connections and it kept coming back.
+    QVERIFY(figures.value(QStringLiteral("connections")) > connections);
+    // None of them was counted as the member's, also once the other user's sockets were gone.
+    QTRY_COMPARE(server_->openConnections(), 0);
 }
 
 void TestLocalServerHardening::tricklingRequestIsClosedAtItsDeadline()
@@ -440,6 +559,8 @@ void TestLocalServerHardening::acceptPausesWhenDescriptorsRunOut()
 void TestLocalServerHardening::servesAgain()
 {
     QTRY_COMPARE_WITH_TIMEOUT(server_->openConnections(), 0, 5000);
+    // The short deadline was for the storm: a busy machine may take longer over a whole request.
+    server_->setRequestTimeoutMs(60000);
     const RawResponse after = call(port_, RawHttp::request("GET", "/getvalue", port_));
     QVERIFY2(after.ok(), qPrintable(after.error));
     QCOMPARE(after.status, 200);

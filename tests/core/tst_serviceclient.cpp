@@ -89,7 +89,6 @@ void TestServiceClient::init()
     host_.tz = QStringLiteral("-60");
     client_ = std::make_unique<ServiceClient>();
     client_->setHost(&host_);
-    client_->setTimeoutMs(300);
     dialogs_ = std::make_unique<InstalledDialogs>();
 }
 
@@ -388,6 +387,9 @@ void TestServiceClient::tokenStaysWithTheService()
 void TestServiceClient::readTimeOutIsAnHttpFailure()
 {
     fake_->setDefault(QStringLiteral("slow"), FakeReply::hanging());
+    // Short, for a reply that never comes: the other cases keep the client's own time-out, which a
+    // busy machine never reaches.
+    client_->setTimeoutMs(300);
     const QString url = fake_->url(QStringLiteral("slow"));
     QCOMPARE(client_->getJson(url, QString()), QString());
     QCOMPARE(host_.entries.size(), 1);
@@ -421,6 +423,8 @@ void TestServiceClient::slowRepliesEndAtTheDeadline()
     fake_->setDefault(QStringLiteral("hop1"), FakeReply::redirectTo(QStringLiteral("/v1/api/hop2")).delayed(150));
     fake_->setDefault(QStringLiteral("hop2"), FakeReply::redirectTo(QStringLiteral("/v1/api/hop3")).delayed(150));
     fake_->setDefault(QStringLiteral("hop3"), FakeReply::text(QStringLiteral("arrived")).delayed(150));
+    // Short: no reply here comes whole in less than twice this, however busy the machine.
+    client_->setTimeoutMs(300);
     const QString url = fake_->url(QStringLiteral("slow"));
     const auto request = [&] {
         if (call == QLatin1String("GET"))
@@ -461,6 +465,8 @@ void TestServiceClient::requestsTogetherShareOneDeadline()
     const QStringList urls{fake_->url(QStringLiteral("held")), fake_->url(QStringLiteral("quick")),
                            fake_->url(QStringLiteral("trickle")), fake_->url(QStringLiteral("missing"))};
 
+    // Time enough for the quick ones on a busy machine; the trickle takes twice as long.
+    client_->setTimeoutMs(2000);
     const QList<ServiceReply> replies = client_->getAll(urls, QString(), SendOptions{false, false});
     QCOMPARE(replies.size(), 4);
     QCOMPARE(replies.at(1).failure, RequestFailure::None);
@@ -537,14 +543,20 @@ void TestServiceClient::lineBreaksOfATextBody()
 
 void TestServiceClient::timedWorkWaitsForTheCall()
 {
-    fake_->setDefault(QStringLiteral("slow"), FakeReply::text(QStringLiteral("late")).delayed(150));
+    // The reply waits for the timer: the call cannot end before the timer fired inside it.
+    fake_->setDefault(QStringLiteral("slow"), FakeReply::hanging());
     QStringList order;
     bool busyDuringCall = false;
-    QTimer::singleShot(20, this, [&] {
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (fake_->hangingCount() == 0)
+            return;
+        timer.stop();
         busyDuringCall = MainThreadGate::busy();
         MainThreadGate::run([&] { order.append(QStringLiteral("timer work")); });
+        fake_->releaseHanging(FakeReply::text(QStringLiteral("late")));
     });
-    client_->setTimeoutMs(5000);
+    timer.start(10);
     QCOMPARE(client_->getJson(fake_->url(QStringLiteral("slow")), QString()), QStringLiteral("late"));
     order.append(QStringLiteral("call returned"));
     QVERIFY(busyDuringCall);

@@ -37,6 +37,7 @@ const QString token = QStringLiteral("tok-1");
 class FixedClock final : public platform::Clock {
 public:
     QDateTime now() const override { return QDateTime(QDate(2023, 11, 14), QTime(22, 13, 20), QTimeZone::systemTimeZone()); }
+    qint64 steadyMs() const override { return 0; }
     void sleepMs(int) override {}
 };
 

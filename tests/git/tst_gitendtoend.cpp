@@ -14,7 +14,6 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -28,6 +27,8 @@ namespace {
 
 const LoginValues member;
 constexpr int runTimeoutMs = 30000;
+// The wait before the push that follows a clone: longer than any test, which lets it expire.
+constexpr int pushDelayMs = 3600 * 1000;
 
 } // namespace
 
@@ -78,7 +79,9 @@ void TestGitEndToEnd::init()
     git_ = std::make_unique<GitFixture>(options);
     QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
     repo_ = git_->dataDir() + QStringLiteral("shop/");
-    fixture_ = std::make_unique<WindowFixture>(git_->install());
+    WindowOptions window;
+    window.intervals.delayedPushMs = pushDelayMs;
+    fixture_ = std::make_unique<WindowFixture>(git_->install(), window);
     QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
     api_ = &fixture_->api();
     dialogs_ = &fixture_->dialogs();
@@ -149,11 +152,6 @@ QString TestGitEndToEnd::hookUrl() const
 void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
 {
     // The data folder has no repository yet: the first one is greeted.
-    QElapsedTimer sincePushOffered;
-    connect(form_, &TForm1::batchFinished, this, [&](const QString& script) {
-        if (script == scripts::clone)
-            sincePushOffered.start();
-    });
     startClone(GitFixture::cloneUrl());
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes)
@@ -177,13 +175,13 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(form_->selectedFolder(), repo_);
     QVERIFY(!form_->watcherStopped);
 
-    // The push waits 500 ms, so that it is a run of its own.
+    // The push waits for its timer, so that it is a run of its own.
     QVERIFY(form_->PushTimer);
-    QCOMPARE(form_->PushTimer->interval(), 500);
+    QVERIFY(form_->PushTimer->isActive());
+    QCOMPARE(form_->PushTimer->interval(), pushDelayMs);
     QVERIFY(!form_->batchRunning());
+    QVERIFY(expireTimer(*form_->PushTimer));
     QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
-    // A coarse timer may fire up to 5 % early.
-    QVERIFY2(sincePushOffered.isValid() && sincePushOffered.elapsed() >= 470, qPrintable(QString::number(sincePushOffered.elapsed())));
     QVERIFY(!form_->PushTimer);
     QCOMPARE(form_->currentBatch(), scripts::addAndSend);
     QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});

@@ -300,27 +300,30 @@ void TestFakeService::stoppingClosesHangingRequests()
 void TestFakeService::delaysWithoutBlockingOthers()
 {
     FakeService service;
-    service.setDefault(QStringLiteral("slow"), FakeReply::text(QStringLiteral("slow")).delayed(600));
+    // A delay no test outlasts: the slow one is surely still waiting when the fast one is answered.
+    service.setDefault(QStringLiteral("slow"), FakeReply::text(QStringLiteral("slow")).delayed(3600 * 1000));
     service.setDefault(QStringLiteral("fast"), FakeReply::text(QStringLiteral("fast")));
+    service.setDefault(QStringLiteral("late"), FakeReply::text(QStringLiteral("late")).delayed(600));
 
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
-    QElapsedTimer clock;
-    clock.start();
     QNetworkReply* slow = manager.get(QNetworkRequest(QUrl(service.url(QStringLiteral("slow")))));
     QTRY_COMPARE(service.requestCount(), 1); // the slow one is in before the fast one starts
     QNetworkReply* fast = manager.get(QNetworkRequest(QUrl(service.url(QStringLiteral("fast")))));
     QSignalSpy slowDone(slow, &QNetworkReply::finished);
     QSignalSpy fastDone(fast, &QNetworkReply::finished);
-
     QVERIFY(fastDone.wait(5000));
-    QCOMPARE(slowDone.count(), 0);
-    QVERIFY(slowDone.wait(5000));
-    QVERIFY(clock.elapsed() >= 550);
-    QCOMPARE(slow->readAll(), QByteArray("slow"));
     QCOMPARE(fast->readAll(), QByteArray("fast"));
+    QCOMPARE(slowDone.count(), 0);
+    slow->abort();
     delete slow;
     delete fast;
+
+    // A delay is waited out in full.
+    const Fetched late = get(service.url(QStringLiteral("late")));
+    QVERIFY(late.finished);
+    QCOMPARE(late.body, QByteArray("late"));
+    QVERIFY2(late.elapsedMs >= 550, qPrintable(QString::number(late.elapsedMs)));
 }
 
 void TestFakeService::truncatedBodyIsAnErrorForTheClient()

@@ -12,6 +12,12 @@
 
 namespace {
 
+// The Git host's token as the client hands it to the Git-host scripts: in their environment.
+QList<QPair<QString, QString>> token(const QString& value)
+{
+    return {{QStringLiteral("DUV_GITHOST_TOKEN"), value}};
+}
+
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -393,7 +399,7 @@ void TestGitFixture::gitHostListsAndCreatesRepositories()
 {
     GitFixture fixture;
     QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
-    const ScriptRun list = fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab"), QStringLiteral("pat")});
+    const ScriptRun list = fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab")}, token(QStringLiteral("pat")));
     VERIFY_RUN(list);
     const QRegularExpression shopLine(QStringLiteral("^\"shop\",(\\d+),\"git@githost\\.example:group/shop\\.git\",\"group/shop\",\"group\"$"));
     const QStringList lines = list.output.trimmed().split(QLatin1Char('\n'));
@@ -403,11 +409,14 @@ void TestGitFixture::gitHostListsAndCreatesRepositories()
     const QString shopId = m.captured(1);
 
     fixture.setEnv("FAKE_GITHOST_TOKEN", QStringLiteral("good"));
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab"), QStringLiteral("bad")}), QStringLiteral("rror:"));
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("svn"), QStringLiteral("good")}), QStringLiteral("rror:"));
+    const auto good = token(QStringLiteral("good"));
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab")}, token(QStringLiteral("bad"))), QStringLiteral("rror:"));
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("svn")}, good), QStringLiteral("rror:"));
+    // A token on the command line, where the scripts never look, is no token.
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab"), QStringLiteral("good")}),
+                  QStringLiteral("no token"));
 
-    const ScriptRun created = fixture.runScript(QStringLiteral("create_repos.sh"),
-                                                {QStringLiteral("GitLab"), QStringLiteral("shop2"), QStringLiteral("good")});
+    const ScriptRun created = fixture.runScript(QStringLiteral("create_repos.sh"), {QStringLiteral("GitLab"), QStringLiteral("shop2")}, good);
     VERIFY_RUN(created);
     const QStringList parts = created.output.trimmed().split(QLatin1Char(','));
     QCOMPARE(parts.size(), 5);
@@ -418,12 +427,12 @@ void TestGitFixture::gitHostListsAndCreatesRepositories()
     QCOMPARE(parts.at(4), QStringLiteral("group"));
     QVERIFY(QFileInfo(fixture.remoteRoot() + QStringLiteral("group/shop2.git/HEAD")).isFile());
 
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("create_repos.sh"), {QStringLiteral("gitlab"), QStringLiteral("shop2"), QStringLiteral("good")}),
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("create_repos.sh"), {QStringLiteral("gitlab"), QStringLiteral("shop2")}, good),
                   QStringLiteral("null"));
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("create_repos.sh"), {QStringLiteral("gitlab"), QStringLiteral("x"), QStringLiteral("bad")}),
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("create_repos.sh"), {QStringLiteral("gitlab"), QStringLiteral("x")}, token(QStringLiteral("bad"))),
                   QStringLiteral("rror:"));
 
-    const ScriptRun both = fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab"), QStringLiteral("good")});
+    const ScriptRun both = fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab")}, good);
     VERIFY_RUN(both);
     QVERIFY2(both.output.contains(QStringLiteral("\"shop\",") + shopId + QLatin1Char(',')), qPrintable(both.output)); // ids are stable
     QVERIFY2(both.output.contains(QStringLiteral("\"shop2\",") + parts.at(1) + QLatin1Char(',')), qPrintable(both.output));
@@ -440,44 +449,52 @@ void TestGitFixture::gitHostManagesWebhooksAndDeployKeys()
 {
     GitFixture fixture;
     QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
-    const QString token = QStringLiteral("pat");
-    const QString shopId = fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab"), token}).output.section(QLatin1Char(','), 1, 1);
+    const auto pat = token(QStringLiteral("pat"));
+    const QString shopId = fixture.runScript(QStringLiteral("listRepos.sh"), {QStringLiteral("gitlab")}, pat).output.section(QLatin1Char(','), 1, 1);
     QVERIFY(!shopId.isEmpty());
 
+    const auto withSecret = [&](const QString& secret) {
+        return pat + QList<QPair<QString, QString>>{{QStringLiteral("DUV_WEBHOOK_SECRET"), secret}};
+    };
     const ScriptRun hook = fixture.runScript(QStringLiteral("add_webhook.sh"),
-                                             {QStringLiteral("gitlab"), shopId, QStringLiteral("http://127.0.0.1:1/v1/api/GigPostPush"),
-                                              QStringLiteral("s3cret"), token});
+                                             {QStringLiteral("gitlab"), shopId, QStringLiteral("http://127.0.0.1:1/v1/api/GigPostPush")},
+                                             withSecret(QStringLiteral("s3cret")));
     VERIFY_RUN(hook);
     QVERIFY2(!hook.output.contains(QStringLiteral("rror:")), qPrintable(hook.output));
     QCOMPARE(GitFixture::fileLines(fixture.remoteRoot() + QStringLiteral(".webhooks")),
              QStringList{QStringLiteral("group/shop\thttp://127.0.0.1:1/v1/api/GigPostPush\ts3cret")});
-    VERIFY_RUN(fixture.runScript(QStringLiteral("add_webhook.sh"), {QStringLiteral("github"), QStringLiteral("group/shop"),
-                                                                   QStringLiteral("http://127.0.0.1:1/h"), QStringLiteral("s"), token}));
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("add_webhook.sh"), {QStringLiteral("gitlab"), QStringLiteral("999"),
-                                                                      QStringLiteral("http://127.0.0.1:1/h"), QStringLiteral("s"), token}),
+    VERIFY_RUN(fixture.runScript(QStringLiteral("add_webhook.sh"),
+                                 {QStringLiteral("github"), QStringLiteral("group/shop"), QStringLiteral("http://127.0.0.1:1/h")},
+                                 withSecret(QStringLiteral("s"))));
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("add_webhook.sh"),
+                                    {QStringLiteral("gitlab"), QStringLiteral("999"), QStringLiteral("http://127.0.0.1:1/h")},
+                                    withSecret(QStringLiteral("s"))),
                   QStringLiteral("rror:"));
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("add_webhook.sh"),
+                                    {QStringLiteral("gitlab"), QStringLiteral("group/shop"), QStringLiteral("http://127.0.0.1:1/h")}, pat),
+                  QStringLiteral("secret is missing"));
 
     const QString pub = fixture.exeDir() + QStringLiteral("members/shop_Ann_Lee.pub");
     QVERIFY(TempInstall::writeFile(pub, "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIEZNr4Ao8DrJ4E9J7MBxAhag+NDKA/P1mmKwEk78Xccm shop_Ann_Lee\n"));
-    const QStringList addArgs{QStringLiteral("gitlab"), QStringLiteral("Ann_Lee"), pub, QStringLiteral("group%2Fshop"), QStringLiteral("true"), token};
-    const ScriptRun added = fixture.runScript(QStringLiteral("create-deploy-key.sh"), addArgs);
+    const QStringList addArgs{QStringLiteral("gitlab"), QStringLiteral("Ann_Lee"), pub, QStringLiteral("group%2Fshop"), QStringLiteral("true")};
+    const ScriptRun added = fixture.runScript(QStringLiteral("create-deploy-key.sh"), addArgs, pat);
     VERIFY_RUN(added);
     VERIFY_OUTPUT(added, QStringLiteral("\"id\":"));
     VERIFY_OUTPUT(added, QStringLiteral("\"can_push\":true"));
-    const ScriptRun twice = fixture.runScript(QStringLiteral("create-deploy-key.sh"), addArgs);
+    const ScriptRun twice = fixture.runScript(QStringLiteral("create-deploy-key.sh"), addArgs, pat);
     QVERIFY2(!twice.output.contains(QStringLiteral("\"id\":")), qPrintable(twice.output));
     QStringList badRight = addArgs;
     badRight[4] = QStringLiteral("True");
-    QVERIFY(!fixture.runScript(QStringLiteral("create-deploy-key.sh"), badRight).output.contains(QStringLiteral("\"id\":")));
+    QVERIFY(!fixture.runScript(QStringLiteral("create-deploy-key.sh"), badRight, pat).output.contains(QStringLiteral("\"id\":")));
     QStringList missingPub = addArgs;
     missingPub[2] = fixture.exeDir() + QStringLiteral("members/nobody.pub");
-    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("create-deploy-key.sh"), missingPub), QStringLiteral("rror:"));
+    VERIFY_OUTPUT(fixture.runScript(QStringLiteral("create-deploy-key.sh"), missingPub, pat), QStringLiteral("rror:"));
 
-    const QStringList deleteArgs{QStringLiteral("gitlab"), QStringLiteral("Ann_Lee"), QStringLiteral("group%2Fshop"), token};
-    const ScriptRun deleted = fixture.runScript(QStringLiteral("delete-deploy-key.sh"), deleteArgs);
+    const QStringList deleteArgs{QStringLiteral("gitlab"), QStringLiteral("Ann_Lee"), QStringLiteral("group%2Fshop")};
+    const ScriptRun deleted = fixture.runScript(QStringLiteral("delete-deploy-key.sh"), deleteArgs, pat);
     VERIFY_RUN(deleted);
     VERIFY_OUTPUT(deleted, QStringLiteral("Done."));
-    const ScriptRun gone = fixture.runScript(QStringLiteral("delete-deploy-key.sh"), deleteArgs);
+    const ScriptRun gone = fixture.runScript(QStringLiteral("delete-deploy-key.sh"), deleteArgs, pat);
     VERIFY_OUTPUT(gone, QStringLiteral("jq: error"));
     QVERIFY(!gone.output.contains(QStringLiteral("Done.")));
 

@@ -6,8 +6,14 @@
 
 namespace {
 
-// Every argument NUL-terminated, each run closed by an RS byte (\036).
-const QByteArray recordArguments = "for a; do printf '%s\\0' \"$a\"; done >>\"$0.args\"\nprintf '\\036' >>\"$0.args\"\n";
+// Every word NUL-terminated, each run closed by an RS byte (\036): the arguments; the shell's own
+// command line, which is what ps shows every user; the secrets of its environment.
+const QByteArray recordRun =
+    "for a; do printf '%s\\0' \"$a\"; done >>\"$0.args\"\nprintf '\\036' >>\"$0.args\"\n"
+    "{ cat \"/proc/$$/cmdline\"; printf '\\036'; } >>\"$0.cmdline\"\n"
+    "{ [ -z \"${DUV_GITHOST_TOKEN+set}\" ] || printf 'DUV_GITHOST_TOKEN=%s\\0' \"$DUV_GITHOST_TOKEN\"\n"
+    "  [ -z \"${DUV_WEBHOOK_SECRET+set}\" ] || printf 'DUV_WEBHOOK_SECRET=%s\\0' \"$DUV_WEBHOOK_SECRET\"\n"
+    "  printf '\\036'; } >>\"$0.env\"\n";
 
 QString shellQuoted(const QString& text)
 {
@@ -29,7 +35,7 @@ QString FakeGitHostScripts::file(const QString& batName, const char* suffix) con
 bool FakeGitHostScripts::install(const QString& batName, const QByteArray& output, const QByteArray& before) const
 {
     const QString script = file(batName, ".sh");
-    const QByteArray body = recordArguments + before + "\ncat \"$0.out\"\n";
+    const QByteArray body = recordRun + before + "\ncat \"$0.out\"\n";
     return TempInstall::writeFile(script, body) && setOutput(batName, output);
 }
 
@@ -40,7 +46,22 @@ bool FakeGitHostScripts::setOutput(const QString& batName, const QByteArray& out
 
 QList<QStringList> FakeGitHostScripts::runs(const QString& batName) const
 {
-    QFile record(file(batName, ".sh.args"));
+    return records(batName, ".sh.args");
+}
+
+QList<QStringList> FakeGitHostScripts::commandLines(const QString& batName) const
+{
+    return records(batName, ".sh.cmdline");
+}
+
+QList<QStringList> FakeGitHostScripts::secrets(const QString& batName) const
+{
+    return records(batName, ".sh.env");
+}
+
+QList<QStringList> FakeGitHostScripts::records(const QString& batName, const char* suffix) const
+{
+    QFile record(file(batName, suffix));
     if (!record.open(QIODevice::ReadOnly))
         return {};
     QList<QStringList> result;
@@ -48,7 +69,7 @@ QList<QStringList> FakeGitHostScripts::runs(const QString& batName) const
     chunks.removeLast(); // after the last run's separator
     for (const QByteArray& chunk : std::as_const(chunks)) {
         QStringList args = QString::fromUtf8(chunk).split(QChar(0));
-        args.removeLast(); // after the last argument's NUL, or the one empty piece of a run without any
+        args.removeLast(); // after the last word's NUL, or the one empty piece of a run without any
         result.append(args);
     }
     return result;

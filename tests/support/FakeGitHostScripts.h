@@ -6,8 +6,10 @@
 
 // Stand-ins for the Git-host scripts in an install folder ("listRepos.bat" and the others): each
 // prints the output the test gives it, byte for byte (so CR LF and garbage can be tested), and
-// records the arguments of every run, so a test checks the exact argument vector and that a script
-// did not run at all.
+// records every run: its arguments, its command line as every user of the machine reads it
+// (/proc/<pid>/cmdline of the script's shell) and the secrets in its environment. A test checks
+// the exact argument vector, that a script did not run at all, and that no secret was on its
+// command line.
 class FakeGitHostScripts {
 public:
     // `exeDir` ends with "/".
@@ -20,11 +22,18 @@ public:
     [[nodiscard]] bool setOutput(const QString& batName, const QByteArray& output) const;
     // The arguments of each run, oldest first; empty when it never ran.
     [[nodiscard]] QList<QStringList> runs(const QString& batName) const;
+    // The command line of each run, every word of it ("/bin/sh", the script, its arguments).
+    [[nodiscard]] QList<QStringList> commandLines(const QString& batName) const;
+    // The secrets each run found in its environment, as "DUV_GITHOST_TOKEN=..." and
+    // "DUV_WEBHOOK_SECRET=...", in that order, each only when it was set.
+    [[nodiscard]] QList<QStringList> secrets(const QString& batName) const;
 
     // Shell for `before` that waits until `file` exists: a script still running when the test acts.
     [[nodiscard]] static QByteArray waitFor(const QString& file);
 
 private:
     [[nodiscard]] QString file(const QString& batName, const char* suffix) const;
+    // The runs recorded in a file of NUL-terminated words, each run closed by an RS byte.
+    [[nodiscard]] QList<QStringList> records(const QString& batName, const char* suffix) const;
     QString dir_;
 };

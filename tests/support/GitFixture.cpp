@@ -68,7 +68,7 @@ bool GitFixture::setUp()
                              "GIT_CONFIG_SYSTEM", "GIT_CONFIG_PARAMETERS", "GIT_CONFIG_COUNT", "GIT_SSH",
                              "GIT_SSH_VARIANT", "GIT_ASKPASS", "SSH_ASKPASS", "GIT_PROXY_COMMAND",
                              "FAKE_SSH_FAIL", "FAKE_SSH_REQUIRE_KEY", "FAKE_KEYSCAN_FAIL", "FAKE_KEYSCAN_LOG", "FAKE_GITHOST",
-                             "FAKE_GITHOST_TOKEN", "FAKE_GITHOST_NAMESPACE",
+                             "FAKE_GITHOST_TOKEN", "FAKE_GITHOST_NAMESPACE", "DUV_GITHOST_TOKEN", "DUV_WEBHOOK_SECRET",
                              // the hook's curl would send even 127.0.0.1 through a proxy
                              "http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
         env_.unset(name);
@@ -171,12 +171,15 @@ bool GitFixture::writeSessionKey()
         && QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-ScriptRun GitFixture::run(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs) const
+ScriptRun GitFixture::run(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs,
+                          const QList<QPair<QString, QString>>& variables) const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.remove(QStringLiteral("LANGUAGE"));
     env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    for (const auto& [name, value] : variables)
+        env.insert(name, value);
 
     QProcess process;
     process.setProcessEnvironment(env);
@@ -201,9 +204,10 @@ ScriptRun GitFixture::run(const QString& program, const QStringList& args, const
     return result;
 }
 
-ScriptRun GitFixture::runScript(const QString& script, const QStringList& args, int timeoutMs) const
+ScriptRun GitFixture::runScript(const QString& script, const QStringList& args,
+                                const QList<QPair<QString, QString>>& variables, int timeoutMs) const
 {
-    return run(QStringLiteral("/bin/sh"), QStringList{exeDir() + script} + args, QString(), timeoutMs);
+    return run(QStringLiteral("/bin/sh"), QStringList{exeDir() + script} + args, QString(), timeoutMs, variables);
 }
 
 ScriptRun GitFixture::git(const QStringList& args, const QString& workDir) const

@@ -74,9 +74,11 @@ public:
     [[nodiscard]] bool writeSessionKey();
 
     // Runs exeDir()/script with /bin/sh as the client does: arguments as given, standard input
-    // from the null device, output merged, LC_ALL=C.UTF-8, LANGUAGE removed, GIT_TERMINAL_PROMPT=0.
+    // from the null device, output merged, LC_ALL=C.UTF-8, LANGUAGE removed, GIT_TERMINAL_PROMPT=0,
+    // and `variables` (name, value) set in its environment, as the client hands secrets over.
     // Starts in root().
-    [[nodiscard]] ScriptRun runScript(const QString& script, const QStringList& args, int timeoutMs = 60000) const;
+    [[nodiscard]] ScriptRun runScript(const QString& script, const QStringList& args,
+                                      const QList<QPair<QString, QString>>& variables = {}, int timeoutMs = 60000) const;
     // Runs git with the same environment, in `workDir` (root() when empty).
     [[nodiscard]] ScriptRun git(const QStringList& args, const QString& workDir = QString()) const;
 
@@ -95,7 +97,8 @@ private:
     bool setUp();
     bool copyFixtureFiles();
     bool seedRemote();
-    [[nodiscard]] ScriptRun run(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs) const;
+    [[nodiscard]] ScriptRun run(const QString& program, const QStringList& args, const QString& workDir, int timeoutMs,
+                                const QList<QPair<QString, QString>>& variables = {}) const;
 
     std::unique_ptr<QTemporaryDir> temp_;
     QString root_;

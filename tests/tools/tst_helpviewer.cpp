@@ -195,8 +195,9 @@ void TestHelpViewer::showsAServedPageWithItsImage()
 
 void TestHelpViewer::slowSiteShowsWhatCameByTheDeadline()
 {
-    serviceClient().setTimeoutMs(300);
-    site_->serve(QStringLiteral("slow"), FakeReply::text(QStringLiteral("<p>") + QString(60, QLatin1Char('x'))).trickled(2, 100));
+    // Time enough for what answers at once on a busy machine; the trickle needs twice as long.
+    serviceClient().setTimeoutMs(2000);
+    site_->serve(QStringLiteral("slow"), FakeReply::text(QStringLiteral("<p>") + QString(77, QLatin1Char('x'))).trickled(1, 50));
     QString pictures = QStringLiteral("<h2>Pictures</h2><img src=\"/img/push.png\">");
     for (const QString& held : {QStringLiteral("img/a.png"), QStringLiteral("img/b.png"), QStringLiteral("img/c.png")}) {
         site_->serve(held, FakeReply::hanging());

@@ -203,10 +203,11 @@ void TestHtmlView::imagesNotInByTheDeadlineShowAsMissing()
 {
     site_->serveImage(QStringLiteral("img/quick.png"), HelpSite::png(QSize(4, 3)));
     site_->serve(QStringLiteral("img/held.png"), FakeReply::hanging());
-    site_->serve(QStringLiteral("img/slow.png"), FakeReply::bytes(HelpSite::png(QSize(9, 9))).trickled(1, 50));
+    site_->serve(QStringLiteral("img/slow.png"), FakeReply::bytes(HelpSite::png(QSize(9, 9))).trickled(1, 60));
     site_->servePage(QStringLiteral("mixed"), QStringLiteral("<p>Some came</p><img src=\"img/held.png\">"
                                                              "<img src=\"img/slow.png\"><img src=\"img/quick.png\">"));
-    serviceClient().setTimeoutMs(300);
+    // Time enough for what answers at once on a busy machine; the trickle needs twice as long.
+    serviceClient().setTimeoutMs(2000);
     ThtmlViewHelper helper(*view_, site_->site(), kMarkers);
     helper.loadPage(site_->page(QStringLiteral("mixed")), true);
 

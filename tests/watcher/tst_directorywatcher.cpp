@@ -4,11 +4,11 @@
 #include "watcher/DirectoryWatcherBuilder.h"
 #include "watcher/WatcherThreads.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <semaphore>
+#include <thread>
 
 #include <ctime>
 
@@ -492,10 +492,20 @@ void TestDirectoryWatcher::releaseDuringACallback()
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeFile(root + QStringLiteral("more%1.txt").arg(i)));
 
-    QElapsedTimer timer;
-    timer.start();
+    // The callback is let go once the release has returned, or after a deadline: a release that
+    // waited for it would wait for ever.
+    std::binary_semaphore returned(0);
+    std::atomic<bool> waited = false;
+    std::thread deadline([&] {
+        if (!returned.try_acquire_for(std::chrono::seconds(30))) {
+            waited = true;
+            release.release();
+        }
+    });
     watcher.reset();
-    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+    returned.release();
+    deadline.join();
+    QVERIFY(!waited);
     QVERIFY(liveWatcherThreads() > baseline_);
 
     release.release();

@@ -313,6 +313,9 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     form->MemoLog->clear();
     form->logLine(QStringLiteral("before the burst"));
     QStringList reports;
+    // The window's steady clock stands still: each event after the first comes within the drawing
+    // interval, however long this machine takes over one.
+    fixture_->clock().steady = 0;
     // Events one right after another, as a burst brings them, until the Work page's drawing is held
     // back; the report line of the last one.
     const auto burst = [&]() -> QString {
