@@ -78,7 +78,7 @@ void TDirectoryWatcherThreadLinux::Execute()
     if (!reader)
         return; // the folder cannot be watched: nothing else is reported
     platform::DirChangeReader::Completion completion;
-    while (reader->wait(*stopSignal, completion) == platform::DirChangeReader::Wait::Records) {
+    while (reader->wait(completion) == platform::DirChangeReader::Wait::Records) {
         if (completion.overflowed && overflowNotice)
             overflowNotice(directory);
         tellUnwatched(completion.unwatched);
