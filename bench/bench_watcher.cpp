@@ -346,9 +346,10 @@ int main(int argc, char* argv[])
     out << "Idle for 1 s, processor time (ms): this watcher " << ms(processCpuNs(watcher.processId()) - idleOwnBefore)
         << ", inotifywait " << ms(processCpuNs(reference.processId()) - idleToolBefore) << "\n";
 
-    bench::Paired cpu;
-    int complete = 0; // by this watcher
-    int compared = 0; // by both
+    bench::Paired cpu;        // the rounds both delivered whole
+    bench::Paired cpuOwnWhole; // the rounds this watcher delivered whole
+    int complete = 0;          // by this watcher
+    int compared = 0;          // by both
     for (int round = 1; round <= rounds; ++round) {
         if (!resetCounts()) {
             out << "The watcher's process did not answer.\n";
@@ -399,15 +400,20 @@ int main(int argc, char* argv[])
         row(QStringLiteral("storm end to last delivery (ms)"), ms(own.lastStormNs - stormEndNs),
             ms(theirs.lastStormNs - stormEndNs));
         row(QStringLiteral("processor time (ms)"), ms(ownCpu), ms(toolCpu));
+        // A ratio only for a round this watcher delivered whole; where inotifywait lost events it
+        // handled fewer, and the ratio is said to be against less work.
         complete += delivered ? 1 : 0;
-        if (delivered && referenceDelivered && toolCpu > 0) {
-            ++compared;
-            cpu.add(double(ownCpu) / 1e6, double(toolCpu) / 1e6);
-            out << "processor time ratio: " << QString::number(double(ownCpu) / double(toolCpu), 'f', 2) << "\n";
+        if (delivered && toolCpu > 0) {
+            cpuOwnWhole.add(double(ownCpu) / 1e6, double(toolCpu) / 1e6);
+            if (referenceDelivered) {
+                ++compared;
+                cpu.add(double(ownCpu) / 1e6, double(toolCpu) / 1e6);
+            }
+            out << "processor time ratio: " << QString::number(double(ownCpu) / double(toolCpu), 'f', 2)
+                << (referenceDelivered ? "" : " (inotifywait lost events, so it did less)") << "\n";
         } else {
-            out << "INCOMPLETE: " << (delivered ? "" : "this watcher did not deliver every event")
-                << (!delivered && !referenceDelivered ? "; " : "") << (referenceDelivered ? "" : "inotifywait lost events")
-                << "; no ratio\n";
+            out << "INCOMPLETE: this watcher did not deliver every event"
+                << (referenceDelivered ? "" : "; inotifywait lost events too") << "; no ratio\n";
         }
         out.flush();
     }
@@ -471,12 +477,18 @@ int main(int argc, char* argv[])
 
     out << "\nRounds in which this watcher delivered every event: " << complete << " of " << rounds
         << "; in which inotifywait did too: " << compared << "\n";
+    const auto summary = [&](const char* which, const bench::Paired& figures) {
+        if (figures.measured.isEmpty())
+            return;
+        out << "Processor time over the " << figures.measured.size() << " rounds " << which
+            << " (ms, min / median / max): this watcher " << spread(figures.measured) << ", inotifywait "
+            << spread(figures.reference) << ", ratio " << bench::triple(bench::spreadOf(figures.ratios()), 2)
+            << " (aim: at most 1.50)\n";
+    };
+    summary("both delivered whole", cpu);
+    if (compared != complete)
+        summary("this watcher delivered whole", cpuOwnWhole);
     out.flush();
-    if (!cpu.measured.isEmpty()) {
-        out << "Processor time over the rounds both completed (ms, min / median / max): this watcher " << spread(cpu.measured)
-            << ", inotifywait " << spread(cpu.reference) << ", ratio "
-            << bench::triple(bench::spreadOf(cpu.ratios()), 2) << " (aim: at most 1.50)\n";
-    }
     const bool allDelivered = complete == rounds && readsQuiet;
     if (!allDelivered)
         out << "FAILED: the watcher's delivery was incomplete" << (readsQuiet ? "" : ", or reads were reported") << "\n";

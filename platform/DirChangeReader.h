@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArrayList>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -66,6 +67,9 @@ public:
         bool overflowed = false;
         // Folders that this completion's walks (new folders, a walk after a loss) could not watch.
         UnwatchedFolders unwatched;
+        // Paths of records that were looked at as the records were made and named no folder then:
+        // a test whether a record names a folder can skip them.
+        QSet<QString> notFolders;
     };
 
     // Null when the folder cannot be watched. `rootWithSep` ends with "/". `stop` must outlive the

@@ -1,6 +1,5 @@
 #include "platform/DirChangeReader.h"
 
-#include "platform/FileIdentity.h"
 #include "platform/Inotify_linux.h"
 #include "platform/StopSignal.h"
 
@@ -60,11 +59,14 @@ enum class Ended { No, Stopped, Failed };
 
 inotify::FileStamp stampOf(const struct stat& info)
 {
-    return inotify::FileStamp{info.st_size, std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+    return inotify::FileStamp{info.st_size, std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                              S_ISDIR(info.st_mode)};
 }
 
 class SystemWatchOps final : public inotify::WatchOps {
 public:
+    // No descriptor of the watched folder is kept open: it would hold back the system's word that
+    // the folder was removed until it is closed.
     SystemWatchOps(int fd, QByteArray root) : fd_(fd), root_(std::move(root)) {}
 
     int addWatch(const QByteArray& folder) override
@@ -115,10 +117,11 @@ public:
 
     std::optional<inotify::FileStamp> stamp(const QByteArray& path) override
     {
-        const std::optional<platform::FileIdentity> identity = platform::nativeFileIdentity(root_ + path);
-        if (!identity)
+        // Not platform::fileIdentity: whether the name leads to a folder counts too.
+        struct stat info;
+        if (::stat((root_ + path).constData(), &info) != 0)
             return std::nullopt;
-        return inotify::FileStamp{identity->size, identity->modifiedNs};
+        return stampOf(info);
     }
 
 private:
@@ -324,6 +327,7 @@ DirChangeReader::Wait DirChangeReader::wait(Completion& out)
     out.records.clear();
     out.overflowed = false;
     out.unwatched = UnwatchedFolders{};
+    out.notFolders.clear();
     Impl& impl = *impl_;
     if (impl.done)
         return impl.last;
@@ -351,6 +355,7 @@ DirChangeReader::Wait DirChangeReader::wait(Completion& out)
     inotify::DrainTranslator::Result result = impl.translator.translate(events);
     out.records = std::move(result.records);
     out.overflowed = result.overflowed;
+    out.notFolders = std::move(result.notFolders);
     out.unwatched = unwatchedOf(impl.translator);
     if (result.rootGone) {
         impl.done = true;

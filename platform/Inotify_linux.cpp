@@ -191,6 +191,8 @@ void DrainTranslator::restampChanged(Drain& drain)
             continue;
         known->restamp = false;
         known->stamp = ops_.stamp(*path + name);
+        if (known->stamp && !known->stamp->folder)
+            drain.out.notFolders.insert(QFile::decodeName(*path + name));
     }
 }
 
@@ -362,6 +364,8 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
         translateEvent(drain, i, e, *folder + e.name);
     }
     restampChanged(drain);
+    for (const QByteArray& path : std::as_const(drain.filesGone))
+        drain.out.notFolders.insert(QFile::decodeName(path));
     scannedBefore_ = std::move(scannedNow_);
     scannedNow_.clear();
     return std::move(drain.out);
@@ -371,6 +375,8 @@ void DrainTranslator::translateEvent(Drain& drain, std::size_t i, const Event& e
 {
     const bool isFolder = (e.mask & IN_ISDIR) != 0;
     const bool descend = isFolder && options_.recursive && !skipped(e.name);
+    if (e.mask & (IN_CREATE | IN_MOVED_TO))
+        drain.filesGone.remove(path);
     if (e.mask & IN_CREATE) {
         if (scannedBefore_.remove(path))
             return; // the scan of its new parent folder reported it already
@@ -382,6 +388,8 @@ void DrainTranslator::translateEvent(Drain& drain, std::size_t i, const Event& e
     } else if (e.mask & IN_DELETE) {
         scannedBefore_.remove(path);
         files_[e.wd].remove(e.name);
+        if (!isFolder)
+            drain.filesGone.insert(path);
         drain.add(ChangeAction::Removed, path);
     } else if (e.mask & IN_MODIFY) {
         // Written to: the content changed.
@@ -416,6 +424,8 @@ void DrainTranslator::movedFrom(Drain& drain, std::size_t i, const Event& e, con
             drain.renamedKnown.emplace(i, *known); // a rename changes nothing in the file
     } else {
         // Moved out of the tree: later changes at its new place are none of ours.
+        if (!isFolder)
+            drain.filesGone.insert(path);
         drain.add(ChangeAction::Removed, path);
         if (isFolder && options_.recursive)
             forget(path + '/');

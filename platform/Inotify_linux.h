@@ -55,6 +55,7 @@ private:
 struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0; // nanoseconds since 1970, UTC
+    bool folder = false;         // the name leads to a folder (links followed)
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
@@ -101,6 +102,9 @@ public:
         std::vector<ChangeRecord> records;
         bool overflowed = false;
         bool rootGone = false; // the watched folder itself was removed, moved or unmounted
+        // Paths of records that named no folder when the drain was over, as far as it tells: files
+        // looked at then, and files removed or moved away and not made again within it.
+        QSet<QString> notFolders;
     };
     // A file written counts as modified; one closed after writing or given other attributes only
     // when its size or last-write time differ from the stamp kept since its last change, so every
@@ -130,6 +134,7 @@ private:
         std::unordered_map<std::size_t, QByteArray> renamedFrom; // paired IN_MOVED_FROM -> its path
         std::unordered_map<std::size_t, Known> renamedKnown;     // paired IN_MOVED_FROM -> its file
         std::vector<std::pair<int, QByteArray>> restamps;       // folder and name, to look at when over
+        QSet<QByteArray> filesGone;                             // removed or moved away, not made again
         QByteArray lastModified;
         void add(ChangeAction action, const QByteArray& path);
         // The old path of the rename whose new name event `i` gives; null when it was not paired.

@@ -23,7 +23,7 @@ public:
 
 private:
     void Execute();
-    void walkRecords(const std::vector<platform::ChangeRecord>& records);
+    void walkRecords(const platform::DirChangeReader::Completion& completion);
     void tellUnwatched(const platform::UnwatchedFolders& unwatched) const;
 
     QString directory;

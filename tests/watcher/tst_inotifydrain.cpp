@@ -111,7 +111,7 @@ public:
     std::optional<FileStamp> stamp(const QByteArray& path) override
     {
         if (folders.contains(path + '/'))
-            return FileStamp{};
+            return FileStamp{0, 0, true};
         const auto it = stamps.constFind(path);
         return it == stamps.constEnd() ? std::nullopt : std::optional<FileStamp>(it.value());
     }
@@ -192,6 +192,7 @@ private slots:
     void modifiedOnlyWhenTheFileChanged_data();
     void modifiedOnlyWhenTheFileChanged();
     void filesKnownFollowTheTree();
+    void notFoldersAreThoseLookedAtLast();
     void watchLimitLeavesFoldersUnwatched();
 };
 
@@ -662,6 +663,26 @@ void TestInotifyDrain::filesKnownFollowTheTree()
     const int f = tree.wd("f/");
     (void)translator.translate({ev(f, IN_DELETE_SELF), ev(f, IN_IGNORED)});
     QCOMPARE(translator.filesKnown(), std::size_t(1));
+}
+
+void TestInotifyDrain::notFoldersAreThoseLookedAtLast()
+{
+    WatchedTree watched;
+    QVERIFY(watched.watching);
+    auto& [tree, translator] = watched.parts;
+    // Written: looked at when the drain is over, a file. Removed: gone. Removed and made again as
+    // a folder: a folder. Made a folder by the time the drain is over: a folder. Closed unchanged:
+    // looked at before the drain was over, not at its end.
+    tree.stamps.insert("written", old);
+    tree.stamps.insert("closed", old);
+    tree.mkdir("now a folder");
+    const DrainTranslator::Result result = translator.translate(
+        {ev(1, IN_CREATE, "written"), ev(1, IN_MODIFY, "written"), ev(1, IN_CREATE, "removed"),
+         ev(1, IN_DELETE, "removed"), ev(1, IN_DELETE, "replaced"), ev(1, IN_CREATE | IN_ISDIR, "replaced"),
+         ev(1, IN_CREATE, "now a folder"), ev(1, IN_CLOSE_WRITE, "closed")});
+    QCOMPARE(describe(result.records), (QStringList{"1 written", "3 written", "1 removed", "2 removed", "2 replaced",
+                                                    "1 replaced", "1 now a folder", "3 closed"}));
+    QCOMPARE(result.notFolders, (QSet<QString>{"written", "removed"}));
 }
 
 void TestInotifyDrain::watchLimitLeavesFoldersUnwatched()
