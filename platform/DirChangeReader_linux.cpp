@@ -7,8 +7,8 @@
 #include <QtGlobal>
 
 #include <cerrno>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -40,8 +40,8 @@ constexpr std::uint32_t folderMask = changeMask | IN_ONLYDIR | IN_DONT_FOLLOW;
 // by default) in two reads.
 constexpr std::size_t readBytes = 256 * 1024;
 
-// The reading thread's pause after a read: at most a thousand wake-ups a second.
-constexpr std::chrono::milliseconds readPause(1);
+// The reading thread's pause after a read: at most five hundred wake-ups a second.
+constexpr std::chrono::milliseconds readPause(2);
 
 // The largest event the system hands out.
 constexpr std::size_t maxEventBytes = sizeof(inotify_event) + NAME_MAX + 1;
@@ -49,7 +49,7 @@ constexpr std::size_t maxEventBytes = sizeof(inotify_event) + NAME_MAX + 1;
 // How long the changes of a burst may gather before they are translated: one wake-up of the
 // translating thread for a burst instead of one per change. The reading thread keeps the system's
 // queue empty meanwhile; deliveries come every 50 ms anyway.
-constexpr std::chrono::milliseconds gather(5);
+constexpr std::chrono::milliseconds gather(10);
 
 // How long a rename's second half may lag behind its first at the end of a drain.
 constexpr std::chrono::milliseconds renamePairing(5);

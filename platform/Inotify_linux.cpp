@@ -12,6 +12,7 @@ namespace platform::inotify {
 std::vector<Event> parseEvents(const char* data, std::size_t size)
 {
     std::vector<Event> events;
+    events.reserve(size / (sizeof(inotify_event) + 16)); // a short name each, as a rule
     std::size_t offset = 0;
     while (size - offset >= sizeof(inotify_event)) {
         inotify_event header;
@@ -246,7 +247,7 @@ void DrainTranslator::reportDifferences(const WatchTable& before,
         const QByteArray folderPath = old.key().chopped(1);
         // Left unwatched at the limit, or no longer there. A renamed folder is gone under its
         // old name: its files are removed there and added under the new one.
-        if (ops_.stamp(folderPath))
+        if (const std::optional<FileStamp> now = ops_.stamp(folderPath); now && now->folder)
             continue;
         const FolderFiles& was = filesOf(filesBefore, old.value());
         for (auto file = was.cbegin(); file != was.cend(); ++file)

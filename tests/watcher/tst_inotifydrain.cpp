@@ -470,10 +470,13 @@ void TestInotifyDrain::overflowRewalksTheTree()
     tree.stamped("a/set back.txt", FileStamp{1, 10});
     tree.stamped("gone/f.txt", FileStamp{1, 10});
     tree.stamped("gone/deeper/g.txt", FileStamp{1, 10});
+    tree.mkdir("now a file");
+    tree.stamped("now a file/in.txt", FileStamp{1, 10});
     DrainTranslator translator(tree, recursive());
     QVERIFY(translator.watchTree());
     const int gone = tree.wd("gone/");
     const int deeper = tree.wd("gone/deeper/");
+    const int nowAFile = tree.wd("now a file/");
 
     // While events were lost: a folder was made (its creation event is lost), another removed,
     // files made, removed, written, their last-write time set back.
@@ -484,22 +487,28 @@ void TestInotifyDrain::overflowRewalksTheTree()
     tree.stamps.insert("a/set back.txt", FileStamp{1, 5});
     tree.removeFile("removed.txt");
     tree.stamped("new.txt", FileStamp{1, 10});
+    tree.rmdirAll("now a file/");
+    tree.removeFile("now a file");
+    tree.stamped("now a file", FileStamp{1, 10});
     const DrainTranslator::Result result =
         translator.translate({ev(1, IN_CREATE, "x"), ev(-1, IN_Q_OVERFLOW), ev(1, IN_CREATE, "y")});
     QVERIFY(result.overflowed);
     QVERIFY(!result.rootGone);
     QStringList records = describe(result.records);
     // A folder's removal follows those of its contents.
-    QCOMPARE(records.mid(0, 4), (QStringList{"2 gone/deeper/g.txt", "2 gone/deeper", "2 gone/f.txt", "2 gone"}));
+    QCOMPARE(records.mid(0, 6), (QStringList{"2 now a file/in.txt", "2 now a file", "2 gone/deeper/g.txt",
+                                             "2 gone/deeper", "2 gone/f.txt", "2 gone"}));
     records.sort();
-    QCOMPARE(records, (QStringList{"1 a/new", "1 a/new/f.txt", "1 new.txt", "2 gone", "2 gone/deeper",
-                                   "2 gone/deeper/g.txt", "2 gone/f.txt", "2 removed.txt", "3 a/set back.txt",
-                                   "3 changed.txt"}));
+    QCOMPARE(records, (QStringList{"1 a/new", "1 a/new/f.txt", "1 new.txt", "1 now a file", "2 gone", "2 gone/deeper",
+                                   "2 gone/deeper/g.txt", "2 gone/f.txt", "2 now a file", "2 now a file/in.txt",
+                                   "2 removed.txt", "3 a/set back.txt", "3 changed.txt"}));
     QCOMPARE(watchedFolders(translator), (QStringList{"", "a/", "a/new/"}));
     std::vector<int> removed = tree.removed;
     std::sort(removed.begin(), removed.end());
-    QCOMPARE(removed, (std::vector<int>{gone, deeper}));
-    QCOMPARE(translator.filesKnown(), std::size_t(5));
+    std::vector<int> expected{gone, deeper, nowAFile};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(removed, expected);
+    QCOMPARE(translator.filesKnown(), std::size_t(6));
 
     // The creations the walk reported may still be queued: not reported twice. Later changes are
     // told from the stamps the walk took.
