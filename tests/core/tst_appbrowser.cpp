@@ -4,6 +4,7 @@
 #include "core/AppBrowser.h"
 #include "core/AppBrowserLauncher.h"
 #include "core/AppErrors.h"
+#include "core/BrowserProfile.h"
 #include "core/BrowserLocator.h"
 #include "core/HandoffUrl.h"
 #include "core/LocalHttpServer.h"
@@ -644,6 +645,8 @@ void TestAppBrowser::unwritableForwardingFileIsTold()
     env.set("XDG_RUNTIME_DIR", runtime.path());
     QProcess* process = nullptr;
     bool opened = false;
+    // The profile was prepared at an earlier start: the forwarding file is the one new file.
+    QVERIFY(prepareBrowserProfile(launcher(script_).profileFolder(), nullptr));
     {
         // A full disk where the file would go.
         const FileSizeLimit full(16);
