@@ -4,7 +4,9 @@
 // client may open to one host: 6 for each of its 4 network managers), and, as a second reference,
 // curl's own limit of 50. curl's time runs from its first request's arrival at the server to its
 // exit, so that starting the process is not counted; it fetches the images without waiting for
-// the page, which the viewer cannot. Both fetch from the same local server over HTTP/1.1, kept alive.
+// the page, which the viewer cannot. Both fetch from the same local server over HTTP/1.1, kept alive;
+// the viewer's connections stay open from round to round, curl opens its own in each run (a few
+// tens of microseconds each on the loopback). Who goes first changes every round.
 //   bench_helpview [rounds]    (default 7)
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
