@@ -1,6 +1,8 @@
 #include "core/AppBrowserLauncher.h"
 
 #include "core/AppErrors.h"
+#include "core/AppException.h"
+#include "core/BrowserProfile.h"
 #include "core/Dialogs.h"
 #include "core/HandoffUrl.h"
 #include "core/Translations.h"
@@ -9,8 +11,6 @@
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -39,8 +39,11 @@ QStringList AppBrowserLauncher::arguments(const QString& page) const
 bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
 {
     const QString profile = profileFolder();
-    if (!QFileInfo(profile).isDir() && !QDir().mkdir(profile)) {
-        showMsg(trFmt(QStringLiteral("msg019"), {profile}));
+    QString error;
+    bool folderMade = false;
+    if (!prepareBrowserProfile(profile, &error, &folderMade)) {
+        // Without its preferences the browser would keep the password in its history: better none.
+        showMsg(folderMade ? trFmt(QStringLiteral("msg019a"), {profile, error}) : trFmt(QStringLiteral("msg019"), {profile}));
         return true;
     }
     const QString browser = locator->find(browserPathSetting);
@@ -76,6 +79,10 @@ bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
             delete started;
             throw AppError(QStringLiteral("Failed to launch the browser."));
         }
+        // What the browser wrote for restoring its windows holds the dashboard's address, password
+        // and all; the client never restores them. A file that stays is gone at the next start.
+        QObject::connect(started, &QProcess::finished, started,
+                         [profile] { guarded([&profile] { (void)forgetBrowserSessions(profile); }); });
         if (process)
             releaseWithoutEnding(process);
         process = started;

@@ -25,8 +25,8 @@ public:
 };
 
 // Opens the web application after a login: in a Chromium-based browser in app mode, with the
-// client's own profile folder "browserinstance" beside the executable, or in the default browser
-// when the setting says "any". The browser is given a file of the member's own that forwards it to a
+// client's own profile folder "browserinstance" beside the executable (prepared so that it keeps no
+// history, see core/BrowserProfile.h), or in the default browser when the setting says "any". The browser is given a file of the member's own that forwards it to a
 // one-time local address, which hands it on to the dashboard URL: neither the member's password nor
 // that address (which another user could fetch first) ever shows on a command line.
 class AppBrowserLauncher {

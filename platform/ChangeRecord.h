@@ -2,6 +2,7 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform {
@@ -29,6 +30,9 @@ struct DirChangeOptions {
     bool recursive = false;
     // Folders with one of these exact names are neither watched nor scanned (recursive watches only).
     QByteArrayList skippedFolderNames;
+    // How much the reader holds of what the system handed out and nobody has taken yet. Past it, the
+    // reader lets the system's own queue fill; when that overflows, the tree is walked again.
+    std::size_t maxHeldBytes = std::size_t(16) << 20;
 };
 
 } // namespace platform

@@ -1,4 +1,5 @@
 // Login and logout in the running main window against the fake coordination service.
+#include "core/BrowserProfile.h"
 #include "core/LocalHttpServer.h"
 #include "core/LoginLogic.h"
 #include "core/OutsideAddresses.h"
@@ -460,6 +461,8 @@ void TestLogin::fullHomeFolderIsTold()
     if (!sessionFileWritten)
         dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg670")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg671")));
+    // The browser's profile was prepared at an earlier start: the files of this login are the new ones.
+    QVERIFY(prepareBrowserProfile(install_->exeFile(QStringLiteral("browserinstance")), nullptr));
     {
         const FileSizeLimit full{rlim_t(room)};
         QVERIFY(full.ok());

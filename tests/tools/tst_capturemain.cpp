@@ -37,6 +37,7 @@ private slots:
     void closeQueryCountsTheCaptures();
     void saveFailureAfterASuccessIsToldAgain();
     void cardNotCreatedWhenTheServiceIsUnreachable();
+    void managerKeysStayOutOfThePrivateFile();
 
 private:
     // The main window started (and logged in when asked) with the capture window beside it.
@@ -220,6 +221,29 @@ void TestCaptureMain::cardNotCreatedWhenTheServiceIsUnreachable()
     QCOMPARE(capture_->captures(), QStringList{QStringLiteral("Call the printer people")});
     QCOMPARE(capture_->titleEdit->text(), QStringLiteral("Printer"));
     QCOMPARE(capture_->capMemo->toPlainText(), QStringLiteral("Call the printer people"));
+}
+
+void TestCaptureMain::managerKeysStayOutOfThePrivateFile()
+{
+    // A file an earlier version wrote, readable by every user of the machine.
+    const QString file = fixture_->install().exeFile(QStringLiteral("captures.txt"));
+    QVERIFY(fixture_->install().writeExeFile(QStringLiteral("captures.txt"), "older\n"));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+    QVERIFY(start(false));
+    const QString key = QStringLiteral("Encrypted Manager Key:U2FsdGVkX1+abc/def==");
+
+    // Copied in a mail program (no secret mark), by the listener and by the hot key.
+    copy(key);
+    capture_->isPaused->setChecked(true);
+    main_->WMHotKey(1);
+    capture_->isPaused->setChecked(false);
+    copy(QStringLiteral("after the key"));
+
+    QCOMPARE(capture_->captures(), (QStringList{QStringLiteral("older"), QStringLiteral("after the key")}));
+    QCOMPARE(modeOf(file), 0600);
+    capture_.reset();
+    QCOMPARE(readAll(file), QByteArray("older\nafter the key\n"));
 }
 
 QTEST_MAIN(TestCaptureMain)

@@ -226,6 +226,15 @@ void TestCaptureWindow::capture_data()
         << QStringList{QStringLiteral("one\r\ntwo\nthree\n\n")} << false << QStringList{QStringLiteral("one\r\ntwo\nthree")};
     QTest::newRow("different texts in order") << QStringList{QStringLiteral("b"), QStringLiteral("a")} << false
                                               << QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    // Copied from a mail or chat program, a manager key carries no secret mark: its label tells.
+    QTest::newRow("a manager key copied elsewhere")
+        << QStringList{QStringLiteral("Encrypted Manager Key:U2FsdGVk+/=="), QStringLiteral("after it")} << false
+        << QStringList{QStringLiteral("after it")};
+    QTest::newRow("a manager key after blank lines")
+        << QStringList{QStringLiteral(" \r\n\tEncrypted Manager Key:U2FsdGVk\r\n")} << false << QStringList{};
+    QTest::newRow("a text that only mentions the label")
+        << QStringList{QStringLiteral("Paste the Encrypted Manager Key: here")} << false
+        << QStringList{QStringLiteral("Paste the Encrypted Manager Key: here")};
 }
 
 void TestCaptureWindow::capture()
