@@ -1,11 +1,11 @@
 // Login and logout, the password field, the password reset, the memberships and the credit label.
 #include "core/TForm1.h"
 
-#include "core/AppBrowser.h"
 #include "core/AppErrors.h"
 #include "core/AppException.h"
 #include "core/Credits.h"
 #include "core/Dialogs.h"
+#include "core/FormAppBrowserHost.h"
 #include "core/LoginLogic.h"
 #include "core/ServiceClient.h"
 #include "core/Translations.h"
@@ -72,6 +72,7 @@ void showKanbanGroups(const QList<KanbanGroup>& groups)
 void TForm1::wireSessionHandlers()
 {
     new MainWindowServiceHost(this);
+    appBrowserHost_ = std::make_unique<FormAppBrowserHost>(*this);
 
     connect(ButtonStartStop, &QToolButton::clicked, this, [this] { guarded([this] { ButtonStartStopClick(); }); });
     onEvent(passwordEdit, QEvent::KeyPress, [this](QEvent* event) {

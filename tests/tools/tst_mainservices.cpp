@@ -461,7 +461,7 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     QCOMPARE(main_->listFolder(), sub);
     QCOMPARE(main_->selectedFileNames(), QStringList{QStringLiteral("File.TXT")});
     QCOMPARE(main_->ShellListView1->currentIndex().row(), main_->fileListModel->rowOf(QStringLiteral("File.TXT")));
-    QCOMPARE(main_->session().lastRepoRoot, fixture_->data(QStringLiteral("(proj)")));
+    QCOMPARE(main_->repoModel().lastRepoRoot(), fixture_->data(QStringLiteral("(proj)")));
 
     // A file that is not there: the folder, nothing selected.
     main_->selectTreeFolder(fixture_->data());
