@@ -76,7 +76,7 @@ void CloneCommand::run()
         return;
     }
     if (url.startsWith(QLatin1String("git@"))) {
-        if (!guards.prepareMemberKey(repoName, false))
+        if (!guards.prepareMemberKey(repoName))
             return;
     } else {
         showMsg(::tr(QStringLiteral("msg040b")));
