@@ -48,6 +48,8 @@ private slots:
     void textsEndingInABackslashArriveWhole();
     void cloneWithItsOwnDefaultFiles();
     void cloneThatFails();
+    void cloneIntoAnEmptyFolder_data();
+    void cloneIntoAnEmptyFolder();
     void cloneIntoARepositoryOfAnotherOrganisation();
     void browsingDuringACloneKeepsItsFolder();
 
@@ -391,6 +393,35 @@ void TestGitEndToEnd::cloneThatFails()
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
+}
+
+void TestGitEndToEnd::cloneIntoAnEmptyFolder_data()
+{
+    QTest::addColumn<QByteArray>("hidden"); // a file in the folder before the clone; empty: none
+    QTest::newRow("an empty folder is new") << QByteArray();
+    QTest::newRow("a folder holding a hidden file is not") << QByteArray(".keep");
+}
+
+void TestGitEndToEnd::cloneIntoAnEmptyFolder()
+{
+    QFETCH(QByteArray, hidden);
+    // The member made the folder before cloning into it; git clones into an empty one.
+    QVERIFY(QDir().mkpath(repo_));
+    if (!hidden.isEmpty())
+        QVERIFY(TempInstall::writeFile(repo_ + QString::fromLatin1(hidden), "x\n"));
+    startClone(GitFixture::cloneUrl());
+    if (hidden.isEmpty()) {
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
+    } else {
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
+    }
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(QFileInfo::exists(repo_ + QStringLiteral(".git/hooks/pre-push")), hidden.isEmpty());
+    QCOMPARE(QFileInfo::exists(repo_ + QStringLiteral(".gitignore")), hidden.isEmpty());
+    QCOMPARE(form_->session().pulledRepos.isPulled(QStringLiteral("shop")), hidden.isEmpty());
+    QCOMPARE(dialogs_->messages().size(), hidden.isEmpty() ? 0 : 2);
 }
 
 void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
