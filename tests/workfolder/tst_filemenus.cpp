@@ -60,6 +60,7 @@ private slots:
     void copyAndPasteFiles();
     void pasteFilesOfAFileManager();
     void renameFile();
+    void renameFileToNoName();
     void renameFileWithAnUnsavedNote();
     void renameFolder();
 };
@@ -249,6 +250,22 @@ void TestFileMenus::renameFile()
     QCOMPARE(window->logLines().last(), QStringLiteral("Renamed"));
     QCOMPARE(form->selectedFileNames(), QStringList{"ä renamed.txt"});
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+}
+
+void TestFileMenus::renameFileToNoName()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    const QStringList before = QDir(data(QStringLiteral("repo/docs"))).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entered : {QStringLiteral("   "), QString()}) {
+        dialogs->expectInput(TextMatch::key(QStringLiteral("msg031a")), entered);
+        dialogs->expectMsg(TextMatch::exact(::tr(QStringLiteral("msg062"))));
+        QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+                                               listRow(*form, QStringLiteral("a.txt"))));
+        VERIFY_DIALOGS_DONE(*dialogs);
+    }
+    QCOMPARE(QDir(data(QStringLiteral("repo/docs"))).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(api->requestCount(QStringLiteral("renameReposFile")), 0);
 }
 
 void TestFileMenus::renameFileWithAnUnsavedNote()
