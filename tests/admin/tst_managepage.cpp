@@ -255,6 +255,19 @@ void TestManagePage::withTheReferenceGitHost()
     const QStringList hooks = GitFixture::fileLines(git.remoteRoot() + QStringLiteral(".webhooks"));
     QCOMPARE(hooks, QStringList{QStringLiteral("group/plans\t") + api.baseUrl() + QStringLiteral("GigPostPush\thook-secret")});
     QCOMPARE(entries(form->repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
+
+    // Names the host has given already: it prints its failure record, also for names that are
+    // parts of the word in it.
+    for (const QString& taken : {QStringLiteral("l"), QStringLiteral("nu"), QStringLiteral("null")}) {
+        QVERIFY(git.git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+                         git.remoteRoot() + QStringLiteral("group/") + taken + QStringLiteral(".git")})
+                    .ok());
+        fixture.dialogs().expectInput(TextMatch::key(QStringLiteral("msg137a")), taken);
+        fixture.dialogs().expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg124"), {QStringLiteral("Gitlab")})));
+        QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+        VERIFY_DIALOGS_DONE(fixture.dialogs());
+    }
+    QCOMPARE(entries(form->repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
     // The host's scripts got the token and the secret, but not on their command lines.
     QFile cmdlines(git.remoteRoot() + QStringLiteral(".cmdlines"));
     QVERIFY(cmdlines.open(QIODevice::ReadOnly));
