@@ -54,6 +54,7 @@ private slots:
     void cleanup();
 
     void commandsAreOffered();
+    void commandsSpeakOfThisDesktop();
     void notesLoadedAndSaved();
     void unsavedNoteAskedBeforeTheSelectionMoves();
     void autoLoadSwitchedInTheMenu();
@@ -87,6 +88,20 @@ void TestFileMenus::commandsAreOffered()
         QVERIFY2(action->isVisible() && form->FilesMenu->actions().contains(action), qPrintable(action->objectName()));
     QVERIFY(form->renDir->isVisible() && form->FoldersMenu->actions().contains(form->renDir));
     QCOMPARE(form->savefileNotes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+void TestFileMenus::commandsSpeakOfThisDesktop()
+{
+    auto form = start();
+    QVERIFY(form);
+    QCOMPARE(form->openInExplorer->text(), QStringLiteral("Open in file manager"));
+    QCOMPARE(form->actGotoShell->text(), QStringLiteral("Open terminal here"));
+    // No command of the menus speaks of another system's programs.
+    for (const QMenu* menu : {form->FoldersMenu, form->FilesMenu})
+        for (const QAction* action : menu->actions())
+            for (const QString& text : {action->text(), action->toolTip(), action->statusTip()})
+                for (const char* word : {"explorer", "cmd", ".exe"})
+                    QVERIFY2(!text.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(text));
 }
 
 void TestFileMenus::notesLoadedAndSaved()
