@@ -10,9 +10,9 @@
 #include "core/Translations.h"
 #include "git/NameChecks.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -33,6 +33,18 @@ bool refuseAsFileName(const QString& name)
         return false;
     showMsg(::tr(QStringLiteral("msg118")));
     return true;
+}
+
+// Creates the members folder, or narrows the one there, so that only this user may enter it; false,
+// with the member told, when that fails.
+bool makeMembersFolderPrivate()
+{
+    const QString folder = membersFolder();
+    QString error;
+    if (platform::makeOwnerOnlyFolder(folder, &error))
+        return true;
+    showMsg(trFmt(QStringLiteral("msg631"), {folder, error}));
+    return false;
 }
 
 // Removes a key file about to be made again; false, with the member told, when it stays.
@@ -96,7 +108,8 @@ void MemberCommands::makeKeyPair()
         if (!removeOldKeyFile(priv) || !removeOldKeyFile(pub))
             return;
     }
-    QDir().mkpath(folder);
+    if (!makeMembersFolderPrivate())
+        return;
     const CapturedRun run = runGitHostScript(githostscripts::genKey, {folder, key});
     if (!run.ran)
         return;
@@ -328,4 +341,10 @@ void MemberCommands::copyCloneUrl()
     QGuiApplication::clipboard()->setText(url);
     showMsg(::tr(QStringLiteral("msg082")));
     context_.session().lastRepoText = url;
+}
+
+void keepMembersFolderPrivate()
+{
+    if (QFileInfo(membersFolder()).isDir())
+        (void)makeMembersFolderPrivate();
 }

@@ -45,3 +45,7 @@ private:
 
     AdminContext& context_;
 };
+
+// The members folder holds the members' private keys: only this user may enter it. Narrows the
+// rights of a folder there from an earlier version; the member is told ("msg631") when that fails.
+void keepMembersFolderPrivate();

@@ -13,9 +13,9 @@ QString FormAppBrowserHost::browserPathSetting() const
     return form_.settings().browserPath;
 }
 
-QString FormAppBrowserHost::registerHandoff(const QString& url)
+HandoffFile FormAppBrowserHost::registerHandoff(const QString& url)
 {
-    return form_.localServerRunning() ? form_.IdHTTPServer1->registerHandoffFile(url) : QString();
+    return form_.localServerRunning() ? form_.IdHTTPServer1->registerHandoffFile(url) : HandoffFile();
 }
 
 void FormAppBrowserHost::endProgram()

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/HandoffFile.h"
+
 #include <QString>
 
 class QProcess;
@@ -11,9 +13,9 @@ class AppBrowserHost {
 public:
     virtual ~AppBrowserHost() = default;
     [[nodiscard]] virtual QString browserPathSetting() const = 0; // "BrowserPath"
-    // Registers the URL with the local server and returns the path of the member's own file that
-    // forwards to the one-time address handing it on; empty when the server cannot take it.
-    [[nodiscard]] virtual QString registerHandoff(const QString& url) = 0;
+    // Registers the URL with the local server and gives the member's own file that forwards to the
+    // one-time address handing it on, or what kept it from being written.
+    [[nodiscard]] virtual HandoffFile registerHandoff(const QString& url) = 0;
     // No browser at all: the program ends through its normal close.
     virtual void endProgram() = 0;
     virtual void bringToFront() = 0;
@@ -24,7 +26,7 @@ class FormAppBrowserHost final : public AppBrowserHost {
 public:
     explicit FormAppBrowserHost(TForm1& form) : form_(form) {}
     [[nodiscard]] QString browserPathSetting() const override;
-    [[nodiscard]] QString registerHandoff(const QString& url) override;
+    [[nodiscard]] HandoffFile registerHandoff(const QString& url) override;
     void endProgram() override;
     void bringToFront() override;
 

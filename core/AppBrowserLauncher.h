@@ -1,5 +1,6 @@
 #pragma once
 #include "core/BrowserLocator.h"
+#include "core/HandoffFile.h"
 
 #include <QString>
 
@@ -8,8 +9,8 @@
 class QProcess;
 
 // Opens the web application after a login: in a Chromium-based browser in app mode, with the
-// client's own profile folder "browserinstance" beside the executable, or in the default browser
-// when the setting says "any". The browser is given a file of the member's own that forwards it to a
+// client's own profile folder "browserinstance" beside the executable (prepared so that it keeps no
+// history, see core/BrowserProfile.h), or in the default browser when the setting says "any". The browser is given a file of the member's own that forwards it to a
 // one-time local address, which hands it on to the dashboard URL: neither the member's password nor
 // that address (which another user could fetch first) ever shows on a command line.
 class AppBrowserLauncher {
@@ -18,16 +19,17 @@ public:
     QString browserPathSetting; // "BrowserPath"
     const BrowserLocator* locator = &browserLocator();
     int settleMs = 700;         // pause after the start before the main window is raised again
-    // Registers the URL for the hand-off and returns the path of the file that forwards to it;
-    // empty when the local server cannot take it.
-    std::function<QString(const QString& url)> handoff;
+    // Registers the URL for the hand-off and gives the file that forwards to it, or what kept it
+    // from being written.
+    std::function<HandoffFile(const QString& url)> handoff;
     // No browser at all: the program ends (through its normal close).
     std::function<void()> endProgram;
     std::function<void()> bringToFront;
 
     // Opens `url`; an app-mode browser's process goes to `process`, replacing an earlier one,
-    // which is left running. False when no browser exists and the program is ending. Throws
-    // AppError "Failed to launch the browser." when the browser cannot be started.
+    // which is left running. False when no browser exists and the program is ending. A forwarding
+    // file that cannot be written is told ("msg671") and nothing is opened. Throws AppError
+    // "Failed to launch the browser." when the browser cannot be started.
     bool launch(const QString& url, QProcess*& process) const;
 
     [[nodiscard]] QString profileFolder() const { return exeDir + QStringLiteral("browserinstance"); }

@@ -171,6 +171,13 @@ bool TForm1::loggedIn() const
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A shutdown without questions (a signal from the system) has ended the session already and
+    // asked the loop to end; the application's quit then closes every window, this one too. Asking
+    // now would put a question to nobody and, refused, keep a logged-out process alive.
+    if (destroyed_) {
+        event->accept();
+        return;
+    }
     if (MainThreadGate::busy()) {
         // A service call is waiting: the close is asked again once it has returned.
         event->ignore();

@@ -21,7 +21,12 @@ void CaptureStore::save(const QStringList& captures)
     if (!writable_)
         return;
     QString error;
-    if (saveCaptures(captures, path_, &error) || failureTold_)
+    if (saveCaptures(captures, path_, &error)) {
+        // The file is whole again: a later failure is news to the member.
+        failureTold_ = false;
+        return;
+    }
+    if (failureTold_)
         return;
     failureTold_ = true;
     dialogs().messageBox(DlgIcon::Warning, appTitle(),

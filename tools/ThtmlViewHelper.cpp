@@ -28,6 +28,34 @@ bool isWebAddress(const QString& text)
     return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
 }
 
+enum class LocalKind { Page, Image };
+
+// The client's own pages and pictures lie beside the executable. Nothing else on the disk is one,
+// also not the other files there (settings, captures, keys, scripts) or in folders below it (the
+// members' keys, the browser profile, a data folder): a page must not get the viewer to show a
+// file of the member's. `name` is a full path or a name beside the executable; the result is the
+// file's path, empty when it is not such a file.
+QString localFile(const QString& name, LocalKind kind)
+{
+    static const QStringList pageTypes{QStringLiteral("html"), QStringLiteral("htm")};
+    static const QStringList imageTypes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                        QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("svg"),
+                                        QStringLiteral("ico"), QStringLiteral("webp")};
+    if (name.isEmpty())
+        return {};
+    const QString exeDir = platform::Paths::exeDir();
+    const QFileInfo file(QFileInfo(name).isAbsolute() ? name : exeDir + name);
+    // Links resolved: a link beside the executable to a file elsewhere is that file.
+    const QString real = file.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile())
+        return {};
+    const QFileInfo resolved(real);
+    if (resolved.absolutePath() != QFileInfo(exeDir).canonicalFilePath())
+        return {};
+    const QStringList& types = kind == LocalKind::Page ? pageTypes : imageTypes;
+    return types.contains(resolved.suffix(), Qt::CaseInsensitive) ? real : QString();
+}
+
 std::optional<QString> readHtmlFile(const QString& path)
 {
     QFile file(path);
@@ -103,10 +131,10 @@ bool ThtmlViewHelper::isPageAddress(const QString& url) const
 
 void ThtmlViewHelper::loadPage(const QString& url, bool withHistory)
 {
-    if (QFileInfo(url).isFile()) {
+    if (const QString file = localFile(url, LocalKind::Page); !file.isEmpty()) {
         if (withHistory)
             addToHistory(url);
-        const std::optional<QString> html = readHtmlFile(url);
+        const std::optional<QString> html = readHtmlFile(file);
         if (!html) {
             showErrorPage();
             return;
@@ -176,8 +204,8 @@ void ThtmlViewHelper::hotSpotClick(const QString& link)
 
 std::optional<QByteArray> ThtmlViewHelper::imageRequest(const QString& source)
 {
-    if (QFileInfo(source).isFile()) {
-        QFile file(source);
+    if (const QString path = localFile(source, LocalKind::Image); !path.isEmpty()) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         return file.readAll();

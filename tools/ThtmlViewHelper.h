@@ -31,10 +31,12 @@ public:
 // The text of an HTML page's bytes: the charset its meta tag or byte-order mark names, else UTF-8.
 [[nodiscard]] QString decodeHtml(const QByteArray& bytes);
 
-// Makes an HTML viewer a small browser: local files and pages from the web, a Back/Forward history
-// of its own, links and images resolved against the root of the site shown, "error.html" beside the
-// executable for a page that cannot be fetched, and every other address handed to the default
-// browser. Only addresses that hold one of the markers are pages for the viewer.
+// Makes an HTML viewer a small browser: the client's own pages and images beside the executable
+// (HTML and image files directly in its folder, by full path or by name) and pages from the web, a
+// Back/Forward history of its own, links and images resolved against the root of the site shown,
+// "error.html" beside the executable for a page that cannot be fetched, and every other address
+// handed to the default browser. Only addresses that hold one of the markers are pages for the
+// viewer; any other local file is refused like an unknown address.
 class ThtmlViewHelper {
 public:
     // `base` is scheme "://" host (and port), against which relative references resolve.
@@ -43,14 +45,15 @@ public:
     ThtmlViewHelper(const ThtmlViewHelper&) = delete;
     ThtmlViewHelper& operator=(const ThtmlViewHelper&) = delete;
 
-    // Shows a local file, a marked page of the web, or hands the address to the default browser;
-    // `withHistory` adds it to the history, false moves within it.
+    // Shows a page beside the executable, a marked page of the web, or hands the address to the
+    // default browser; `withHistory` adds it to the history, false moves within it.
     void loadPage(const QString& url, bool withHistory);
     void goBack();
     void goForward();
     // A link clicked in the viewer (as the page writes it); the viewer never follows one itself.
     void hotSpotClick(const QString& link);
-    // An image of the page: a local file's bytes, else the web's (no redirects); nullopt: none.
+    // An image of the page: the bytes of an image beside the executable, else the web's (no
+    // redirects); nullopt: none.
     [[nodiscard]] std::optional<QByteArray> imageRequest(const QString& source);
 
     // Drops the entries after the current one, then appends `url` as the current one.

@@ -1,5 +1,6 @@
 #include "workfolder/FormWorkContext.h"
 
+#include "core/Dialogs.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
 #include "git/RepoEvents.h"
@@ -177,9 +178,13 @@ NotesState& FormWorkContext::notesState()
     return form_.notesState;
 }
 
-void FormWorkContext::showStatus(const QString& text)
+void FormWorkContext::showRefusal(const QString& text)
 {
-    form_.StatusBar1->showMessage(text);
+    // The status bar is hidden unless the member asked for it: a refusal there would go unseen.
+    if (form_.StatusBar1->isVisibleTo(&form_))
+        form_.StatusBar1->showMessage(text);
+    else
+        showMsg(text);
 }
 
 const QMimeData* FormWorkContext::clipboardData() const

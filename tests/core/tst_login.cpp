@@ -1,4 +1,5 @@
 // Login and logout in the running main window against the fake coordination service.
+#include "core/BrowserProfile.h"
 #include "core/LocalHttpServer.h"
 #include "core/LoginLogic.h"
 #include "core/OutsideAddresses.h"
@@ -77,6 +78,8 @@ private slots:
     void earlierWork_data();
     void earlierWork();
     void noOrganisationCode();
+    void fullHomeFolderIsTold_data();
+    void fullHomeFolderIsTold();
     void reloginAndLogoutAtExit();
     void noLogoutWithoutLogin();
     void passwordField();
@@ -443,6 +446,52 @@ void TestLogin::noOrganisationCode()
     QCOMPARE(api_->lastRequest(QStringLiteral("silentLogin")).body, QByteArray(R"({"username":"bob","password":"pw","orgname":""})"));
     QVERIFY(desktop_->opened.contains(QStringLiteral("url http://127.0.0.1:1/help/org")));
     QCOMPARE(readAll(install_->profileDir() + QStringLiteral(".zav-git-token")), QByteArray(",s1,1.2.3.4"));
+}
+
+void TestLogin::fullHomeFolderIsTold_data()
+{
+    QTest::addColumn<int>("room"); // the bytes a file can grow to
+    QTest::addColumn<bool>("sessionFileWritten");
+    QTest::newRow("no room at all") << 0 << false;
+    QTest::newRow("room for the session file only") << 64 << true;
+}
+
+void TestLogin::fullHomeFolderIsTold()
+{
+    QFETCH(int, room);
+    QFETCH(bool, sessionFileWritten);
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    auto form = startForm();
+    QVERIFY(form);
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    const QString tokenFile = install_->profileDir() + QStringLiteral(".zav-git-token");
+    if (!sessionFileWritten)
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg670")));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg671")));
+    // The browser's profile was prepared at an earlier start: the files of this login are the new ones.
+    QVERIFY(prepareBrowserProfile(install_->exeFile(QStringLiteral("browserinstance")), nullptr));
+    {
+        const FileSizeLimit full{rlim_t(room)};
+        QVERIFY(full.ok());
+        QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    }
+    VERIFY_DIALOGS_DONE(*dialogs_);
+
+    // Each message names the file and why it could not be written.
+    const QStringList messages = dialogs_->messages();
+    QCOMPARE(messages.size(), sessionFileWritten ? 1 : 2);
+    if (!sessionFileWritten)
+        QVERIFY2(messages.first().contains(tokenFile) && messages.first().contains(QLatin1String("File too large")),
+                 qPrintable(messages.first()));
+    QVERIFY2(messages.last().contains(QLatin1String("duvarezi-open-"))
+                 && messages.last().contains(QLatin1String("File too large")),
+             qPrintable(messages.last()));
+    QCOMPARE(readAll(tokenFile), sessionFileWritten ? QByteArray("org1,s1,1.2.3.4") : QByteArray("<missing>"));
+    // The login goes on without the web application.
+    QVERIFY(form->loggedIn());
+    QVERIFY(desktop_->opened.isEmpty());
+    QVERIFY(form->PageControl1->tabBar()->isVisible());
+    QCOMPARE(api_->requestCount(QStringLiteral("getUserMemberships")), 1);
 }
 
 void TestLogin::reloginAndLogoutAtExit()

@@ -55,6 +55,7 @@ private slots:
     void webInfoHtmlIsNotReplacedByTheHotMessage();
     void hotMessageThatFailsLeavesThePage();
     void reloadReloadsWhatTheHelperShowed();
+    void linksToLocalFilesShowOnlyTheClientsOwnPages();
     void controlCCopies_data();
     void controlCCopies();
 
@@ -245,6 +246,30 @@ void TestStartPage::reloadReloadsWhatTheHelperShowed()
     QVERIFY(form->start->toPlainText().contains(kWelcome));
     QCOMPARE(form->startViewHelper->history().size(), 1);
     QCOMPARE(form->BrowserMenu->actions(), (QList<QAction*>{form->goBack, form->goForward, form->reloadHome}));
+}
+
+void TestStartPage::linksToLocalFilesShowOnlyTheClientsOwnPages()
+{
+    // A page from the service links a file of the member's; another links one of the client's own.
+    const QString secret = install_->root() + QStringLiteral("notes.html");
+    QVERIFY(TempInstall::writeFile(secret, "<p>TOP SECRET</p>"));
+    api_->setDefault(QStringLiteral("getHotMessage"),
+                     FakeReply::text(QStringLiteral("<p>Hot news</p><a href=\"%1\">notes</a>").arg(secret)));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
+    const QStringList openedAtLogin = desktop_->opened; // the web application
+
+    for (const QString& link : {secret, QStringLiteral("/etc/passwd"), install_->exeFile(QStringLiteral("../notes.html"))})
+        emit form->start->linkClicked(link);
+    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
+    QVERIFY(!form->start->toPlainText().contains(QLatin1String("TOP SECRET")));
+    QCOMPARE(form->startViewHelper->history().size(), 1);
+    QCOMPARE(desktop_->opened, openedAtLogin);
+
+    emit form->start->linkClicked(install_->exeFile(QStringLiteral("defaultOffice.html")));
+    QVERIFY(form->start->toPlainText().contains(kOffice));
+    QCOMPARE(form->startViewHelper->history().size(), 2);
 }
 
 void TestStartPage::controlCCopies_data()
