@@ -100,8 +100,8 @@ bool RevertCommands::confirmReplacing(const QString& repoFolder, const QString& 
     if (replaced.isEmpty())
         return true;
     const DlgButton answer = dialogs().messageBox(
-        DlgIcon::Warning, ::tr(QStringLiteral("msg670a")),
-        trFmt(QStringLiteral("msg670"), {commitId.left(7), replaced.join(QLatin1Char('\n'))}), {DlgButton::Yes, DlgButton::Cancel});
+        DlgIcon::Warning, ::tr(QStringLiteral("msg680a")),
+        trFmt(QStringLiteral("msg680"), {commitId.left(7), replaced.join(QLatin1Char('\n'))}), {DlgButton::Yes, DlgButton::Cancel});
     return answer == DlgButton::Yes;
 }
 

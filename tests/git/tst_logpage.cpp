@@ -229,9 +229,9 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     QVERIFY(TempInstall::writeFile(docs + QStringLiteral("c.txt"), "not committed\n"));
     selectInLog(QStringLiteral("ID:") + v1_);
     QCOMPARE(form_->session().selectedCommitId, v1_);
-    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg670"), {v1_.left(7), QStringLiteral("docs/c.txt")})),
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg680"), {v1_.left(7), QStringLiteral("docs/c.txt")})),
                         DlgButton::Yes)
-        .caption(TextMatch::key(QStringLiteral("msg670a")));
+        .caption(TextMatch::key(QStringLiteral("msg680a")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     form_->revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -270,9 +270,12 @@ void TestLogPage::revertFilesThenTheWholeRepository()
             return QTest::qWaitFor([&] { return !reported().filter(QStringLiteral("sentinel.txt")).isEmpty(); }, 1000);
         },
         15000));
-    for (const QString& line : reported().filter(QStringLiteral(".txt")))
-        QVERIFY2(line.startsWith(QLatin1String("In Repos: shop ")) && line.endsWith(QLatin1String(" sentinel.txt")),
-                 qPrintable(line));
+    // (The member's writes may show their temporary files too: the check is on the scripts' files.)
+    for (const QString& line : reported()) {
+        QVERIFY2(line.startsWith(QLatin1String("In Repos: shop ")), qPrintable(line));
+        for (const char* restored : {" a.txt", " b.txt", " docs/c.txt"})
+            QVERIFY2(!line.endsWith(QLatin1String(restored)), qPrintable(line));
+    }
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 

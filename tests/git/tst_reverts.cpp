@@ -377,9 +377,9 @@ void TestReverts::revertFilesAsksBeforeReplacing()
     useRecordingScripts();
     context_->selectedFiles = QStringList{QStringLiteral("same.txt"), QStringLiteral("edited.txt"), QStringLiteral("docs/later \"v2\".txt")};
 
-    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg670"), {picked.left(7), named.join(QLatin1Char('\n'))})),
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg680"), {picked.left(7), named.join(QLatin1Char('\n'))})),
                         DlgButton(answer))
-        .caption(TextMatch::key(QStringLiteral("msg670a")))
+        .caption(TextMatch::key(QStringLiteral("msg680a")))
         .icon(DlgIcon::Warning)
         .buttons({DlgButton::Yes, DlgButton::Cancel});
     if (DlgButton(answer) == DlgButton::Yes)
@@ -584,7 +584,7 @@ void TestReverts::revertFilesRestoresThemForReal()
     context_->sessionValues.selectedCommitId = v1;
     context_->selectTreeFolder(repo_ + QStringLiteral("docs/"));
     context_->selectedFiles = QStringList{QStringLiteral("a.txt"), QStringLiteral("b c.txt")};
-    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg670")), DlgButton::Yes);
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg680")), DlgButton::Yes);
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     RevertCommands(*context_).revertFiles();
     waitIdle();
@@ -598,7 +598,7 @@ void TestReverts::revertFilesRestoresThemForReal()
     // The pick stays: another file goes back to the same version without picking it again.
     context_->selectTreeFolder(repo_);
     context_->selectedFiles = QStringList{QStringLiteral("top.txt")};
-    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg670")), DlgButton::Yes);
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg680")), DlgButton::Yes);
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     RevertCommands(*context_).revertFiles();
     waitIdle();
