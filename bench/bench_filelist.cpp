@@ -1,11 +1,12 @@
 // Folders of 20,000 and 200,000 files on the real window's Work page, chosen in the folder tree: how
 // soon the list shows its first rows and how soon it holds them all (each until the list has painted
 // them), and how soon clicks the window system queues every 50 ms while it loads are answered; then
-// the 20,000-file folder refreshed and sorted. In turns with `ls -lU` listing the same folder with
-// its sizes (the reference); the aims: first rows within 200 ms, every click within 200 ms, the
-// 20,000 files within 200 ms in all.
+// the 20,000-file folder refreshed (1,000 files selected, one added) and sorted. In turns with
+// `ls -lU` listing the same folder with its sizes (the reference); the aims: first rows within
+// 200 ms, every click within 200 ms, the 20,000 files within 200 ms in all.
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_filelist [rounds]    (default 5)
-// Exits non-zero when a list did not come whole or no click was answered while a folder loaded.
+// Exits non-zero when a list did not come whole, a refresh lost the selection or the file it added,
+// or no click was answered while a folder loaded.
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
 #include "core/TForm1.h"
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QProcess>
 #include <QQueue>
@@ -168,10 +171,20 @@ public:
         return l;
     }
 
-    // The folder shown read again (as after a Git command), until painted.
-    double refresh()
+    // The folder shown read again (as after a Git command) with 1,000 files selected and one file
+    // added, until painted; the selection must stay and the new file come.
+    double refresh(bool* keptAndAdded)
     {
         FileListModel& model = *form_.fileListModel;
+        QItemSelection selection;
+        for (int row = 0; row < 1000; ++row)
+            selection.select(model.index(row * 20, 0), model.index(row * 20, FileListModel::ColumnCount - 1));
+        form_.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        const QString added = model.rootPath() + QStringLiteral("added%1.txt").arg(++added_);
+        QFile extra(added);
+        const int rowsBefore = model.rowCount();
+        *keptAndAdded = extra.open(QIODevice::WriteOnly);
+        extra.close();
         bool read = false;
         const QMetaObject::Connection done = QObject::connect(&model, &FileListModel::folderRead, &model, [&] {
             read = true;
@@ -181,7 +194,14 @@ public:
         form_.refreshTreeAndList();
         bench::waitFor([&] { return read && whole_.paintedNs() >= 0; }, 600000, 1);
         QObject::disconnect(done);
-        return (whole_.paintedNs() - start) / 1e6;
+        const double ms = (whole_.paintedNs() - start) / 1e6;
+        const qsizetype kept = form_.ShellListView1->selectionModel()->selectedRows().size();
+        *keptAndAdded = *keptAndAdded && kept == 1000 && model.rowCount() == rowsBefore + 1
+                        && model.rowOf(QFileInfo(added).fileName()) >= 0;
+        if (!*keptAndAdded)
+            std::fprintf(stderr, "the refresh kept %lld of 1000 selected rows and shows %d of %d files\n",
+                         static_cast<long long>(kept), model.rowCount(), rowsBefore + 1);
+        return ms;
     }
 
     // A click on the name column's header, until painted.
@@ -202,6 +222,7 @@ private:
     PaintWatch first_;
     PaintWatch whole_;
     ClickProbe clicks_;
+    int added_ = 0;
 };
 
 double slowest(const QList<double>& values)
@@ -247,9 +268,10 @@ int main(int argc, char** argv)
     bench::Paired smallWhole, largeFirst, largeWhole, smallAim, largeFirstAim, clickAim, refresh, sort;
     QList<double> largeRows, largeClicks;
     bool complete = true;
+    int smallNow = smallCount; // with the files the refreshes add
     for (int round = 0; round < rounds; ++round) {
         const double lsSmall = lsMs(small);
-        const Loading s = bench.choose(small, smallCount);
+        const Loading s = bench.choose(small, smallNow);
         const double lsLarge = lsMs(large);
         const Loading l = bench.choose(large, largeCount);
         if (!s.whole || !l.whole) {
@@ -268,9 +290,13 @@ int main(int argc, char** argv)
         largeRows.append(l.firstRows);
         largeClicks.append(l.clicks.size());
 
-        bench.choose(small, smallCount);
+        const Loading again = bench.choose(small, smallNow);
         const double lsAgain = lsMs(small);
-        refresh.add(bench.refresh(), lsAgain);
+        bool kept = false;
+        refresh.add(bench.refresh(&kept), lsAgain);
+        if (!again.whole || !kept)
+            complete = false;
+        ++smallNow;
         sort.add(bench.sortByName(), 200);
     }
     std::printf("The Work page's file list in the real window, the folder chosen in the tree; %d rounds in turns\n"

@@ -2,7 +2,7 @@
 
 #include "admin/FormAdminContext.h"
 #include "admin/FormReportsContext.h"
-#include "core/AppBrowser.h"
+#include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
 #include "core/ContextHelp.h"
 #include "core/MainThreadGate.h"
@@ -14,7 +14,7 @@
 #include "tools/FormToolsContext.h"
 #include "tools/TForm6.h"
 #include "tools/ThtmlViewHelper.h"
-#include "workfolder/FormWorkContext.h"
+#include "workfolder/FileContext.h"
 #include "workfolder/PaintPacer.h"
 
 #include <QAction>
@@ -64,8 +64,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setUnsetMan->setDefaultAction(setunsetmanager);
 
     // Each area connects its own handlers; actions left without one are hidden at start.
-    appBrowserHost_ = std::make_unique<FormAppBrowserHost>(*this);
-    workContext_ = std::make_unique<FormWorkContext>(*this);
     wireSessionHandlers();
     wireLocalServer();
     wireWorkPage();

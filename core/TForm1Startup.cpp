@@ -4,7 +4,7 @@
 #include "core/TForm1.h"
 
 #include "admin/MemberCommands.h"
-#include "core/AppBrowser.h"
+#include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
 #include "core/Dialogs.h"
 #include "core/EarlierWork.h"

@@ -1,9 +1,9 @@
 // The app-mode browser: the hand-off URL, finding a browser, starting it with its arguments (and
 // never the password), ending it at exit, and one run with Debian's Chromium against a local
 // stand-in for the dashboard.
-#include "core/AppBrowser.h"
 #include "core/AppBrowserLauncher.h"
 #include "core/AppErrors.h"
+#include "core/BrowserProfile.h"
 #include "core/BrowserLocator.h"
 #include "core/HandoffUrl.h"
 #include "core/LocalHttpServer.h"
@@ -644,6 +644,8 @@ void TestAppBrowser::unwritableForwardingFileIsTold()
     env.set("XDG_RUNTIME_DIR", runtime.path());
     QProcess* process = nullptr;
     bool opened = false;
+    // The profile was prepared at an earlier start: the forwarding file is the one new file.
+    QVERIFY(prepareBrowserProfile(launcher(script_).profileFolder(), nullptr));
     {
         // A full disk where the file would go.
         const FileSizeLimit full(16);
