@@ -259,6 +259,8 @@ int main(int argc, char** argv)
     TForm1* form = fixture.startLoggedIn();
     if (!form)
         return 2;
+    // The file each refresh adds is an event for the watcher, which asks the service about it.
+    fixture.api().setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     form->resize(1000, 700);
     form->show();
     fixture.showPages();
