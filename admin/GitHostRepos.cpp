@@ -117,7 +117,7 @@ void GitHostRepos::create()
     const CapturedRun created = runGitHostScript(githostscripts::createRepo, {kind, name}, {token.token, {}});
     if (!created.ran)
         return;
-    if (creationFailed(created.output, name)) {
+    if (creationFailed(created.output)) {
         showMsg(trFmt(QStringLiteral("msg124"), {kind}));
         return;
     }

@@ -110,21 +110,23 @@ struct TForm1::LoginPhases {
     // (the member was told, and a refused password may ask for a reset mail).
     [[nodiscard]] std::optional<LoginReply> askService(const QString& identity, const QString& password)
     {
-        const QString replyText = httpPostJson(::apiUrl(form.settings_.systemApiUrl, QStringLiteral("silentLogin")),
+        const QString address = ::apiUrl(form.settings_.systemApiUrl, QStringLiteral("silentLogin"));
+        const QString replyText = httpPostJson(address,
                                                JsonBody()
                                                    .str(QStringLiteral("username"), identity)
                                                    .str(QStringLiteral("password"), password)
                                                    .str(QStringLiteral("orgname"), form.session_.orgName),
                                                QString());
+        // The message names the address tried: a wrong or unset SystemAPIurl shows at once.
         if (replyText.isEmpty()) {
-            showMsg(::tr(QStringLiteral("msg000f")));
+            showMsg(trFmt(QStringLiteral("msg000f"), {address}));
             return std::nullopt;
         }
         // An error page of the server is no refusal of the password.
         const LoginReply reply(replyText);
         if (!reply.has(QStringLiteral("success"))) {
             form.logLine(QStringLiteral("The login reply holds no success line:\n") + replyText);
-            showMsg(::tr(QStringLiteral("msg000f")));
+            showMsg(trFmt(QStringLiteral("msg000f"), {address}));
             return std::nullopt;
         }
         if (!reply.succeeded()) {
