@@ -5,7 +5,7 @@
 #include "admin/GitHostScripts.h"
 #include "admin/ManagePageUi.h"
 #include "admin/ManagerKey.h"
-#include "admin/MemberCommands.h"
+#include "admin/RepoMembers.h"
 #include "core/AppErrors.h"
 #include "core/Credits.h"
 #include "core/Dialogs.h"
@@ -48,17 +48,7 @@ void GitHostRepos::list()
 
 void GitHostRepos::select()
 {
-    ManagePageUi& page = context_.managePage();
-    page.repoGroup1->clear();
-    const QListWidgetItem* entry = selectedEntry(page.repoList1);
-    if (!entry)
-        return;
-    page.memberCloneUrl1->setText(projectDataOf(entry).cloneUrl);
-    if (context_.session().pbToken.isEmpty()) {
-        showMsg(::tr(QStringLiteral("msg113")));
-        return;
-    }
-    MemberCommands(context_).listActive(entry->text());
+    RepoMembers(context_).showSelected();
 }
 
 namespace {
@@ -127,7 +117,7 @@ void GitHostRepos::create()
     const CapturedRun created = runGitHostScript(githostscripts::createRepo, {kind, name}, {token.token, {}});
     if (!created.ran)
         return;
-    if (creationFailed(created.output, name)) {
+    if (creationFailed(created.output)) {
         showMsg(trFmt(QStringLiteral("msg124"), {kind}));
         return;
     }

@@ -7,6 +7,7 @@
 #include "admin/GitHostRepos.h"
 #include "admin/ManagerCommands.h"
 #include "admin/MemberCommands.h"
+#include "admin/ProjectData.h"
 
 #include <QAction>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -45,8 +49,20 @@ void TForm1::wireManagePage()
     adminContext_ = std::make_unique<FormAdminContext>(*this);
     connect(btnRefreshRepos1, &QPushButton::clicked, this, [this] { btnRefreshRepos1aaClick(); });
     connect(btnAddRepo1, &QPushButton::clicked, this, [this] { btnAddRepo1Click(); });
-    // Also a click on the entry already selected, as the member expects from a list box.
-    connect(repoList1, &QListWidget::itemClicked, this, [this] { repoList1Click(); });
+    // A repository chosen in any way (a click, the arrow keys, its first letters typed) is the one
+    // the page shows and the member commands name. A click on the entry chosen already shows it
+    // afresh, as the member expects from a list box; a click that chooses another entry runs once.
+    connect(repoList1, &QListWidget::itemSelectionChanged, this, [this] { repoList1Click(); });
+    auto pressedOnChosen = std::make_shared<bool>(false);
+    onEvent(repoList1->viewport(), QEvent::MouseButtonPress, [this, pressedOnChosen](QEvent* event) {
+        const QListWidgetItem* under = repoList1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        *pressedOnChosen = under && under == selectedEntry(repoList1);
+        return false;
+    });
+    connect(repoList1, &QListWidget::itemClicked, this, [this, pressedOnChosen] {
+        if (std::exchange(*pressedOnChosen, false))
+            repoList1Click();
+    });
     connect(btnMkey, &QPushButton::clicked, this, [this] { btnMkeyClick(); });
     connect(btnAddGroupMember1, &QPushButton::clicked, this, [this] { btnAddGroupMember1Click(); });
     connect(btnRemoveGroupMember1, &QPushButton::clicked, this, [this] { btnRemoveGroupMember1Click(); });

@@ -1,11 +1,12 @@
 #pragma once
+#include "core/SecretClipboard.h"
+
 #include <QString>
 
 class AdminContext;
 
-// The encrypted manager key: this label followed directly by the cipher of the Git-host token under
-// the manager's pass phrase. It is as good as the token itself: never log it.
-inline const QString kManagerKeyLabel = QStringLiteral("Encrypted Manager Key:");
+// The encrypted manager key: kManagerKeyLabel followed directly by the cipher of the Git-host token
+// under the manager's pass phrase. It is as good as the token itself: never log it.
 
 // The key an owner hands to the manager named `managerName` (as typed, trimmed).
 [[nodiscard]] QString makeManagerKey(const QString& token, const QString& managerName);

@@ -2,17 +2,17 @@
 
 #include "admin/AdminContext.h"
 #include "admin/GitHostOutput.h"
-#include "admin/GitHostRepos.h"
 #include "admin/GitHostScripts.h"
 #include "admin/ManagePageUi.h"
 #include "admin/ManagerKey.h"
+#include "admin/RepoMembers.h"
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 #include "git/NameChecks.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -35,6 +35,18 @@ bool refuseAsFileName(const QString& name)
     return true;
 }
 
+// Creates the members folder, or narrows the one there, so that only this user may enter it; false,
+// with the member told, when that fails.
+bool makeMembersFolderPrivate()
+{
+    const QString folder = membersFolder();
+    QString error;
+    if (platform::makeOwnerOnlyFolder(folder, &error))
+        return true;
+    showMsg(trFmt(QStringLiteral("msg631"), {folder, error}));
+    return false;
+}
+
 // Removes a key file about to be made again; false, with the member told, when it stays.
 bool removeOldKeyFile(const QString& path)
 {
@@ -53,14 +65,6 @@ QString askText(const QString& caption, const QString& promptKey, const QString&
 
 } // namespace
 
-bool MemberCommands::organisationSet()
-{
-    if (!context_.session().orgName.trimmed().isEmpty())
-        return true;
-    showMsg(::tr(QStringLiteral("msg148")));
-    return false;
-}
-
 QString MemberCommands::chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial)
 {
     if (const QListWidgetItem* entry = selectedEntry(context_.managePage().repoList1))
@@ -70,7 +74,7 @@ QString MemberCommands::chosenRepo(const QString& captionKey, const QString& pro
 
 void MemberCommands::makeKeyPair()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     Session& session = context_.session();
     const QString repo = chosenRepo(QStringLiteral("msg134"), QStringLiteral("msg134a"), session.lastRepoText);
@@ -96,7 +100,8 @@ void MemberCommands::makeKeyPair()
         if (!removeOldKeyFile(priv) || !removeOldKeyFile(pub))
             return;
     }
-    QDir().mkpath(folder);
+    if (!makeMembersFolderPrivate())
+        return;
     const CapturedRun run = runGitHostScript(githostscripts::genKey, {folder, key});
     if (!run.ran)
         return;
@@ -109,7 +114,7 @@ void MemberCommands::makeKeyPair()
 
 void MemberCommands::add()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     ManagePageUi& page = context_.managePage();
     const QString kind = context_.settings().gitSys;
@@ -138,7 +143,7 @@ void MemberCommands::add()
         return;
     }
     if (const QListWidgetItem* entry = selectedEntry(page.repoList1)) {
-        GitHostRepos(context_).select();
+        RepoMembers(context_).showSelected();
         owner = projectDataOf(entry).namespace_;
     }
     if (member.isEmpty() || owner.trimmed().isEmpty()) {
@@ -214,13 +219,13 @@ void MemberCommands::recordMember(const QString& repo, const QString& member)
         showMsg(::tr(QStringLiteral("msg110")));
     } else {
         showMsg(trFmt(QStringLiteral("msg109"), {member, repo}));
-        GitHostRepos(context_).select();
+        RepoMembers(context_).showSelected();
     }
 }
 
 void MemberCommands::remove()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     ManagePageUi& page = context_.managePage();
     const QListWidgetItem* selectedMember = selectedEntry(page.repoGroup1);
@@ -246,7 +251,7 @@ void MemberCommands::remove()
             const QString text = translateServerMsg(reply);
             context_.log(text);
             showMsg(text);
-            GitHostRepos(context_).select();
+            RepoMembers(context_).showSelected();
         } else {
             showMsg(::tr(QStringLiteral("msg133")));
         }
@@ -279,26 +284,7 @@ bool MemberCommands::deleteDeployKey(const QString& repo, const QString& member)
 
 void MemberCommands::listActive(const QString& repo)
 {
-    const Session& session = context_.session();
-    if (!organisationSet())
-        return;
-    const QString reply = context_.post(context_.apiUrl(QStringLiteral("getRepoActiveUsers")),
-                                        JsonBody().str(QStringLiteral("orgname"), session.orgName)
-                                            .str(QStringLiteral("reposname"), repo),
-                                        session.pbToken);
-    QListWidget* members = context_.managePage().repoGroup1;
-    members->clear();
-    if (reportsError(reply)) {
-        const QString text = translateServerMsg(reply);
-        context_.log(text);
-        showMsg(text);
-        return;
-    }
-    for (const QString& line : reply.split(QLatin1Char('\n'))) {
-        const QString member = line.trimmed();
-        if (!member.isEmpty())
-            members->addItem(member);
-    }
+    RepoMembers(context_).list(repo);
 }
 
 void MemberCommands::listAskedRepo()
@@ -328,4 +314,10 @@ void MemberCommands::copyCloneUrl()
     QGuiApplication::clipboard()->setText(url);
     showMsg(::tr(QStringLiteral("msg082")));
     context_.session().lastRepoText = url;
+}
+
+void keepMembersFolderPrivate()
+{
+    if (QFileInfo(membersFolder()).isDir())
+        (void)makeMembersFolderPrivate();
 }

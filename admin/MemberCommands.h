@@ -30,7 +30,6 @@ public:
     void copyCloneUrl();
 
 private:
-    [[nodiscard]] bool organisationSet();
     // The repository of the selected list entry, else the member's answer to the query; empty on Cancel.
     [[nodiscard]] QString chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial);
     // The member to add to `repo` and the owner the service names for them, as the member confirms it;
@@ -45,3 +44,7 @@ private:
 
     AdminContext& context_;
 };
+
+// The members folder holds the members' private keys: only this user may enter it. Narrows the
+// rights of a folder there from an earlier version; the member is told ("msg631") when that fails.
+void keepMembersFolderPrivate();

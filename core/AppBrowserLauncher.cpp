@@ -1,15 +1,18 @@
 #include "core/AppBrowserLauncher.h"
 
 #include "core/AppErrors.h"
+#include "core/AppException.h"
+#include "core/BrowserProfile.h"
 #include "core/Dialogs.h"
+#include "core/HandoffUrl.h"
 #include "core/Translations.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QUrl>
 
 namespace {
@@ -36,8 +39,11 @@ QStringList AppBrowserLauncher::arguments(const QString& page) const
 bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
 {
     const QString profile = profileFolder();
-    if (!QFileInfo(profile).isDir() && !QDir().mkdir(profile)) {
-        showMsg(trFmt(QStringLiteral("msg019"), {profile}));
+    QString error;
+    bool folderMade = false;
+    if (!prepareBrowserProfile(profile, &error, &folderMade)) {
+        // Without its preferences the browser would keep the password in its history: better none.
+        showMsg(folderMade ? trFmt(QStringLiteral("msg019a"), {profile, error}) : trFmt(QStringLiteral("msg019"), {profile}));
         return true;
     }
     const QString browser = locator->find(browserPathSetting);
@@ -47,10 +53,16 @@ bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
             endProgram();
         return false;
     }
-    const QString forwarder = handoff ? handoff(url) : QString();
-    if (forwarder.isEmpty())
-        throw AppError(QStringLiteral("Failed to launch the browser."));
-    const QString address = QUrl::fromLocalFile(forwarder).toString(QUrl::FullyEncoded);
+    const HandoffFile forwarder = handoff ? handoff(url) : HandoffFile();
+    if (forwarder.path.isEmpty()) {
+        if (forwarder.failedPath.isEmpty())
+            throw AppError(QStringLiteral("Failed to launch the browser."));
+        // A full home folder, not the browser: the member is told which file, and the login goes on
+        // without the web application, as when its profile folder cannot be made.
+        showMsg(trFmt(QStringLiteral("msg671"), {forwarder.failedPath, forwarder.reason}));
+        return true;
+    }
+    const QString address = QUrl::fromLocalFile(forwarder.path).toString(QUrl::FullyEncoded);
 
     if (browser == QLatin1String("any")) {
         platform::desktop().openUrl(QUrl(address));
@@ -67,6 +79,10 @@ bool AppBrowserLauncher::launch(const QString& url, QProcess*& process) const
             delete started;
             throw AppError(QStringLiteral("Failed to launch the browser."));
         }
+        // What the browser wrote for restoring its windows holds the dashboard's address, password
+        // and all; the client never restores them. A file that stays is gone at the next start.
+        QObject::connect(started, &QProcess::finished, started,
+                         [profile] { guarded([&profile] { (void)forgetBrowserSessions(profile); }); });
         if (process)
             releaseWithoutEnding(process);
         process = started;
@@ -95,4 +111,25 @@ void endBrowserProcess(QProcess*& process, int graceMs)
     }
     delete process;
     process = nullptr;
+}
+
+QString buildHandoffUrl(const QString& dashboardUrl, const QString& identity, const QString& password)
+{
+    return handoffUrlWith(*QRandomGenerator::system(), dashboardUrl, identity, password);
+}
+
+bool launchAppBrowser(const QString& url, QProcess*& process, AppBrowserHost& host)
+{
+    AppBrowserLauncher launcher;
+    launcher.exeDir = platform::Paths::exeDir();
+    launcher.browserPathSetting = host.browserPathSetting();
+    launcher.handoff = [&host](const QString& target) { return host.registerHandoff(target); };
+    launcher.endProgram = [&host] { host.endProgram(); };
+    launcher.bringToFront = [&host] { host.bringToFront(); };
+    return launcher.launch(url, process);
+}
+
+void terminateBrowser(QProcess*& process)
+{
+    endBrowserProcess(process);
 }

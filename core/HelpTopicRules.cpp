@@ -32,6 +32,17 @@ std::optional<QString> topicOverControl(const QString& control, bool loggedIn)
     return std::nullopt;
 }
 
+bool isHelpTopicName(const QString& topic)
+{
+    if (topic.isEmpty() || topic.contains(QLatin1String("..")))
+        return false;
+    static const QString refused = QStringLiteral("/\\#?%");
+    for (const QChar c : topic)
+        if (refused.contains(c) || c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    return true;
+}
+
 QString helpPageName(const QString& base, const QString& topic)
 {
     QString page = base + topic;

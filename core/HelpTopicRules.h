@@ -20,6 +20,11 @@ struct ActionHint {
 // "start"); nullopt for other controls. `loggedIn`: the login button reads "Re-login".
 [[nodiscard]] std::optional<QString> topicOverControl(const QString& control, bool loggedIn);
 
+// A topic is a component name or a fixed word, which becomes a path on the help site: one holding
+// "/", "\", "..", "#", "?", "%", a blank, a control or an invisible formatting character would reach
+// other paths of the site, or get past the export marker that follows it. An empty topic is none.
+[[nodiscard]] bool isHelpTopicName(const QString& topic);
+
 // The name a help page is reported by: base + topic with the first "https://" removed.
 [[nodiscard]] QString helpPageName(const QString& base, const QString& topic);
 

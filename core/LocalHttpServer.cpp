@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -253,13 +254,19 @@ QString LocalHttpServer::registerHandoff(const QString& target)
     return baseUrl() + QStringLiteral("/handoff/") + nonce;
 }
 
-QString LocalHttpServer::registerHandoffFile(const QString& target)
+HandoffFile LocalHttpServer::registerHandoffFile(const QString& target)
 {
     const QString address = registerHandoff(target);
     if (address.isEmpty())
         return {};
     const QString nonce = address.section(QLatin1Char('/'), -1);
     const QString folder = platform::privateRuntimeFolder();
+    if (folder.isEmpty()) {
+        handoffs_.remove(nonce);
+        // The cache folder is where a private folder was asked for last.
+        const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        return {QString(), cache + QStringLiteral("/duvarezi/"), QStringLiteral("no folder only you can enter could be made")};
+    }
     QByteArray name(12, Qt::Uninitialized);
     QRandomGenerator::system()->generate(name.begin(), name.end());
     const QString file = folder + QStringLiteral("duvarezi-open-") + QString::fromLatin1(name.toHex()) + QStringLiteral(".html");
@@ -267,14 +274,15 @@ QString LocalHttpServer::registerHandoffFile(const QString& target)
                             "<meta http-equiv=\"refresh\" content=\"0; url=" + address.toHtmlEscaped().toUtf8()
                             + "\"><title>Opening</title></head><body><script>location.replace(" + scriptString(address)
                             + ");</script></body></html>";
-    if (folder.isEmpty() || !platform::writeSecretFile(file, page)) {
+    QString error;
+    if (!platform::writeSecretFile(file, page, &error)) {
         handoffs_.remove(nonce);
-        return {};
+        return {QString(), file, error};
     }
     handoffs_[nonce].file = file;
     // An unused hand-off's file must not outlive its lifetime by much.
     QTimer::singleShot(handoffLifetimeSeconds * 1000 + 500, this, &LocalHttpServer::dropExpiredHandoffs);
-    return file;
+    return {file, QString(), QString()};
 }
 
 void LocalHttpServer::dropExpiredHandoffs()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/HandoffFile.h"
 #include "core/LocalServerPolicy.h"
 
 #include <QAbstractHttpServer>
@@ -68,10 +69,11 @@ public:
     [[nodiscard]] QString registerHandoff(const QString& target);
     // The same hand-off behind a page in a file of the member's own (mode 0600, in a folder only
     // the member can enter) that forwards to the local address, so that the address - which anyone
-    // fetching it first could use - never shows on a command line. Returns the file's path; empty
-    // when the server is not running or the file cannot be written. The file is removed when the
-    // hand-off is used, when it expires and when the server stops.
-    [[nodiscard]] QString registerHandoffFile(const QString& target);
+    // fetching it first could use - never shows on a command line. Gives the file's path; none when
+    // the server is not running, or the file (or a private folder for it) that could not be
+    // written and why. The file is removed when the hand-off is used, when it expires and when the
+    // server stops.
+    [[nodiscard]] HandoffFile registerHandoffFile(const QString& target);
 
     // The posted values not yet processed, oldest first.
     [[nodiscard]] std::optional<QString> takePostedValue();

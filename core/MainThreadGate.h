@@ -4,7 +4,9 @@
 // Synchronous service calls and captured script runs wait in a local event loop, in which timers,
 // the local server, the watcher inbox and batch completions would otherwise start new work in the
 // middle of the caller's. While such a wait is in progress, that work is deferred here and runs, in
-// the order it arrived, once the wait ends. Main thread only.
+// the order it arrived, once the wait ends: one piece per turn of the event loop, the next only once
+// the one before has returned (or from an event loop that one starts, such as a message box), so a
+// backlog of deferred work never nests. Main thread only.
 class MainThreadGate {
 public:
     // True while a wait is in progress.

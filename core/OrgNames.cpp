@@ -1,6 +1,7 @@
 // The organisation codes the member has used, kept in "orgname.txt" beside the executable.
 #include "core/TForm1.h"
 
+#include "core/Dialogs.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/Paths.h"
@@ -34,6 +35,9 @@ void TForm1::saveOrgNames(const QString& code)
     session_.orgCodes.save(code);
     const QByteArray bytes = (session_.orgCodes.line() + QLatin1Char('\n')).toUtf8();
     QString error;
-    if (!platform::writeFileWhole(orgNamesPath(), bytes, &error))
-        logLine(QStringLiteral("Could not write ") + orgNamesPath() + QStringLiteral(": ") + error);
+    if (platform::writeFileWhole(orgNamesPath(), bytes, &error))
+        return;
+    logLine(QStringLiteral("Could not write ") + orgNamesPath() + QStringLiteral(": ") + error);
+    // The next start would open another organisation than the member chose, without a word why.
+    showMsg(trFmt(QStringLiteral("msg672"), {orgNamesPath(), error}));
 }

@@ -1,5 +1,6 @@
 #include "core/PostedActions.h"
 
+#include "core/HelpTopicRules.h"
 #include "core/Translations.h"
 
 #include <QRegularExpression>
@@ -21,8 +22,10 @@ QString PostedValue::value(const QString& name) const
 bool isPlainRepoName(const QString& name)
 {
     static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9._-]{1,100}\\z"));
-    return plain.match(name).hasMatch() && !name.startsWith(QLatin1Char('-')) && name != QLatin1String(".")
-           && name != QLatin1String("..");
+    // No repository is named by dots alone: "." and ".." are the file system's own folders, and
+    // a script that takes the name apart can make more dots into them.
+    static const QRegularExpression dotsOnly(QStringLiteral("\\A\\.+\\z"));
+    return plain.match(name).hasMatch() && !name.startsWith(QLatin1Char('-')) && !dotsOnly.match(name).hasMatch();
 }
 
 bool isDecimalCoordinate(const QString& text)
@@ -96,6 +99,13 @@ void processPostedValue(const QString& text, PostedActionTarget& target)
     } else if (action == QLatin1String("LOGINERROR")) {
         target.requestLoginErrorNotice();
     } else if (action.contains(QLatin1String("help:"))) {
-        target.requestSaasHelpPage(QString(action).remove(QStringLiteral("help:")));
+        const QString topic = QString(action).remove(QStringLiteral("help:"));
+        // The topic becomes a path on the help site: a page must not choose another one.
+        if (!isHelpTopicName(topic)) {
+            target.logLine(QStringLiteral("A help page was not opened: \"") + topic
+                           + QStringLiteral("\" is not a help topic"));
+            return;
+        }
+        target.requestSaasHelpPage(topic);
     }
 }

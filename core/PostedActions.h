@@ -14,7 +14,7 @@ private:
 };
 
 // A repository name the build script may be given: letters, digits, ".", "_" and "-", at most
-// 100, not starting with "-" (the script would take it for an option) and not "." or "..".
+// 100, not starting with "-" (the script would take it for an option) and not made of dots only.
 [[nodiscard]] bool isPlainRepoName(const QString& name);
 
 // A coordinate as the web application sends it: an optional "-", one to three digits and an
@@ -46,7 +46,8 @@ public:
 };
 
 // Acts on one posted value: "setlatlong", "pushed", "LOGINERROR" or "help:<topic>" (exactly so
-// written); anything else does nothing.
+// written; a topic that is no component name or fixed word is logged and left); anything else
+// does nothing.
 void processPostedValue(const QString& text, PostedActionTarget& target);
 
 // A help page or the login-error notice the web application asked for, which the main window's

@@ -1,5 +1,7 @@
 #include "core/SecretClipboard.h"
 
+#include "core/TextTrim.h"
+
 #include <QMimeData>
 
 namespace {
@@ -17,4 +19,9 @@ QMimeData* secretClipboardData(const QString& text)
 bool isMarkedSecret(const QMimeData* data)
 {
     return data && data->data(kHintFormat) == "secret";
+}
+
+bool isManagerKeyText(const QString& text)
+{
+    return trimCtl(text).startsWith(kManagerKeyLabel);
 }

@@ -2,7 +2,7 @@
 
 #include "admin/FormAdminContext.h"
 #include "admin/FormReportsContext.h"
-#include "core/AppBrowser.h"
+#include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
 #include "core/ContextHelp.h"
 #include "core/MainThreadGate.h"
@@ -14,7 +14,7 @@
 #include "tools/FormToolsContext.h"
 #include "tools/TForm6.h"
 #include "tools/ThtmlViewHelper.h"
-#include "workfolder/FormWorkContext.h"
+#include "workfolder/FileContext.h"
 #include "workfolder/PaintPacer.h"
 
 #include <QAction>
@@ -64,8 +64,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setUnsetMan->setDefaultAction(setunsetmanager);
 
     // Each area connects its own handlers; actions left without one are hidden at start.
-    appBrowserHost_ = std::make_unique<FormAppBrowserHost>(*this);
-    workContext_ = std::make_unique<FormWorkContext>(*this);
     wireSessionHandlers();
     wireLocalServer();
     wireWorkPage();
@@ -139,7 +137,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::logLine(const QString& line)
 {
-    if (eventPaints && eventPaints->holding()) {
+    if ((eventPaints && eventPaints->holding()) || historyLoading()) {
         heldLogLines_.append(line);
         return;
     }
@@ -148,14 +146,23 @@ void TForm1::logLine(const QString& line)
 
 void TForm1::logLarge(QString text)
 {
+    if (historyLoading()) {
+        heldLogLines_.append(std::move(text));
+        return;
+    }
     flushHeldLog();
     if (MemoLog)
         appendLogEntry(*MemoLog, std::move(text));
 }
 
+bool TForm1::historyLoading() const
+{
+    return gitContext_ && gitContext_->historyLoader().loading();
+}
+
 void TForm1::flushHeldLog()
 {
-    if (heldLogLines_.isEmpty())
+    if (heldLogLines_.isEmpty() || historyLoading())
         return;
     // One entry of many lines reads in the log as the lines one after another.
     QString lines = heldLogLines_.join(QLatin1Char('\n'));
@@ -171,6 +178,13 @@ bool TForm1::loggedIn() const
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // A shutdown without questions (a signal from the system) has ended the session already and
+    // asked the loop to end; the application's quit then closes every window, this one too. Asking
+    // now would put a question to nobody and, refused, keep a logged-out process alive.
+    if (destroyed_) {
+        event->accept();
+        return;
+    }
     if (MainThreadGate::busy()) {
         // A service call is waiting: the close is asked again once it has returned.
         event->ignore();

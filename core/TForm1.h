@@ -32,7 +32,6 @@ class FormGitContext;
 class FormOrgCodeHost;
 class FormReportsContext;
 class FormToolsContext;
-class FormWorkContext;
 class GitContext;
 class HelpViewerHost;
 class LauncherHost;
@@ -84,7 +83,9 @@ public:
     // During a burst of file events, while the Work page's drawing is held back, lines wait and go
     // into the log together when it is let go: one line at a time would cost each event about as
     // much as all its other work outside the service calls. Anything that reads or replaces the
-    // log's text lets the waiting lines in first (flushHeldLog).
+    // log's text lets the waiting lines in first (flushHeldLog). While a commit history goes into the
+    // log, every other entry waits and follows it: inside the history a line would read as part of
+    // a commit's message.
     void logLine(const QString& line);
     // A line or many at once, taken: a script's output can be large, and the log frees it as it
     // goes in. Lines still waiting go in before it.
@@ -168,11 +169,10 @@ public:
     std::unique_ptr<ThtmlViewHelper> startViewHelper;
 
     // ---- the repository model (git/RepoLookup.cpp) ------------------------------------------------
-    // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
-    // folder looks renamed. Without a repository: an empty location, and lastRepoRoot stays.
+    // The window's repository model (RepoModel::findRepoOfPath, RepoModel::checkPrePushHook).
     RepoLocation findRepoOfPath(const QString& path);
-    // The pre-push hook of lastRepoRoot names orgName; `tell` explains a mismatch with "msg018b".
     [[nodiscard]] bool checkPrePushHook(bool tell);
+    [[nodiscard]] const RepoModel& repoModel() const { return repoModel_; }
     // The file name matches a pattern line of the ignore file; ignoreLines gets the file's lines.
     [[nodiscard]] bool matchesIgnoreFile(const QString& name, const QString& ignoreFile);
 
@@ -403,13 +403,16 @@ private:
 
     QList<QAction*> boundActions_;
     QStringList heldLogLines_;
+    [[nodiscard]] bool historyLoading() const;
     QHash<QObject*, QHash<int, std::function<bool(QEvent*)>>> eventHandlers_;
     SettingsValues settings_;
     Session session_;
+    RepoModel repoModel_{session_, [this](const QString& line) { logLine(line); },
+                         [this](const QString& code) { saveOrgNames(code); }};
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
     std::unique_ptr<HelpViewerHost> helpViewerHost_;
     std::unique_ptr<ContextHelp> contextHelp_;
-    std::unique_ptr<FormWorkContext> workContext_;
+    std::unique_ptr<FileContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
     std::unique_ptr<FormAdminContext> adminContext_;
     std::unique_ptr<FormReportsContext> reportsContext_;

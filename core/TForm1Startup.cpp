@@ -3,7 +3,8 @@
 // sequence runs them.
 #include "core/TForm1.h"
 
-#include "core/AppBrowser.h"
+#include "admin/MemberCommands.h"
+#include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
 #include "core/Dialogs.h"
 #include "core/EarlierWork.h"
@@ -246,6 +247,8 @@ StartupResult TForm1::FormCreate()
     StartupPhases phases{*this};
     phases.takeStartValues();
     phases.readSettingsAndTexts();
+    // Once the texts are there to tell a failure: an earlier version left the folder open to all.
+    keepMembersFolderPrivate();
     phases.registerHotKeys();
     installAppActivateHandler();
     if (!phases.dataFolderExists())

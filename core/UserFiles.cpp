@@ -27,6 +27,15 @@ QString profileFolderOrEnd()
     return folder;
 }
 
+// The Git scripts read these files: one that is missing or stale makes them fail later for no
+// reason the member could see, so the member hears of it now.
+bool tellNotWritten(const QString& path, const QString& name, const QString& reason)
+{
+    serviceLog(QStringLiteral("Could not write ") + name + QStringLiteral(": ") + reason);
+    showMsg(trFmt(QStringLiteral("msg670"), {path, reason}));
+    return false;
+}
+
 bool writeUserBytes(const QByteArray& bytes, const QString& name)
 {
     const QString folder = profileFolderOrEnd();
@@ -35,8 +44,7 @@ bool writeUserBytes(const QByteArray& bytes, const QString& name)
     QString error;
     if (platform::writeSecretFile(folder + name, bytes, &error))
         return true;
-    serviceLog(QStringLiteral("Could not write ") + name + QStringLiteral(": ") + error);
-    return false;
+    return tellNotWritten(folder + name, name, error);
 }
 
 } // namespace
@@ -50,8 +58,10 @@ bool copyFileToUserFile(const QString& sourcePath, const QString& name)
 {
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) {
-        serviceLog(QStringLiteral("Could not write ") + name + QStringLiteral(": ") + source.errorString());
-        return false;
+        const QString folder = profileFolderOrEnd();
+        if (folder.isEmpty())
+            return false;
+        return tellNotWritten(folder + name, name, sourcePath + QStringLiteral(": ") + source.errorString());
     }
     return writeUserBytes(source.readAll(), name);
 }

@@ -5,7 +5,8 @@
 // login's values, the token and SSH keys: ".zav-git-token", ".zav-pb-token", ".zav-sshpriv-key".
 // They are written owner-only (0600) and never through a symlink. When the profile folder is
 // unknown, "msg010" is shown, the program is asked to end and nothing is written. A failed write
-// is logged as "Could not write <name>: <reason>". Each returns true when the file was written.
+// is logged as "Could not write <name>: <reason>" and told with "msg670" (the file's path and the
+// reason). Each returns true when the file was written.
 
 // Writes `text` (UTF-8, no line end added) as the file `name`, replacing it.
 bool writeStringToUserFile(const QString& text, const QString& name);

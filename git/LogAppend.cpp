@@ -18,7 +18,6 @@
 #endif
 
 namespace {
-constexpr qsizetype pieceChars = 1 << 20;
 // Lines of a large entry that share one paragraph of the log, broken by line separators. A
 // paragraph per line would cost the log more than the text itself, in time and memory; 128 took
 // the document a sixth less time than 64, and a paragraph that comes into view is still laid out
@@ -206,9 +205,9 @@ QList<QStringView> logPieces(QStringView entry, qsizetype pieceSize)
     return pieces;
 }
 
-void appendLogEntry(QPlainTextEdit& log, QString entry)
+void appendLogEntry(QPlainTextEdit& log, QString entry, qsizetype pieceSize)
 {
-    const QList<QStringView> pieces = logPieces(entry, pieceChars);
+    const QList<QStringView> pieces = logPieces(entry, pieceSize);
     if (pieces.isEmpty()) {
         log.appendPlainText(entry);
         return;
@@ -227,10 +226,12 @@ void appendLogEntry(QPlainTextEdit& log, QString entry)
     QScrollBar* bar = log.verticalScrollBar();
     const bool atEnd = log.isVisible() && bar->value() == bar->maximum();
     QTextCursor cursor(log.document());
+    // Inside the edit from the start: a cursor moved outside one lays out the paragraph it lands
+    // in, here the last one, whose shaped text would then stay with it, an entry after an entry.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     const int start = cursor.position();
     const bool logEmpty = log.document()->isEmpty();
-    cursor.beginEditBlock();
     ParagraphWriter writer(cursor);
     for (qsizetype i = spans.size() - 1; i >= 0; --i) {
         const auto [offset, length] = spans.at(i);

@@ -1,5 +1,6 @@
 #include "platform/Clock.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace platform {
@@ -22,6 +23,14 @@ void installClock(Clock* implementation)
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTime();
+}
+
+qint64 SystemClock::steadyMs() const
+{
+    // QElapsedTimer's own clock, the monotonic one.
+    QElapsedTimer reading;
+    reading.start();
+    return reading.msecsSinceReference();
 }
 
 void SystemClock::sleepMs(int ms)

@@ -1,6 +1,5 @@
 #include "platform/DirChangeReader.h"
 
-#include "platform/FileIdentity.h"
 #include "platform/Inotify_linux.h"
 #include "platform/StopSignal.h"
 
@@ -8,13 +7,19 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,22 +27,46 @@ namespace platform {
 
 namespace {
 
-// Opens, closes and attribute changes are asked for only to tell a file that changed from one that
-// was merely opened for writing: they are reported only when its size or last-write time moved.
+// A file closed after writing, or given other attributes, is reported only when its size or
+// last-write time moved. Opens and closes after reading are not asked for: a program reading the
+// whole tree (a search, a build) would flood the queue with events that never tell a change.
 constexpr std::uint32_t changeMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO
-    | IN_OPEN | IN_CLOSE_NOWRITE | IN_ATTRIB | IN_EXCL_UNLINK;
+    | IN_ATTRIB | IN_EXCL_UNLINK;
 // The root is followed when it is a link; below it links are never followed, so there are no loops.
 constexpr std::uint32_t rootMask = changeMask | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t folderMask = changeMask | IN_ONLYDIR | IN_DONT_FOLLOW;
 
-// How long the changes of a burst may gather before they are read.
-constexpr int gatherMs = 5;
+// One read takes up to this much of the system's queue: a storm's queue (16,384 events of 32 bytes
+// by default) in two reads.
+constexpr std::size_t readBytes = 256 * 1024;
+
+// The reading thread's pause after a read: at most five hundred wake-ups a second.
+constexpr std::chrono::milliseconds readPause(2);
+
+// The largest event the system hands out.
+constexpr std::size_t maxEventBytes = sizeof(inotify_event) + NAME_MAX + 1;
+
+// How long the changes of a burst may gather before they are translated: one wake-up of the
+// translating thread for a burst instead of one per change. The reading thread keeps the system's
+// queue empty meanwhile; deliveries come every 50 ms anyway.
+constexpr std::chrono::milliseconds gather(10);
 
 // How long a rename's second half may lag behind its first at the end of a drain.
-constexpr int renamePairingMs = 5;
+constexpr std::chrono::milliseconds renamePairing(5);
+
+// How the reading thread ended.
+enum class Ended { No, Stopped, Failed };
+
+inotify::FileStamp stampOf(const struct stat& info)
+{
+    return inotify::FileStamp{info.st_size, std::int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                              S_ISDIR(info.st_mode)};
+}
 
 class SystemWatchOps final : public inotify::WatchOps {
 public:
+    // No descriptor of the watched folder is kept open: it would hold back the system's word that
+    // the folder was removed until it is closed.
     SystemWatchOps(int fd, QByteArray root) : fd_(fd), root_(std::move(root)) {}
 
     int addWatch(const QByteArray& folder) override
@@ -75,7 +104,12 @@ public:
                 struct stat info;
                 isFolder = ::fstatat(::dirfd(dir), name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
             }
-            entries.push_back({QByteArray(name), isFolder});
+            std::optional<inotify::FileStamp> stamp;
+            struct stat info;
+            // Links followed, as stamp() does.
+            if (!isFolder && ::fstatat(::dirfd(dir), name, &info, 0) == 0)
+                stamp = stampOf(info);
+            entries.push_back({QByteArray(name), isFolder, stamp});
         }
         ::closedir(dir);
         return entries;
@@ -83,10 +117,11 @@ public:
 
     std::optional<inotify::FileStamp> stamp(const QByteArray& path) override
     {
-        const std::optional<platform::FileIdentity> identity = platform::nativeFileIdentity(root_ + path);
-        if (!identity)
+        // Not platform::fileIdentity: whether the name leads to a folder counts too.
+        struct stat info;
+        if (::stat((root_ + path).constData(), &info) != 0)
             return std::nullopt;
-        return inotify::FileStamp{identity->size, identity->modifiedNs};
+        return stampOf(info);
     }
 
 private:
@@ -101,16 +136,6 @@ UnwatchedFolders unwatchedOf(inotify::DrainTranslator& translator)
     return UnwatchedFolders{QFile::decodeName(taken.first), taken.count};
 }
 
-bool waitReadable(int fd, int timeoutMs)
-{
-    pollfd entry{fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = ::poll(&entry, 1, timeoutMs);
-    } while (ready < 0 && errno == EINTR);
-    return ready > 0 && (entry.revents & POLLIN) != 0;
-}
-
 } // namespace
 
 bool isExistingFolder(const QString& path)
@@ -120,49 +145,151 @@ bool isExistingFolder(const QString& path)
 }
 
 struct DirChangeReader::Impl {
-    Impl(int descriptor, const QByteArray& root, const DirChangeOptions& options)
-        : fd(descriptor), ops(descriptor, root), translator(ops, options)
+    Impl(int descriptor, int quit, const QByteArray& root, const DirChangeOptions& options, const StopSignal& stopSignal)
+        : fd(descriptor), quitFd(quit), stop(stopSignal), maxHeld(options.maxHeldBytes), ops(descriptor, root),
+          translator(ops, options)
     {
     }
-    ~Impl() { ::close(fd); } // the system drops every watch with the descriptor
-
-    // Reads what is queued now, and no more, so a steady stream of changes cannot keep the reader
-    // from returning. False on a read error.
-    bool drain(std::vector<inotify::Event>& events)
+    ~Impl()
     {
-        nextSince = platform::fileClockNowNs(); // what is queued after this moment is the next drain's
-        int queued = 0;
-        if (::ioctl(fd, FIONREAD, &queued) < 0)
-            return false;
-        if (queued <= 0)
-            return true;
-        buffer.resize(static_cast<std::size_t>(qMax(queued, 65536)));
-        std::size_t got = 0;
-        while (got < static_cast<std::size_t>(queued)) {
-            const ssize_t n = ::read(fd, buffer.data() + got, static_cast<std::size_t>(queued) - got);
+        if (reading.joinable()) {
+            {
+                std::lock_guard guard(mutex);
+                quitting = true;
+            }
+            roomMade.notify_all();
+            const std::uint64_t one = 1;
+            while (::write(quitFd, &one, sizeof one) < 0 && errno == EINTR) {
+            }
+            reading.join();
+        }
+        ::close(fd); // the system drops every watch with the descriptor
+        ::close(quitFd);
+    }
+
+    // The reading thread: takes whatever the system queued the moment it is woken, and does
+    // nothing else, so the system's queue stays short however long the records take to hand on.
+    void readAll()
+    {
+        std::vector<char> chunk(readBytes);
+        pollfd fds[3] = {{fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}, {quitFd, POLLIN, 0}};
+        for (;;) {
+            if (::poll(fds, 3, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                return end(Ended::Failed);
+            }
+            if (fds[2].revents & POLLIN)
+                return;
+            if (fds[0].revents & POLLIN) {
+                if (!readQueued(chunk))
+                    return end(Ended::Failed);
+            } else if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                return end(Ended::Failed);
+            }
+            // Checked after the read, so a steady stream of changes cannot hold the stop off, and
+            // what was read before it is still handed on.
+            if (fds[1].revents & POLLIN)
+                return end(Ended::Stopped);
+            if (fds[0].revents & POLLIN) {
+                // A read takes what came since the last one: a change alone wakes this thread,
+                // every change of a storm would. A pause after the read lets a storm's changes come
+                // in hundreds per wake-up; the system queues 16,384 of them, tens of milliseconds
+                // of the fastest storm.
+                pollfd ends[2] = {fds[1], fds[2]};
+                (void)::poll(ends, 2, int(readPause.count()));
+            }
+        }
+    }
+
+    // Reads what the system has queued; false on a read error. A read that did not fill the chunk
+    // took everything: the next look is the wait, not a read that finds nothing.
+    bool readQueued(std::vector<char>& chunk)
+    {
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
             if (n > 0) {
-                got += static_cast<std::size_t>(n);
+                if (!hold(chunk.data(), static_cast<std::size_t>(n)))
+                    return true; // quitting
+                if (static_cast<std::size_t>(n) < chunk.size() - maxEventBytes)
+                    return true;
             } else if (n < 0 && errno == EINTR) {
                 continue;
             } else if (n < 0 && errno == EAGAIN) {
-                break;
+                return true;
             } else {
                 return false;
             }
         }
-        std::vector<inotify::Event> more = inotify::parseEvents(buffer.data(), got);
-        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+
+    // False when the reader is being destroyed meanwhile.
+    bool hold(const char* data, std::size_t size)
+    {
+        bool first;
+        {
+            std::unique_lock guard(mutex);
+            roomMade.wait(guard, [this] { return quitting || held.size() < maxHeld; });
+            if (quitting)
+                return false;
+            first = held.empty();
+            held.insert(held.end(), data, data + size);
+        }
+        if (first)
+            arrived.notify_one();
         return true;
     }
 
+    void end(Ended how)
+    {
+        {
+            std::lock_guard guard(mutex);
+            ended = how;
+        }
+        arrived.notify_one();
+    }
+
+    // Waits up to `deadline` (none: without end) until bytes are held or the reading ended, and
+    // appends what is held to `bytes`. What the reading ended with, if it did.
+    Ended take(std::vector<char>& bytes, std::optional<std::chrono::steady_clock::time_point> deadline)
+    {
+        std::unique_lock guard(mutex);
+        const auto ready = [this] { return !held.empty() || ended != Ended::No; };
+        if (deadline)
+            arrived.wait_until(guard, *deadline, ready);
+        else
+            arrived.wait(guard, ready);
+        if (bytes.empty())
+            bytes.swap(held);
+        else
+            bytes.insert(bytes.end(), held.begin(), held.end());
+        held.clear();
+        const Ended how = ended;
+        guard.unlock();
+        roomMade.notify_one();
+        return how;
+    }
+
     int fd;
+    int quitFd;
+    const StopSignal& stop;
+    const std::size_t maxHeld;
     SystemWatchOps ops;
     inotify::DrainTranslator translator;
-    std::vector<char> buffer;
-    bool stopSeen = false;
-    bool gone = false;
-    std::int64_t since = 0;     // when the events of the coming drain began to be queued
-    std::int64_t nextSince = 0;
+    std::thread reading;
+
+    // Shared by the reading thread and the waiting one.
+    std::mutex mutex;
+    std::condition_variable arrived;  // bytes held, or the reading ended
+    std::condition_variable roomMade; // bytes taken, or quitting
+    std::vector<char> held;
+    Ended ended = Ended::No;
+    bool quitting = false;
+
+    // The waiting thread's own.
+    std::vector<char> bytes;
+    bool done = false; // Stopped or Failed was reported, or the folder is gone
+    Wait last = Wait::Failed;
 };
 
 DirChangeReader::DirChangeReader(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -176,60 +303,65 @@ std::unique_ptr<DirChangeReader> DirChangeReader::open(const QString& rootWithSe
     const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    auto impl = std::make_unique<Impl>(fd, QFile::encodeName(rootWithSep), options);
-    impl->since = platform::fileClockNowNs();
+    const int quit = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (quit < 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>(fd, quit, QFile::encodeName(rootWithSep), options, stop);
     const bool watching = impl->translator.watchTree([&stop] { return stop.isRaised(); });
     unwatched = unwatchedOf(impl->translator);
     if (!watching)
         return nullptr;
+    try {
+        Impl* self = impl.get();
+        impl->reading = std::thread([self] { self->readAll(); });
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
     return std::unique_ptr<DirChangeReader>(new DirChangeReader(std::move(impl)));
 }
 
-DirChangeReader::Wait DirChangeReader::wait(const StopSignal& stop, Completion& out)
+DirChangeReader::Wait DirChangeReader::wait(Completion& out)
 {
     out.records.clear();
     out.overflowed = false;
     out.unwatched = UnwatchedFolders{};
-    if (impl_->gone)
-        return Wait::Failed;
-    if (impl_->stopSeen)
-        return Wait::Stopped;
-    for (;;) {
-        pollfd fds[2] = {{impl_->fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return Wait::Failed;
-        }
-        bool stopped = (fds[1].revents & POLLIN) != 0;
-        if ((fds[0].revents & POLLIN) && !stopped) {
-            // Changes come in bursts: letting a burst gather for a moment costs one wake-up
-            // instead of one per change. Deliveries come every 50 ms anyway.
-            stopped = waitReadable(stop.fd(), gatherMs);
-        }
-        if (fds[0].revents & POLLIN) {
-            // Records first; a stop request that came with them ends the next wait, so a steady
-            // stream of changes cannot hold the stop off.
-            impl_->stopSeen = stopped;
-            std::vector<inotify::Event> events;
-            if (!impl_->drain(events))
-                return Wait::Failed;
-            if (!events.empty() && (events.back().mask & IN_MOVED_FROM) && waitReadable(impl_->fd, renamePairingMs)
-                && !impl_->drain(events))
-                return Wait::Failed;
-            inotify::DrainTranslator::Result result = impl_->translator.translate(events, impl_->since);
-            impl_->since = impl_->nextSince;
-            out.records = std::move(result.records);
-            out.overflowed = result.overflowed;
-            out.unwatched = unwatchedOf(impl_->translator);
-            impl_->gone = result.rootGone;
-            return Wait::Records;
-        }
-        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
-            return Wait::Failed;
-        if (stopped)
-            return Wait::Stopped;
+    out.notFolders.clear();
+    Impl& impl = *impl_;
+    if (impl.done)
+        return impl.last;
+    impl.bytes.clear();
+    Ended ended = impl.take(impl.bytes, std::nullopt);
+    if (ended == Ended::No) {
+        std::this_thread::sleep_for(gather);
+        ended = impl.take(impl.bytes, std::chrono::steady_clock::now());
     }
+    std::vector<inotify::Event> events = inotify::parseEvents(impl.bytes.data(), impl.bytes.size());
+    if (!events.empty() && (events.back().mask & IN_MOVED_FROM) && ended == Ended::No) {
+        // The second half of a rename comes at once, as a rule: wait a moment for it, so the pair
+        // is one rename and not a removal and an addition.
+        const std::size_t before = impl.bytes.size();
+        ended = impl.take(impl.bytes, std::chrono::steady_clock::now() + renamePairing);
+        std::vector<inotify::Event> more = inotify::parseEvents(impl.bytes.data() + before, impl.bytes.size() - before);
+        events.insert(events.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    if (ended != Ended::No) {
+        impl.done = true;
+        impl.last = ended == Ended::Stopped ? Wait::Stopped : Wait::Failed;
+    }
+    if (events.empty())
+        return ended == Ended::Stopped ? Wait::Stopped : ended == Ended::Failed ? Wait::Failed : Wait::Records;
+    inotify::DrainTranslator::Result result = impl.translator.translate(events);
+    out.records = std::move(result.records);
+    out.overflowed = result.overflowed;
+    out.notFolders = std::move(result.notFolders);
+    out.unwatched = unwatchedOf(impl.translator);
+    if (result.rootGone) {
+        impl.done = true;
+        impl.last = Wait::Failed;
+    }
+    return Wait::Records;
 }
 
 } // namespace platform

@@ -1,21 +1,18 @@
 #include "platform/Inotify_linux.h"
 
 #include <QFile>
+#include <QMap>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
 namespace platform::inotify {
 
-namespace {
-// File times come from a clock that may lag the system's by a tick; a last-write time this much
-// older than the start of a drain still counts as within it.
-constexpr std::int64_t timestampSlackNs = 50'000'000;
-} // namespace
-
 std::vector<Event> parseEvents(const char* data, std::size_t size)
 {
     std::vector<Event> events;
+    events.reserve(size / (sizeof(inotify_event) + 16)); // a short name each, as a rule
     std::size_t offset = 0;
     while (size - offset >= sizeof(inotify_event)) {
         inotify_event header;
@@ -107,6 +104,14 @@ bool DrainTranslator::skipped(const QByteArray& name) const
     return options_.skippedFolderNames.contains(name);
 }
 
+std::size_t DrainTranslator::filesKnown() const
+{
+    std::size_t count = 0;
+    for (const auto& folder : files_)
+        count += static_cast<std::size_t>(folder.second.size());
+    return count;
+}
+
 bool DrainTranslator::watchTree(const std::function<bool()>& stopRequested)
 {
     watchFolder(QByteArray(), Report::Nothing, nullptr, stopRequested);
@@ -125,6 +130,7 @@ void DrainTranslator::watchFolder(const QByteArray& folder, Report report, Resul
         const QByteArray current = std::move(pending.front());
         pending.pop_front();
         const int wd = ops_.addWatch(current);
+        FolderFiles* files = nullptr;
         if (wd == WatchOps::limitReached) {
             // Counted with the folders below it, which are walked on for that; the next walk of
             // the tree tries them all again.
@@ -134,112 +140,153 @@ void DrainTranslator::watchFolder(const QByteArray& folder, Report report, Resul
             continue;
         } else {
             table_.add(wd, current);
+            files = &files_[wd];
+            files->clear();
         }
-        if (!options_.recursive)
-            continue;
-        for (const WatchOps::Entry& entry : ops_.listFolder(current)) {
+        for (WatchOps::Entry& entry : ops_.listFolder(current)) {
             const QByteArray path = current + entry.name;
+            if (entry.isFolder) {
+                if (!options_.recursive)
+                    continue;
+                if (!skipped(entry.name))
+                    pending.push_back(path + '/');
+            } else if (files) {
+                files->insert(entry.name, Known{entry.stamp, false});
+            }
             if (report == Report::Contents && out) {
                 // Files made between the watch and this scan would otherwise be missed.
                 out->records.push_back({static_cast<std::uint32_t>(ChangeAction::Added), QFile::decodeName(path)});
                 scannedNow_.insert(path);
             }
-            if (entry.isFolder && !skipped(entry.name))
-                pending.push_back(path + '/');
         }
     }
 }
 
 void DrainTranslator::forget(const QByteArray& folder)
 {
-    for (int wd : table_.takeSubtree(folder))
+    for (int wd : table_.takeSubtree(folder)) {
         ops_.removeWatch(wd);
-    for (auto it = openFiles_.begin(); it != openFiles_.end();)
-        it = it.key().startsWith(folder) ? openFiles_.erase(it) : std::next(it);
-}
-
-void DrainTranslator::opened(const QByteArray& path)
-{
-    auto kept = openFiles_.find(path);
-    if (kept == openFiles_.end()) {
-        const std::optional<FileStamp> now = ops_.stamp(path);
-        if (!now)
-            return;
-        kept = openFiles_.insert(path, OpenFile{*now, 0});
+        files_.erase(wd);
     }
-    ++kept->opens;
 }
 
-void DrainTranslator::closed(const QByteArray& path)
+void DrainTranslator::markChanged(Drain& drain, int wd, const QByteArray& name)
 {
-    const auto kept = openFiles_.find(path);
-    if (kept != openFiles_.end() && --kept->opens <= 0)
-        openFiles_.erase(kept);
+    Known& known = files_[wd][name];
+    if (!known.restamp) {
+        known.restamp = true;
+        drain.restamps.emplace_back(wd, name);
+    }
 }
 
-bool DrainTranslator::lastWriteMoved(const QByteArray& path, std::int64_t sinceNs)
+void DrainTranslator::restampChanged(Drain& drain)
 {
-    const std::optional<FileStamp> now = ops_.stamp(path);
-    if (!now)
-        return false; // gone: its removal is the change to report
-    const bool withinThisDrain = now->modifiedNs >= sinceNs - timestampSlackNs;
-    const auto kept = openFiles_.find(path);
-    if (kept == openFiles_.end())
-        return withinThisDrain;
-    // The stamp kept also shows a change whose time does not tell: a last-write time set back, a
-    // write through a memory mapping long before the close. It may have been taken after a change
-    // of this drain already, which the time then tells.
-    const bool moved = withinThisDrain || !(kept->stamp == *now);
-    kept->stamp = *now;
-    return moved;
-}
-
-void DrainTranslator::refreshStamp(const QByteArray& path)
-{
-    const auto kept = openFiles_.find(path);
-    if (kept == openFiles_.end())
-        return;
-    if (const std::optional<FileStamp> now = ops_.stamp(path))
-        kept->stamp = *now;
+    // Once per changed file and drain, however many events it had.
+    for (const auto& [wd, name] : drain.restamps) {
+        const auto folder = files_.find(wd);
+        const QByteArray* path = table_.folderOf(wd);
+        if (folder == files_.end() || !path)
+            continue;
+        const auto known = folder->second.find(name);
+        if (known == folder->second.end() || !known->restamp)
+            continue;
+        known->restamp = false;
+        known->stamp = ops_.stamp(*path + name);
+        if (known->stamp && !known->stamp->folder)
+            drain.out.notFolders.insert(QFile::decodeName(*path + name));
+    }
 }
 
 void DrainTranslator::rewalk(Result& out)
 {
     // Folders made while events were being lost were never watched, and renames or moves out may
-    // have been missed: build the table anew and drop the watches nothing leads to any more.
-    WatchTable previous;
-    std::swap(previous, table_);
+    // have been missed: build the table anew, drop the watches nothing leads to any more, and
+    // report what differs from the files known before.
+    WatchTable before;
+    std::swap(before, table_);
+    std::unordered_map<int, FolderFiles> filesBefore;
+    std::swap(filesBefore, files_);
+    scannedBefore_.clear();
+    scannedNow_.clear();
     watchFolder(QByteArray(), Report::Nothing, nullptr);
-    for (int wd : previous.descriptors())
+    for (int wd : before.descriptors())
         if (!table_.folderOf(wd))
             ops_.removeWatch(wd);
     rootWd_ = table_.wdOf(QByteArray());
-    if (rootWd_ < 0)
+    if (rootWd_ < 0) {
         out.rootGone = true;
-    scannedBefore_.clear();
-    scannedNow_.clear();
-    openFiles_.clear(); // their opens and closes may have been lost
+        return;
+    }
+    reportDifferences(before, filesBefore, out);
+}
+
+void DrainTranslator::reportDifferences(const WatchTable& before,
+                                        const std::unordered_map<int, FolderFiles>& filesBefore, Result& out)
+{
+    const auto record = [&out](ChangeAction action, const QByteArray& path) {
+        out.records.push_back({static_cast<std::uint32_t>(action), QFile::decodeName(path)});
+    };
+    static const FolderFiles none;
+    const auto filesOf = [](const std::unordered_map<int, FolderFiles>& all, int wd) -> const FolderFiles& {
+        const auto it = all.find(wd);
+        return it == all.end() ? none : it->second;
+    };
+    // Folders by path, in a fixed order, so the records come in one.
+    QMap<QByteArray, int> oldFolders;
+    for (int wd : before.descriptors())
+        oldFolders.insert(*before.folderOf(wd), wd);
+    QMap<QByteArray, int> newFolders;
+    for (int wd : table_.descriptors())
+        newFolders.insert(*table_.folderOf(wd), wd);
+
+    // Deepest first, so a folder's removal follows those of its contents.
+    for (auto old = oldFolders.cend(); old != oldFolders.cbegin();) {
+        --old;
+        if (newFolders.contains(old.key()))
+            continue;
+        const QByteArray folderPath = old.key().chopped(1);
+        // Left unwatched at the limit, or no longer there. A renamed folder is gone under its
+        // old name: its files are removed there and added under the new one.
+        if (const std::optional<FileStamp> now = ops_.stamp(folderPath); now && now->folder)
+            continue;
+        const FolderFiles& was = filesOf(filesBefore, old.value());
+        for (auto file = was.cbegin(); file != was.cend(); ++file)
+            record(ChangeAction::Removed, old.key() + file.key());
+        record(ChangeAction::Removed, folderPath);
+    }
+    for (auto now = newFolders.cbegin(); now != newFolders.cend(); ++now) {
+        const auto old = oldFolders.constFind(now.key());
+        const FolderFiles& was = old == oldFolders.cend() ? none : filesOf(filesBefore, old.value());
+        const FolderFiles& is = filesOf(files_, now.value());
+        if (old == oldFolders.cend() && !now.key().isEmpty()) {
+            record(ChangeAction::Added, now.key().chopped(1));
+            scannedNow_.insert(now.key().chopped(1));
+        }
+        for (auto file = was.cbegin(); file != was.cend(); ++file)
+            if (!is.contains(file.key()))
+                record(ChangeAction::Removed, now.key() + file.key());
+        for (auto file = is.cbegin(); file != is.cend(); ++file) {
+            const auto previous = was.constFind(file.key());
+            const QByteArray path = now.key() + file.key();
+            if (previous == was.cend()) {
+                record(ChangeAction::Added, path);
+                scannedNow_.insert(path);
+            } else if (!previous->stamp || !file->stamp || *previous->stamp != *file->stamp) {
+                record(ChangeAction::Modified, path);
+            }
+        }
+    }
 }
 
 namespace {
 
-// Where the events still worth reading begin: after the last overflow, if any, since everything
-// up to a loss is stale and the changes after it are unknown anyway.
-std::optional<std::size_t> afterLastOverflow(const std::vector<Event>& events)
-{
-    for (std::size_t i = events.size(); i-- > 0;)
-        if (events[i].mask & IN_Q_OVERFLOW)
-            return i + 1;
-    return std::nullopt;
-}
-
 // For each event of a rename, the index of the other event of its pair; -1 when unpaired. A rename
 // gives a pair of events with one cookie, as a rule next to each other in one drain.
-std::vector<std::ptrdiff_t> renamePartners(const std::vector<Event>& events, std::size_t begin)
+std::vector<std::ptrdiff_t> renamePartners(const std::vector<Event>& events)
 {
     std::vector<std::ptrdiff_t> partner(events.size(), -1);
     std::unordered_map<std::uint32_t, std::size_t> openMoves;
-    for (std::size_t i = begin; i < events.size(); ++i) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
         const Event& e = events[i];
         if (e.mask & IN_MOVED_FROM) {
             openMoves[e.cookie] = i;
@@ -253,6 +300,11 @@ std::vector<std::ptrdiff_t> renamePartners(const std::vector<Event>& events, std
         }
     }
     return partner;
+}
+
+bool holdsOverflow(const std::vector<Event>& events)
+{
+    return std::any_of(events.begin(), events.end(), [](const Event& e) { return (e.mask & IN_Q_OVERFLOW) != 0; });
 }
 
 } // namespace
@@ -277,20 +329,21 @@ const QByteArray* DrainTranslator::Drain::renamedFromOf(std::size_t i) const
     return from != renamedFrom.end() ? &from->second : nullptr;
 }
 
-DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& events, std::int64_t sinceNs)
+DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& events)
 {
     Drain drain;
-    std::size_t begin = 0;
-    if (const std::optional<std::size_t> after = afterLastOverflow(events)) {
-        begin = *after;
+    if (holdsOverflow(events)) {
+        // Everything read with the loss was queued before the walk below and shows in it; using
+        // those events as well would report their changes twice.
         drain.out.overflowed = true;
         rewalk(drain.out);
-        if (drain.out.rootGone)
-            return std::move(drain.out);
+        scannedBefore_ = std::move(scannedNow_);
+        scannedNow_.clear();
+        return std::move(drain.out);
     }
-    drain.partner = renamePartners(events, begin);
+    drain.partner = renamePartners(events);
 
-    for (std::size_t i = begin; i < events.size(); ++i) {
+    for (std::size_t i = 0; i < events.size(); ++i) {
         const Event& e = events[i];
         if (e.wd == rootWd_ && (e.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED))) {
             drain.out.rootGone = true;
@@ -298,6 +351,7 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
         }
         if (e.mask & IN_IGNORED) {
             table_.removeWd(e.wd);
+            files_.erase(e.wd);
             continue;
         }
         const QByteArray* folder = table_.folderOf(e.wd);
@@ -308,60 +362,89 @@ DrainTranslator::Result DrainTranslator::translate(const std::vector<Event>& eve
                     forget(*from + '/');
             continue;
         }
-        translateEvent(drain, i, e, *folder + e.name, sinceNs);
+        translateEvent(drain, i, e, *folder + e.name);
     }
+    restampChanged(drain);
+    for (const QByteArray& path : std::as_const(drain.filesGone))
+        drain.out.notFolders.insert(QFile::decodeName(path));
     scannedBefore_ = std::move(scannedNow_);
     scannedNow_.clear();
     return std::move(drain.out);
 }
 
-void DrainTranslator::translateEvent(Drain& drain, std::size_t i, const Event& e, const QByteArray& path,
-                                     std::int64_t sinceNs)
+void DrainTranslator::translateEvent(Drain& drain, std::size_t i, const Event& e, const QByteArray& path)
 {
     const bool isFolder = (e.mask & IN_ISDIR) != 0;
     const bool descend = isFolder && options_.recursive && !skipped(e.name);
+    if (e.mask & (IN_CREATE | IN_MOVED_TO))
+        drain.filesGone.remove(path);
     if (e.mask & IN_CREATE) {
         if (scannedBefore_.remove(path))
             return; // the scan of its new parent folder reported it already
         drain.add(ChangeAction::Added, path);
+        if (!isFolder)
+            markChanged(drain, e.wd, e.name);
         if (descend)
             watchFolder(path + '/', Report::Contents, &drain.out);
     } else if (e.mask & IN_DELETE) {
         scannedBefore_.remove(path);
-        openFiles_.remove(path);
+        files_[e.wd].remove(e.name);
+        if (!isFolder)
+            drain.filesGone.insert(path);
         drain.add(ChangeAction::Removed, path);
     } else if (e.mask & IN_MODIFY) {
         // Written to: the content changed.
         drain.add(ChangeAction::Modified, path);
-        refreshStamp(path);
+        markChanged(drain, e.wd, e.name);
     } else if (e.mask & IN_MOVED_FROM) {
-        movedFrom(drain, i, path, isFolder);
+        movedFrom(drain, i, e, path, isFolder);
     } else if (e.mask & IN_MOVED_TO) {
-        movedTo(drain, i, path, isFolder, descend);
+        movedTo(drain, i, e, path, isFolder, descend);
     } else if (!isFolder) {
-        // A folder opened, closed or given other attributes is no change of a file.
-        fileOpenedOrClosed(drain, e.mask, path, sinceNs);
+        // A folder given other attributes is no change of a file.
+        closedOrAttributes(drain, e, path);
     }
 }
 
-void DrainTranslator::movedFrom(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder)
+void DrainTranslator::movedFrom(Drain& drain, std::size_t i, const Event& e, const QByteArray& path, bool isFolder)
 {
     scannedBefore_.remove(path);
-    openFiles_.remove(path);
+    std::optional<Known> known;
+    if (!isFolder) {
+        FolderFiles& files = files_[e.wd];
+        const auto it = files.find(e.name);
+        if (it != files.end()) {
+            known = *it;
+            files.erase(it);
+        }
+    }
     if (drain.partner[i] >= 0) {
         drain.add(ChangeAction::RenamedOldName, path);
         drain.renamedFrom.emplace(i, path);
+        if (known && !known->restamp)
+            drain.renamedKnown.emplace(i, *known); // a rename changes nothing in the file
     } else {
         // Moved out of the tree: later changes at its new place are none of ours.
+        if (!isFolder)
+            drain.filesGone.insert(path);
         drain.add(ChangeAction::Removed, path);
         if (isFolder && options_.recursive)
             forget(path + '/');
     }
 }
 
-void DrainTranslator::movedTo(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder, bool descend)
+void DrainTranslator::movedTo(Drain& drain, std::size_t i, const Event& e, const QByteArray& path, bool isFolder,
+                              bool descend)
 {
     const QByteArray* from = drain.renamedFromOf(i);
+    if (!isFolder) {
+        const auto known = from ? drain.renamedKnown.find(static_cast<std::size_t>(drain.partner[i]))
+                                : drain.renamedKnown.end();
+        if (known != drain.renamedKnown.end())
+            files_[e.wd].insert(e.name, known->second);
+        else
+            markChanged(drain, e.wd, e.name);
+    }
     if (!from) {
         // Moved in: its contents are not news, but from now on they are watched.
         drain.add(ChangeAction::Added, path);
@@ -382,23 +465,31 @@ void DrainTranslator::movedTo(Drain& drain, std::size_t i, const QByteArray& pat
         watchFolder(newFolder, Report::Nothing, &drain.out);
 }
 
-void DrainTranslator::fileOpenedOrClosed(Drain& drain, std::uint32_t mask, const QByteArray& path, std::int64_t sinceNs)
+void DrainTranslator::closedOrAttributes(Drain& drain, const Event& e, const QByteArray& path)
 {
-    if (mask & IN_OPEN) {
-        opened(path);
-    } else if (mask & IN_CLOSE_WRITE) {
-        // Closed after being open for writing, which alone changes nothing: a program may open
-        // a file read-write only to read it.
-        if (lastWriteMoved(path, sinceNs))
-            drain.add(ChangeAction::Modified, path);
-        closed(path);
-    } else if (mask & IN_CLOSE_NOWRITE) {
-        closed(path);
-    } else if (mask & IN_ATTRIB) {
-        // A mode or owner is no change of the file; a moved last-write time (touch) is.
-        if (lastWriteMoved(path, sinceNs))
-            drain.add(ChangeAction::Modified, path);
+    // Closed after being open for writing, which alone changes nothing (a program may open a file
+    // read-write only to read it), or given another mode or owner, which is no change of the file
+    // either. Only a size or last-write time that moved is: a write through a memory mapping, a
+    // touch, a last-write time set back.
+    if (!(e.mask & (IN_CLOSE_WRITE | IN_ATTRIB)))
+        return;
+    FolderFiles& files = files_[e.wd];
+    const auto known = files.find(e.name);
+    if (known != files.end() && known->restamp)
+        return; // made or written in this drain, and reported so: looked at when it is over
+    const std::optional<FileStamp> now = ops_.stamp(path);
+    if (!now)
+        return; // gone: its removal is the change to report
+    if (known == files.end()) {
+        // Not seen before, which a complete record of the folder rules out: tell it rather than miss it.
+        files.insert(e.name, Known{now, false});
+        drain.add(ChangeAction::Modified, path);
+        return;
     }
+    const bool moved = !known->stamp || !(*known->stamp == *now);
+    known->stamp = now;
+    if (moved)
+        drain.add(ChangeAction::Modified, path);
 }
 
 } // namespace platform::inotify

@@ -1,8 +1,9 @@
 #pragma once
-// The pure half of the inotify reader: decoding the descriptor's bytes, pairing renames, dropping
-// what an overflow made stale, and keeping the watch descriptors in step with folders that are
-// made, renamed, moved in and moved out. The system calls are behind WatchOps.
-#include "platform/DirChangeReader.h"
+// The pure half of the inotify reader: decoding the descriptor's bytes, pairing renames, walking the
+// tree again after an overflow, keeping the watch descriptors in step with folders that are made,
+// renamed, moved in and moved out, and the stamp of every file watched. The system calls are
+// behind WatchOps.
+#include "platform/ChangeRecord.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -54,6 +55,7 @@ private:
 struct FileStamp {
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0; // nanoseconds since 1970, UTC
+    bool folder = false;         // the name leads to a folder (links followed)
 
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
@@ -64,6 +66,7 @@ public:
     struct Entry {
         QByteArray name;
         bool isFolder = false; // a real folder, not a link to one
+        std::optional<FileStamp> stamp; // files only; nullopt when it could not be looked at
     };
     // What addWatch gives when the system's limit of watches is reached.
     static constexpr int limitReached = -2;
@@ -74,7 +77,7 @@ public:
     virtual int addWatch(const QByteArray& folder) = 0;
     virtual void removeWatch(int wd) = 0;
     virtual std::vector<Entry> listFolder(const QByteArray& folder) = 0;
-    // The file's stamp now; nullopt when it is gone.
+    // The stamp of the file or folder at `path` now; nullopt when it is gone.
     virtual std::optional<FileStamp> stamp(const QByteArray& path) = 0;
 };
 
@@ -99,62 +102,69 @@ public:
         std::vector<ChangeRecord> records;
         bool overflowed = false;
         bool rootGone = false; // the watched folder itself was removed, moved or unmounted
+        // Paths of records that named no folder when the drain was over, as far as it tells: files
+        // looked at then, and files removed or moved away and not made again within it.
+        QSet<QString> notFolders;
     };
-    // `sinceNs`: when the events of this drain began to be queued (the previous drain's read, or
-    // the start of the watch). A file closed after writing or given other attributes counts as
-    // modified only when its last-write time is not older than that, or its size or last-write time
-    // moved from the stamp kept since it was opened; a write always counts. 0 makes every time count.
-    [[nodiscard]] Result translate(const std::vector<Event>& events, std::int64_t sinceNs = 0);
+    // A file written counts as modified; one closed after writing or given other attributes only
+    // when its size or last-write time differ from the stamp kept since its last change, so every
+    // real change counts once. A drain that holds an overflow is not used: the tree is walked
+    // again and what differs from the files known before is reported instead.
+    [[nodiscard]] Result translate(const std::vector<Event>& events);
 
     // The folders the walks since the last call left unwatched at the system's limit; then forgotten.
     [[nodiscard]] Unwatched takeUnwatched() { return std::exchange(unwatched_, Unwatched{}); }
 
     [[nodiscard]] const WatchTable& table() const { return table_; }
-    // The files open now of which a stamp is kept.
-    [[nodiscard]] std::size_t openFilesKept() const { return openFiles_.size(); }
+    // How many files of the watched folders are known with their stamps.
+    [[nodiscard]] std::size_t filesKnown() const;
 
 private:
     enum class Report { Nothing, Contents };
-    // A file open for as long as it is: its stamp when it was opened or last looked at.
-    struct OpenFile {
-        FileStamp stamp;
-        int opens = 0;
+    // A file of a watched folder as last seen.
+    struct Known {
+        std::optional<FileStamp> stamp; // nullopt: it could not be looked at
+        bool restamp = false;          // changed in this drain: looked at again when it is over
     };
+    using FolderFiles = QHash<QByteArray, Known>; // by name
     // What one drain has found so far.
     struct Drain {
         Result out;
         std::vector<std::ptrdiff_t> partner;                  // the other event of a rename's pair
         std::unordered_map<std::size_t, QByteArray> renamedFrom; // paired IN_MOVED_FROM -> its path
+        std::unordered_map<std::size_t, Known> renamedKnown;     // paired IN_MOVED_FROM -> its file
+        std::vector<std::pair<int, QByteArray>> restamps;       // folder and name, to look at when over
+        QSet<QByteArray> filesGone;                             // removed or moved away, not made again
         QByteArray lastModified;
         void add(ChangeAction action, const QByteArray& path);
         // The old path of the rename whose new name event `i` gives; null when it was not paired.
         [[nodiscard]] const QByteArray* renamedFromOf(std::size_t i) const;
     };
-    void translateEvent(Drain& drain, std::size_t i, const Event& e, const QByteArray& path, std::int64_t sinceNs);
-    void movedFrom(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder);
-    void movedTo(Drain& drain, std::size_t i, const QByteArray& path, bool isFolder, bool descend);
-    void fileOpenedOrClosed(Drain& drain, std::uint32_t mask, const QByteArray& path, std::int64_t sinceNs);
+    void translateEvent(Drain& drain, std::size_t i, const Event& e, const QByteArray& path);
+    void movedFrom(Drain& drain, std::size_t i, const Event& e, const QByteArray& path, bool isFolder);
+    void movedTo(Drain& drain, std::size_t i, const Event& e, const QByteArray& path, bool isFolder, bool descend);
+    void closedOrAttributes(Drain& drain, const Event& e, const QByteArray& path);
     void watchFolder(const QByteArray& folder, Report report, Result* out,
                      const std::function<bool()>& stopRequested = {});
     void rewalk(Result& out);
+    void reportDifferences(const WatchTable& before, const std::unordered_map<int, FolderFiles>& filesBefore,
+                           Result& out);
     void forget(const QByteArray& folder);
     [[nodiscard]] bool skipped(const QByteArray& name) const;
-    void opened(const QByteArray& path);
-    void closed(const QByteArray& path);
-    // Whether the file's last-write time lies within this drain's time, or its size or last-write
-    // time differ from the stamp kept since it was opened. Keeps the new stamp of an open file.
-    [[nodiscard]] bool lastWriteMoved(const QByteArray& path, std::int64_t sinceNs);
-    void refreshStamp(const QByteArray& path);
+    // Marks the file as changed in this drain; its stamp is taken when the drain is over.
+    void markChanged(Drain& drain, int wd, const QByteArray& name);
+    void restampChanged(Drain& drain);
 
     WatchOps& ops_;
     DirChangeOptions options_;
     WatchTable table_;
     int rootWd_ = -1;
-    // Entries the scan of a new folder reported. Their own creation events may still arrive in
-    // the next drain (made between the watch and the scan) and are then not reported twice.
+    // Entries a scan of a new folder or a walk after an overflow reported. Their own creation
+    // events may still arrive in the next drain and are then not reported twice.
     QSet<QByteArray> scannedBefore_;
     QSet<QByteArray> scannedNow_;
-    QHash<QByteArray, OpenFile> openFiles_;
+    // The files of each watched folder, by its watch descriptor: a renamed folder keeps them.
+    std::unordered_map<int, FolderFiles> files_;
     Unwatched unwatched_;
 };
 

@@ -9,4 +9,9 @@ namespace platform {
 // can be had.
 [[nodiscard]] QString privateRuntimeFolder();
 
+// Makes `path` a folder only its owner can enter (0700): creates it, with the folders above it as
+// usual, or takes the group's and others' rights from the folder that is there (through a link to
+// one, too). False, with `error` saying why, when it is not such a folder afterwards.
+[[nodiscard]] bool makeOwnerOnlyFolder(const QString& path, QString* error = nullptr);
+
 } // namespace platform

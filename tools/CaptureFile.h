@@ -10,7 +10,8 @@
 // holds; the other bytes are the text's UTF-8 bytes. An empty list is an empty file. The format is
 // bytes, not text: decoding a line before its 0xFC bytes are turned back would lose every break.
 
-// The file's bytes for the captures. CR LF and a lone CR count as line breaks like LF.
+// The file's bytes for the captures. CR LF and a lone CR count as line breaks like LF. A first
+// capture that begins with U+FEFF is preceded by a byte-order mark, which the reader drops.
 [[nodiscard]] QByteArray encodeCaptures(const QStringList& captures);
 // The captures of the file's bytes: a line ends at CR LF, LF or CR (no item after a final break),
 // 0xFC becomes LF, nothing is trimmed or compared. A leading byte-order mark is ignored.
@@ -19,8 +20,8 @@
 // The captures of the file; an empty list when it does not exist; nullopt, with `error` saying why,
 // when it exists but cannot be read.
 [[nodiscard]] std::optional<QStringList> loadCaptures(const QString& path, QString* error = nullptr);
-// Replaces the file whole and at once: a failed write leaves the old file as it was. False, with
-// `error` saying why, when it could not be written.
+// Replaces the file whole and at once, readable and writable by the owner only (0600): a failed
+// write leaves the old file as it was. False, with `error` saying why, when it could not be written.
 [[nodiscard]] bool saveCaptures(const QStringList& captures, const QString& path, QString* error = nullptr);
 // The same for the file's bytes, encoded already.
 [[nodiscard]] bool saveCaptureBytes(const QByteArray& bytes, const QString& path, QString* error = nullptr);

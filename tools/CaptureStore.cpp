@@ -29,7 +29,12 @@ void CaptureStore::save(const QStringList& captures)
     const bool saved = saveCaptureBytes(bytes, path_, &error);
     written_ = saved ? captures : QStringList();
     writtenBytes_ = saved ? bytes : QByteArray();
-    if (saved || failureTold_)
+    if (saved) {
+        // The file is whole again: a later failure is news to the member.
+        failureTold_ = false;
+        return;
+    }
+    if (failureTold_)
         return;
     failureTold_ = true;
     dialogs().messageBox(DlgIcon::Warning, appTitle(),

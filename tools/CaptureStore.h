@@ -4,8 +4,9 @@
 
 // The captures' file as the capture window keeps it: read once at start, then written whole after
 // every change and at exit, so a crash loses nothing captured before it. A file that exists but
-// cannot be read is never written over in that run, so the captures it holds survive; a write that
-// fails is told once per run, not at every capture.
+// cannot be read is never written over in that run, so the captures it holds survive; failed writes
+// in a row are told once, not at every capture, and a failure after a write that went through is
+// told again.
 class CaptureStore {
 public:
     explicit CaptureStore(const QString& path) : path_(path) {}
@@ -13,7 +14,8 @@ public:
     // The captures of the file (none when it is missing). An unreadable file is told with "msg650"
     // and kept as it is.
     [[nodiscard]] QStringList load();
-    // Writes the captures unless the file was unreadable at start; "msg651" the first time it fails.
+    // Writes the captures unless the file was unreadable at start; "msg651" when it fails for the
+    // first time since the last write that went through.
     void save(const QStringList& captures);
 
     [[nodiscard]] const QString& path() const { return path_; }

@@ -2,6 +2,7 @@
 
 #include "core/Dialogs.h"
 #include "core/TextTrim.h"
+#include "core/Translations.h"
 #include "tools/ToolsContext.h"
 
 bool isCaptured(const QStringList& captures, const QString& text)
@@ -29,6 +30,12 @@ void KanbanCards::create(const NewCard& card)
         return;
     const QString reply = context_.post(context_.apiUrl(QStringLiteral("createNewCard")), newCardBody(card),
                                         context_.session().pbToken);
-    if (!reply.isEmpty())
-        dialogs().messageBox(DlgIcon::None, appTitle(), reply, {DlgButton::Ok});
+    if (reply.isEmpty()) {
+        // A refused connection is only logged by the service client: the member would think the
+        // card was made.
+        context_.log(QStringLiteral("The card \"") + trimCtl(card.title) + QStringLiteral("\" was not created: no reply"));
+        showMsg(::tr(QStringLiteral("msg652")));
+        return;
+    }
+    dialogs().messageBox(DlgIcon::None, appTitle(), reply, {DlgButton::Ok});
 }

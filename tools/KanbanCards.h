@@ -30,8 +30,8 @@ public:
     explicit KanbanCards(ToolsContext& context) : context_(context) {}
 
     // Sends the card and shows the service's reply as it is. A card without content is not sent.
-    // Nothing is shown when no reply came: the service client has logged the failure already and
-    // shown what the member needs to know.
+    // Without a reply (the service could not be reached, or answered nothing) the member is told
+    // with "msg652" that the card was not created.
     void create(const NewCard& card);
 
 private:

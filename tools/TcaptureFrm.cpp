@@ -3,6 +3,7 @@
 #include "core/AppException.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
+#include "core/SecretClipboard.h"
 #include "core/TextTrim.h"
 #include "platform/Paths.h"
 #include "tools/CaptureHost.h"
@@ -212,7 +213,8 @@ void TcaptureFrm::wire()
 bool TcaptureFrm::addCapture(const QString& text)
 {
     const QString capture = trimCtl(text);
-    if (capture.isEmpty() || isCaptured(captures(), capture))
+    // The file of captures is no place for a manager key, whichever program copied it.
+    if (capture.isEmpty() || isManagerKeyText(capture) || isCaptured(captures(), capture))
         return false;
     capListBox->addItem(captureItem(capture));
     {

@@ -29,8 +29,9 @@ public:
     ~TcaptureFrm() override;
 
     // ---- what the main window calls -------------------------------------------------------------
-    // Adds the trimmed text at the end of the list and makes it current, unless it is empty or
-    // listed already in any letter case (the pause box does not matter here); true when added.
+    // Adds the trimmed text at the end of the list and makes it current, unless it is empty, an
+    // encrypted manager key or listed already in any letter case (the pause box does not matter
+    // here); true when added.
     bool addCapture(const QString& text);
     // The member's Kanban groups, as a login reads them; the last one ends up selected.
     void setKanbanGroups(const QList<KanbanGroup>& groups);

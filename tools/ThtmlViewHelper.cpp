@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 // The hourglass for as long as a page is fetched, also when the fetch throws.
@@ -26,6 +28,34 @@ public:
 bool isWebAddress(const QString& text)
 {
     return text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"));
+}
+
+enum class LocalKind { Page, Image };
+
+// The client's own pages and pictures lie beside the executable. Nothing else on the disk is one,
+// also not the other files there (settings, captures, keys, scripts) or in folders below it (the
+// members' keys, the browser profile, a data folder): a page must not get the viewer to show a
+// file of the member's. `name` is a full path or a name beside the executable; the result is the
+// file's path, empty when it is not such a file.
+QString localFile(const QString& name, LocalKind kind)
+{
+    static const QStringList pageTypes{QStringLiteral("html"), QStringLiteral("htm")};
+    static const QStringList imageTypes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                        QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("svg"),
+                                        QStringLiteral("ico"), QStringLiteral("webp")};
+    if (name.isEmpty())
+        return {};
+    const QString exeDir = platform::Paths::exeDir();
+    const QFileInfo file(QFileInfo(name).isAbsolute() ? name : exeDir + name);
+    // Links resolved: a link beside the executable to a file elsewhere is that file.
+    const QString real = file.canonicalFilePath();
+    if (real.isEmpty() || !QFileInfo(real).isFile())
+        return {};
+    const QFileInfo resolved(real);
+    if (resolved.absolutePath() != QFileInfo(exeDir).canonicalFilePath())
+        return {};
+    const QStringList& types = kind == LocalKind::Page ? pageTypes : imageTypes;
+    return types.contains(resolved.suffix(), Qt::CaseInsensitive) ? real : QString();
 }
 
 std::optional<QString> readHtmlFile(const QString& path)
@@ -59,7 +89,7 @@ QString decodeHtml(const QByteArray& bytes)
 ThtmlViewHelper::ThtmlViewHelper(HtmlPageView& viewer, const QString& base, const QStringList& markers)
     : viewer_(viewer), base_(base), docSuffixes_(markers)
 {
-    viewer_.setImageSource([this](const QString& source) { return imageRequest(source); });
+    viewer_.setImageSource([this](const QStringList& expected) { return startImageRequests(expected); });
 }
 
 ThtmlViewHelper::~ThtmlViewHelper()
@@ -103,10 +133,10 @@ bool ThtmlViewHelper::isPageAddress(const QString& url) const
 
 void ThtmlViewHelper::loadPage(const QString& url, bool withHistory)
 {
-    if (QFileInfo(url).isFile()) {
+    if (const QString file = localFile(url, LocalKind::Page); !file.isEmpty()) {
         if (withHistory)
             addToHistory(url);
-        const std::optional<QString> html = readHtmlFile(url);
+        const std::optional<QString> html = readHtmlFile(file);
         if (!html) {
             showErrorPage();
             return;
@@ -176,11 +206,60 @@ void ThtmlViewHelper::hotSpotClick(const QString& link)
 
 std::optional<QByteArray> ThtmlViewHelper::imageRequest(const QString& source)
 {
-    if (QFileInfo(source).isFile()) {
-        QFile file(source);
+    if (const QString path = localFile(source, LocalKind::Image); !path.isEmpty()) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
         return file.readAll();
     }
     return fetchWebResource(isWebAddress(source) ? source : resolve(source), false);
+}
+
+QList<std::optional<QByteArray>> ThtmlViewHelper::imageRequests(const QStringList& sources)
+{
+    return startImageRequests(sources)(sources);
+}
+
+PageImages ThtmlViewHelper::startImageRequests(const QStringList& expected)
+{
+    // The client's own images are read when the images are taken; the web's are under way from now.
+    const auto addressOf = [this](const QString& source) {
+        if (!localFile(source, LocalKind::Image).isEmpty())
+            return QString();
+        return isWebAddress(source) ? source : resolve(source);
+    };
+    QStringList addresses;
+    for (const QString& source : expected) {
+        const QString address = addressOf(source);
+        if (!address.isEmpty() && !addresses.contains(address))
+            addresses.append(address);
+    }
+    std::shared_ptr<ServiceClient::Pending> fetch = startWebResources(addresses, false);
+    return [this, fetch, addresses, addressOf](const QStringList& sources) mutable {
+        QList<std::optional<QByteArray>> images(sources.size());
+        QList<qsizetype> fetchedAs(sources.size(), -1);
+        QStringList late;
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            const QString address = addressOf(sources.at(i));
+            if (address.isEmpty()) {
+                images[i] = imageRequest(sources.at(i));
+                continue;
+            }
+            qsizetype at = addresses.indexOf(address);
+            if (at < 0) {
+                at = addresses.size() + late.size();
+                late.append(address);
+            }
+            fetchedAs[i] = at;
+        }
+        if (!late.isEmpty()) {
+            (void)fetch->add(late);
+            addresses.append(late);
+        }
+        const QList<ServiceReply> replies = fetch->wait();
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            if (fetchedAs.at(i) >= 0)
+                images[i] = webBody(replies.value(fetchedAs.at(i)));
+        return images;
+    };
 }

@@ -16,7 +16,8 @@ enum TDirectoryEventType : int { detAdded = 0, detRemoved = 1, detModified = 2 }
 using TDirectoryEventCallback = std::function<void(const QString& path, TDirectoryEventType type)>;
 
 // Called on the watcher's own thread when the system dropped change notifications (too many
-// changes at once): changes below `directory` were lost and will not be reported.
+// changes at once) below `directory`: the watcher walked the tree again, and the files added,
+// removed and modified since are reported as events (in the place of the lost ones).
 using TDirectoryOverflowCallback = std::function<void(const QString& directory)>;
 
 // Called on the watcher's own thread when the system's limit of watches left folders unwatched:
@@ -52,7 +53,8 @@ public:
     virtual IDirectoryWatcherBuilder& WatchDirectory(const QString& directory) = 0;
     virtual IDirectoryWatcherBuilder& Recursively(bool recursive) = 0;
     virtual IDirectoryWatcherBuilder& OnChangeTrigger(TDirectoryEventCallback callback) = 0;
-    // Optional: told when changes were lost. Without it the loss goes unreported.
+    // Optional: told when the system dropped changes and the tree was walked again. Without it the
+    // walk goes untold (its records come all the same).
     virtual IDirectoryWatcherBuilder& OnOverflow(TDirectoryOverflowCallback notice) = 0;
     // Optional: told when folders could not be watched for the system's limit. Without it they go
     // unreported.

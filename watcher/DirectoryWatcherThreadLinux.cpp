@@ -78,11 +78,11 @@ void TDirectoryWatcherThreadLinux::Execute()
     if (!reader)
         return; // the folder cannot be watched: nothing else is reported
     platform::DirChangeReader::Completion completion;
-    while (reader->wait(*stopSignal, completion) == platform::DirChangeReader::Wait::Records) {
+    while (reader->wait(completion) == platform::DirChangeReader::Wait::Records) {
         if (completion.overflowed && overflowNotice)
             overflowNotice(directory);
         tellUnwatched(completion.unwatched);
-        walkRecords(completion.records);
+        walkRecords(completion);
     }
 }
 
@@ -92,14 +92,15 @@ void TDirectoryWatcherThreadLinux::tellUnwatched(const platform::UnwatchedFolder
         unwatchedNotice(directory + unwatched.first, unwatched.count);
 }
 
-void TDirectoryWatcherThreadLinux::walkRecords(const std::vector<platform::ChangeRecord>& records)
+void TDirectoryWatcherThreadLinux::walkRecords(const platform::DirChangeReader::Completion& completion)
 {
-    for (const platform::ChangeRecord& record : records) {
+    for (const platform::ChangeRecord& record : completion.records) {
         lastAction = record.action;
         const QString path = directory + record.relativePath;
         // Tested when handled, not when it happened: a new folder gives nothing, while a removed
-        // folder and the old name of a renamed one arrive as removals. Links are followed.
-        if (platform::isExistingFolder(path))
+        // folder and the old name of a renamed one arrive as removals. Links are followed. A path
+        // the reader has just looked at needs no second look.
+        if (!completion.notFolders.contains(record.relativePath) && platform::isExistingFolder(path))
             continue;
         trigger.AddEvent(path, eventTypeOfAction(lastAction));
     }

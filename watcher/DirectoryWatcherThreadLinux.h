@@ -9,7 +9,8 @@ class StopSignal;
 
 // The producer: reads the change records of the watched folder, drops those that name a folder
 // that exists when the record is handled, and hands the rest to its own trigger thread. It ends on
-// the stop request or when the folder goes, and frees itself.
+// the stop request or when the folder goes, and frees itself. While it waits to hand records over,
+// its reader goes on taking the system's changes on a thread of its own, so none are lost for that.
 class TDirectoryWatcherThreadLinux {
 public:
     TDirectoryWatcherThreadLinux(const TDirectoryWatcherSettings& settings,
@@ -23,7 +24,7 @@ public:
 
 private:
     void Execute();
-    void walkRecords(const std::vector<platform::ChangeRecord>& records);
+    void walkRecords(const platform::DirChangeReader::Completion& completion);
     void tellUnwatched(const platform::UnwatchedFolders& unwatched) const;
 
     QString directory;

@@ -41,7 +41,8 @@ void TForm1::startDirectoryWatcher()
             [this](const WatcherInbox::Item& item) {
                 if (item.kind == WatcherInbox::Item::Kind::Overflow)
                     logLine(QStringLiteral("Directory watcher: too many changes at once below ") + item.path
-                            + QStringLiteral(", some were lost and are not reported."));
+                            + QStringLiteral(", so the folder was read again; the files added, removed or changed "
+                                             "meanwhile are reported, each once."));
                 else if (item.kind == WatcherInbox::Item::Kind::Unwatched)
                     logLine(unwatchedFoldersLine(item.path, item.count));
                 else

@@ -37,8 +37,9 @@ public:
     // Notes are loaded whenever the list's selection changes ("Auto Load Notes?").
     [[nodiscard]] virtual bool autoLoadNotes() const = 0;
     [[nodiscard]] virtual NotesState& notesState() = 0;
-    // A short note in the status bar, kept until the next one.
-    virtual void showStatus(const QString& text) = 0;
+    // A command refused (no file selected, a blank note): in the status bar, kept until the next
+    // text there, when the member has the status bar shown; else in the message window.
+    virtual void showRefusal(const QString& text) = 0;
 
     // The clipboard: what it holds (null when there is no clipboard), and plain text put on it.
     [[nodiscard]] virtual const QMimeData* clipboardData() const = 0;

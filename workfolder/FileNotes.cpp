@@ -77,8 +77,13 @@ void FileNotes::loadUserNotes()
 
 void FileNotes::savefileNotes()
 {
+    const NotesState& state = context_.notesState();
+    if (context_.ownNoteChanged() && !state.file.isEmpty() && current().selection != state.selection) {
+        (void)saveFor(state.file);
+        return;
+    }
     if (context_.selectedFileNames().isEmpty()) {
-        context_.showStatus(QStringLiteral("Please select a file in a repository first"));
+        context_.showRefusal(QStringLiteral("Please select a file in a repository first"));
         return;
     }
     (void)saveFor(context_.listFolder() + context_.selectedItem());
@@ -96,7 +101,7 @@ bool FileNotes::saveFor(const QString& file)
         return false;
     }
     if (note.isEmpty()) {
-        context_.showStatus(QStringLiteral(
+        context_.showRefusal(QStringLiteral(
             "Cannot save blank note. To delete a note, write --delete-- into the notes editor and save it."));
         return false;
     }
@@ -110,10 +115,16 @@ bool FileNotes::saveFor(const QString& file)
     const QString reply = send(QStringLiteral("saveUserNotes"), body);
     context_.log(translateServerMsg(reply));
     // A note the service did not take is still the member's unsaved work.
-    const bool taken = !reply.isEmpty() && !reply.contains(QLatin1String("rror:"));
-    if (taken)
-        context_.markOwnNoteSaved();
-    return taken;
+    if (reply.isEmpty()) {
+        showMsg(trFmt(QStringLiteral("msg663"), {file}));
+        return false;
+    }
+    if (reply.contains(QLatin1String("rror:"))) {
+        showMsg(trFmt(QStringLiteral("msg662"), {file, translateServerMsg(reply).trimmed()}));
+        return false;
+    }
+    context_.markOwnNoteSaved();
+    return true;
 }
 
 void FileNotes::selectionChanged()
@@ -122,7 +133,8 @@ void FileNotes::selectionChanged()
     // A change while the question is open (the watcher moved the list) is taken up once it is answered.
     if (state.asking)
         return;
-    if (current().selection == state.selection)
+    const QStringList selection = current().selection;
+    if (selection == state.selection || (!state.keptOver.isEmpty() && selection == state.keptOver))
         return;
     if (context_.ownNoteChanged() && !state.file.isEmpty() && !trimCtl(context_.ownNote()).isEmpty()) {
         state.asking = true;
@@ -130,8 +142,12 @@ void FileNotes::selectionChanged()
         const DlgButton answer = dialogs().messageBox(DlgIcon::Question, appTitle(),
                                                       trFmt(QStringLiteral("msg661"), {state.file}),
                                                       {DlgButton::Yes, DlgButton::No});
-        if (answer == DlgButton::Yes)
-            (void)saveFor(state.file);
+        // The member wanted the note kept: emptying the pane now would lose it. It stays, still for
+        // its file, until it is saved or let go at a later move.
+        if (answer == DlgButton::Yes && !saveFor(state.file)) {
+            state.keptOver = current().selection;
+            return;
+        }
     }
     context_.showNotes(QString(), QString());
     // The question may have let the list change again: what counts is what it shows now.
@@ -142,9 +158,7 @@ void FileNotes::selectionChanged()
 
 void FileNotes::listClicked()
 {
-    if (!context_.autoLoadNotes())
-        return;
-    if (context_.ownNoteChanged() && current().selection == context_.notesState().selection)
+    if (!context_.autoLoadNotes() || context_.ownNoteChanged())
         return;
     loadUserNotes();
 }

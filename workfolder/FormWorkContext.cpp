@@ -1,5 +1,6 @@
 #include "workfolder/FormWorkContext.h"
 
+#include "core/Dialogs.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
 #include "git/RepoEvents.h"
@@ -127,10 +128,21 @@ void FormWorkContext::showWorkPage()
 
 void FormWorkContext::selectListedFile(const QString& name)
 {
-    const int row = form_.fileListModel->rowOf(name);
-    if (row < 0)
+    FileListModel* model = form_.fileListModel;
+    const int row = model->rowOf(name);
+    if (row < 0) {
+        // A large folder still being read lists the file at the end of its reading.
+        if (model->loading())
+            QObject::connect(
+                model, &FileListModel::folderRead, model,
+                [this, folder = model->rootPath(), name](const QString& read) {
+                    if (read == folder)
+                        selectListedFile(name);
+                },
+                Qt::SingleShotConnection);
         return;
-    const QModelIndex index = form_.fileListModel->index(row, 0);
+    }
+    const QModelIndex index = model->index(row, 0);
     form_.ShellListView1->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form_.ShellListView1->scrollTo(index);
@@ -177,9 +189,13 @@ NotesState& FormWorkContext::notesState()
     return form_.notesState;
 }
 
-void FormWorkContext::showStatus(const QString& text)
+void FormWorkContext::showRefusal(const QString& text)
 {
-    form_.StatusBar1->showMessage(text);
+    // The status bar is hidden unless the member asked for it: a refusal there would go unseen.
+    if (form_.StatusBar1->isVisibleTo(&form_))
+        form_.StatusBar1->showMessage(text);
+    else
+        showMsg(text);
 }
 
 const QMimeData* FormWorkContext::clipboardData() const

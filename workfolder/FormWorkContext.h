@@ -40,7 +40,7 @@ public:
     void markOwnNoteSaved() override;
     [[nodiscard]] bool autoLoadNotes() const override;
     [[nodiscard]] NotesState& notesState() override;
-    void showStatus(const QString& text) override;
+    void showRefusal(const QString& text) override;
 
     [[nodiscard]] const QMimeData* clipboardData() const override;
     void setClipboardText(const QString& text) override;

@@ -1,6 +1,7 @@
 #include "workfolder/PaintPacer.h"
 
 #include "core/MainThreadGate.h"
+#include "platform/Clock.h"
 
 PaintPacer::PaintPacer(int intervalMs, QObject* parent, std::function<void()> beforeDrawing)
     : QObject(parent), intervalMs_(intervalMs), beforeDrawing_(std::move(beforeDrawing))
@@ -19,12 +20,13 @@ void PaintPacer::beforeChange()
 {
     if (holding_)
         return;
-    if (!sinceDrawn_.isValid() || sinceDrawn_.elapsed() >= intervalMs_) {
-        sinceDrawn_.start();
+    const qint64 now = platform::clock().steadyMs();
+    if (!drawnAt_ || now - *drawnAt_ >= intervalMs_) {
+        drawnAt_ = now;
         return;
     }
     holding_ = true;
-    release_.start(int(qMax<qint64>(1, intervalMs_ - sinceDrawn_.elapsed())));
+    release_.start(int(qMax<qint64>(1, intervalMs_ - (now - *drawnAt_))));
 }
 
 void PaintPacer::beforeChangeOf(QWidget* widget)
@@ -45,5 +47,5 @@ void PaintPacer::release()
     for (const QPointer<QWidget>& widget : std::exchange(held_, {}))
         if (widget)
             widget->setUpdatesEnabled(true);
-    sinceDrawn_.start();
+    drawnAt_ = platform::clock().steadyMs();
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -7,12 +6,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // Draws some widgets at most once per interval while their content changes faster than that (a
 // burst of file events changes the Work page many hundred times a second; drawing it each time
 // would cost more than all the rest of the work). A change after a quiet interval is drawn at once;
 // the changes that follow it within the interval are drawn together when the interval ends. Only
-// the widgets changed meanwhile are drawn again then.
+// the widgets changed meanwhile are drawn again then. How long ago the last drawing was comes from
+// platform::clock(), so that tests decide it.
 class PaintPacer : public QObject {
 public:
     // `beforeDrawing` runs when drawing held back is let go, before anything is drawn: changes put
@@ -34,7 +35,7 @@ private:
     const int intervalMs_;
     std::function<void()> beforeDrawing_;
     QList<QPointer<QWidget>> held_;
-    QElapsedTimer sinceDrawn_;
+    std::optional<qint64> drawnAt_; // platform::clock().steadyMs() at the last drawing
     QTimer release_;
     bool holding_ = false;
 };

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <exception>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -56,6 +58,12 @@ struct WatcherInbox::Shared {
     {
         std::lock_guard guard(mutex);
         return !queue.empty();
+    }
+
+    int size()
+    {
+        std::lock_guard guard(mutex);
+        return int(queue.size());
     }
 };
 
@@ -112,6 +120,11 @@ TDirectoryUnwatchedCallback WatcherInbox::unwatchedCallback(quint64 generation) 
     };
 }
 
+int WatcherInbox::queued() const
+{
+    return shared_->size();
+}
+
 namespace {
 
 QString describeFailure(const WatcherInbox::Item& item, const QString& reason)
@@ -123,8 +136,11 @@ QString describeFailure(const WatcherInbox::Item& item, const QString& reason)
 
 void WatcherInbox::scheduleTurn()
 {
-    if (turnTimer_.isActive() || handling_)
-        return; // the handler in progress schedules the next turn when it returns
+    // One turn waits at a time, in the timer or behind a synchronous wait; the turn in progress
+    // schedules the next when it has ended.
+    if (turnPending_ || inTurn_)
+        return;
+    turnPending_ = true;
     turnTimer_.start();
 }
 
@@ -139,12 +155,23 @@ void WatcherInbox::runTurn()
 
 void WatcherInbox::handleOne()
 {
-    if (handling_)
+    turnPending_ = false;
+    ++depth_;
+    maxDepth_ = std::max(maxDepth_, depth_);
+    const auto leave = qScopeGuard([this] { --depth_; });
+    // Never inside another turn, also not from a dialog's loop or the input pass of the turn in
+    // progress; that one schedules the next when it has ended.
+    if (inTurn_)
         return;
     const std::optional<Item> item = shared_->take();
     if (!item)
         return;
-    handling_ = true;
+    inTurn_ = true;
+    const auto ended = qScopeGuard([this] {
+        inTurn_ = false;
+        if (shared_->hasQueued())
+            scheduleTurn();
+    });
     if (failureReport_) {
         try {
             handler_(*item);
@@ -156,16 +183,14 @@ void WatcherInbox::handleOne()
     } else {
         guarded([&] { handler_(*item); });
     }
-    handling_ = false;
-    if (!shared_->hasQueued())
-        return;
-    scheduleTurn();
     // What the member did meanwhile (a click, a key) is taken before the next event. The event
     // loop alone would not: the local loops of an event's service requests exclude user input, and
-    // the loop can go on to the next turn before it takes input again. Timers wait, so the next turn
-    // cannot start in here. Input is taken so at least every inputPassMs, not after every event.
-    if (sinceInputPass_.isValid() && sinceInputPass_.elapsed() < inputPassMs)
+    // the loop can go on to the next turn before it takes input again. Taking it is still part of
+    // this turn, so nothing it runs can start the next one; timers wait for the event loop. Input
+    // is taken so at least every inputPassMs, not after every event; the clock starts before the
+    // pass, so that what the pass runs finds it fresh.
+    if (!shared_->hasQueued() || (sinceInputPass_.isValid() && sinceInputPass_.elapsed() < inputPassMs))
         return;
-    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
     sinceInputPass_.start();
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }

@@ -11,9 +11,11 @@
 // Carries the directory watcher's events from its threads to the main thread. Any thread may hand
 // an event in; the main thread takes one per turn of its event loop, in order, with the window
 // system's input taken in between (at least every inputPassMs during a backlog), and never starts
-// the next while one is being handled (also not while that one sits in a dialog). While a
-// synchronous wait is in progress the turn waits behind it (MainThreadGate). Each started watcher
-// gets a generation; the events of a released watcher are dropped, also those already queued.
+// the next while one is being handled (also not while that one sits in a dialog, waits for the
+// service or takes that input): however long the backlog, turns run one after another, never one
+// inside another. While a synchronous wait is in progress the turn waits behind it (MainThreadGate),
+// one turn at a time however many events arrive meanwhile. Each started watcher gets a generation;
+// the events of a released watcher are dropped, also those already queued.
 class WatcherInbox : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +50,11 @@ public:
     [[nodiscard]] TDirectoryOverflowCallback overflowCallback(quint64 generation) const;
     [[nodiscard]] TDirectoryUnwatchedCallback unwatchedCallback(quint64 generation) const;
 
+    // How many events wait to be handled. Safe on any thread.
+    [[nodiscard]] int queued() const;
+    // The most turns that were ever on the stack at once: 1 while no turn began inside another.
+    [[nodiscard]] int maxDepth() const { return maxDepth_; }
+
 private:
     struct Shared;
     void scheduleTurn();
@@ -58,7 +65,10 @@ private:
     Handler handler_;
     std::function<void(const QString&)> failureReport_;
     quint64 lastGeneration_ = 0;
-    bool handling_ = false;
+    bool turnPending_ = false; // in the timer, or behind a synchronous wait
+    bool inTurn_ = false;      // an event is handled, or the input after it taken
+    int depth_ = 0;            // turns begun and not yet returned
+    int maxDepth_ = 0;
     QElapsedTimer sinceInputPass_;
     // The next turn: a timer, which the input taken between two events leaves waiting.
     QTimer turnTimer_;

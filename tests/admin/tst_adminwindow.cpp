@@ -26,6 +26,7 @@ private slots:
     void labelOpensTheWindowAfterLogin();
     void labelBeforeLogin();
     void loginWithoutCodeOpensTheWindow();
+    void codesThatCannotBeSavedAreTold();
     void reportButtonsOfTheManagePage();
 };
 
@@ -138,6 +139,42 @@ void TestAdminWindow::loginWithoutCodeOpensTheWindow()
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
+void TestAdminWindow::codesThatCannotBeSavedAreTold()
+{
+    WindowOptions options;
+    options.orgCodes = "acme,beta\n";
+    QVERIFY(makeFixture(options));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    dialogs_->clearRecord();
+    api_->setDefault(QStringLiteral("checkOrSetOrgNameOwner"), FakeReply::text(QStringLiteral("msg080")));
+    api_->setDefault(QStringLiteral("countOrgRepo"), FakeReply::text(QStringLiteral("member,0")));
+    ModalAnswer answer(QStringLiteral("Form3"));
+    answer.then([&](QDialog& dialog) {
+        auto& w = static_cast<TForm3&>(dialog);
+        fillIn(w, QStringLiteral("beta"), QStringLiteral("Ann Lee"));
+        w.Button1->click();
+    });
+    const QString path = install_->exeFile(QStringLiteral("orgname.txt"));
+    dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg672"), {path, QStringLiteral("File too large")})));
+    {
+        // A full disk beside the program.
+        const FileSizeLimit full(0);
+        QVERIFY(full.ok());
+        QTest::mouseDClick(form->org, Qt::LeftButton);
+    }
+    QCOMPARE(answer.acted(), 1);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), (QStringList{trFmt(QStringLiteral("msg672"), {path, QStringLiteral("File too large")}),
+                                                ::tr(QStringLiteral("msg080")),
+                                                trFmt(QStringLiteral("msg155g"), {QStringLiteral("beta")})}));
+    // The code is in use for this run; the file keeps what it held.
+    QCOMPARE(form->session().orgName, QStringLiteral("beta"));
+    QCOMPARE(readAll(path), QByteArray("acme,beta\n"));
+    QVERIFY(fixture_->logLines().contains(QStringLiteral("Could not write ") + path
+                                          + QStringLiteral(": File too large")));
+}
+
 void TestAdminWindow::reportButtonsOfTheManagePage()
 {
     QVERIFY(makeFixture());
@@ -145,6 +182,8 @@ void TestAdminWindow::reportButtonsOfTheManagePage()
     QVERIFY(form);
     form->PageControl1->setCurrentWidget(form->tsManage2);
     form->repoList1->addItem(QStringLiteral("acme/shop"));
+    // Choosing the repository shows its members.
+    api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("ann\n")));
     form->repoList1->setCurrentRow(0);
     api_->setDefault(QStringLiteral("getReposSessions"), FakeReply::text(QStringLiteral("who,when\nann,monday")));
     api_->setDefault(QStringLiteral("reportOnHashTags"), FakeReply::text(QStringLiteral("tag,count\r\nrelease,3\r\n")));

@@ -13,6 +13,9 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString genkey = QStringLiteral("genkey.bat");
@@ -37,6 +40,9 @@ private slots:
     void keyPairReplacesOldFilesOnlyWhenAsked_data();
     void keyPairReplacesOldFilesOnlyWhenAsked();
     void oldKeyFileThatCannotGo();
+    void keysOnlyInAFolderOfTheMembersOwn_data();
+    void keysOnlyInAFolderOfTheMembersOwn();
+    void noKeysInAFolderThatCannotBeMadePrivate();
 
     void addMember_data();
     void addMember();
@@ -195,6 +201,49 @@ void TestMembers::oldKeyFileThatCannotGo()
     dialogs_->expectMsg(TextMatch::exact(msg("msg630", {members() + QStringLiteral("shop_Ann_Lee.pub")})));
     MemberCommands(*context_).makeKeyPair();
     VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(scripts_->runs(genkey).size(), 0);
+}
+
+void TestMembers::keysOnlyInAFolderOfTheMembersOwn_data()
+{
+    QTest::addColumn<int>("before"); // the mode of a members folder there before; -1: none
+    QTest::newRow("a new folder") << -1;
+    QTest::newRow("one an earlier version left readable by all") << 0755;
+    QTest::newRow("one writable by all") << 0777;
+}
+
+void TestMembers::keysOnlyInAFolderOfTheMembersOwn()
+{
+    QFETCH(int, before);
+    // The private keys of a repository's members lie in it: another user must not list or read them.
+    if (before >= 0) {
+        QVERIFY(writeMemberFile(QStringLiteral("docs_Bob.priv")));
+        QCOMPARE(::chmod(QFile::encodeName(members()).constData(), mode_t(before)), 0);
+    }
+    QVERIFY(scripts_->install(genkey, "made\n", writeKeyFiles));
+    addShop();
+    selectRepo(shop);
+    dialogs_->expectInput(TextMatch::exact(msg("msg135a")), ann);
+    const mode_t umaskBefore = ::umask(0);
+    MemberCommands(*context_).makeKeyPair();
+    ::umask(umaskBefore);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), QStringList{msg("msg120", {QStringLiteral("made\r\n")})});
+    QCOMPARE(modeOf(members()), 0700);
+    QCOMPARE(readAll(members() + QStringLiteral("shop_Ann_Lee.priv")), QByteArray("priv"));
+}
+
+void TestMembers::noKeysInAFolderThatCannotBeMadePrivate()
+{
+    // A file in the folder's place: no folder to make private, and the generator is not run.
+    QVERIFY(TempInstall::writeFile(install_->exeDir() + QStringLiteral("members"), "not a folder"));
+    QVERIFY(scripts_->install(genkey, "made\n", writeKeyFiles));
+    addShop();
+    selectRepo(shop);
+    dialogs_->expectInput(TextMatch::exact(msg("msg135a")), ann);
+    MemberCommands(*context_).makeKeyPair();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages(), QStringList{msg("msg631", {members(), QString::fromLocal8Bit(std::strerror(ENOTDIR))})});
     QCOMPARE(scripts_->runs(genkey).size(), 0);
 }
 

@@ -1,9 +1,9 @@
 // The app-mode browser: the hand-off URL, finding a browser, starting it with its arguments (and
 // never the password), ending it at exit, and one run with Debian's Chromium against a local
 // stand-in for the dashboard.
-#include "core/AppBrowser.h"
 #include "core/AppBrowserLauncher.h"
 #include "core/AppErrors.h"
+#include "core/BrowserProfile.h"
 #include "core/BrowserLocator.h"
 #include "core/HandoffUrl.h"
 #include "core/LocalHttpServer.h"
@@ -18,12 +18,16 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/TestClock.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -34,6 +38,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace {
@@ -130,16 +135,22 @@ private slots:
     void reloginEndsOnlyTheNewestBrowser();
     void browserThatEndsAtOnceIsForgotten();
     void blockedProfileFolderSkipsTheBrowser();
+    void profilePreparedBeforeTheBrowserStarts_data();
+    void profilePreparedBeforeTheBrowserStarts();
+    void profileThatCannotBePreparedSkipsTheBrowser();
+    void sessionFilesGoWhenTheBrowserEnds();
     void noBrowserEndsTheProgram();
     void defaultBrowserOpensTheHandoffAddress();
     void failedStartIsReported_data();
     void failedStartIsReported();
     void handoffAddressIsNeverOnACommandLine();
+    void unwritableForwardingFileIsTold();
     void forwardingFileStaysPrivateAndShortLived();
 
     void mainWindowLaunchesAndEndsTheBrowser();
     void mainWindowClosesWhenNoBrowserExists();
 
+    void chromiumReachesTheDashboard_data();
     void chromiumReachesTheDashboard();
 
 private:
@@ -420,6 +431,112 @@ void TestAppBrowser::blockedProfileFolderSkipsTheBrowser()
     QCOMPARE(endRequests_, 0);
 }
 
+void TestAppBrowser::profilePreparedBeforeTheBrowserStarts_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the Preferences there before; null: none
+    QTest::addColumn<QByteArray>("kept");   // what must stay of them, as JSON
+    QTest::addColumn<bool>("historyGoes");  // the history of earlier runs is removed
+    QTest::addColumn<bool>("setAside");     // the old file is kept as Preferences.bad
+
+    QTest::newRow("first start") << QByteArray() << QByteArray("{}") << true << false;
+    QTest::newRow("the browser's own preferences")
+        << QByteArray(R"({"intl":{"accept_languages":"de-CH"},"profile":{"name":"J\u00f6rg \"x\""},"n":12345678901234})")
+        << QByteArray(R"({"intl":{"accept_languages":"de-CH"},"profile":{"name":"J\u00f6rg \"x\""},"n":12345678901234})") << true
+        << false;
+    QTest::newRow("other history settings stay")
+        << QByteArray(R"({"history":{"saving_disabled":false,"deleting_enabled":true}})")
+        << QByteArray(R"({"history":{"deleting_enabled":true}})") << true << false;
+    QTest::newRow("set already: nothing is removed") << QByteArray(R"({"history":{"saving_disabled":true}})")
+                                                      << QByteArray("{}") << false << false;
+    QTest::newRow("no JSON object") << QByteArray("{broken") << QByteArray("{}") << true << true;
+    QTest::newRow("a JSON array") << QByteArray("[1]") << QByteArray("{}") << true << true;
+    QTest::newRow("empty") << QByteArray("") << QByteArray("{}") << true << true;
+}
+
+void TestAppBrowser::profilePreparedBeforeTheBrowserStarts()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, kept);
+    QFETCH(bool, historyGoes);
+    QFETCH(bool, setAside);
+    const QString profile = dir_ + QStringLiteral("exe/browserinstance");
+    const QString preferences = profile + QStringLiteral("/Default/Preferences");
+    const QString history = profile + QStringLiteral("/Default/History");
+    QVERIFY(QDir().mkpath(profile + QStringLiteral("/Default/Sessions")));
+    QCOMPARE(::chmod(QFile::encodeName(profile).constData(), 0755), 0);
+    if (!before.isNull())
+        QVERIFY(writeFile(preferences, before, false));
+    QVERIFY(writeFile(history, "https://app.test/#YW5u,cmFu,cHc=", false));
+    QVERIFY(writeFile(history + QStringLiteral("-journal"), "journal", false));
+    QVERIFY(writeFile(profile + QStringLiteral("/Default/Sessions/Apps_1"), "https://app.test/#YW5u,cmFu,cHc=", false));
+    QVERIFY(writeFile(profile + QStringLiteral("/Default/Current Session"), "https://app.test/#YW5u,cmFu,cHc=", false));
+
+    // The fake browser notes the preferences it finds at its start.
+    const QString browser = dir_ + QStringLiteral("notingbrowser");
+    QVERIFY(writeFile(browser, "#!/bin/sh\ncp \"$(dirname \"$0\")/exe/browserinstance/Default/Preferences\" \"$0.seen\"\n", true));
+    QProcess* process = nullptr;
+    QVERIFY(launcher(browser).launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QVERIFY(process);
+    QTRY_COMPARE(process->state(), QProcess::NotRunning);
+    terminateBrowser(process);
+    QVERIFY(dialogs_->messages().isEmpty());
+
+    const QJsonObject seen = QJsonDocument::fromJson(readAll(browser + QStringLiteral(".seen"))).object();
+    QCOMPARE(seen.value(QStringLiteral("history")).toObject().value(QStringLiteral("saving_disabled")), QJsonValue(true));
+    // Everything else as it was.
+    QJsonObject others = seen;
+    QJsonObject historySettings = others.take(QStringLiteral("history")).toObject();
+    historySettings.remove(QStringLiteral("saving_disabled"));
+    if (!historySettings.isEmpty())
+        others.insert(QStringLiteral("history"), historySettings);
+    QCOMPARE(QJsonDocument(others).toJson(QJsonDocument::Compact), QJsonDocument::fromJson(kept).toJson(QJsonDocument::Compact));
+    QCOMPARE(readAll(preferences + QStringLiteral(".bad")), setAside ? before : QByteArray("<missing>"));
+    QCOMPARE(QFile::exists(history), !historyGoes);
+    QCOMPARE(QFile::exists(history + QStringLiteral("-journal")), !historyGoes);
+    QVERIFY(!QFile::exists(profile + QStringLiteral("/Default/Sessions")));
+    QVERIFY(!QFile::exists(profile + QStringLiteral("/Default/Current Session")));
+    QCOMPARE(modeOf(profile), 0700);
+    QCOMPARE(modeOf(profile + QStringLiteral("/Default")), 0700);
+    QCOMPARE(modeOf(preferences), 0600);
+}
+
+void TestAppBrowser::profileThatCannotBePreparedSkipsTheBrowser()
+{
+    // A folder where the preferences belong: the browser would start without them.
+    const QString preferences = dir_ + QStringLiteral("exe/browserinstance/Default/Preferences");
+    QVERIFY(QDir().mkpath(preferences));
+    QProcess* process = nullptr;
+    QVERIFY(launcher(script_).launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QCOMPARE(process, nullptr);
+    QCOMPARE(dialogs_->messages(), QStringList{trFmt(QStringLiteral("msg019a"), {dir_ + QStringLiteral("exe/browserinstance"),
+                                                                                  preferences + QStringLiteral(": not a plain file")})});
+    QVERIFY(recordedArguments(script_).isEmpty());
+    QCOMPARE(endRequests_, 0);
+}
+
+void TestAppBrowser::sessionFilesGoWhenTheBrowserEnds()
+{
+    // What the browser writes for restoring its windows, with the dashboard's address in it.
+    const QString sessions = dir_ + QStringLiteral("exe/browserinstance/Default/Sessions");
+    QProcess* process = nullptr;
+    QVERIFY(launcher(script_).launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QTRY_COMPARE(recordedArguments(script_).size(), 1);
+    QVERIFY(writeFile(sessions + QStringLiteral("/Apps_1"), "https://app.test/#a,b,c", false));
+    // Ended by the client.
+    terminateBrowser(process);
+    QVERIFY(!QFile::exists(sessions));
+
+    // Ended by the member: the client still holds the process.
+    const QString quick = dir_ + QStringLiteral("sessionbrowser");
+    QVERIFY(writeFile(quick, "#!/bin/sh\nmkdir -p \"$(dirname \"$0\")/exe/browserinstance/Default/Sessions\" && "
+                             "echo x > \"$(dirname \"$0\")/exe/browserinstance/Default/Sessions/Apps_2\"\n",
+                      true));
+    QVERIFY(launcher(quick).launch(QStringLiteral("https://app.test/#a,b,c"), process));
+    QTRY_COMPARE(process->state(), QProcess::NotRunning);
+    QTRY_VERIFY(!QFile::exists(sessions));
+    terminateBrowser(process);
+}
+
 void TestAppBrowser::noBrowserEndsTheProgram()
 {
     QProcess* process = nullptr;
@@ -427,7 +544,7 @@ void TestAppBrowser::noBrowserEndsTheProgram()
     AppBrowserLauncher launch = launcher(QString());
     launch.handoff = [&](const QString&) {
         ++handoffs;
-        return QStringLiteral("http://127.0.0.1:1/handoff/x");
+        return HandoffFile{QStringLiteral("/nonexistent/forward.html"), QString(), QString()};
     };
     QVERIFY(!launch.launch(QStringLiteral("https://app.test/#a,b,c"), process));
     QCOMPARE(process, nullptr);
@@ -520,6 +637,35 @@ void TestAppBrowser::handoffAddressIsNeverOnACommandLine()
     terminateBrowser(process);
 }
 
+void TestAppBrowser::unwritableForwardingFileIsTold()
+{
+    QTemporaryDir runtime;
+    ScopedEnvironment env;
+    env.set("XDG_RUNTIME_DIR", runtime.path());
+    QProcess* process = nullptr;
+    bool opened = false;
+    // The profile was prepared at an earlier start: the forwarding file is the one new file.
+    QVERIFY(prepareBrowserProfile(launcher(script_).profileFolder(), nullptr));
+    {
+        // A full disk where the file would go.
+        const FileSizeLimit full(16);
+        QVERIFY(full.ok());
+        opened = launcher(script_).launch(QStringLiteral("https://app.test/#a,b,c"), process);
+    }
+    // The login goes on without the web application; the member learns which file and why.
+    QVERIFY(opened);
+    QCOMPARE(process, nullptr);
+    QCOMPARE(dialogs_->messages().size(), 1);
+    const QString message = dialogs_->messages().first();
+    QVERIFY2(message.contains(QFileInfo(runtime.path()).absoluteFilePath() + QStringLiteral("/duvarezi-open-"))
+                 && message.contains(QLatin1String("File too large")),
+             qPrintable(message));
+    QVERIFY(TextMatch::key(QStringLiteral("msg671")).matches(message));
+    QVERIFY(recordedArguments(script_).isEmpty());
+    QCOMPARE(QDir(runtime.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(endRequests_, 0);
+}
+
 void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
 {
     QTemporaryDir runtime;
@@ -531,7 +677,7 @@ void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
     clock_.current = QDateTime(QDate(2024, 5, 1), QTime(12, 0));
 
     // Owner-only, and gone once the browser has fetched the address it forwards to.
-    const QString used = server_->registerHandoffFile(target);
+    const QString used = server_->registerHandoffFile(target).path;
     QVERIFY(used.startsWith(runtime.path() + QLatin1Char('/')));
     QCOMPARE(QFile::permissions(used), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
                                            | QFileDevice::WriteUser);
@@ -541,12 +687,12 @@ void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
     QVERIFY(!QFile::exists(used));
 
     // Never fetched: gone when the hand-off expires, and when the server stops.
-    const QString expired = server_->registerHandoffFile(target);
+    const QString expired = server_->registerHandoffFile(target).path;
     QVERIFY(QFile::exists(expired));
     clock_.current = clock_.current.addSecs(LocalHttpServer::handoffLifetimeSeconds);
     (void)server_->registerHandoff(target);
     QVERIFY(!QFile::exists(expired));
-    const QString stopped = server_->registerHandoffFile(target);
+    const QString stopped = server_->registerHandoffFile(target).path;
     QVERIFY(QFile::exists(stopped));
     server_->stop();
     QVERIFY(!QFile::exists(stopped));
@@ -555,7 +701,7 @@ void TestAppBrowser::forwardingFileStaysPrivateAndShortLived()
     // A runtime folder others may enter is not used: the private folder in the cache instead.
     QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                       | QFileDevice::ReadOther | QFileDevice::ExeOther));
-    const QString fallback = server_->registerHandoffFile(target);
+    const QString fallback = server_->registerHandoffFile(target).path;
     QCOMPARE(QFileInfo(fallback).absolutePath(), cache.path() + QStringLiteral("/duvarezi"));
     QCOMPARE(QFile::permissions(cache.path() + QStringLiteral("/duvarezi")) & 0x0077, QFileDevice::Permissions());
     server_->stop();
@@ -612,18 +758,32 @@ void TestAppBrowser::mainWindowClosesWhenNoBrowserExists()
     QCOMPARE(closed.count(), 1);
 }
 
+void TestAppBrowser::chromiumReachesTheDashboard_data()
+{
+    QTest::addColumn<bool>("closesItself");
+    QTest::addColumn<bool>("earlierProfile");
+    QTest::newRow("ended by the client at exit, a new profile") << false << false;
+    // Closing its only window ends the browser the whole way, which writes its history out.
+    QTest::newRow("closed by the page, the profile of an earlier version") << true << true;
+}
+
 void TestAppBrowser::chromiumReachesTheDashboard()
 {
+    QFETCH(bool, closesItself);
+    QFETCH(bool, earlierProfile);
     const QString chromium = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (chromium.isEmpty())
         QSKIP("Debian's chromium is not installed (scripts/packages.sh installs it): the run with a real browser is skipped");
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    QVERIFY2(!sqlite.isEmpty(), "sqlite3 reads the browser's history: scripts/packages.sh installs it");
 
     // A stand-in for the dashboard that posts back the fragment it was opened with.
     FakeService dashboard(QStringLiteral("/"));
+    const QString script = QStringLiteral("fetch('/report', {method: 'POST', body: location.hash})")
+                           + (closesItself ? QStringLiteral(".then(() => window.close());") : QStringLiteral(";"));
     dashboard.setDefault(QStringLiteral("dashboard.html"),
-                         FakeReply::text(QStringLiteral("<!DOCTYPE html><html><body><script>"
-                                                        "fetch('/report', {method: 'POST', body: location.hash});"
-                                                        "</script></body></html>"))
+                         FakeReply::text(QStringLiteral("<!DOCTYPE html><html><body><script>") + script
+                                         + QStringLiteral("</script></body></html>"))
                              .withHeader("Content-Type", "text/html"));
     dashboard.setDefault(QStringLiteral("report"), FakeReply::text(QString()));
     dashboard.setDefault(QStringLiteral("favicon.ico"), FakeReply::text(QString(), 404));
@@ -644,6 +804,16 @@ void TestAppBrowser::chromiumReachesTheDashboard()
                   + QStringLiteral("\n[Browser]\nBrowserPath=") + wrapper + QLatin1Char('\n');
     WindowFixture fixture(options);
     QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    const QString profile = fixture.install().exeDir() + QStringLiteral("browserinstance");
+    if (earlierProfile) {
+        // As an earlier version left it: open to every user, the member's own setting, and the
+        // browser's history and session with an earlier password in them.
+        QVERIFY(writeFile(profile + QStringLiteral("/Default/Preferences"),
+                          R"({"intl":{"accept_languages":"de-CH,de"},"history":{"saving_disabled":false}})", false));
+        QVERIFY(writeFile(profile + QStringLiteral("/Default/History"), "https://app.test/#YW5u,cmFu,T0xEU0VDUkVU", false));
+        QVERIFY(writeFile(profile + QStringLiteral("/Default/Sessions/Session_1"), "https://app.test/#YW5u,cmFu,T0xEU0VDUkVU", false));
+        QCOMPARE(::chmod(QFile::encodeName(profile).constData(), 0755), 0);
+    }
     TForm1* started = fixture.start();
     QVERIFY(started);
     TForm1& form = *started;
@@ -661,9 +831,40 @@ void TestAppBrowser::chromiumReachesTheDashboard()
     // The browser arrived without a referrer from the hand-off page.
     QVERIFY(!dashboard.lastRequest(QStringLiteral("dashboard.html")).hasHeader("Referer"));
 
+    if (closesItself)
+        QTRY_COMPARE_WITH_TIMEOUT(form.browserProcess->state(), QProcess::NotRunning, 60000);
     form.FormDestroy();
     QCOMPARE(form.browserProcess, nullptr);
     (void)dashboard.takeUnexpectedRequests(); // whatever else the browser asked the stand-in for
+
+    // The profile the browser leaves is the member's alone and holds no fragment, of this run or
+    // an earlier one, in any of its files.
+    QCOMPARE(modeOf(profile), 0700);
+    QCOMPARE(modeOf(profile + QStringLiteral("/Default/Preferences")), 0600);
+    const QList<QByteArray> secrets{parts.value(1).toLatin1(), parts.value(2).toLatin1(), "T0xEU0VDUkVU"};
+    QDirIterator files(profile, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QByteArray bytes = readAll(file);
+        for (const QByteArray& secret : secrets)
+            QVERIFY2(!bytes.contains(secret), qPrintable(file));
+        ++read;
+    }
+    QVERIFY(read > 10); // the browser's own files, not an empty folder
+    QProcess query;
+    query.start(sqlite, {profile + QStringLiteral("/Default/History"), QStringLiteral("SELECT count(*) FROM urls;")});
+    QVERIFY(query.waitForFinished(30000));
+    QCOMPARE(query.readAllStandardError(), QByteArray());
+    QCOMPARE(query.readAllStandardOutput().trimmed(), QByteArray("0"));
+
+    // What the browser keeps of its preferences: its own, the member's, and no history saving.
+    const QJsonObject preferences = QJsonDocument::fromJson(readAll(profile + QStringLiteral("/Default/Preferences"))).object();
+    QVERIFY(preferences.contains(QStringLiteral("profile")));
+    QCOMPARE(preferences.value(QStringLiteral("history")).toObject().value(QStringLiteral("saving_disabled")), QJsonValue(true));
+    if (earlierProfile)
+        QCOMPARE(preferences.value(QStringLiteral("intl")).toObject().value(QStringLiteral("accept_languages")).toString(),
+                 QStringLiteral("de-CH,de"));
 }
 
 QTEST_MAIN(TestAppBrowser)

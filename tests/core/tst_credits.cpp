@@ -60,7 +60,6 @@ void TestCredits::init()
     host_.settingsValues.systemApiUrl = fake_->baseUrl();
     host_.sessionValues.pbToken = QStringLiteral("tok");
     serviceClient().setHost(&host_);
-    serviceClient().setTimeoutMs(2000);
     dialogs_ = std::make_unique<InstalledDialogs>();
     desktop_ = std::make_unique<RecordingDesktop>();
     setHosted(true);
@@ -71,7 +70,6 @@ void TestCredits::cleanup()
     desktop_.reset();
     dialogs_.reset();
     serviceClient().setHost(nullptr);
-    serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
     fake_.reset();
     setOutsideAddresses(saved_);
 }

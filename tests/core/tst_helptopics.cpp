@@ -82,6 +82,8 @@ private slots:
     void controlsWithATopic();
     void reportedPages_data();
     void reportedPages();
+    void topicNames_data();
+    void topicNames();
 
     void hintsSetTheTopic_data();
     void hintsSetTheTopic();
@@ -198,6 +200,41 @@ void TestHelpTopics::reportedPages()
              QStringLiteral("help.example.com/https://x"));
 }
 
+void TestHelpTopics::topicNames_data()
+{
+    QTest::addColumn<QString>("topic");
+    QTest::addColumn<bool>("isTopic");
+    QTest::newRow("a component name") << "gitlabApiToken1" << true;
+    QTest::newRow("a fixed word") << "hashtagcapture" << true;
+    QTest::newRow("a message key") << "msg075" << true;
+    QTest::newRow("a name with _ and -") << "add_commit-push" << true;
+    QTest::newRow("a single dot inside") << "v1.2" << true;
+    QTest::newRow("non-ASCII letters") << QStringLiteral("\u00FCbersicht") << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("up the site") << "../../x#" << false;
+    QTest::newRow("two dots alone") << ".." << false;
+    QTest::newRow("two dots inside") << "a..b" << false;
+    QTest::newRow("slash") << "wiki/start" << false;
+    QTest::newRow("backslash") << "wiki\\start" << false;
+    QTest::newRow("fragment") << "start#x" << false;
+    QTest::newRow("query") << "start?do=edit" << false;
+    QTest::newRow("percent-encoded slash") << "..%2Fx" << false;
+    QTest::newRow("blank") << "git push" << false;
+    QTest::newRow("leading blank") << " start" << false;
+    QTest::newRow("tab") << "start\t" << false;
+    QTest::newRow("line break") << "start\n" << false;
+    QTest::newRow("no-break space") << QStringLiteral("git\u00A0push") << false;
+    QTest::newRow("control character") << QStringLiteral("start\u0001") << false;
+    QTest::newRow("zero-width space") << QStringLiteral("start\u200B") << false;
+}
+
+void TestHelpTopics::topicNames()
+{
+    QFETCH(QString, topic);
+    QFETCH(bool, isTopic);
+    QCOMPARE(isHelpTopicName(topic), isTopic);
+}
+
 void TestHelpTopics::hintsSetTheTopic_data()
 {
     QTest::addColumn<QString>("receiver"); // "tree", "list" or "window"
@@ -308,10 +345,10 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsData"));
     QVERIFY(!form->FileDateTime->isHidden());
 
-    // A page the program switches to is no choice of the member's.
+    // A page the program switches to is followed as well.
     setHelpTopic(QStringLiteral("elsewhere"));
     form->PageControl1->setCurrentWidget(form->tsManage2);
-    QCOMPARE(form->session().helpTopic, QStringLiteral("elsewhere"));
+    QCOMPARE(form->session().helpTopic, QStringLiteral("tsManage2"));
 
     // The keyboard chooses pages too.
     form->PageControl1->tabBar()->setFocus();

@@ -80,6 +80,7 @@ private slots:
     void pushedWithHostileRepositoryRunsNothing_data();
     void pushedWithHostileRepositoryRunsNothing();
     void helpRequestOpensPageOnTheHelpTimer();
+    void helpRequestForAnotherPathOfTheSiteIsRefused();
     void loginErrorShowsNoticeAndCapitalisedActionsDoNothing();
     void nothingIsProcessedWhileClosing();
     void postsDuringASlowServiceCallWaitAndKeepTheirOrder();
@@ -425,6 +426,8 @@ void TestLocalServer::idleAndMalformedConnectionsAreClosed()
     QVERIFY2(!garbage.error.contains(QLatin1String("did not close")), qPrintable(garbage.error));
     QVERIFY(timer.elapsed() < 8000);
 
+    // A request that is whole: the short deadline was for the two above, not for a busy machine.
+    server_->setRequestTimeoutMs(60000);
     const RawResponse after = call(port_, RawHttp::request("GET", "/getvalue", port_));
     QVERIFY2(after.ok(), qPrintable(after.error));
     QCOMPARE(after.status, 200);
@@ -583,6 +586,7 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing_data()
     QTest::newRow("substitution") << QStringLiteral("$(touch pwned)");
     QTest::newRow("option") << QStringLiteral("--help");
     QTest::newRow("path") << QStringLiteral("../../etc");
+    QTest::newRow("dots only") << QStringLiteral("...");
     QTest::newRow("empty") << QString();
 }
 
@@ -625,6 +629,29 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
     // Viewed again: opened again, reported once.
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
     QTRY_COMPARE(WindowFixture::helpPagesShown(), (QStringList{page, page}));
+    QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
+}
+
+void TestLocalServer::helpRequestForAnotherPathOfTheSiteIsRefused()
+{
+    TForm1* started = startWindow();
+    QVERIFY(started);
+    TForm1& form = *started;
+    const quint16 port = portOf(form);
+
+    // Up the help site and past the export marker. The position after it is the sentinel: once it
+    // is taken, the help request before it was handled.
+    QCOMPARE(post(port, "action=help:../../admin/secret#").status, 200);
+    QCOMPARE(post(port, "action=setlatlong\nLat=1.5\nLong=2").status, 200);
+    QTRY_COMPARE(form.session().latitude, QStringLiteral("1.5"));
+    QVERIFY(!form.helpRequest.pending);
+    QVERIFY(WindowFixture::helpPagesShown().isEmpty());
+    QVERIFY(form.MemoLog->toPlainText().contains(
+        QStringLiteral("A help page was not opened: \"../../admin/secret#\" is not a help topic")));
+
+    // A topic still opens its page.
+    QCOMPARE(post(port, "action=help:gitpush").status, 200);
+    QTRY_COMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.test/saas/gitpush?do=export_xhtml")});
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 }
 

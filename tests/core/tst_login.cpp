@@ -1,4 +1,5 @@
 // Login and logout in the running main window against the fake coordination service.
+#include "core/BrowserProfile.h"
 #include "core/LocalHttpServer.h"
 #include "core/LoginLogic.h"
 #include "core/OutsideAddresses.h"
@@ -77,6 +78,8 @@ private slots:
     void earlierWork_data();
     void earlierWork();
     void noOrganisationCode();
+    void fullHomeFolderIsTold_data();
+    void fullHomeFolderIsTold();
     void reloginAndLogoutAtExit();
     void noLogoutWithoutLogin();
     void passwordField();
@@ -303,10 +306,12 @@ void TestLogin::refusedLogin()
     QFETCH(bool, logged);
     api_->setDefault(QStringLiteral("silentLogin"), reply);
     QString ini;
+    QString tried = api_->url(QStringLiteral("silentLogin"));
     if (QByteArray(QTest::currentDataTag()) == "refused connection") {
         QTcpServer closed; // a free port, closed again before the login
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:%1/v1/api/\n").arg(closed.serverPort());
+        tried = QStringLiteral("http://127.0.0.1:%1/v1/api/silentLogin").arg(closed.serverPort());
     }
     auto form = startForm(ini);
     QVERIFY(form);
@@ -316,12 +321,17 @@ void TestLogin::refusedLogin()
             .caption(TextMatch::key(QStringLiteral("msg000")))
             .buttons({DlgButton::Yes, DlgButton::Cancel});
     else
-        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg000f")));
+        // The member learns where the client knocked and which setting says so.
+        dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg000f"), {tried})));
 
     typeCredentials(*form, QStringLiteral(" bob "), QStringLiteral("pw "));
     form->ButtonStartStopClick();
 
     VERIFY_DIALOGS_DONE(*dialogs_);
+    if (!asks) {
+        const QString told = dialogs_->messages().value(0);
+        QVERIFY2(told.contains(tried) && told.contains(QLatin1String("SystemAPIurl")), qPrintable(told));
+    }
     QCOMPARE(form->usernameEdit->text(), QStringLiteral("bob"));
     QCOMPARE(form->passwordEdit->text(), QStringLiteral("pw"));
     QVERIFY(!form->loggedIn());
@@ -438,6 +448,52 @@ void TestLogin::noOrganisationCode()
     QCOMPARE(readAll(install_->profileDir() + QStringLiteral(".zav-git-token")), QByteArray(",s1,1.2.3.4"));
 }
 
+void TestLogin::fullHomeFolderIsTold_data()
+{
+    QTest::addColumn<int>("room"); // the bytes a file can grow to
+    QTest::addColumn<bool>("sessionFileWritten");
+    QTest::newRow("no room at all") << 0 << false;
+    QTest::newRow("room for the session file only") << 64 << true;
+}
+
+void TestLogin::fullHomeFolderIsTold()
+{
+    QFETCH(int, room);
+    QFETCH(bool, sessionFileWritten);
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
+    auto form = startForm();
+    QVERIFY(form);
+    typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
+    const QString tokenFile = install_->profileDir() + QStringLiteral(".zav-git-token");
+    if (!sessionFileWritten)
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg670")));
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg671")));
+    // The browser's profile was prepared at an earlier start: the files of this login are the new ones.
+    QVERIFY(prepareBrowserProfile(install_->exeFile(QStringLiteral("browserinstance")), nullptr));
+    {
+        const FileSizeLimit full{rlim_t(room)};
+        QVERIFY(full.ok());
+        QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    }
+    VERIFY_DIALOGS_DONE(*dialogs_);
+
+    // Each message names the file and why it could not be written.
+    const QStringList messages = dialogs_->messages();
+    QCOMPARE(messages.size(), sessionFileWritten ? 1 : 2);
+    if (!sessionFileWritten)
+        QVERIFY2(messages.first().contains(tokenFile) && messages.first().contains(QLatin1String("File too large")),
+                 qPrintable(messages.first()));
+    QVERIFY2(messages.last().contains(QLatin1String("duvarezi-open-"))
+                 && messages.last().contains(QLatin1String("File too large")),
+             qPrintable(messages.last()));
+    QCOMPARE(readAll(tokenFile), sessionFileWritten ? QByteArray("org1,s1,1.2.3.4") : QByteArray("<missing>"));
+    // The login goes on without the web application.
+    QVERIFY(form->loggedIn());
+    QVERIFY(desktop_->opened.isEmpty());
+    QVERIFY(form->PageControl1->tabBar()->isVisible());
+    QCOMPARE(api_->requestCount(QStringLiteral("getUserMemberships")), 1);
+}
+
 void TestLogin::reloginAndLogoutAtExit()
 {
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
@@ -542,15 +598,22 @@ void TestLogin::creditLabelClick()
 
 void TestLogin::closeWaitsForTheCall()
 {
-    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply).delayed(200));
+    // The login's answer waits for the close: the close surely comes during the call.
+    api_->setDefault(QStringLiteral("silentLogin"), FakeReply::hanging());
     auto form = startForm();
     QVERIFY(form);
     QSignalSpy granted(form, &TForm1::closeGranted);
     bool loggedInAtClose = true;
-    QTimer::singleShot(20, form, [&] {
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, form, [&] {
+        if (api_->hangingCount() == 0)
+            return;
+        closer.stop();
         loggedInAtClose = form->loggedIn();
         form->close();
+        api_->releaseHanging(FakeReply::bytes(okReply));
     });
+    closer.start(10);
     typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
     QVERIFY(!loggedInAtClose);   // the close came during the call ...

@@ -117,6 +117,9 @@ void TestPostedActions::repoNames_data()
     QTest::newRow("option") << "-rf" << false;
     QTest::newRow("dot") << "." << false;
     QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("three dots") << "..." << false;
+    QTest::newRow("many dots") << QString(100, QLatin1Char('.')) << false;
+    QTest::newRow("dots around a name") << "..a.." << true;
     QTest::newRow("line break") << "alpha\n" << false;
     QTest::newRow("non-ASCII letter") << QStringLiteral("r\u00e9po") << false;
 }
@@ -193,8 +196,18 @@ void TestPostedActions::actions_data()
     QTest::newRow("LOGINERROR") << "action=LOGINERROR" << true << 33 << QStringList{"loginerror"};
     QTest::newRow("loginerror in small letters") << "action=loginerror" << true << 33 << QStringList{};
     QTest::newRow("help") << "action=help:gitpush" << true << 33 << QStringList{"help gitpush"};
-    QTest::newRow("help, every marker removed") << "action=xhelp:git help:push" << true << 33
-                                                << QStringList{"help xgit push"};
+    QTest::newRow("help, every marker removed") << "action=xhelp:githelp:push" << true << 33
+                                                << QStringList{"help xgitpush"};
+    // The topic becomes a path on the help site, followed by the export marker.
+    const QString notATopic = QStringLiteral("log A help page was not opened: \"%1\" is not a help topic");
+    QTest::newRow("help, up the help site") << "action=help:../../x#" << true << 33 << QStringList{notATopic.arg("../../x#")};
+    QTest::newRow("help, another path") << "action=help:wiki/start" << true << 33 << QStringList{notATopic.arg("wiki/start")};
+    QTest::newRow("help, a backslash") << "action=help:wiki\\start" << true << 33 << QStringList{notATopic.arg("wiki\\start")};
+    QTest::newRow("help, a query of its own") << "action=help:start?do=edit" << true << 33
+                                              << QStringList{notATopic.arg("start?do=edit")};
+    QTest::newRow("help, a blank (once a marker is removed)") << "action=xhelp:git help:push" << true << 33
+                                                              << QStringList{notATopic.arg("xgit push")};
+    QTest::newRow("help, no topic") << "action=help:" << true << 33 << QStringList{notATopic.arg("")};
     QTest::newRow("unknown action") << "action=dance" << true << 33 << QStringList{};
     QTest::newRow("no action") << "Repo=alpha" << true << 33 << QStringList{};
     QTest::newRow("empty") << "" << true << 33 << QStringList{};

@@ -1,13 +1,18 @@
 // The system asks the client to end (SIGTERM at log-out, SIGINT from Ctrl+C, SIGHUP when the
 // terminal goes): a logged-in client, against the fake service, sends its logout, removes the
-// session files and keeps the reminder of unpushed work, without asking anything.
+// session files and keeps the reminder of unpushed work, without asking anything; the program's
+// loop then ends, also with more captures than a close by the member would ask about.
 #include "core/TForm1.h"
 #include "git/GitContext.h"
 #include "platform/TerminationSignals.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/TcaptureFrm.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +32,7 @@ private slots:
     void signalEndsTheSessionWithoutQuestions_data();
     void signalEndsTheSessionWithoutQuestions();
     void openModalWindowIsDismissedFirst();
+    void signalEndsTheProgramWithManyCaptures();
     void ignoredSignalStaysIgnored();
 };
 
@@ -101,6 +107,45 @@ void TestSignalShutdown::openModalWindowIsDismissedFirst()
     QVERIFY(returned);
     QVERIFY(!closingWhenReturned);
     QCOMPARE(fixture.api().requestCount(QStringLiteral("silentLogout")), 1);
+}
+
+void TestSignalShutdown::signalEndsTheProgramWithManyCaptures()
+{
+    WindowFixture fixture;
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    // More captures than the close question lets go without asking.
+    QByteArray kept;
+    for (int i = 0; i < 16; ++i)
+        kept += "clip " + QByteArray::number(i) + '\n';
+    QVERIFY(fixture.install().writeExeFile(QStringLiteral("captures.txt"), kept));
+    TForm1* form = fixture.startLoggedIn();
+    QVERIFY(form);
+    {
+        TcaptureFrm capture(form->captureHost());
+        QCOMPARE(capture.capListBox->count(), 16);
+        form->show();
+        capture.show();
+
+        // As the program runs: the granted close ends the event loop, and the quit closes every window.
+        const QMetaObject::Connection ends =
+            QObject::connect(form, &TForm1::closeGranted, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, form, [] { ::kill(::getpid(), SIGTERM); });
+        // A loop that is not ended in time is ended with a code that fails the test.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, qApp, [] { QCoreApplication::exit(2); });
+        deadline.start(30000);
+        const int exitCode = QCoreApplication::exec();
+        QObject::disconnect(ends);
+
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!form->isVisible());
+        QVERIFY(fixture.dialogs().questions().isEmpty());
+        QCOMPARE(fixture.api().requestCount(QStringLiteral("silentLogout")), 1);
+        QVERIFY(!QFile::exists(fixture.install().profileDir() + QStringLiteral(".zav-git-token")));
+    }
+    // The capture window went as it goes at the program's end: every capture is kept.
+    QCOMPARE(readAll(fixture.install().exeFile(QStringLiteral("captures.txt"))), kept);
 }
 
 void TestSignalShutdown::ignoredSignalStaysIgnored()

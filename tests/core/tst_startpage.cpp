@@ -1,6 +1,7 @@
 // The Info page: the page of "InfoHTML" (a file, or a web page kept in a cache file), the hot
 // message after login, its Reload and copying from it.
 #include "core/AppErrors.h"
+#include "core/ServiceClient.h"
 #include "core/StartPageLoader.h"
 #include "core/TForm1.h"
 #include "tests/support/TestFiles.h"
@@ -14,10 +15,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -53,8 +56,11 @@ private slots:
 
     void hotMessageAfterLoginThenTheInfoHtmlPage();
     void webInfoHtmlIsNotReplacedByTheHotMessage();
+    void hotMessageThatFailsLeavesThePage_data();
     void hotMessageThatFailsLeavesThePage();
+    void infoPageVisitsLeaveNoPagesBehind();
     void reloadReloadsWhatTheHelperShowed();
+    void linksToLocalFilesShowOnlyTheClientsOwnPages();
     void controlCCopies_data();
     void controlCCopies();
 
@@ -77,6 +83,7 @@ void TestStartPage::init()
 
 void TestStartPage::cleanup()
 {
+    serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
     view_.reset();
     if (api_)
         VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -207,7 +214,7 @@ void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nInfoHTML=") + api_->url(QStringLiteral("info")) + QLatin1Char('\n')));
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    // Switching pages by program is no choice of the member's: nothing is fetched.
+    // The login finds the Info page in front already: only the hot message is fetched.
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 0);
 
     WindowFixture::choosePage(*form, form->tsLog);
@@ -225,14 +232,44 @@ void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 1);
 }
 
+Q_DECLARE_METATYPE(FakeReply)
+
+void TestStartPage::hotMessageThatFailsLeavesThePage_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("404") << FakeReply::text(QStringLiteral("no message"), 404);
+    // A byte every 500 ms: 20 s for the page, against a deadline of 2 s.
+    QTest::newRow("a byte at a time") << FakeReply::text(QStringLiteral("<p>") + QString(37, QLatin1Char('x'))).trickled(1, 500);
+}
+
 void TestStartPage::hotMessageThatFailsLeavesThePage()
 {
-    api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QStringLiteral("no message"), 404));
+    QFETCH(FakeReply, reply);
+    api_->setDefault(QStringLiteral("getHotMessage"), reply);
+    serviceClient().setTimeoutMs(2000);
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(form->start->toPlainText().contains(kWelcome));
     QVERIFY(fixture_->logLines().contains(QStringLiteral("Could not load ") + api_->url(QStringLiteral("getHotMessage"), {QStringLiteral("1.0.0.1")})));
     QVERIFY(!QFile::exists(install_->exeFile(QStringLiteral("remoteMsg.html"))));
+}
+
+void TestStartPage::infoPageVisitsLeaveNoPagesBehind()
+{
+    api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QStringLiteral("<p>Hot news</p>")));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    WindowFixture::choosePage(*form, form->tsLog);
+    WindowFixture::choosePage(*form, form->tsStart);
+    const QPointer<QTextDocument> first = form->start->document();
+    const qsizetype live = form->start->findChildren<QTextDocument*>().size();
+    for (int visit = 0; visit < 100; ++visit) {
+        WindowFixture::choosePage(*form, form->tsLog);
+        WindowFixture::choosePage(*form, form->tsStart);
+    }
+    QVERIFY(form->start->toPlainText().contains(kOffice));
+    QVERIFY(first.isNull());
+    QCOMPARE(form->start->findChildren<QTextDocument*>().size(), live);
 }
 
 void TestStartPage::reloadReloadsWhatTheHelperShowed()
@@ -245,6 +282,30 @@ void TestStartPage::reloadReloadsWhatTheHelperShowed()
     QVERIFY(form->start->toPlainText().contains(kWelcome));
     QCOMPARE(form->startViewHelper->history().size(), 1);
     QCOMPARE(form->BrowserMenu->actions(), (QList<QAction*>{form->goBack, form->goForward, form->reloadHome}));
+}
+
+void TestStartPage::linksToLocalFilesShowOnlyTheClientsOwnPages()
+{
+    // A page from the service links a file of the member's; another links one of the client's own.
+    const QString secret = install_->root() + QStringLiteral("notes.html");
+    QVERIFY(TempInstall::writeFile(secret, "<p>TOP SECRET</p>"));
+    api_->setDefault(QStringLiteral("getHotMessage"),
+                     FakeReply::text(QStringLiteral("<p>Hot news</p><a href=\"%1\">notes</a>").arg(secret)));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
+    const QStringList openedAtLogin = desktop_->opened; // the web application
+
+    for (const QString& link : {secret, QStringLiteral("/etc/passwd"), install_->exeFile(QStringLiteral("../notes.html"))})
+        emit form->start->linkClicked(link);
+    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
+    QVERIFY(!form->start->toPlainText().contains(QLatin1String("TOP SECRET")));
+    QCOMPARE(form->startViewHelper->history().size(), 1);
+    QCOMPARE(desktop_->opened, openedAtLogin);
+
+    emit form->start->linkClicked(install_->exeFile(QStringLiteral("defaultOffice.html")));
+    QVERIFY(form->start->toPlainText().contains(kOffice));
+    QCOMPARE(form->startViewHelper->history().size(), 2);
 }
 
 void TestStartPage::controlCCopies_data()

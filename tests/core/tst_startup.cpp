@@ -65,6 +65,7 @@ private slots:
     void closeQuery_data();
     void closeQuery();
     void destructionRemovesSessionFiles();
+    void membersFolderIsMadePrivateAtStart();
     void exceptionHandler_data();
     void exceptionHandler();
     void exceptionHandlerSurvivesABrokenTranslation();
@@ -380,6 +381,23 @@ void TestStartup::destructionRemovesSessionFiles()
     form.reset();
     QVERIFY(QFile::exists(inst->profileDir() + QStringLiteral(".zav-git-token")));
     QVERIFY(dialogs_->calls().isEmpty());
+}
+
+void TestStartup::membersFolderIsMadePrivateAtStart()
+{
+    auto inst = install(QStringLiteral("[System]\nTrLanguage=ml\n[Work]\nWorkFolderRoot=${DATA}\n"));
+    // As an earlier version left it: private keys in a folder every user may list and read.
+    QVERIFY(inst->writeExeFile(QStringLiteral("members/shop_Ann.priv"), "key"));
+    const QString members = inst->exeFile(QStringLiteral("members"));
+    QVERIFY(QFile::setPermissions(members, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                               | QFileDevice::ExeOther));
+    TForm1 form;
+    QCOMPARE(form.FormCreate(), StartupResult::Ok);
+    QCOMPARE(modeOf(members), 0700);
+    QCOMPARE(readAll(members + QStringLiteral("/shop_Ann.priv")), QByteArray("key"));
+    QVERIFY(dialogs_->calls().isEmpty());
+    form.FormDestroy();
 }
 
 namespace {

@@ -11,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -78,7 +77,6 @@ void TestUsageEvents::init()
     host_.sessionValues.versionText = QStringLiteral("1.2.3.4");
     host_.identityText = QStringLiteral("bob");
     serviceClient().setHost(&host_);
-    serviceClient().setTimeoutMs(2000);
     dialogs_ = std::make_unique<InstalledDialogs>();
 }
 
@@ -88,7 +86,6 @@ void TestUsageEvents::cleanup()
     QTRY_VERIFY((site_->hangingCount() > 0 && (site_->releaseHanging(), false)) || !usageEventsPending());
     dialogs_.reset();
     serviceClient().setHost(nullptr);
-    serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
     site_.reset();
     api_.reset();
     english_.reset();
@@ -152,13 +149,15 @@ void TestUsageEvents::eventsLeaveInOrderWithoutWaiting()
 {
     // A host that takes each event and answers only when told: nothing waits for it.
     site_->setDefault(QStringLiteral("e"), FakeReply::hanging());
-    QElapsedTimer clock;
-    clock.start();
+    // Sentinel: a queued call runs in any event loop that waits for an answer.
+    bool waited = false;
+    QObject sentinel; // goes with this function, and its queued call with it
+    QMetaObject::invokeMethod(&sentinel, [&] { waited = true; }, Qt::QueuedConnection);
     for (const char* page : {"STARTED", "LOGIN", "gitpush"}) {
         host_.identityText = QString::fromLatin1(page).toLower();
         sendUsageEvent(QString::fromLatin1(page), QStringLiteral("ev"));
     }
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!waited);
     QVERIFY(usageEventsPending());
     // One at a time: the next leaves when the one before it has its answer.
     for (int sent = 1; sent <= 3; ++sent) {
@@ -296,10 +295,11 @@ void TestUsageEvents::probeDoesNotWait()
     outside.probeUrl = QStringLiteral("http://127.0.0.1:%1/probe").arg(site_->port());
     setOutsideAddresses(outside);
 
-    QElapsedTimer clock;
-    clock.start();
+    bool waited = false; // the sentinel, as above
+    QObject sentinel;
+    QMetaObject::invokeMethod(&sentinel, [&] { waited = true; }, Qt::QueuedConnection);
     probeConnectivity();
-    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!waited);
     QTRY_COMPARE(site_->hangingCount(), 1);
     QVERIFY(host_.entries.isEmpty());
     QVERIFY(dialogs_->calls().isEmpty());

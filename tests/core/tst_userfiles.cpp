@@ -41,7 +41,7 @@ private slots:
     void writesOwnerOnlyWithoutLineEnd();
     void replacesAPlantedSymlink();
     void unknownProfileEndsTheProgram();
-    void failedWriteIsLogged();
+    void failedWriteIsToldAndLogged();
     void fullDiskLeavesNoPartOfASessionFile();
     void unsavedReminderIsShownToTheMember();
     void copiesFilesByteForByte();
@@ -124,15 +124,17 @@ void TestUserFiles::unknownProfileEndsTheProgram()
     QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
 }
 
-void TestUserFiles::failedWriteIsLogged()
+void TestUserFiles::failedWriteIsToldAndLogged()
 {
     ScopedEnvironment env;
-    env.set("USERPROFILE", install_->root() + QStringLiteral("no such folder"));
+    const QString folder = install_->root() + QStringLiteral("no such folder/");
+    env.set("USERPROFILE", folder);
+    dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg670"), {folder + QStringLiteral(".zav-pb-token"),
+                                                                          QStringLiteral("No such file or directory")})));
     QVERIFY(!writeStringToUserFile(QStringLiteral("tok"), QStringLiteral(".zav-pb-token")));
-    QCOMPARE(host_.entries.size(), 1);
-    QVERIFY2(host_.entries.at(0).startsWith(QLatin1String("Could not write .zav-pb-token: ")), qPrintable(host_.entries.at(0)));
-    QVERIFY(host_.entries.at(0).size() > 31);
-    QVERIFY(dialogs_->calls().isEmpty());
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 1);
+    QCOMPARE(host_.entries, QStringList{QStringLiteral("Could not write .zav-pb-token: No such file or directory")});
     QVERIFY(!platform::AppControl::terminateRequested());
 }
 
@@ -207,11 +209,15 @@ void TestUserFiles::copiesFilesByteForByte()
     QCOMPARE(readAll(path), key);
     QCOMPARE(modeOf(path), 0600);
 
-    // A source that cannot be read leaves a clear line and writes nothing.
-    QVERIFY(!copyFileToUserFile(install_->exeFile(QStringLiteral("members/missing.priv")), QStringLiteral(".zav-other")));
+    // A source that cannot be read is told, naming both files, and writes nothing.
+    const QString missing = install_->exeFile(QStringLiteral("members/missing.priv"));
+    QVERIFY(!copyFileToUserFile(missing, QStringLiteral(".zav-other")));
     QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-other")));
     QCOMPARE(host_.entries.size(), 1);
     QVERIFY(host_.entries.at(0).startsWith(QLatin1String("Could not write .zav-other: ")));
+    QCOMPARE(dialogs_->messages().size(), 1);
+    const QString told = dialogs_->messages().first();
+    QVERIFY2(told.contains(install_->profileDir() + QStringLiteral(".zav-other")) && told.contains(missing), qPrintable(told));
 }
 
 void TestUserFiles::textNamingAFileIsWrittenAsText()

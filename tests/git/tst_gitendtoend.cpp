@@ -14,7 +14,6 @@
 #include "tests/support/WindowFixture.h"
 
 #include <QAction>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -28,6 +27,8 @@ namespace {
 
 const LoginValues member;
 constexpr int runTimeoutMs = 30000;
+// The wait before the push that follows a clone: longer than any test, which lets it expire.
+constexpr int pushDelayMs = 3600 * 1000;
 
 } // namespace
 
@@ -39,12 +40,16 @@ private slots:
     void cleanup();
 
     void cloneThenPushTheDefaultFiles();
+    void firstPushOnAMachineWithoutAGitAddress();
+    void failingCommitPushesNothing();
     void editCommitAndPush();
     void pullTwice();
     void rejectedPushKeepsTheWork();
     void textsEndingInABackslashArriveWhole();
     void cloneWithItsOwnDefaultFiles();
     void cloneThatFails();
+    void cloneIntoAnEmptyFolder_data();
+    void cloneIntoAnEmptyFolder();
     void cloneIntoARepositoryOfAnotherOrganisation();
     void browsingDuringACloneKeepsItsFolder();
 
@@ -78,7 +83,9 @@ void TestGitEndToEnd::init()
     git_ = std::make_unique<GitFixture>(options);
     QVERIFY2(git_->isValid(), qPrintable(git_->errorString()));
     repo_ = git_->dataDir() + QStringLiteral("shop/");
-    fixture_ = std::make_unique<WindowFixture>(git_->install());
+    WindowOptions window;
+    window.intervals.delayedPushMs = pushDelayMs;
+    fixture_ = std::make_unique<WindowFixture>(git_->install(), window);
     QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
     api_ = &fixture_->api();
     dialogs_ = &fixture_->dialogs();
@@ -149,11 +156,6 @@ QString TestGitEndToEnd::hookUrl() const
 void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
 {
     // The data folder has no repository yet: the first one is greeted.
-    QElapsedTimer sincePushOffered;
-    connect(form_, &TForm1::batchFinished, this, [&](const QString& script) {
-        if (script == scripts::clone)
-            sincePushOffered.start();
-    });
     startClone(GitFixture::cloneUrl());
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes)
@@ -177,13 +179,13 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(form_->selectedFolder(), repo_);
     QVERIFY(!form_->watcherStopped);
 
-    // The push waits 500 ms, so that it is a run of its own.
+    // The push waits for its timer, so that it is a run of its own.
     QVERIFY(form_->PushTimer);
-    QCOMPARE(form_->PushTimer->interval(), 500);
+    QVERIFY(form_->PushTimer->isActive());
+    QCOMPARE(form_->PushTimer->interval(), pushDelayMs);
     QVERIFY(!form_->batchRunning());
+    QVERIFY(expireTimer(*form_->PushTimer));
     QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
-    // A coarse timer may fire up to 5 % early.
-    QVERIFY2(sincePushOffered.isValid() && sincePushOffered.elapsed() >= 470, qPrintable(QString::number(sincePushOffered.elapsed())));
     QVERIFY(!form_->PushTimer);
     QCOMPARE(form_->currentBatch(), scripts::addAndSend);
     QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});
@@ -202,6 +204,57 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QVERIFY(dialogs_->messages().size() == 1); // no error reported
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
+}
+
+void TestGitEndToEnd::firstPushOnAMachineWithoutAGitAddress()
+{
+    // A new machine: Git knows no name and no address, and may not guess one.
+    QVERIFY(git_->install().writeProfileFile(QStringLiteral(".gitconfig"),
+                                             "[user]\n\tuseConfigOnly = true\n[init]\n\tdefaultBranch = main\n"));
+    startClone(GitFixture::cloneUrl());
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes);
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
+    QVERIFY(expireTimer(*form_->PushTimer));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY2(!dialogs_->shown(TextMatch::key(QStringLiteral("msg089"))), qPrintable(runLog()));
+    // The default files arrived, committed in the member's name with the address made for them.
+    QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Added .gitignore and .gitattributes"));
+    QCOMPARE(git_->remoteLog(QStringLiteral("%an <%ae>")).value(0), QStringLiteral("Ann Lee <ann@acme.invalid>"));
+    QVERIFY(!form_->session().isRepoModified(repo_));
+}
+
+void TestGitEndToEnd::failingCommitPushesNothing()
+{
+    // A commit of the member's waits to be pushed; the next commit is refused (here by a hook).
+    QVERIFY(!plainClone().isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("earlier.txt"), "earlier\n"));
+    QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("earlier.txt")}, repo_).ok());
+    QVERIFY(git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("earlier")}, repo_).ok());
+    const QString hook = repo_ + QStringLiteral(".git/hooks/pre-commit");
+    QVERIFY(TempInstall::writeFile(hook, "#!/bin/sh\necho 'the checks of this repository refuse the commit'\nexit 1\n"));
+    QVERIFY(QFile::setPermissions(hook, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("new.txt"), "new\n"));
+    form_->gitContext().session().addModifiedRepo(repo_);
+    appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED new.txt"));
+    answer_->fill = [](TForm2& window) {
+        window.gitAddWhat->setText(QStringLiteral("-A"));
+        window.commTitle->setText(QStringLiteral("New"));
+        window.CommitMsg->setPlainText(QStringLiteral("new file"));
+    };
+
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    form_->gitaddSend->trigger();
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("error: the commit failed, so nothing was pushed")));
+    // Nothing left the machine, and the work still counts as not pushed.
+    QCOMPARE(git_->remoteLog(), QStringList{QStringLiteral("Initial commit")});
+    QVERIFY(GitFixture::fileLines(git_->hookLog()).isEmpty());
+    QVERIFY(form_->session().isRepoModified(repo_));
+    QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("ADDED new.txt\r\n"));
 }
 
 void TestGitEndToEnd::editCommitAndPush()
@@ -340,6 +393,35 @@ void TestGitEndToEnd::cloneThatFails()
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
+}
+
+void TestGitEndToEnd::cloneIntoAnEmptyFolder_data()
+{
+    QTest::addColumn<QByteArray>("hidden"); // a file in the folder before the clone; empty: none
+    QTest::newRow("an empty folder is new") << QByteArray();
+    QTest::newRow("a folder holding a hidden file is not") << QByteArray(".keep");
+}
+
+void TestGitEndToEnd::cloneIntoAnEmptyFolder()
+{
+    QFETCH(QByteArray, hidden);
+    // The member made the folder before cloning into it; git clones into an empty one.
+    QVERIFY(QDir().mkpath(repo_));
+    if (!hidden.isEmpty())
+        QVERIFY(TempInstall::writeFile(repo_ + QString::fromLatin1(hidden), "x\n"));
+    startClone(GitFixture::cloneUrl());
+    if (hidden.isEmpty()) {
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
+    } else {
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
+    }
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(QFileInfo::exists(repo_ + QStringLiteral(".git/hooks/pre-push")), hidden.isEmpty());
+    QCOMPARE(QFileInfo::exists(repo_ + QStringLiteral(".gitignore")), hidden.isEmpty());
+    QCOMPARE(form_->session().pulledRepos.isPulled(QStringLiteral("shop")), hidden.isEmpty());
+    QCOMPARE(dialogs_->messages().size(), hidden.isEmpty() ? 0 : 2);
 }
 
 void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()

@@ -8,6 +8,17 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <private/qtextengine_p.h>
+
+namespace {
+
+// The log's pieces in kilobytes instead of megabytes: entries of a few pieces meet every edge the
+// client's entries meet (pieces, paragraph groups of lines, line ends where pieces are cut) at a
+// small part of the cost. A piece holds several paragraph groups of the lines below.
+constexpr qsizetype piece = 8 * 1024;
+
+} // namespace
+
 class TestLogAppend : public QObject {
     Q_OBJECT
 
@@ -75,7 +86,7 @@ void TestLogAppend::largeEntryReachesTheLogWhole()
     const QStringList lines{QStringLiteral("remote: Counting objects: 100% (5/5), done."), QString(),
                             QStringLiteral("\"quoted\" and back\\slash"), QStringLiteral("naïve ✓ ünïcode"),
                             QStringLiteral("carriage\r return")};
-    while (entry.size() < 3 * 1024 * 1024)
+    while (entry.size() < 3 * piece)
         for (const QString& line : lines)
             entry += line + QLatin1Char('\n');
     QPlainTextEdit pieced;
@@ -89,9 +100,9 @@ void TestLogAppend::largeEntryReachesTheLogWhole()
     if (taken) {
         QString only = entry;
         only.detach();
-        appendLogEntry(pieced, std::move(only));
+        appendLogEntry(pieced, std::move(only), piece);
     } else {
-        appendLogEntry(pieced, entry);
+        appendLogEntry(pieced, entry, piece);
         // A text the caller still holds is read, never changed where it lies.
         QVERIFY(!entry.contains(QChar::LineSeparator));
     }
@@ -102,7 +113,7 @@ void TestLogAppend::largeEntryReachesTheLogWhole()
     for (QTextBlock block = pieced.document()->firstBlock(); block.isValid(); block = block.next())
         QVERIFY(block.text().count(QChar::LineSeparator) < 128);
     // And a short entry after it is a line of its own, as ever.
-    appendLogEntry(pieced, QStringLiteral("next"));
+    appendLogEntry(pieced, QStringLiteral("next"), piece);
     QCOMPARE(pieced.document()->lastBlock().text(), QStringLiteral("next"));
 }
 
@@ -121,7 +132,7 @@ void TestLogAppend::oddLargeEntriesReadAsOneInsertion_data()
     QTest::newRow("non-ASCII, no final line feed") << QStringLiteral("naïve ✓ ünïcode \"quoted\" back\\slash 😀\n")
                                                     << QStringLiteral("final line without a line feed");
     QTest::newRow("empty lines") << QStringLiteral("\n") << QStringLiteral("\n\n");
-    QTest::newRow("a line longer than a piece") << QString(1536 * 1024, QLatin1Char('x')) + QStringLiteral("ü\n")
+    QTest::newRow("a line longer than a piece") << QString(piece + piece / 2, QLatin1Char('x')) + QStringLiteral("ü\n")
                                                 << QStringLiteral("short");
     QTest::newRow("mostly plain, one odd line") << QStringLiteral("plain line of output\n")
                                                 << QStringLiteral("odd\r\nline\rend");
@@ -132,7 +143,7 @@ void TestLogAppend::oddLargeEntriesReadAsOneInsertion()
     QFETCH(QString, line);
     QFETCH(QString, tail);
     QString entry;
-    while (entry.size() < 2 * 1024 * 1024 + 17)
+    while (entry.size() < 2 * piece + 17)
         entry += line;
     entry += tail;
     QPlainTextEdit pieced;
@@ -144,11 +155,14 @@ void TestLogAppend::oddLargeEntriesReadAsOneInsertion()
     whole.appendPlainText(entry);
     QString only = entry;
     only.detach();
-    appendLogEntry(pieced, std::move(only));
+    appendLogEntry(pieced, std::move(only), piece);
     QCOMPARE(pieced.toPlainText(), whole.toPlainText());
     // Nothing more is held than the text reads: a carriage return before a line feed goes, as ever.
     QCOMPARE(pieced.document()->characterCount(), whole.document()->characterCount());
-    appendLogEntry(pieced, QStringLiteral("next"));
+    // However its lines end, no paragraph holds more than a group of them.
+    for (QTextBlock block = pieced.document()->firstBlock(); block.isValid(); block = block.next())
+        QVERIFY2(block.text().count(QChar::LineSeparator) < 128, qPrintable(QString::number(block.blockNumber())));
+    appendLogEntry(pieced, QStringLiteral("next"), piece);
     whole.appendPlainText(QStringLiteral("next"));
     QCOMPARE(pieced.toPlainText(), whole.toPlainText());
 }
@@ -176,9 +190,9 @@ void TestLogAppend::logAtItsEndStaysThere()
     QScrollBar* bar = log.verticalScrollBar();
     bar->setValue(atEnd ? bar->maximum() : 0);
     QString entry;
-    while (entry.size() < (large ? 2 * 1024 * 1024 : 10))
+    while (entry.size() < (large ? 2 * piece : 10))
         entry += QStringLiteral("output line\n");
-    appendLogEntry(log, entry);
+    appendLogEntry(log, entry, piece);
     QVERIFY(bar->maximum() > 0);
     if (atEnd)
         QCOMPARE(bar->value(), bar->maximum());
@@ -219,7 +233,7 @@ void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
     for (QPlainTextEdit* log : {held, plain}) {
         pages.setCurrentWidget(log);
         for (int i = 0; i < 100; ++i)
-            appendLogEntry(*log, QStringLiteral("earlier %1").arg(i));
+            appendLogEntry(*log, QStringLiteral("earlier %1").arg(i), piece);
         QScrollBar* bar = log->verticalScrollBar();
         bar->setValue(atEnd ? bar->maximum() : 0);
     }
@@ -228,10 +242,12 @@ void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
                             QStringLiteral("last")};
     QStringList entries;
     if (large) {
+        // Several, one after the other, as a history's pieces come.
         QString entry;
-        while (entry.size() < 2 * 1024 * 1024)
+        while (entry.size() < 2 * piece)
             entry += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        entries.append(entry);
+        for (int i = 0; i < 5; ++i)
+            entries.append(entry + QString::number(i));
     } else {
         for (int i = 0; i < 200; ++i)
             entries.append(lines.at(i % lines.size()) + QString::number(i));
@@ -241,10 +257,13 @@ void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
     QVERIFY(!held->isVisible());
     for (QPlainTextEdit* log : {held, plain})
         for (const QString& entry : entries)
-            appendLogEntry(*log, entry);
-    // Nothing of it laid out while hidden.
-    for (QTextBlock block = held->document()->findBlockByNumber(blocksBefore); block.isValid(); block = block.next())
+            appendLogEntry(*log, entry, piece);
+    // Nothing of it laid out while hidden, nor shaped: a layout cleared of its lines keeps its
+    // shaped text, which for a paragraph of many lines costs more than the text.
+    for (QTextBlock block = held->document()->findBlockByNumber(blocksBefore); block.isValid(); block = block.next()) {
         QVERIFY2(block.layout()->lineCount() == 0, qPrintable(QString::number(block.blockNumber())));
+        QVERIFY2(!block.layout()->engine()->layoutData, qPrintable(QString::number(block.blockNumber())));
+    }
     QCOMPARE(held->toPlainText(), plain->toPlainText());
 
     for (QPlainTextEdit* log : {held, plain})
@@ -256,10 +275,10 @@ void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
     QCOMPARE(heldBar->value(), plainBar->value());
     QCOMPARE(held->textCursor().position(), plain->textCursor().position());
     // Shown, it lays out new lines and follows them as ever.
-    appendLogEntry(*held, QStringLiteral("after"));
+    appendLogEntry(*held, QStringLiteral("after"), piece);
     QVERIFY(held->document()->lastBlock().layout()->lineCount() > 0);
     pages.setCurrentWidget(plain);
-    appendLogEntry(*plain, QStringLiteral("after"));
+    appendLogEntry(*plain, QStringLiteral("after"), piece);
     QCOMPARE(heldBar->value(), plainBar->value());
     QCOMPARE(held->toPlainText(), plain->toPlainText());
 }

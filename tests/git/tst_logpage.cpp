@@ -43,8 +43,8 @@ private slots:
 private:
     // Commits everything in the repository; the new commit's hash, empty on failure.
     [[nodiscard]] QString commitAll(const QString& message);
-    // Selects `text` in the log (the first place it occurs; with `withBreak` up to the next line's
-    // start) and releases the left mouse button over the log.
+    // Selects `text` in the log (the first place it occurs; with `withBreak` the line break after
+    // it too) and releases the left mouse button over the log.
     void selectInLog(const QString& text, bool withBreak = false);
     [[nodiscard]] bool waitForScript(const QString& script);
     [[nodiscard]] QStringList reported() const;
@@ -84,9 +84,11 @@ void TestLogPage::init()
     repo_ = git_->dataDir() + QStringLiteral("shop/");
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a1\n"));
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b1\n"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("docs/c.txt"), "c1\n"));
     v1_ = commitAll(QStringLiteral("First version"));
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a2\n"));
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b2\n"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("docs/c.txt"), "c2\n"));
     v2_ = commitAll(signature + QStringLiteral(" Second version"));
     QVERIFY(!v1_.isEmpty() && !v2_.isEmpty());
     QVERIFY(form_->selectTreeFolder(repo_));
@@ -114,11 +116,8 @@ void TestLogPage::selectInLog(const QString& text, bool withBreak)
 {
     QTextCursor found = form_->MemoLog->document()->find(text);
     QVERIFY2(!found.isNull(), qPrintable(text));
-    if (withBreak) {
-        found.setPosition(found.selectionStart());
-        found.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    if (withBreak)
         found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    }
     form_->MemoLog->setTextCursor(found);
     QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
@@ -139,6 +138,7 @@ void TestLogPage::historyAndSelections()
     QVERIFY(form_->gitCommitHistory->isVisible());
     form_->gitCommitHistory->trigger();
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    QVERIFY(WindowFixture::waitForHistories(*form_));
     const QStringList lines = fixture_->logLines();
     const qsizetype second = lines.indexOf(QStringLiteral("ID:") + v2_);
     QVERIFY2(second > 0, qPrintable(lines.join(QLatin1Char('\n'))));
@@ -157,7 +157,8 @@ void TestLogPage::historyAndSelections()
     QVERIFY(form_->chkId->isHidden());
     // The whole line with its break picks nothing and hides the button again.
     selectInLog(QStringLiteral("ID:") + v1_, true);
-    QVERIFY(form_->MemoLog->textCursor().selectedText().endsWith(QChar::ParagraphSeparator));
+    const QString withBreak = form_->MemoLog->textCursor().selectedText();
+    QVERIFY(withBreak.endsWith(QChar::ParagraphSeparator) || withBreak.endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
     QVERIFY(form_->revertVersion->isHidden());
 
@@ -189,6 +190,7 @@ void TestLogPage::historyAndSelections()
 void TestLogPage::clearAndRestoreWithTheRightButton()
 {
     form_->gitCommitHistory->trigger();
+    QVERIFY(WindowFixture::waitForHistories(*form_));
     const QString history = form_->MemoLog->toPlainText();
     QVERIFY(history.contains(QStringLiteral("ID:") + v1_));
     QVERIFY(form_->clrLogBtn->isEnabled() && form_->saveLogBtn->isEnabled());
@@ -212,44 +214,50 @@ void TestLogPage::clearAndRestoreWithTheRightButton()
 
 void TestLogPage::revertFilesThenTheWholeRepository()
 {
-    // No id picked yet: the history comes, the member is told to pick one.
-    QVERIFY(form_->selectTreeFolder(repo_));
-    WindowFixture::selectFiles(*form_, {QStringLiteral("a.txt")});
+    // The member works in a folder inside the repository. No id picked yet: the history comes, the
+    // member is told to pick one.
+    const QString docs = repo_ + QStringLiteral("docs/");
+    QVERIFY(form_->selectTreeFolder(docs));
+    WindowFixture::selectFiles(*form_, {QStringLiteral("c.txt")});
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg045")));
     form_->revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
     QVERIFY(!form_->batchRunning());
+    QVERIFY(WindowFixture::waitForHistories(*form_));
 
+    // The file holds work not committed: the member is asked, the file named, before it goes.
+    QVERIFY(TempInstall::writeFile(docs + QStringLiteral("c.txt"), "not committed\n"));
     selectInLog(QStringLiteral("ID:") + v1_);
     QCOMPARE(form_->session().selectedCommitId, v1_);
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg680"), {v1_.left(7), QStringLiteral("docs/c.txt")})),
+                        DlgButton::Yes)
+        .caption(TextMatch::key(QStringLiteral("msg680a")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     form_->revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    // At once: the folder marked, the id used up, the watcher stopped for the script.
-    QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
+    // At once: the repository marked, the watcher stopped for the script; the pick stays.
     QVERIFY(form_->session().isRepoModified(repo_));
-    QVERIFY(form_->session().selectedCommitId.isEmpty());
-    QVERIFY(form_->revertVersion->isHidden());
+    QCOMPARE(form_->session().selectedCommitId, v1_);
+    QVERIFY(!form_->revertVersion->isHidden());
     QVERIFY(form_->watcherStopped);
     QVERIFY(waitForScript(scripts::restoreFilesToCommit));
-    QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a1\n"));
-    QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b2\n"));
+    QCOMPARE(readAll(docs + QStringLiteral("c.txt")), QByteArray("c1\n"));
+    QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a2\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QVERIFY(!form_->watcherStopped);
 
-    // The whole repository, from the Log page's button.
-    form_->gitCommitHistory->trigger();
-    selectInLog(QStringLiteral("ID:") + v1_);
-    QVERIFY(!form_->revertVersion->isHidden());
+    // The whole repository to the same version, from the Log page's button, still in the folder.
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg003a"), {v1_.left(7)})), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg003")));
     form_->revertVersion->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->revertVersion->isHidden());
     QVERIFY(waitForScript(scripts::restoreToCommit));
+    QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a1\n"));
     QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b1\n"));
     QVERIFY(!fixture_->dialogs().shown(TextMatch::key(QStringLiteral("msg089"))));
+    QVERIFY(form_->session().isRepoModified(repo_));
+    QVERIFY(form_->selectTreeFolder(repo_));
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
 
     // The scripts' own changes were never reported; a change of the member's after them is. The
@@ -263,9 +271,12 @@ void TestLogPage::revertFilesThenTheWholeRepository()
             return QTest::qWaitFor([&] { return !reported().filter(QStringLiteral("sentinel.txt")).isEmpty(); }, 1000);
         },
         15000));
-    for (const QString& line : reported().filter(QStringLiteral(".txt")))
-        QVERIFY2(line.startsWith(QLatin1String("In Repos: shop ")) && line.endsWith(QLatin1String(" sentinel.txt")),
-                 qPrintable(line));
+    // (The member's writes may show their temporary files too: the check is on the scripts' files.)
+    for (const QString& line : reported()) {
+        QVERIFY2(line.startsWith(QLatin1String("In Repos: shop ")), qPrintable(line));
+        for (const char* restored : {" a.txt", " b.txt", " docs/c.txt"})
+            QVERIFY2(!line.endsWith(QLatin1String(restored)), qPrintable(line));
+    }
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 

@@ -52,6 +52,9 @@ void TestLogPageCommands::init()
     QVERIFY(makeWorld());
     repo_ = git_->dataDir() + QStringLiteral("shop/");
     QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), repo_}).ok());
+    // As a clone leaves it: a configuration without the repository's name would be warned about.
+    QVERIFY(
+        git_->git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), GitFixture::cloneUrl()}, repo_).ok());
     context_->selectTreeFolder(repo_);
 }
 
@@ -82,6 +85,7 @@ void TestLogPageCommands::historyOfARepository()
     context_->log(QStringLiteral("earlier line"));
 
     LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
     const QStringList expected{QStringLiteral("earlier line"),
                                QStringLiteral("----------------"),
                                QStringLiteral("ID:") + second,
@@ -106,11 +110,15 @@ void TestLogPageCommands::historyRunTwiceIsWrittenTwice()
     QVERIFY(QDir().mkpath(docs));
     context_->selectTreeFolder(docs);
     LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
     const QStringList once = context_->logLines;
     QCOMPARE(once.size(), 4);
+    // Asked for twice while the first still loads: one whole history after the other.
     LogPageCommands(*context_).showCommitHistory();
-    QCOMPARE(context_->logLines, once + once);
-    QCOMPARE(context_->logPageShown, 2);
+    LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
+    QCOMPARE(context_->logLines, once + once + once);
+    QCOMPARE(context_->logPageShown, 3);
 }
 
 void TestLogPageCommands::historyRefused_data()
@@ -127,6 +135,10 @@ void TestLogPageCommands::historyRefused()
     QVERIFY(QDir().mkpath(path));
     if (folder.startsWith(QLatin1String("elsewhere"))) {
         QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), path}).ok());
+        QVERIFY(git_->git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                           QStringLiteral("git@h:g/repo.git")},
+                          path)
+                    .ok());
         QVERIFY(TempInstall::writeFile(path + QStringLiteral("x.txt"), "x\n"));
         QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("-A")}, path).ok());
         QVERIFY(git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("x")}, path).ok());
@@ -146,6 +158,7 @@ void TestLogPageCommands::historyOfABrokenRepository()
     QVERIFY(QDir().mkpath(broken + QStringLiteral(".git")));
     context_->selectTreeFolder(broken);
     LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
     QVERIFY2(!context_->logLines.filter(QStringLiteral("fatal:")).isEmpty(), qPrintable(context_->logLines.join(QLatin1Char('\n'))));
     QVERIFY(context_->logLines.filter(QStringLiteral("ID:")).isEmpty());
     QCOMPARE(context_->logPageShown, 1);

@@ -71,6 +71,7 @@ private slots:
     void stoppingClosesHangingRequests();
     void delaysWithoutBlockingOthers();
     void truncatedBodyIsAnErrorForTheClient();
+    void trickleSpreadsTheBody();
     void redirects_data();
     void redirects();
     void reportsUnexpectedRequests();
@@ -299,27 +300,30 @@ void TestFakeService::stoppingClosesHangingRequests()
 void TestFakeService::delaysWithoutBlockingOthers()
 {
     FakeService service;
-    service.setDefault(QStringLiteral("slow"), FakeReply::text(QStringLiteral("slow")).delayed(600));
+    // A delay no test outlasts: the slow one is surely still waiting when the fast one is answered.
+    service.setDefault(QStringLiteral("slow"), FakeReply::text(QStringLiteral("slow")).delayed(3600 * 1000));
     service.setDefault(QStringLiteral("fast"), FakeReply::text(QStringLiteral("fast")));
+    service.setDefault(QStringLiteral("late"), FakeReply::text(QStringLiteral("late")).delayed(600));
 
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
-    QElapsedTimer clock;
-    clock.start();
     QNetworkReply* slow = manager.get(QNetworkRequest(QUrl(service.url(QStringLiteral("slow")))));
     QTRY_COMPARE(service.requestCount(), 1); // the slow one is in before the fast one starts
     QNetworkReply* fast = manager.get(QNetworkRequest(QUrl(service.url(QStringLiteral("fast")))));
     QSignalSpy slowDone(slow, &QNetworkReply::finished);
     QSignalSpy fastDone(fast, &QNetworkReply::finished);
-
     QVERIFY(fastDone.wait(5000));
-    QCOMPARE(slowDone.count(), 0);
-    QVERIFY(slowDone.wait(5000));
-    QVERIFY(clock.elapsed() >= 550);
-    QCOMPARE(slow->readAll(), QByteArray("slow"));
     QCOMPARE(fast->readAll(), QByteArray("fast"));
+    QCOMPARE(slowDone.count(), 0);
+    slow->abort();
     delete slow;
     delete fast;
+
+    // A delay is waited out in full.
+    const Fetched late = get(service.url(QStringLiteral("late")));
+    QVERIFY(late.finished);
+    QCOMPARE(late.body, QByteArray("late"));
+    QVERIFY2(late.elapsedMs >= 550, qPrintable(QString::number(late.elapsedMs)));
 }
 
 void TestFakeService::truncatedBodyIsAnErrorForTheClient()
@@ -333,6 +337,21 @@ void TestFakeService::truncatedBodyIsAnErrorForTheClient()
     QCOMPARE(f.status, 200);
     QVERIFY2(f.error != QNetworkReply::NoError, "a body shorter than its Content-Length must fail");
     QVERIFY(QByteArray("dev:1,ops:2").startsWith(f.body));
+}
+
+void TestFakeService::trickleSpreadsTheBody()
+{
+    FakeService service;
+    const QByteArray body = "0123456789";
+    service.setDefault(QStringLiteral("getHotMessage"), FakeReply::bytes(body).trickled(2, 100));
+    // Five pieces, each sent 100 ms after the one before: the reply lasts at least that long,
+    // however busy the machine, and comes whole. How the pieces are read is the machine's affair:
+    // a busy client may take several at once.
+    const Fetched f = get(service.url(QStringLiteral("getHotMessage")));
+    QVERIFY(f.finished);
+    QCOMPARE(f.error, QNetworkReply::NoError);
+    QCOMPARE(f.body, body);
+    QVERIFY2(f.elapsedMs >= 4 * 100, qPrintable(QString::number(f.elapsedMs)));
 }
 
 void TestFakeService::redirects_data()

@@ -189,7 +189,9 @@ void TestGlobalHotKeys::heldCombinationIsRefused()
         QVERIFY(!keys_->registerHotKey(3, Qt::KeyboardModifiers(ctrlShift), Qt::Key_F9));
         // A refused registration leaves no part of its grabs behind: it can be taken once the keys are free.
     }
-    QVERIFY(keys_->registerHotKey(3, Qt::KeyboardModifiers(ctrlShift), Qt::Key_F9));
+    // The server frees the other program's keys once it has seen that program go, which it sees
+    // apart from this program's requests: on a busy machine the first tries may come before.
+    QTRY_VERIFY(keys_->registerHotKey(3, Qt::KeyboardModifiers(ctrlShift), Qt::Key_F9));
     QSignalSpy activated(keys_.get(), &platform::HotKeys::activated);
     press(QStringLiteral("ctrl+shift+F9"));
     QTRY_COMPARE(activated.size(), 1);
@@ -202,13 +204,19 @@ void TestGlobalHotKeys::deletingReleasesTheKeys()
     OtherXClient other;
     QVERIFY(!other.grabCtrlShift(keysymF9));
     keys_.reset();
-    QVERIFY(other.grabCtrlShift(keysymF9));
+    // The release reaches the server on this program's connection, the grab on the other's: the
+    // server may read the grab first.
+    QTRY_VERIFY(other.grabCtrlShift(keysymF9));
 }
 
 int main(int argc, char* argv[])
 {
     // The server has to run before the application connects to it.
-    PrivateXServer server;
+    // Without auto-repeat: a press that a busy machine holds down longer than the repeat delay
+    // (xdotool waiting for the processor between down and up) is one press.
+    PrivateXServer::Options options;
+    options.autoRepeat = false;
+    PrivateXServer server(options);
     xServer = &server;
     server.useForThisProgram();
     QApplication app(argc, argv);

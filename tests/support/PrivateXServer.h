@@ -14,6 +14,8 @@ public:
     struct Options {
         QSize screen{640, 480};
         bool windowManager = false;
+        // Off, a key held down is one press however long it is held.
+        bool autoRepeat = true;
     };
 
     explicit PrivateXServer(const Options& options);

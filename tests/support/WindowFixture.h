@@ -56,7 +56,7 @@ public:
     static void selectFiles(TForm1& form, const QStringList& names);
     // The file names the list shows, in order.
     [[nodiscard]] static QStringList listed(const TForm1& form);
-    // The member clicks the tab of `page` (a switch the program makes itself runs no page handler).
+    // The member clicks the tab of `page`.
     static void choosePage(TForm1& form, QWidget* page);
     // Opens the view's popup menu with a right click on `at` (on the view's empty part when invalid),
     // as a member does, and clicks `action` in it. The view's window is shown first. False, with the
@@ -66,6 +66,8 @@ public:
     // Waits until `finished` (a spy on TForm1::batchFinished) has recorded the end of `script`, then
     // forgets what it recorded; false when that did not come in time.
     [[nodiscard]] static bool waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs = 30000);
+    // Waits until every commit history asked for is in the log; false when that did not come in time.
+    [[nodiscard]] static bool waitForHistories(TForm1& form, int timeoutMs = 30000);
 
     explicit WindowFixture(const WindowOptions& options = {});
     // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.

@@ -2,6 +2,7 @@
 // written losing nothing.
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
+#include "tests/support/TempInstall.h"
 #include "tests/support/TestFiles.h"
 #include "tools/CaptureFile.h"
 #include "tools/CaptureStore.h"
@@ -24,6 +25,8 @@ private slots:
     void decoding();
     void oddTextsRoundTrip();
     void saveReplacesTheWholeFile();
+    void fileIsTheOwnersAlone_data();
+    void fileIsTheOwnersAlone();
     void missingFileIsAnEmptyList();
     void unreadableFileIsKept_data();
     void unreadableFileIsKept();
@@ -56,6 +59,11 @@ void TestCaptureFile::encoding_data()
                                         << QByteArray("\xC3\xBC\xE2\x82\xAC \xF0\x9F\x98\x80\n");
     QTest::newRow("quotes, backslashes and tabs as they are")
         << QStringList{QStringLiteral("say \"hi\"\tC:\\dir\\")} << QByteArray("say \"hi\"\tC:\\dir\\\n");
+    // The reader drops a leading byte-order mark; the capture's own comes after the one written for it.
+    QTest::newRow("a first capture beginning with U+FEFF")
+        << QStringList{QStringLiteral("\uFEFFmark"), QStringLiteral("two")} << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFmark\ntwo\n");
+    QTest::newRow("U+FEFF at the start of a later capture only")
+        << QStringList{QStringLiteral("one"), QStringLiteral("\uFEFFtwo")} << QByteArray("one\n\xEF\xBB\xBFtwo\n");
 }
 
 void TestCaptureFile::encoding()
@@ -94,6 +102,7 @@ void TestCaptureFile::decoding()
 void TestCaptureFile::oddTextsRoundTrip()
 {
     const QStringList odd{
+        QStringLiteral("\uFEFFfirst, beginning with what a byte-order mark is"),
         QStringLiteral("\"quoted\""),
         QStringLiteral("ends with a backslash\\"),
         QStringLiteral("three\nlines\nhere"),
@@ -101,6 +110,8 @@ void TestCaptureFile::oddTextsRoundTrip()
         QStringLiteral("{\"grpid\":\"1\"}"),
         QStringLiteral("  blanks kept  "),
         QStringLiteral("\u00FC"), // the letter whose Latin-1 byte is the line-break mark
+        QStringLiteral("\uFEFF"),
+        QStringLiteral("\uFEFF\uFEFFtwo of them"),
     };
     QVERIFY(saveCaptures(odd, path()));
     QCOMPARE(loadCaptures(path()), std::optional<QStringList>(odd));
@@ -116,6 +127,31 @@ void TestCaptureFile::saveReplacesTheWholeFile()
     QCOMPARE(readAll(path()), QByteArray("x\n"));
     // Nothing is left beside it.
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("captures.txt")});
+}
+
+void TestCaptureFile::fileIsTheOwnersAlone_data()
+{
+    QTest::addColumn<int>("before"); // the mode of a file there before; -1: none
+    QTest::newRow("a new file") << -1;
+    QTest::newRow("one an earlier version left readable by all") << 0644;
+    QTest::newRow("one writable by the group") << 0664;
+}
+
+void TestCaptureFile::fileIsTheOwnersAlone()
+{
+    QFETCH(int, before);
+    // Copied texts include what other programs hold private (a manager key copied from a mail).
+    const QByteArray name = QFile::encodeName(path());
+    if (before >= 0) {
+        QVERIFY(TempInstall::writeFile(path(), "older\n"));
+        QCOMPARE(::chmod(name.constData(), mode_t(before)), 0);
+    }
+    const mode_t previous = ::umask(0);
+    const bool saved = saveCaptures({QStringLiteral("copied")}, path());
+    ::umask(previous);
+    QVERIFY(saved);
+    QCOMPARE(modeOf(path()), 0600);
+    QCOMPARE(readAll(path()), QByteArray("copied\n"));
 }
 
 void TestCaptureFile::missingFileIsAnEmptyList()

@@ -3,6 +3,7 @@
 // file menu shows it, its help opens the topic's page, and the close query counts its list.
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/ClipboardListener.h"
 #include "tools/TcaptureFrm.h"
@@ -34,6 +35,9 @@ private slots:
     void helpOpensTheTopicPage();
     void closeQueryCountsTheCaptures_data();
     void closeQueryCountsTheCaptures();
+    void saveFailureAfterASuccessIsToldAgain();
+    void cardNotCreatedWhenTheServiceIsUnreachable();
+    void managerKeysStayOutOfThePrivateFile();
 
 private:
     // The main window started (and logged in when asked) with the capture window beside it.
@@ -157,6 +161,89 @@ void TestCaptureMain::closeQueryCountsTheCaptures()
     QCOMPARE(main_->FormCloseQuery(), !asked);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->questions().size(), asked ? 1 : 0);
+}
+
+void TestCaptureMain::saveFailureAfterASuccessIsToldAgain()
+{
+    QVERIFY(start(false));
+    capture_->isPaused->setChecked(false);
+    const QString path = install_->exeFile(QStringLiteral("captures.txt"));
+    // A full disk: one message for the failures in a row, as each capture writes the file again.
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg651")), DlgButton::Ok).buttons({DlgButton::Ok});
+    {
+        const FileSizeLimit full(0);
+        QVERIFY(full.ok());
+        copy(QStringLiteral("first"));
+        copy(QStringLiteral("second"));
+    }
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    copy(QStringLiteral("third"));
+    QCOMPARE(readAll(path), QByteArray("first\nsecond\nthird\n"));
+    QCOMPARE(dialogs_->questions().size(), 1);
+
+    // Full again after the file was written: the member is told again, and the file keeps what it had.
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg651")), DlgButton::Ok);
+    {
+        const FileSizeLimit full(0);
+        QVERIFY(full.ok());
+        copy(QStringLiteral("fourth"));
+    }
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY2(dialogs_->questions().last().text.contains(path), qPrintable(dialogs_->questions().last().text));
+    QCOMPARE(readAll(path), QByteArray("first\nsecond\nthird\n"));
+    // The capture missed by the file goes in with the next write.
+    capture_.reset();
+    QCOMPARE(readAll(path), QByteArray("first\nsecond\nthird\nfourth\n"));
+}
+
+void TestCaptureMain::cardNotCreatedWhenTheServiceIsUnreachable()
+{
+    // Nothing listens where the service should be.
+    dropFixture();
+    WindowOptions options;
+    options.ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n");
+    QVERIFY(makeFixture(options));
+    QVERIFY(start(false));
+    // The groups a login would have read.
+    capture_->setKanbanGroups({{QStringLiteral("Team A"), QStringLiteral("17")}});
+    capture_->addCapture(QStringLiteral("Call the printer people"));
+    capture_->capListBoxClick();
+    capture_->titleEdit->setText(QStringLiteral("Printer"));
+    QVERIFY(capture_->capSubmit->isEnabled());
+
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg652")));
+    QTest::mouseClick(capture_->capSubmit, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->calls().size(), 1);
+    QVERIFY2(fixture_->logLines().join(QLatin1Char('\n')).contains(QLatin1String("Connection refused")),
+             qPrintable(fixture_->logLines().join(QLatin1Char('\n'))));
+    // The capture and the card's fields stay for another try.
+    QCOMPARE(capture_->captures(), QStringList{QStringLiteral("Call the printer people")});
+    QCOMPARE(capture_->titleEdit->text(), QStringLiteral("Printer"));
+    QCOMPARE(capture_->capMemo->toPlainText(), QStringLiteral("Call the printer people"));
+}
+
+void TestCaptureMain::managerKeysStayOutOfThePrivateFile()
+{
+    // A file an earlier version wrote, readable by every user of the machine.
+    const QString file = fixture_->install().exeFile(QStringLiteral("captures.txt"));
+    QVERIFY(fixture_->install().writeExeFile(QStringLiteral("captures.txt"), "older\n"));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                            | QFileDevice::ReadOther));
+    QVERIFY(start(false));
+    const QString key = QStringLiteral("Encrypted Manager Key:U2FsdGVkX1+abc/def==");
+
+    // Copied in a mail program (no secret mark), by the listener and by the hot key.
+    copy(key);
+    capture_->isPaused->setChecked(true);
+    main_->WMHotKey(1);
+    capture_->isPaused->setChecked(false);
+    copy(QStringLiteral("after the key"));
+
+    QCOMPARE(capture_->captures(), (QStringList{QStringLiteral("older"), QStringLiteral("after the key")}));
+    QCOMPARE(modeOf(file), 0600);
+    capture_.reset();
+    QCOMPARE(readAll(file), QByteArray("older\nafter the key\n"));
 }
 
 QTEST_MAIN(TestCaptureMain)

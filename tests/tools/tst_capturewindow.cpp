@@ -229,6 +229,15 @@ void TestCaptureWindow::capture_data()
         << QStringList{QStringLiteral("one\r\ntwo\nthree\n\n")} << false << QStringList{QStringLiteral("one\r\ntwo\nthree")};
     QTest::newRow("different texts in order") << QStringList{QStringLiteral("b"), QStringLiteral("a")} << false
                                               << QStringList{QStringLiteral("b"), QStringLiteral("a")};
+    // Copied from a mail or chat program, a manager key carries no secret mark: its label tells.
+    QTest::newRow("a manager key copied elsewhere")
+        << QStringList{QStringLiteral("Encrypted Manager Key:U2FsdGVk+/=="), QStringLiteral("after it")} << false
+        << QStringList{QStringLiteral("after it")};
+    QTest::newRow("a manager key after blank lines")
+        << QStringList{QStringLiteral(" \r\n\tEncrypted Manager Key:U2FsdGVk\r\n")} << false << QStringList{};
+    QTest::newRow("a text that only mentions the label")
+        << QStringList{QStringLiteral("Paste the Encrypted Manager Key: here")} << false
+        << QStringList{QStringLiteral("Paste the Encrypted Manager Key: here")};
 }
 
 void TestCaptureWindow::capture()
@@ -653,7 +662,7 @@ void TestCaptureWindow::serviceRepliesShownAsTheyAre_data()
     QTest::addColumn<QString>("reply");
     QTest::newRow("an error text") << 200 << QStringLiteral("Error: no such group /smsg/12/");
     QTest::newRow("an error status") << 500 << QStringLiteral("<html>Server Error</html>");
-    QTest::newRow("empty: nothing to show") << 200 << QString();
+    QTest::newRow("empty: the card was not created") << 200 << QString();
 }
 
 void TestCaptureWindow::serviceRepliesShownAsTheyAre()
@@ -665,12 +674,14 @@ void TestCaptureWindow::serviceRepliesShownAsTheyAre()
     w.setKanbanGroups({{QStringLiteral("Team"), QStringLiteral("1")}});
     w.titleEdit->setText(QStringLiteral("T"));
     w.capMemo->setPlainText(QStringLiteral("C"));
-    if (!reply.isEmpty())
+    if (reply.isEmpty())
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg652")));
+    else
         dialogs_->expectBox(TextMatch::exact(reply), DlgButton::Ok);
     w.capSubmitClick();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->requestCount(QStringLiteral("createNewCard")), 1);
-    QCOMPARE(dialogs_->calls().size(), reply.isEmpty() ? 0 : 1);
+    QCOMPARE(dialogs_->calls().size(), 1);
 }
 
 void TestCaptureWindow::nothingSentWithoutGroupOrContent()

@@ -65,11 +65,16 @@ private slots:
     void pagesFollowRedirects();
     void imagesFromTheWebAndFromFiles();
     void localFileWinsOverAWebLookingSource();
+    void imagesOfAPageInOneRequest();
+    void imagesNotExpectedAreFetchedToo();
+    void localFilesOnlyBesideTheExecutable_data();
+    void localFilesOnlyBesideTheExecutable();
     void linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data();
     void linksWithoutMarkerGoToTheBrowserOnlyWhenSafe();
     void outsideLinkLeavesTheSiteAsItWas();
     void anchorLinkScrollsWithoutHistory();
     void stalledServerGivesTheErrorPageWithinTheTimeOut();
+    void tricklingPageGivesTheErrorPage();
 
 private:
     [[nodiscard]] QString writePage(const QString& name, const QString& text);
@@ -107,7 +112,7 @@ void TestHtmlViewHelper::cleanup()
 
 QString TestHtmlViewHelper::writePage(const QString& name, const QString& text)
 {
-    const QString path = install_->root() + name;
+    const QString path = install_->exeFile(name);
     if (!TempInstall::writeFile(path, text.toUtf8()))
         return QString();
     return path;
@@ -226,7 +231,8 @@ void TestHtmlViewHelper::theHelperAnswersTheViewersImages()
     {
         ThtmlViewHelper helper(view_, site_->site(), kMarkers);
         QVERIFY(view_.imageSource);
-        QCOMPARE(view_.imageSource(QStringLiteral("/img/p.png")), std::optional<QByteArray>("PNGBYTES"));
+        const QStringList sources{QStringLiteral("/img/p.png")};
+        QCOMPARE(view_.imageSource(sources)(sources), QList<std::optional<QByteArray>>{QByteArray("PNGBYTES")});
     }
     // Gone with the helper: a viewer outliving it asks nobody.
     QVERIFY(!view_.imageSource);
@@ -345,15 +351,106 @@ void TestHtmlViewHelper::imagesFromTheWebAndFromFiles()
 
 void TestHtmlViewHelper::localFileWinsOverAWebLookingSource()
 {
-    site_->serveImage(QStringLiteral("img/p.png"), "FROM-THE-WEB");
-    QVERIFY(TempInstall::writeFile(install_->root() + QStringLiteral("img/p.png"), "FROM-THE-DISK"));
+    site_->serveImage(QStringLiteral("p.png"), "FROM-THE-WEB");
+    QVERIFY(install_->writeExeFile(QStringLiteral("p.png"), "FROM-THE-DISK"));
+    // The folder the program was started from is no place for pictures: beside the executable is.
+    QVERIFY(TempInstall::writeFile(install_->root() + QStringLiteral("p.png"), "FROM-THE-START-FOLDER"));
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(install_->root()));
     ThtmlViewHelper helper(view_, site_->site(), kMarkers);
-    const std::optional<QByteArray> bytes = helper.imageRequest(QStringLiteral("img/p.png"));
+    const std::optional<QByteArray> bytes = helper.imageRequest(QStringLiteral("p.png"));
     QVERIFY(QDir::setCurrent(before));
     QCOMPARE(bytes, std::optional<QByteArray>("FROM-THE-DISK"));
-    QCOMPARE(site_->hits(QStringLiteral("img/p.png")), 0);
+    QCOMPARE(site_->hits(QStringLiteral("p.png")), 0);
+}
+
+void TestHtmlViewHelper::localFilesOnlyBesideTheExecutable_data()
+{
+    QTest::addColumn<QString>("name"); // "${EXE}" the exe folder, "${ROOT}" the folder above it
+    QTest::addColumn<bool>("shown"); // as a page when it names one, else as a picture
+
+    QTest::newRow("a page beside the executable") << "${EXE}local.html" << true;
+    QTest::newRow("the same by its name") << "local.html" << true;
+    QTest::newRow("a picture beside the executable") << "${EXE}logo.png" << true;
+    QTest::newRow("a file of the system") << "/etc/passwd" << false;
+    QTest::newRow("a page elsewhere") << "${ROOT}outside.html" << false;
+    QTest::newRow("up and out of the folder") << "${EXE}../outside.html" << false;
+    QTest::newRow("up and out by name") << "../outside.html" << false;
+    QTest::newRow("a page in a folder below it") << "${EXE}data/repo/page.html" << false;
+    QTest::newRow("a picture in a folder below it") << "${EXE}members/face.png" << false;
+    QTest::newRow("a link beside it to a page elsewhere") << "${EXE}link.html" << false;
+    QTest::newRow("settings beside it") << "${EXE}duvarezi.ini" << false;
+    QTest::newRow("captures beside it") << "${EXE}captures.txt" << false;
+    QTest::newRow("a private key beside it") << "${EXE}members/shop_Ann.priv" << false;
+}
+
+void TestHtmlViewHelper::localFilesOnlyBesideTheExecutable()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, shown);
+    const QByteArray content = "<p>LOCAL CONTENT</p>";
+    for (const char* file : {"local.html", "logo.png", "data/repo/page.html", "members/face.png", "duvarezi.ini",
+                             "captures.txt", "members/shop_Ann.priv"})
+        QVERIFY(install_->writeExeFile(QString::fromLatin1(file), content));
+    QVERIFY(TempInstall::writeFile(install_->root() + QStringLiteral("outside.html"), content));
+    QVERIFY(QFile::link(install_->root() + QStringLiteral("outside.html"), install_->exeFile(QStringLiteral("link.html"))));
+    name.replace(QStringLiteral("${EXE}"), install_->exeDir()).replace(QStringLiteral("${ROOT}"), install_->root());
+
+    // The Info page's helper: no site, so nothing refused can reach the web either.
+    ThtmlViewHelper helper(view_, QString(), kMarkers);
+    helper.loadPage(name, true);
+    const std::optional<QByteArray> image = helper.imageRequest(name);
+    const bool page = name.endsWith(QLatin1String(".html"));
+    if (shown && page) {
+        QCOMPARE(view_.shown, QStringList{QString::fromLatin1(content)});
+        QCOMPARE(helper.currentUrl(), name);
+    } else {
+        // Refused like an unknown address: nothing shown, kept or opened.
+        QVERIFY(view_.shown.isEmpty());
+        QVERIFY(helper.history().isEmpty());
+        QCOMPARE(helper.currentUrl(), QString());
+    }
+    QCOMPARE(image, shown && !page ? std::optional<QByteArray>(content) : std::nullopt);
+    // A page's images, asked for together, are refused alike.
+    QCOMPARE(helper.imageRequests({name}), QList<std::optional<QByteArray>>{image});
+    QVERIFY(desktop_->opened.isEmpty());
+    QCOMPARE(site_->server().requestCount(), 0);
+}
+
+void TestHtmlViewHelper::imagesOfAPageInOneRequest()
+{
+    site_->serveImage(QStringLiteral("img/p.png"), "PNG-1");
+    site_->serveImage(QStringLiteral("img/q.png"), "PNG-2");
+    site_->serve(QStringLiteral("img/moved.png"), FakeReply::redirectTo(QStringLiteral("/img/p.png")));
+    site_->serve(QStringLiteral("img/gone.png"), FakeReply::text(QString(), 404));
+    const QString local = install_->exeFile(QStringLiteral("local.png"));
+    QVERIFY(install_->writeExeFile(QStringLiteral("local.png"), "FROM-THE-DISK"));
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+
+    const QStringList sources{QStringLiteral("img/gone.png"), QStringLiteral("/img/p.png"), local,
+                              QStringLiteral("img/moved.png"), site_->site() + QStringLiteral("/img/q.png"),
+                              QStringLiteral("img\\p.png")};
+    const QList<std::optional<QByteArray>> expected{std::nullopt, QByteArray("PNG-1"), QByteArray("FROM-THE-DISK"),
+                                                    std::nullopt, QByteArray("PNG-2"), QByteArray("PNG-1")};
+    QCOMPARE(helper.imageRequests(sources), expected);
+    // One address, however the page writes it, is asked for once.
+    QCOMPARE(site_->hits(QStringLiteral("img/p.png")), 1);
+    QCOMPARE(site_->hits(QStringLiteral("img/moved.png")), 1);
+    QVERIFY(helper.imageRequests({}).isEmpty());
+}
+
+void TestHtmlViewHelper::imagesNotExpectedAreFetchedToo()
+{
+    site_->serveImage(QStringLiteral("img/expected.png"), "EXPECTED");
+    site_->serveImage(QStringLiteral("img/both.png"), "BOTH");
+    site_->serveImage(QStringLiteral("img/late.png"), "LATE");
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+    const PageImages images = helper.startImageRequests({QStringLiteral("img/expected.png"), QStringLiteral("/img/both.png")});
+    const QList<std::optional<QByteArray>> named = images({QStringLiteral("img/both.png"), QStringLiteral("img/late.png")});
+    QCOMPARE(named, (QList<std::optional<QByteArray>>{QByteArray("BOTH"), QByteArray("LATE")}));
+    // Each asked for once: what was expected and not named after all, too.
+    for (const char* path : {"img/expected.png", "img/both.png", "img/late.png"})
+        QCOMPARE(site_->hits(QString::fromLatin1(path)), 1);
 }
 
 void TestHtmlViewHelper::linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data()
@@ -422,6 +519,17 @@ void TestHtmlViewHelper::stalledServerGivesTheErrorPageWithinTheTimeOut()
     // An image of a stalled site costs the same one wait.
     QCOMPARE(helper.imageRequest(QStringLiteral("slow/p.png")), std::nullopt);
     site_->server().releaseHanging();
+}
+
+void TestHtmlViewHelper::tricklingPageGivesTheErrorPage()
+{
+    // Every byte comes well within the time-out; the page as a whole does not.
+    site_->serve(QStringLiteral("slow"), FakeReply::text(QStringLiteral("<p>") + QString(60, QLatin1Char('x'))).trickled(2, 100));
+    serviceClient().setTimeoutMs(300);
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("slow")), true);
+    QCOMPARE(view_.shown, QStringList{errorPage_});
+    QCOMPARE(helper.history().size(), 1);
 }
 
 QTEST_MAIN(TestHtmlViewHelper)

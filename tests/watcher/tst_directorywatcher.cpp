@@ -4,11 +4,11 @@
 #include "watcher/DirectoryWatcherBuilder.h"
 #include "watcher/WatcherThreads.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <semaphore>
+#include <thread>
 
 #include <ctime>
 
@@ -248,7 +248,7 @@ void TestDirectoryWatcher::changes_data()
         << true << QStringList{} << folderD
         << Change([](const QString& root, auto&) {
                QVERIFY(rename(root + QStringLiteral("d"), root + QStringLiteral("e")));
-               QVERIFY(writeFile(root + QStringLiteral("e/y.txt"), ""));
+               QVERIFY(writeFile(root + QStringLiteral("e/y.txt"), "y"));
                QVERIFY(QFile::remove(root + QStringLiteral("e/x.txt")));
            })
         << Expect::Exact << QStringList{"R d", "A e/y.txt", "M e/y.txt", "R e/x.txt"};
@@ -269,7 +269,7 @@ void TestDirectoryWatcher::changes_data()
                QVERIFY(writeFile(outside.filePath(QStringLiteral("m/k/older.txt"))));
                QVERIFY(rename(outside.filePath(QStringLiteral("m")), root + QStringLiteral("moved")));
                sync();
-               QVERIFY(writeFile(root + QStringLiteral("moved/k/y.txt"), ""));
+               QVERIFY(writeFile(root + QStringLiteral("moved/k/y.txt"), "y"));
            })
         << Expect::Exact << QStringList{"A moved/k/y.txt", "M moved/k/y.txt"};
     QTest::newRow("folder moved out")
@@ -351,6 +351,38 @@ void TestDirectoryWatcher::changes_data()
                                           == 0);
                               })
                            << Expect::Exact << QStringList{};
+    // A real write counts once: what follows it without changing the file, in a later delivery,
+    // is no second modification.
+    const auto writtenThen = [withFileA](std::function<void(const QString& path)> after) {
+        return Change([withFileA, after](const QString& root, const std::function<void()>& sync) {
+            const int fd = withFileA(root, O_RDWR | O_APPEND);
+            QVERIFY(fd >= 0);
+            QVERIFY(::write(fd, "more", 4) == 4);
+            QVERIFY(::close(fd) == 0);
+            sync();
+            after(root + QStringLiteral("a.txt"));
+        });
+    };
+    QTest::newRow("written, then opened read-write and closed")
+        << true << QStringList{} << oldFileA << writtenThen([](const QString& path) {
+               const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+               QVERIFY(fd >= 0);
+               QVERIFY(::close(fd) == 0);
+           })
+        << Expect::Exact << QStringList{"M a.txt"};
+    QTest::newRow("written, then chmod")
+        << true << QStringList{} << oldFileA << writtenThen([](const QString& path) {
+               QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+           })
+        << Expect::Exact << QStringList{"M a.txt"};
+    QTest::newRow("written, then touch -r a.txt a.txt")
+        << true << QStringList{} << oldFileA << writtenThen([](const QString& path) {
+               struct stat own {};
+               QVERIFY(::stat(QFile::encodeName(path).constData(), &own) == 0);
+               const timespec times[2] = {own.st_atim, own.st_mtim};
+               QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+           })
+        << Expect::Exact << QStringList{"M a.txt"};
     const Prepare repository = [](const QString& root) {
         QVERIFY(writeFile(root + QStringLiteral("repo/.git/HEAD")));
         QVERIFY(mkdir(root + QStringLiteral("repo/.git/objects")));
@@ -492,10 +524,20 @@ void TestDirectoryWatcher::releaseDuringACallback()
     for (int i = 0; i < 5; ++i)
         QVERIFY(writeFile(root + QStringLiteral("more%1.txt").arg(i)));
 
-    QElapsedTimer timer;
-    timer.start();
+    // The callback is let go once the release has returned, or after a deadline: a release that
+    // waited for it would wait for ever.
+    std::binary_semaphore returned(0);
+    std::atomic<bool> waited = false;
+    std::thread deadline([&] {
+        if (!returned.try_acquire_for(std::chrono::seconds(30))) {
+            waited = true;
+            release.release();
+        }
+    });
     watcher.reset();
-    QVERIFY2(timer.elapsed() < 100, qPrintable(QString::number(timer.elapsed())));
+    returned.release();
+    deadline.join();
+    QVERIFY(!waited);
     QVERIFY(liveWatcherThreads() > baseline_);
 
     release.release();

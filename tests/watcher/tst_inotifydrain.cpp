@@ -1,9 +1,11 @@
-// The inotify reader's pure half: decoding the descriptor's bytes, pairing renames, dropping what an
-// overflow made stale, and the watch bookkeeping for folders made, renamed, moved in and out.
+// The inotify reader's pure half: decoding the descriptor's bytes, pairing renames, the walk after an
+// overflow and what it reports, the watch bookkeeping for folders made, renamed, moved in and out,
+// and telling a real change of a file from an open, a close or a mode.
 #include "platform/Inotify_linux.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace platform;
@@ -49,9 +51,23 @@ public:
     void mkdir(const QByteArray& path)
     {
         folders.insert(path + '/', {});
-        parentOf(path).push_back({leafOf(path), true});
+        parentOf(path).push_back({leafOf(path), true, std::nullopt});
     }
-    void touch(const QByteArray& path) { parentOf(path).push_back({leafOf(path), false}); }
+    // A file whose stamp is asked for only with `stamped`.
+    void touch(const QByteArray& path) { parentOf(path).push_back({leafOf(path), false, std::nullopt}); }
+    void stamped(const QByteArray& path, FileStamp stamp)
+    {
+        touch(path);
+        stamps.insert(path, stamp);
+    }
+    void removeFile(const QByteArray& path)
+    {
+        std::vector<Entry>& entries = parentOf(path);
+        entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                     [name = leafOf(path)](const Entry& e) { return e.name == name; }),
+                      entries.end());
+        stamps.remove(path);
+    }
     void rmdirAll(const QByteArray& folder)
     {
         for (auto it = folders.begin(); it != folders.end();)
@@ -84,16 +100,25 @@ public:
         return it.value();
     }
     void removeWatch(int wd) override { removed.push_back(wd); }
-    std::vector<Entry> listFolder(const QByteArray& folder) override { return folders.value(folder); }
+    std::vector<Entry> listFolder(const QByteArray& folder) override
+    {
+        std::vector<Entry> entries = folders.value(folder);
+        for (Entry& entry : entries)
+            if (!entry.isFolder)
+                entry.stamp = stamp(folder + entry.name);
+        return entries;
+    }
     std::optional<FileStamp> stamp(const QByteArray& path) override
     {
+        if (folders.contains(path + '/'))
+            return FileStamp{0, 0, true};
         const auto it = stamps.constFind(path);
         return it == stamps.constEnd() ? std::nullopt : std::optional<FileStamp>(it.value());
     }
 
     QMap<QByteArray, std::vector<Entry>> folders;
     QMap<QByteArray, int> wds;
-    QMap<QByteArray, FileStamp> stamps; // files that exist, with their size and last-write time
+    QMap<QByteArray, FileStamp> stamps; // files that can be looked at, with their size and last-write time
     std::vector<int> removed;
     int next = 1;
     int addCalls = 0;
@@ -166,7 +191,8 @@ private slots:
 
     void modifiedOnlyWhenTheFileChanged_data();
     void modifiedOnlyWhenTheFileChanged();
-    void stampsKeptWhileOpenOnly();
+    void filesKnownFollowTheTree();
+    void notFoldersAreThoseLookedAtLast();
     void watchLimitLeavesFoldersUnwatched();
 };
 
@@ -234,16 +260,17 @@ void TestInotifyDrain::recordsOfOneDrain_data()
     QTest::newRow("cookies differ")
         << std::vector<Event>{ev(1, IN_MOVED_FROM, "a", 5), ev(1, IN_MOVED_TO, "b", 6)} << QStringList{"2 a", "1 b"}
         << false;
-    QTest::newRow("overflow drops what came before")
-        << std::vector<Event>{ev(1, IN_CREATE, "e1"), ev(1, IN_CREATE, "e2"), ev(-1, IN_Q_OVERFLOW),
-                              ev(1, IN_CREATE, "e3")}
-        << QStringList{"1 e3"} << true;
-    QTest::newRow("up to the last overflow")
+    // With a loss, the walk that follows reports the changes (none here, the tree is as it was);
+    // the events on either side of the loss are not used.
+    QTest::newRow("overflow") << std::vector<Event>{ev(1, IN_CREATE, "e1"), ev(1, IN_CREATE, "e2"),
+                                                    ev(-1, IN_Q_OVERFLOW), ev(1, IN_CREATE, "e3")}
+                              << QStringList{} << true;
+    QTest::newRow("two overflows")
         << std::vector<Event>{ev(-1, IN_Q_OVERFLOW), ev(1, IN_CREATE, "e1"), ev(-1, IN_Q_OVERFLOW)} << QStringList{}
         << true;
     QTest::newRow("a rename cut by an overflow")
         << std::vector<Event>{ev(1, IN_MOVED_FROM, "a", 5), ev(-1, IN_Q_OVERFLOW), ev(1, IN_MOVED_TO, "b", 5)}
-        << QStringList{"1 b"} << true;
+        << QStringList{} << true;
     QTest::newRow("unknown descriptor") << std::vector<Event>{ev(42, IN_CREATE, "a")} << QStringList{} << false;
     QTest::newRow("attributes are no change") << std::vector<Event>{ev(1, IN_ATTRIB, "a")} << QStringList{} << false;
     QTest::newRow("non-ASCII name") << std::vector<Event>{ev(1, IN_CREATE, "\xc3\xa4\xe2\x82\xac.txt")}
@@ -436,23 +463,59 @@ void TestInotifyDrain::overflowRewalksTheTree()
     FakeTree tree;
     tree.mkdir("a");
     tree.mkdir("gone");
+    tree.mkdir("gone/deeper");
+    tree.stamped("keep.txt", FileStamp{1, 10});
+    tree.stamped("changed.txt", FileStamp{1, 10});
+    tree.stamped("removed.txt", FileStamp{1, 10});
+    tree.stamped("a/set back.txt", FileStamp{1, 10});
+    tree.stamped("gone/f.txt", FileStamp{1, 10});
+    tree.stamped("gone/deeper/g.txt", FileStamp{1, 10});
+    tree.mkdir("now a file");
+    tree.stamped("now a file/in.txt", FileStamp{1, 10});
     DrainTranslator translator(tree, recursive());
     QVERIFY(translator.watchTree());
     const int gone = tree.wd("gone/");
+    const int deeper = tree.wd("gone/deeper/");
+    const int nowAFile = tree.wd("now a file/");
 
-    // While events were lost: a folder was made (its creation event is lost), another removed.
+    // While events were lost: a folder was made (its creation event is lost), another removed,
+    // files made, removed, written, their last-write time set back.
     tree.mkdir("a/new");
-    tree.touch("a/new/f.txt");
+    tree.stamped("a/new/f.txt", FileStamp{1, 10});
     tree.rmdirAll("gone/");
+    tree.stamps.insert("changed.txt", FileStamp{2, 20});
+    tree.stamps.insert("a/set back.txt", FileStamp{1, 5});
+    tree.removeFile("removed.txt");
+    tree.stamped("new.txt", FileStamp{1, 10});
+    tree.rmdirAll("now a file/");
+    tree.removeFile("now a file");
+    tree.stamped("now a file", FileStamp{1, 10});
     const DrainTranslator::Result result =
         translator.translate({ev(1, IN_CREATE, "x"), ev(-1, IN_Q_OVERFLOW), ev(1, IN_CREATE, "y")});
     QVERIFY(result.overflowed);
     QVERIFY(!result.rootGone);
-    QCOMPARE(describe(result.records), QStringList{"1 y"}); // the re-walk reports nothing itself
+    QStringList records = describe(result.records);
+    // A folder's removal follows those of its contents.
+    QCOMPARE(records.mid(0, 6), (QStringList{"2 now a file/in.txt", "2 now a file", "2 gone/deeper/g.txt",
+                                             "2 gone/deeper", "2 gone/f.txt", "2 gone"}));
+    records.sort();
+    QCOMPARE(records, (QStringList{"1 a/new", "1 a/new/f.txt", "1 new.txt", "1 now a file", "2 gone", "2 gone/deeper",
+                                   "2 gone/deeper/g.txt", "2 gone/f.txt", "2 now a file", "2 now a file/in.txt",
+                                   "2 removed.txt", "3 a/set back.txt", "3 changed.txt"}));
     QCOMPARE(watchedFolders(translator), (QStringList{"", "a/", "a/new/"}));
-    QCOMPARE(tree.removed, std::vector<int>{gone});
-    QCOMPARE(describe(translator.translate({ev(tree.wd("a/new/"), IN_DELETE, "f.txt")}).records),
-             QStringList{"2 a/new/f.txt"});
+    std::vector<int> removed = tree.removed;
+    std::sort(removed.begin(), removed.end());
+    std::vector<int> expected{gone, deeper, nowAFile};
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(removed, expected);
+    QCOMPARE(translator.filesKnown(), std::size_t(6));
+
+    // The creations the walk reported may still be queued: not reported twice. Later changes are
+    // told from the stamps the walk took.
+    const DrainTranslator::Result next = translator.translate(
+        {ev(1, IN_CREATE, "new.txt"), ev(tree.wd("a/new/"), IN_CREATE, "f.txt"), ev(1, IN_CLOSE_WRITE, "changed.txt"),
+         ev(tree.wd("a/new/"), IN_DELETE, "f.txt")});
+    QCOMPARE(describe(next.records), QStringList{"2 a/new/f.txt"});
 }
 
 void TestInotifyDrain::nonRecursiveWatchesTheRootOnly()
@@ -506,103 +569,129 @@ void TestInotifyDrain::prefixRewriteTouchesOnlyThatSubtree()
 
 namespace {
 
-// One drain: the events, the file a's stamp when they are handled (none: gone), when the drain's
-// events began to be queued, and the records it gives.
+// The files of the watched folder and their stamps at one moment.
+using Files = QMap<QByteArray, FileStamp>;
+
+// One drain: the events, the files as they are when the events are handled, and the records.
 struct Drain {
     std::vector<Event> events;
-    std::optional<FileStamp> a;
-    std::int64_t since = 0;
+    Files files;
     QStringList records;
 };
 
 constexpr std::int64_t second = 1'000'000'000;
-// A last-write time long before the drains below.
 const FileStamp old{100, 1000 * second};
 
 } // namespace
 
 void TestInotifyDrain::modifiedOnlyWhenTheFileChanged_data()
 {
+    QTest::addColumn<Files>("atStart"); // when the watch began
     QTest::addColumn<std::vector<Drain>>("drains");
-    const std::int64_t t = 5000 * second; // when the drains below began
-    const FileStamp justNow{100, t + second / 100};
-    const FileStamp written{140, t + second / 100};
+    const std::int64_t t = 5000 * second; // long after the file's last change
+    const FileStamp touched{100, t};
+    const FileStamp written{140, t};
+    const Files a{{"a", old}};
     QTest::newRow("opened read-write and closed, nothing written")
-        << std::vector<Drain>{{{ev(1, IN_OPEN, "a"), ev(1, IN_CLOSE_WRITE, "a")}, old, t, {}}};
-    QTest::newRow("opened read-only") << std::vector<Drain>{{{ev(1, IN_OPEN, "a"), ev(1, IN_CLOSE_NOWRITE, "a")}, old, t, {}}};
-    QTest::newRow("written") << std::vector<Drain>{
-        {{ev(1, IN_OPEN, "a"), ev(1, IN_MODIFY, "a"), ev(1, IN_CLOSE_WRITE, "a")}, written, t, {"3 a"}}};
-    QTest::newRow("touched") << std::vector<Drain>{
-        {{ev(1, IN_OPEN, "a"), ev(1, IN_ATTRIB, "a"), ev(1, IN_CLOSE_WRITE, "a")}, justNow, t, {"3 a"}}};
-    QTest::newRow("mode changed") << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a")}, old, t, {}}};
-    // Its last-write time is a few milliseconds older than the drain: file times lag the clock.
-    QTest::newRow("touched just before the drain began")
-        << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a")}, FileStamp{100, t - second / 100}, t, {"3 a"}}};
-    QTest::newRow("closed, opened before the watch began") << std::vector<Drain>{{{ev(1, IN_CLOSE_WRITE, "a")}, old, t, {}}};
-    QTest::newRow("gone before its close was handled") << std::vector<Drain>{{{ev(1, IN_CLOSE_WRITE, "a")}, {}, t, {}}};
-    QTest::newRow("a folder opened, closed, its mode changed")
-        << std::vector<Drain>{{{ev(1, IN_OPEN | IN_ISDIR, "a"), ev(1, IN_ATTRIB | IN_ISDIR, "a"),
-                                ev(1, IN_CLOSE_NOWRITE | IN_ISDIR, "a")},
-                               justNow,
-                               t,
-                               {}}};
-    // Open across drains: the stamp from the open tells what the times alone cannot.
-    QTest::newRow("open for long, closed unchanged")
-        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}}, {{ev(1, IN_CLOSE_WRITE, "a")}, old, t + 60 * second, {}}};
-    QTest::newRow("open for long, last-write time set back")
-        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}},
-                              {{ev(1, IN_ATTRIB, "a")}, FileStamp{100, 10 * second}, t + 60 * second, {"3 a"}},
-                              {{ev(1, IN_CLOSE_WRITE, "a")}, FileStamp{100, 10 * second}, t + 120 * second, {}}};
-    QTest::newRow("open for long, written through a mapping")
-        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}},
-                              {{ev(1, IN_CLOSE_WRITE, "a")}, FileStamp{100, t + second}, t + 60 * second, {"3 a"}}};
-    QTest::newRow("open for long, written, closed later")
-        << std::vector<Drain>{{{ev(1, IN_OPEN, "a")}, old, t, {}},
-                              {{ev(1, IN_MODIFY, "a")}, written, t + second, {"3 a"}},
-                              {{ev(1, IN_CLOSE_WRITE, "a")}, written, t + 60 * second, {}}};
+        << a << std::vector<Drain>{{{ev(1, IN_CLOSE_WRITE, "a")}, a, {}}};
+    QTest::newRow("written") << a << std::vector<Drain>{{{ev(1, IN_MODIFY, "a"), ev(1, IN_CLOSE_WRITE, "a")},
+                                                          {{"a", written}}, {"3 a"}}};
+    QTest::newRow("touched") << a << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a"), ev(1, IN_CLOSE_WRITE, "a")},
+                                                          {{"a", touched}}, {"3 a"}}};
+    QTest::newRow("mode changed") << a << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a")}, a, {}}};
+    QTest::newRow("last-write time set back")
+        << a << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a")}, {{"a", FileStamp{100, 10 * second}}}, {"3 a"}}};
+    QTest::newRow("written through a memory mapping, closed")
+        << a << std::vector<Drain>{{{ev(1, IN_CLOSE_WRITE, "a")}, {{"a", touched}}, {"3 a"}}};
+    QTest::newRow("gone before its close was handled") << a << std::vector<Drain>{{{ev(1, IN_CLOSE_WRITE, "a")}, {}, {}}};
+    QTest::newRow("a folder's mode changed") << Files{} << std::vector<Drain>{{{ev(1, IN_ATTRIB | IN_ISDIR, "a")}, a, {}}};
+    // A real change counts once: what follows it in later drains without changing the file again
+    // is no second one.
+    const Drain write{{ev(1, IN_MODIFY, "a"), ev(1, IN_CLOSE_WRITE, "a")}, {{"a", written}}, {"3 a"}};
+    QTest::newRow("written, then opened read-write and closed")
+        << a << std::vector<Drain>{write, {{ev(1, IN_CLOSE_WRITE, "a")}, {{"a", written}}, {}}};
+    QTest::newRow("written, then its mode or owner changed, or its own last-write time set (touch -r a a)")
+        << a << std::vector<Drain>{write, {{ev(1, IN_ATTRIB, "a")}, {{"a", written}}, {}}};
+    QTest::newRow("written, then touched")
+        << a << std::vector<Drain>{write, {{ev(1, IN_ATTRIB, "a")}, {{"a", FileStamp{140, t + second}}}, {"3 a"}}};
+    QTest::newRow("written twice")
+        << a << std::vector<Drain>{write, {{ev(1, IN_MODIFY, "a")}, {{"a", FileStamp{180, t + second}}}, {"3 a"}}};
+    QTest::newRow("written, the close in a later drain")
+        << a << std::vector<Drain>{{{ev(1, IN_MODIFY, "a")}, {{"a", written}}, {"3 a"}},
+                                   {{ev(1, IN_CLOSE_WRITE, "a")}, {{"a", written}}, {}}};
+    QTest::newRow("made, then closed unchanged")
+        << Files{} << std::vector<Drain>{{{ev(1, IN_CREATE, "a"), ev(1, IN_CLOSE_WRITE, "a")}, {{"a", touched}}, {"1 a"}},
+                                         {{ev(1, IN_CLOSE_WRITE, "a")}, {{"a", touched}}, {}}};
+    // The stamp goes with the name: the renamed file closed unchanged is no change.
+    QTest::newRow("renamed, then closed unchanged")
+        << a << std::vector<Drain>{{{ev(1, IN_MOVED_FROM, "a", 4), ev(1, IN_MOVED_TO, "b", 4)}, {{"b", old}}, {"4 a", "5 b"}},
+                                   {{ev(1, IN_CLOSE_WRITE, "b")}, {{"b", old}}, {}}};
+    // Its creation was never read (which a complete record of the folder rules out): told rather
+    // than missed.
+    QTest::newRow("not seen before") << Files{} << std::vector<Drain>{{{ev(1, IN_ATTRIB, "a")}, a, {"3 a"}}};
 }
 
 void TestInotifyDrain::modifiedOnlyWhenTheFileChanged()
 {
+    QFETCH(Files, atStart);
     QFETCH(std::vector<Drain>, drains);
-    WatchedTree watched;
-    QVERIFY(watched.watching);
-    auto& [tree, translator] = watched.parts;
-    for (std::size_t i = 0; i < drains.size(); ++i) {
-        const Drain& drain = drains[i];
-        if (drain.a)
-            tree.stamps.insert("a", *drain.a);
-        else
-            tree.stamps.remove("a");
-        QVERIFY(tree.stamps.contains("a") == drain.a.has_value());
-        QCOMPARE(describe(translator.translate(drain.events, drain.since).records), drain.records);
+    FakeTree tree;
+    for (auto file = atStart.cbegin(); file != atStart.cend(); ++file)
+        tree.stamped(file.key(), file.value());
+    DrainTranslator translator(tree, recursive());
+    QVERIFY(translator.watchTree());
+    for (const Drain& drain : drains) {
+        tree.stamps = drain.files;
+        QCOMPARE(describe(translator.translate(drain.events).records), drain.records);
     }
 }
 
-void TestInotifyDrain::stampsKeptWhileOpenOnly()
+void TestInotifyDrain::filesKnownFollowTheTree()
 {
-    WatchedTree watched({"d"});
+    WatchedTree watched;
+    auto& [tree, translator] = watched.parts;
+    tree.mkdir("d");
+    tree.stamped("a", old);
+    tree.stamped("d/b", old);
+    QVERIFY(translator.watchTree());
+    QCOMPARE(translator.filesKnown(), std::size_t(2));
+    const int d = tree.wd("d/");
+    // Made, removed, renamed, moved in, moved out: the record of each folder follows.
+    (void)translator.translate({ev(1, IN_CREATE, "c"), ev(1, IN_DELETE, "a"), ev(d, IN_MOVED_FROM, "b", 2),
+                                ev(d, IN_MOVED_TO, "e", 2), ev(1, IN_MOVED_TO, "in", 3)});
+    QCOMPARE(translator.filesKnown(), std::size_t(3));
+    (void)translator.translate({ev(1, IN_MOVED_FROM, "in", 4)});
+    QCOMPARE(translator.filesKnown(), std::size_t(2));
+    // A folder moved out takes its files along; one removed its own.
+    (void)translator.translate({ev(1, IN_MOVED_FROM | IN_ISDIR, "d", 5)});
+    QCOMPARE(translator.filesKnown(), std::size_t(1));
+    tree.mkdir("f");
+    tree.stamped("f/g", old);
+    (void)translator.translate({ev(1, IN_CREATE | IN_ISDIR, "f")});
+    QCOMPARE(translator.filesKnown(), std::size_t(2));
+    const int f = tree.wd("f/");
+    (void)translator.translate({ev(f, IN_DELETE_SELF), ev(f, IN_IGNORED)});
+    QCOMPARE(translator.filesKnown(), std::size_t(1));
+}
+
+void TestInotifyDrain::notFoldersAreThoseLookedAtLast()
+{
+    WatchedTree watched;
     QVERIFY(watched.watching);
     auto& [tree, translator] = watched.parts;
-    tree.stamps.insert("a", old);
-    tree.stamps.insert("d/b", old);
-    const std::int64_t t = 5000 * second;
-    // Two opens, one close: still open.
-    (void)translator.translate({ev(1, IN_OPEN, "a"), ev(1, IN_OPEN, "a"), ev(1, IN_CLOSE_NOWRITE, "a")}, t);
-    QCOMPARE(translator.openFilesKept(), std::size_t(1));
-    (void)translator.translate({ev(1, IN_CLOSE_WRITE, "a")}, t);
-    QCOMPARE(translator.openFilesKept(), std::size_t(0));
-    // Removed, moved away, or below a folder that went while open: nothing is kept for it.
-    const int d = tree.wd("d/");
-    (void)translator.translate({ev(1, IN_OPEN, "a"), ev(d, IN_OPEN, "b")}, t);
-    QCOMPARE(translator.openFilesKept(), std::size_t(2));
-    (void)translator.translate({ev(1, IN_DELETE, "a"), ev(1, IN_MOVED_FROM | IN_ISDIR, "d", 3)}, t);
-    QCOMPARE(translator.openFilesKept(), std::size_t(0));
-    // A loss of events forgets them all: their closes may be lost with it.
-    (void)translator.translate({ev(1, IN_OPEN, "a")}, t);
-    QCOMPARE(translator.openFilesKept(), std::size_t(1));
-    (void)translator.translate({ev(-1, IN_Q_OVERFLOW)}, t);
-    QCOMPARE(translator.openFilesKept(), std::size_t(0));
+    // Written: looked at when the drain is over, a file. Removed: gone. Removed and made again as
+    // a folder: a folder. Made a folder by the time the drain is over: a folder. Closed unchanged:
+    // looked at before the drain was over, not at its end.
+    tree.stamps.insert("written", old);
+    tree.stamps.insert("closed", old);
+    tree.mkdir("now a folder");
+    const DrainTranslator::Result result = translator.translate(
+        {ev(1, IN_CREATE, "written"), ev(1, IN_MODIFY, "written"), ev(1, IN_CREATE, "removed"),
+         ev(1, IN_DELETE, "removed"), ev(1, IN_DELETE, "replaced"), ev(1, IN_CREATE | IN_ISDIR, "replaced"),
+         ev(1, IN_CREATE, "now a folder"), ev(1, IN_CLOSE_WRITE, "closed")});
+    QCOMPARE(describe(result.records), (QStringList{"1 written", "3 written", "1 removed", "2 removed", "2 replaced",
+                                                    "1 replaced", "1 now a folder", "3 closed"}));
+    QCOMPARE(result.notFolders, (QSet<QString>{"written", "removed"}));
 }
 
 void TestInotifyDrain::watchLimitLeavesFoldersUnwatched()

@@ -8,7 +8,9 @@
 
 #include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -33,6 +35,22 @@ void runQueued(int rounds)
     loop.exec();
 }
 
+// Runs the event loop until `done` holds, looking every few milliseconds; false after `timeoutMs`.
+// A loop of its own, as the program's: QTRY's looks sleep between two turns of a backlog.
+bool runUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
 } // namespace
 
 class TestWatcherInbox : public QObject {
@@ -46,6 +64,8 @@ private slots:
     void overflowNoticeArrives();
     void callbacksOutliveTheInbox();
     void failingEventIsLoggedAndTheNextHandled();
+    void backlogBehindWaitsIsHandledTurnAfterTurn_data();
+    void backlogBehindWaitsIsHandledTurnAfterTurn();
 };
 
 void TestWatcherInbox::inOrderOnePerTurn()
@@ -180,6 +200,41 @@ void TestWatcherInbox::failingEventIsLoggedAndTheNextHandled()
                                   "The file event for odd could not be handled: unknown error",
                                   "The file event for bad2 could not be handled: Too many open files"}));
     QVERIFY(dialogs.calls().isEmpty());
+}
+
+void TestWatcherInbox::backlogBehindWaitsIsHandledTurnAfterTurn_data()
+{
+    QTest::addColumn<int>("eventsPerWait");
+    QTest::newRow("a command asking the service about each file") << 1;
+    QTest::newRow("one slow reply") << 3000;
+}
+
+void TestWatcherInbox::backlogBehindWaitsIsHandledTurnAfterTurn()
+{
+    QFETCH(int, eventsPerWait);
+    constexpr int backlog = 3000;
+    QStringList log;
+    WatcherInbox inbox([&](const WatcherInbox::Item& item) {
+        log << describe(item);
+        // Its report waits for the service; the end of that wait lets deferred work go, which the
+        // input taken after the event would run.
+        const MainThreadGate::Wait report;
+    });
+    const TDirectoryEventCallback callback = inbox.eventCallback(inbox.open());
+    // The events come one by one, each looked at by the loop of the wait in progress.
+    for (int sent = 0; sent < backlog;) {
+        const MainThreadGate::Wait wait;
+        for (int i = 0; i < eventsPerWait && sent < backlog; ++i, ++sent) {
+            callback(QStringLiteral("e%1").arg(sent), detAdded);
+            runQueued(2);
+        }
+    }
+    QVERIFY(log.isEmpty());
+    QVERIFY(runUntil([&] { return log.size() == backlog; }, 60000));
+    for (int i = 0; i < backlog; ++i)
+        QCOMPARE(log.at(i), QStringLiteral("e%1").arg(i));
+    // Each turn ran from the event loop, none inside the frame of another.
+    QCOMPARE(inbox.maxDepth(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWatcherInbox)

@@ -136,7 +136,8 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
     QCOMPARE(built[0]->starts, 1);
 
     const QString line = QStringLiteral("Directory watcher: too many changes at once below ") + form.settings().workFolderRoot
-                         + QStringLiteral(", some were lost and are not reported.");
+                         + QStringLiteral(", so the folder was read again; the files added, removed or changed "
+                                          "meanwhile are reported, each once.");
     std::thread([notice = built[0]->overflow, root = form.settings().workFolderRoot] { notice(root); }).join();
     QTRY_VERIFY(form.MemoLog->toPlainText().contains(line));
 

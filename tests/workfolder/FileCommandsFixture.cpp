@@ -1,6 +1,7 @@
 #include "tests/workfolder/FileCommandsFixture.h"
 
 #include "workfolder/FileListModel.h"
+#include "workfolder/WatcherInbox.h"
 #include "workfolder/WorkContext.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ void FileCommandsFixture::tearDown()
     QLocale::setDefault(QLocale::system());
 }
 
-TForm1* FileCommandsFixture::start(const QString& ini)
+TForm1* FileCommandsFixture::startWindow(const QString& ini, bool watching)
 {
     if (!window->setIni(ini))
         return nullptr;
@@ -57,12 +58,34 @@ TForm1* FileCommandsFixture::start(const QString& ini)
     if (!form)
         return nullptr;
     form->PageControl1->setCurrentWidget(form->tsData);
-    form->stopDirectoryWatcher();
+    if (!watching)
+        form->stopDirectoryWatcher();
+    else if (!watcherReports(*form))
+        return nullptr;
     form->workContext().session().pulledRepos.markPulled(QStringLiteral("repo"));
     desktop->opened.clear(); // the web application opened at the login
     api->clearRequests();    // and its requests
     dialogs->clearRecord();
     return form;
+}
+
+bool FileCommandsFixture::watcherReports(TForm1& form)
+{
+    api->setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
+    // The watcher reads the tree on its own thread first: a file that arrives before it got there
+    // goes unseen, so another comes until one is reported.
+    const QString sentinel = data(QStringLiteral("repo/watcher sentinel.txt"));
+    for (int i = 0; i < 100; ++i) {
+        if (!write(sentinel, QByteArray::number(i)))
+            return false;
+        if (QTest::qWaitFor([this] { return api->requestCount(QStringLiteral("setUserEngagement")) > 0; }, 200))
+            break;
+    }
+    const bool reported = api->requestCount(QStringLiteral("setUserEngagement")) > 0;
+    // Its report drawn and settled, so nothing of it is left to come during the test.
+    return reported && QFile::remove(sentinel)
+           && QTest::qWaitFor([&] { return form.watcherInbox && form.watcherInbox->queued() == 0
+                                             && requestsHolding(QStringLiteral("setUserEngagement"), QStringLiteral("REMOVED")) > 0; });
 }
 
 int FileCommandsFixture::requestsHolding(const QString& endpoint, const QString& part) const

@@ -29,7 +29,10 @@ public:
     // A started window logged in as "me" of "acme", on the Work page, with "repo" pulled already and
     // the directory watcher stopped (what the watcher reports of the commands is the change
     // handler's business). `ini` holds settings of the test's own.
-    [[nodiscard]] TForm1* start(const QString& ini = QString());
+    [[nodiscard]] TForm1* start(const QString& ini = QString()) { return startWindow(ini, false); }
+    // start(), but the directory watcher keeps running and reports what the commands change (the
+    // service takes the reports). Null also when the watcher did not begin reporting in time.
+    [[nodiscard]] TForm1* startWatching() { return startWindow(QString(), true); }
     // start(), showing the folder (below the data folder) in the tree and the list.
     [[nodiscard]] TForm1* startIn(const QString& folder)
     {
@@ -63,4 +66,9 @@ public:
     RecordingDesktop* desktop = nullptr;
     std::unique_ptr<ScopedEnvironment> env;
     QString xdg; // the XDG data folder, ending with "/"
+
+private:
+    [[nodiscard]] TForm1* startWindow(const QString& ini, bool watching);
+    // Waits until the watcher has begun reporting (a sentinel file's report) and that is settled.
+    [[nodiscard]] bool watcherReports(TForm1& form);
 };

@@ -18,7 +18,7 @@ public:
     bool ownChanged = false;            // the member typed since it was shown or saved
     bool autoLoad = true;
     NotesState notes;
-    QStringList statusLines;            // what the status bar showed, in order
+    QStringList refusals;               // the refusals shown, in order
     std::unique_ptr<QMimeData> clipboard = std::make_unique<QMimeData>();
 
     // The member types into the own note.
@@ -63,7 +63,7 @@ public:
     void markOwnNoteSaved() override { ownChanged = false; }
     bool autoLoadNotes() const override { return autoLoad; }
     NotesState& notesState() override { return notes; }
-    void showStatus(const QString& text) override { statusLines.append(text); }
+    void showRefusal(const QString& text) override { refusals.append(text); }
 
     const QMimeData* clipboardData() const override { return clipboard.get(); }
     void setClipboardText(const QString& text) override

@@ -255,6 +255,14 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
     QList<TDirectoryEventCallback> built;
     auto form = startWithTestWatcher(built);
     QVERIFY(form);
+    // The window's first activation selects the tree's folder again, which reads the list: a member's
+    // window has long had it before a burst, so it comes and goes first here too (the gate runs its
+    // pieces in order: once the sentinel ran, so did the activation's).
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    bool activationHandled = false;
+    MainThreadGate::run([&activationHandled] { activationHandled = true; });
+    QTRY_VERIFY(activationHandled);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
     QStringList added;
@@ -313,6 +321,9 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     form->MemoLog->clear();
     form->logLine(QStringLiteral("before the burst"));
     QStringList reports;
+    // The window's steady clock stands still: each event after the first comes within the drawing
+    // interval, however long this machine takes over one.
+    fixture_->clock().steady = 0;
     // Events one right after another, as a burst brings them, until the Work page's drawing is held
     // back; the report line of the last one.
     const auto burst = [&]() -> QString {

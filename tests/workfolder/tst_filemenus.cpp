@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextCursor>
 #include <QTreeView>
@@ -44,7 +45,16 @@ QString sentNote(const RecordedRequest& request)
     return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("notes")).toString();
 }
 
+// The member clicks the file's row in the list, as with the mouse: the selection moves, then the click.
+void clickRow(TForm1& form, const QString& name)
+{
+    const QRect row = form.ShellListView1->visualRect(listRow(form, name));
+    QTest::mouseClick(form.ShellListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
 
 class TestFileMenus : public QObject, public FileCommandsFixture {
     Q_OBJECT
@@ -54,12 +64,18 @@ private slots:
     void cleanup();
 
     void commandsAreOffered();
+    void commandsSpeakOfThisDesktop();
     void notesLoadedAndSaved();
     void unsavedNoteAskedBeforeTheSelectionMoves();
+    void unsavedNoteThatCannotBeSavedStaysInThePane_data();
+    void unsavedNoteThatCannotBeSavedStaysInThePane();
+    void noteRefusalsReachTheMember_data();
+    void noteRefusalsReachTheMember();
     void autoLoadSwitchedInTheMenu();
     void copyAndPasteFiles();
     void pasteFilesOfAFileManager();
     void renameFile();
+    void renameFileToNoName();
     void renameFileWithAnUnsavedNote();
     void renameFolder();
 };
@@ -86,6 +102,20 @@ void TestFileMenus::commandsAreOffered()
         QVERIFY2(action->isVisible() && form->FilesMenu->actions().contains(action), qPrintable(action->objectName()));
     QVERIFY(form->renDir->isVisible() && form->FoldersMenu->actions().contains(form->renDir));
     QCOMPARE(form->savefileNotes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+void TestFileMenus::commandsSpeakOfThisDesktop()
+{
+    auto form = start();
+    QVERIFY(form);
+    QCOMPARE(form->openInExplorer->text(), QStringLiteral("Open in file manager"));
+    QCOMPARE(form->actGotoShell->text(), QStringLiteral("Open terminal here"));
+    // No command of the menus speaks of another system's programs.
+    for (const QMenu* menu : {form->FoldersMenu, form->FilesMenu})
+        for (const QAction* action : menu->actions())
+            for (const QString& text : {action->text(), action->toolTip(), action->statusTip()})
+                for (const char* word : {"explorer", "cmd", ".exe"})
+                    QVERIFY2(!text.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(text));
 }
 
 void TestFileMenus::notesLoadedAndSaved()
@@ -152,6 +182,99 @@ void TestFileMenus::unsavedNoteAskedBeforeTheSelectionMoves()
     QCOMPARE(sentNote(saves[0]), QStringLiteral("typed for a"));
     QVERIFY(saves[1].bodyText().contains(QStringLiteral(R"("filepath":"docs/b.txt")")));
     QCOMPARE(sentNote(saves[1]), QStringLiteral("b's note"));
+}
+
+void TestFileMenus::unsavedNoteThatCannotBeSavedStaysInThePane_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("reason"); // a part of the message
+    QTest::newRow("refused by the service") << FakeReply::text(QStringLiteral("Error: the note is too long"))
+                                            << "msg662" << "Error: the note is too long";
+    QTest::newRow("reply cut short") << FakeReply::text(QStringLiteral("Saved")).truncatedBy(3) << "msg663" << "";
+}
+
+void TestFileMenus::unsavedNoteThatCannotBeSavedStaysInThePane()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    QFETCH(QString, reason);
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=\nOTHER=bob: on a")));
+    selectFiles(*form, {QStringLiteral("a.txt")});
+    typeIntoOwnNote(*form, QStringLiteral("typed for a"));
+    api->enqueue(QStringLiteral("saveUserNotes"), reply);
+    const QString a = data(QStringLiteral("repo/docs/a.txt"));
+    dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {a})), DlgButton::Yes);
+    dialogs->expectMsg(TextMatch::key(told));
+
+    clickRow(*form, QStringLiteral("b.txt"));
+
+    VERIFY_DIALOGS_DONE(*dialogs);
+    const QString message = dialogs->messages().constLast();
+    QVERIFY2(message.contains(a) && message.contains(reason), qPrintable(message));
+    QCOMPARE(form->selectedFileNames(), QStringList{"b.txt"});
+    // Nothing the member typed is lost, and the panes still show what they showed for a.txt.
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typed for a"));
+    QCOMPARE(form->othersNotes->toPlainText(), QStringLiteral("bob: on a"));
+
+    // Saved again, it goes to the file it was written for.
+    dialogs->clearRecord();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    QTest::keyClick(form->notes, Qt::Key_S, Qt::ControlModifier);
+    const QList<RecordedRequest> saves = api->requests(QStringLiteral("saveUserNotes"));
+    QCOMPARE(saves.size(), 2);
+    QVERIFY(saves[1].bodyText().contains(QStringLiteral(R"("filepath":"docs/a.txt")")));
+    QCOMPARE(sentNote(saves[1]), QStringLiteral("typed for a"));
+    QVERIFY(dialogs->calls().isEmpty());
+
+    // Saved, the note lets the panes follow the list again.
+    api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=c's note")));
+    clickRow(*form, QStringLiteral("c.txt"));
+    QCOMPARE(form->notes->toPlainText(), QStringLiteral("c's note"));
+    QVERIFY(dialogs->calls().isEmpty());
+}
+
+void TestFileMenus::noteRefusalsReachTheMember_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("selected"); // empty: no file selected
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("inTheStatusBar");
+    const QString blank =
+        QStringLiteral("Cannot save blank note. To delete a note, write --delete-- into the notes editor and save it.");
+    const QString none = QStringLiteral("Please select a file in a repository first");
+    const QString shown = QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n");
+    QTest::newRow("a blank note, no status bar") << QString() << "a.txt" << blank << false;
+    QTest::newRow("no file selected, no status bar") << QString() << QString() << none << false;
+    QTest::newRow("a blank note, the status bar shown") << shown << "a.txt" << blank << true;
+}
+
+void TestFileMenus::noteRefusalsReachTheMember()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, selected);
+    QFETCH(QString, refusal);
+    QFETCH(bool, inTheStatusBar);
+    auto form = start(ini);
+    QVERIFY(form);
+    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->StatusBar1->isVisibleTo(form), inTheStatusBar);
+    if (!selected.isEmpty()) {
+        selectFiles(*form, {selected});
+        form->notes->setPlainText(QStringLiteral(" \n "));
+    }
+    if (!inTheStatusBar)
+        dialogs->expectMsg(TextMatch::exact(refusal));
+
+    form->savefileNotes->trigger();
+
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(dialogs->calls().size(), inTheStatusBar ? 0 : 1);
+    if (inTheStatusBar)
+        QCOMPARE(form->StatusBar1->currentMessage(), refusal);
+    QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 0);
 }
 
 void TestFileMenus::autoLoadSwitchedInTheMenu()
@@ -249,6 +372,22 @@ void TestFileMenus::renameFile()
     QCOMPARE(window->logLines().last(), QStringLiteral("Renamed"));
     QCOMPARE(form->selectedFileNames(), QStringList{"ä renamed.txt"});
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+}
+
+void TestFileMenus::renameFileToNoName()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    const QStringList before = QDir(data(QStringLiteral("repo/docs"))).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entered : {QStringLiteral("   "), QString()}) {
+        dialogs->expectInput(TextMatch::key(QStringLiteral("msg031a")), entered);
+        dialogs->expectMsg(TextMatch::exact(::tr(QStringLiteral("msg062"))));
+        QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+                                               listRow(*form, QStringLiteral("a.txt"))));
+        VERIFY_DIALOGS_DONE(*dialogs);
+    }
+    QCOMPARE(QDir(data(QStringLiteral("repo/docs"))).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(api->requestCount(QStringLiteral("renameReposFile")), 0);
 }
 
 void TestFileMenus::renameFileWithAnUnsavedNote()

@@ -63,6 +63,9 @@ private slots:
     void unsavedNoteOnMove_data();
     void unsavedNoteOnMove();
     void listMovedWhileAsking();
+    void unsavedNoteKeptWhenTheSaveFails_data();
+    void unsavedNoteKeptWhenTheSaveFails();
+    void keptNoteSavedForItsFile();
     void refreshKeepsTheNote();
     void noQuestionWithoutATypedNote_data();
     void noQuestionWithoutATypedNote();
@@ -272,7 +275,7 @@ void TestFileNotes::saveRefused_data()
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // a key shown, or empty
-    QTest::addColumn<QString>("status");  // the status bar's text, or empty
+    QTest::addColumn<QString>("refusal"); // the refusal shown through the context, or empty
     QTest::addColumn<QString>("kept");    // the own note afterwards
 
     QTest::newRow("no file selected") << "repo/docs/" << QStringList() << " x " << ""
@@ -288,7 +291,7 @@ void TestFileNotes::saveRefused()
     QFETCH(QStringList, selected);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    QFETCH(QString, status);
+    QFETCH(QString, refusal);
     QFETCH(QString, kept);
     show(folder, selected);
     context_->type(typed);
@@ -299,7 +302,7 @@ void TestFileNotes::saveRefused()
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->calls().size(), message.isEmpty() ? 0 : 1);
-    QCOMPARE(context_->statusLines, status.isEmpty() ? QStringList() : QStringList{status});
+    QCOMPARE(context_->refusals, refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(context_->own, kept);
     QVERIFY(context_->ownNoteChanged());
     QCOMPARE(service_->requestCount(), 0);
@@ -408,6 +411,92 @@ void TestFileNotes::listMovedWhileAsking()
     QCOMPARE(service_->requestCount(QStringLiteral("loadUserNotes")), loads);
     QVERIFY(context_->notes.selection.isEmpty());
     QVERIFY(!context_->notes.asking);
+}
+
+void TestFileNotes::unsavedNoteKeptWhenTheSaveFails_data()
+{
+    QTest::addColumn<bool>("reached"); // false: nothing listens where the service should be
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("refused, a server message") << true << FakeReply::text(QStringLiteral("Error: /smsg/12/Too long"))
+                                               << "msg662" << "Error: Too long";
+    QTest::newRow("refused, an error status") << true << FakeReply::text(QStringLiteral("Internal error: \"x\"\\"), 500)
+                                              << "msg662" << "Internal error: \"x\"\\";
+    QTest::newRow("connection refused") << false << FakeReply() << "msg663" << "";
+}
+
+void TestFileNotes::unsavedNoteKeptWhenTheSaveFails()
+{
+    QFETCH(bool, reached);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    QFETCH(QString, reason);
+    show(QStringLiteral("repo/docs/"), {QStringLiteral("plan.txt")});
+    FileNotes(*context_).selectionChanged();
+    context_->type(QStringLiteral("for the plan"));
+    const QString plan = data(QStringLiteral("repo/docs/plan.txt"));
+    const QString apiBase = context_->settingsValues.systemApiUrl;
+    if (!reached)
+        context_->settingsValues.systemApiUrl = QStringLiteral("http://127.0.0.1:1/v1/api/");
+    else
+        service_->enqueue(QStringLiteral("saveUserNotes"), reply);
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg661")), DlgButton::Yes);
+    dialogs_->expectMsg(TextMatch::key(told));
+
+    context_->select({QStringLiteral("other.txt")});
+    FileNotes(*context_).selectionChanged();
+    FileNotes(*context_).listClicked();
+
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(dialogs_->messages().size(), 1);
+    QVERIFY2(dialogs_->messages().first().contains(plan), qPrintable(dialogs_->messages().first()));
+    QVERIFY2(dialogs_->messages().first().contains(reason), qPrintable(dialogs_->messages().first()));
+    QCOMPARE(context_->own, QStringLiteral("for the plan"));
+    QCOMPARE(context_->others, QStringLiteral("theirs"));
+    QVERIFY(context_->ownNoteChanged());
+    QCOMPARE(context_->notes.file, plan);
+    QCOMPARE(service_->requestCount(QStringLiteral("loadUserNotes")), 1);
+
+    // The list read again with the same selection asks nothing.
+    FileNotes(*context_).selectionChanged();
+    QCOMPARE(dialogs_->questions().size(), 1);
+
+    // Another move asks again about the same note, for the same file; a No lets it go.
+    context_->settingsValues.systemApiUrl = apiBase;
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {plan})), DlgButton::No);
+    show(QStringLiteral("repo/docs/"));
+    FileNotes(*context_).selectionChanged();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(context_->own.isEmpty());
+    QVERIFY(!context_->ownNoteChanged());
+}
+
+void TestFileNotes::keptNoteSavedForItsFile()
+{
+    show(QStringLiteral("repo/docs/"), {QStringLiteral("plan.txt")});
+    FileNotes(*context_).selectionChanged();
+    context_->type(QStringLiteral("for the plan"));
+    service_->enqueue(QStringLiteral("saveUserNotes"), FakeReply::text(QStringLiteral("Error: busy")));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg661")), DlgButton::Yes);
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg662")));
+    context_->select({QStringLiteral("other.txt")});
+    FileNotes(*context_).selectionChanged();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+
+    FileNotes(*context_).savefileNotes();
+
+    const QList<RecordedRequest> saves = service_->requests(QStringLiteral("saveUserNotes"));
+    QCOMPARE(saves.size(), 2);
+    QVERIFY(saves[1].bodyText().contains(R"("filepath":"docs/plan.txt")"));
+    QCOMPARE(sentNote(saves[1]), QStringLiteral("for the plan"));
+    QVERIFY(!context_->ownNoteChanged());
+    // Saved, the panes follow the list at its next move.
+    context_->select({QStringLiteral("plan.txt"), QStringLiteral("other.txt")});
+    FileNotes(*context_).selectionChanged();
+    QVERIFY(context_->own.isEmpty());
+    QCOMPARE(dialogs_->questions().size(), 1);
 }
 
 void TestFileNotes::refreshKeepsTheNote()

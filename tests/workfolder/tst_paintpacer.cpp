@@ -1,4 +1,8 @@
-// Drawing held back during a burst of changes, and the changes put off until it is let go.
+// Drawing held back during a burst of changes, and the changes put off until it is let go. How long
+// ago the last drawing was comes from the test's clock; what is drawn before the pacer lets go is
+// read when it lets go, however long the machine took to get there.
+#include "platform/Clock.h"
+#include "tests/support/TestClock.h"
 #include "workfolder/PaintPacer.h"
 
 #include <QPaintEvent>
@@ -22,9 +26,77 @@ class TestPaintPacer : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
+    void changeWithinTheIntervalWaits_data();
+    void changeWithinTheIntervalWaits();
+    void intervalCountsFromTheDrawingLetGo();
     void putOffChangesComeBeforeTheDrawing();
     void onlyChangedWidgetsAreDrawnAgain();
+
+private:
+    TestClock clock_;
 };
+
+void TestPaintPacer::init()
+{
+    clock_.steady = 5000;
+    platform::installClock(&clock_);
+}
+
+void TestPaintPacer::cleanup()
+{
+    platform::installClock(nullptr);
+}
+
+void TestPaintPacer::changeWithinTheIntervalWaits_data()
+{
+    QTest::addColumn<int>("sinceDrawn"); // ms from the first change, drawn at once, to the next
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("at once") << 0 << true;
+    QTest::newRow("just before the interval ends") << 99 << true;
+    QTest::newRow("as it ends") << 100 << false;
+    QTest::newRow("long after") << 3600 * 1000 << false;
+}
+
+void TestPaintPacer::changeWithinTheIntervalWaits()
+{
+    QFETCH(int, sinceDrawn);
+    QFETCH(bool, waits);
+    QWidget widget;
+    PaintPacer pacer(100);
+    pacer.beforeChange();
+    pacer.beforeChangeOf(&widget);
+    QVERIFY(!pacer.holding()); // the first change of all is drawn at once
+    QVERIFY(widget.updatesEnabled());
+
+    *clock_.steady += sinceDrawn;
+    pacer.beforeChange();
+    pacer.beforeChangeOf(&widget);
+    QCOMPARE(pacer.holding(), waits);
+    QCOMPARE(widget.updatesEnabled(), !waits);
+}
+
+void TestPaintPacer::intervalCountsFromTheDrawingLetGo()
+{
+    PaintPacer pacer(40);
+    pacer.beforeChange();
+    pacer.beforeChange();
+    QVERIFY(pacer.holding());
+    *clock_.steady += 40;
+    QTRY_VERIFY(!pacer.holding());
+
+    // Letting go was a drawing: a change right after it waits again, one an interval later does not.
+    *clock_.steady += 39;
+    pacer.beforeChange();
+    QVERIFY(pacer.holding());
+    *clock_.steady += 40;
+    QTRY_VERIFY(!pacer.holding());
+    *clock_.steady += 40;
+    pacer.beforeChange();
+    QVERIFY(!pacer.holding());
+}
 
 void TestPaintPacer::putOffChangesComeBeforeTheDrawing()
 {
@@ -64,23 +136,27 @@ void TestPaintPacer::onlyChangedWidgetsAreDrawnAgain()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(changed->paints > 0 && untouched->paints > 0);
-    QTest::qWait(50);
-    const int changedBefore = changed->paints;
-    const int untouchedBefore = untouched->paints;
+    // What the showing has left to draw is drawn now, not later in the middle of the test.
+    window.repaint();
 
-    // An interval far longer than the look below at the held widget takes, also on a busy machine.
-    PaintPacer pacer(500);
+    int changedWhenLetGo = -1;
+    int untouchedWhenLetGo = -1;
+    PaintPacer pacer(200, nullptr, [&] {
+        changedWhenLetGo = changed->paints;
+        untouchedWhenLetGo = untouched->paints;
+    });
+    const int changedBefore = changed->paints;
     pacer.beforeChange();
     pacer.beforeChange();
     QVERIFY(pacer.holding());
     pacer.beforeChangeOf(changed);
     changed->update();
-    QTest::qWait(10);
-    QCOMPARE(changed->paints, changedBefore); // held until the interval ends
+    // The event loop ran for the whole interval meanwhile, free to draw the update.
     QTRY_VERIFY(!pacer.holding());
+    QCOMPARE(changedWhenLetGo, changedBefore);
     QTRY_VERIFY(changed->paints > changedBefore);
-    QTest::qWait(50);
-    QCOMPARE(untouched->paints, untouchedBefore);
+    // The pass that drew the changed widget would have drawn the other with it.
+    QCOMPARE(untouched->paints, untouchedWhenLetGo);
 }
 
 QTEST_MAIN(TestPaintPacer)

@@ -26,6 +26,9 @@
 
 namespace {
 
+// The type-ahead's wait: longer than any test, which lets it expire when its time has come.
+constexpr int typeAheadMs = 3600 * 1000;
+
 bool writeFile(const QString& path, qsizetype size)
 {
     QFile file(path);
@@ -110,7 +113,7 @@ void TestWorkPage::init()
     QLocale::setDefault(QLocale::c());
     WindowOptions options;
     options.shippedEnglish = false;
-    options.intervals.typeAheadMs = 400;
+    options.intervals.typeAheadMs = typeAheadMs;
     // Changes made below the data folder are reported to the service: a closed local port refuses them.
     options.ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:1/v1/api/\n");
     options.orgCodes.clear();
@@ -350,7 +353,9 @@ void TestWorkPage::typeAheadFindsByPrefix()
     QCOMPARE(form->typeAheadText, QStringLiteral("DOW"));
     QCOMPARE(form->treeFolder(), data(QStringLiteral("Downloads/")));
 
-    QTRY_VERIFY(form->typeAheadText.isEmpty());
+    QCOMPARE(form->Timer1->interval(), typeAheadMs);
+    QVERIFY(expireTimer(*form->Timer1));
+    QVERIFY(form->typeAheadText.isEmpty());
     QVERIFY(!form->Timer1->isActive());
 }
 
@@ -375,6 +380,9 @@ void TestWorkPage::typeAheadTextEmptiesAWhileAfterItsFirstKey()
 {
     auto form = start();
     QVERIFY(form);
+    // Precise: its remaining time then tells to the millisecond when the wait began (a coarse one of
+    // this length is rounded to whole seconds).
+    form->Timer1->setTimerType(Qt::PreciseTimer);
     QTest::keyClick(form->ShellTreeView1, Qt::Key_D);
     QVERIFY(form->Timer1->isActive());
     const int full = form->Timer1->remainingTime();
@@ -383,7 +391,12 @@ void TestWorkPage::typeAheadTextEmptiesAWhileAfterItsFirstKey()
     QTest::keyClick(form->ShellTreeView1, Qt::Key_O);
     QCOMPARE(form->typeAheadText, QStringLiteral("DO"));
     QVERIFY(form->Timer1->remainingTime() < full - 100);
-    QTRY_VERIFY(form->typeAheadText.isEmpty());
+    QVERIFY(expireTimer(*form->Timer1));
+    QVERIFY(form->typeAheadText.isEmpty());
+    // The next key begins a new text and a new wait.
+    QTest::keyClick(form->ShellTreeView1, Qt::Key_M);
+    QCOMPARE(form->typeAheadText, QStringLiteral("M"));
+    QVERIFY(form->Timer1->isActive());
 }
 
 void TestWorkPage::columnClicksSort()
