@@ -69,7 +69,7 @@ PrivateXServer::PrivateXServer(const Options& options)
     if (server_ == 0) {
         close(fds[0]);
         execl(program.constData(), "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen", "0",
-              screen.constData(), options.autoRepeat ? "+r" : "-r", static_cast<char*>(nullptr));
+              screen.constData(), options.autoRepeat ? "r" : "-r", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
