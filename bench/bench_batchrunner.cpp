@@ -9,6 +9,7 @@
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
 #include "git/GitContext.h"
+#include "git/LogPage.h"
 #include "git/Scripts.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/WindowFixture.h"
@@ -108,13 +109,13 @@ int wholePath()
     fixture.showPages();
     QElapsedTimer clock;
     PaintWatch watch(clock);
-    form->MemoLog->viewport()->installEventFilter(&watch);
+    form->logPage().MemoLog->viewport()->installEventFilter(&watch);
     bool finished = false;
     QObject::connect(form, &TForm1::batchFinished, form, [&] {
         finished = true;
         watch.armed = true;
     });
-    const qsizetype logBefore = form->MemoLog->document()->characterCount();
+    const qsizetype logBefore = form->logPage().MemoLog->document()->characterCount();
     bench::waitFor([] { return false; }, 200, 50);
 
     bench::resetPeak();
@@ -125,7 +126,7 @@ int wholePath()
     Figures f;
     f.ms = watch.paintedNs / 1e6;
     f.peakMb = (bench::statusKb("VmHWM") - before) / 1024.0;
-    const qsizetype logged = form->MemoLog->document()->characterCount() - logBefore;
+    const qsizetype logged = form->logPage().MemoLog->document()->characterCount() - logBefore;
     if (logged < outputBytes)
         std::fprintf(stderr, "the log took %lld characters of %lld\n", static_cast<long long>(logged),
                      static_cast<long long>(outputBytes));

@@ -22,6 +22,7 @@
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
 #include "core/TForm1.h"
+#include "git/LogPage.h"
 #include "git/RepoFileCache.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
@@ -360,7 +361,7 @@ int click(int argc, char** argv)
     });
     // A click on the tab of the page not shown.
     const auto nextClick = [&] {
-        const int target = pages->currentWidget() == form.tsLog ? pages->indexOf(form.tsData) : pages->indexOf(form.tsLog);
+        const int target = pages->currentWidget() == &form.logPage() ? pages->indexOf(form.tsData) : pages->indexOf(&form.logPage());
         queuedNs = -1;
         changedNs = -1;
         return clickOn(pages->tabBar(), pages->tabBar()->tabRect(target).center());

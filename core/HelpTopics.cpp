@@ -5,10 +5,12 @@
 #include "core/AppException.h"
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
+#include "core/InfoPage.h"
 #include "core/StayOnTop.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "git/LogPage.h"
 #include "platform/Desktop.h"
 #include "tools/HelpAddresses.h"
 #include "tools/HtmlView.h"
@@ -136,9 +138,9 @@ void TForm1::wireHelpTopics()
         QString name;
     };
     const Over overs[] = {{currFolder, {}}, {FileDateTime, {}}, {dataFolderBtn, {}}, {creditsval, {}},
-                          {start->viewport(), QStringLiteral("start")}, {StatusBar1, {}}, {Panel1, {}},
+                          {infoPage_->start->viewport(), QStringLiteral("start")}, {StatusBar1, {}}, {Panel1, {}},
                           {PageControl1, {}}, {Panel10, {}}, {Panel11, {}}, {Panel12, {}}, {Panel13, {}},
-                          {Panel3, {}}};
+                          {logPage_->Panel3, {}}};
     for (const Over& over : overs) {
         const QString name = over.name.isEmpty() ? over.control->objectName() : over.name;
         const auto follow = [this, name](QEvent*) {
@@ -225,8 +227,8 @@ void TForm1::PageControl1Change()
     StatusBar1->showMessage(page->statusTip());
     session_.helpTopic = page->objectName();
     gitlabApiToken1->setEchoMode(QLineEdit::Password);
-    if (page == tsStart)
-        loadStartPage();
+    if (page == infoPage_)
+        infoPage_->loadStartPage(settings_.infoHtml);
     FileDateTime->setVisible(page == tsData);
 }
 

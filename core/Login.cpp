@@ -6,6 +6,7 @@
 #include "core/AppException.h"
 #include "core/Credits.h"
 #include "core/Dialogs.h"
+#include "core/InfoPage.h"
 #include "core/LoginLogic.h"
 #include "core/ServiceClient.h"
 #include "core/Translations.h"
@@ -226,9 +227,11 @@ struct TForm1::LoginPhases {
     // The start page with the hot message of this version, in place of the configured one for once.
     void loadHotMessage()
     {
-        form.PageControl1->setCurrentWidget(form.tsStart);
+        form.PageControl1->setCurrentWidget(form.infoPage_);
         form.StatusBar1->showMessage(QStringLiteral("Please wait...loading hot message from server ..."));
-        form.loadHotMessage();
+        // Shown once after the login; "InfoHTML" stays the page the Info page shows when chosen.
+        form.infoPage_->loadHotMessage(
+            ::apiUrl(form.settings_.systemApiUrl, QStringLiteral("getHotMessage"), {form.session_.versionText}));
         form.StatusBar1->clearMessage();
     }
 

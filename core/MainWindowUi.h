@@ -19,9 +19,9 @@ class QWidget;
 
 // The main window's own designed components, around its pages: the row above them, the page
 // control, the bottom bar, the timers, the actions with the popup menus of the Work page, and the
-// local server. Each page's components are its area's (WorkPageUi, ManagePageUi, LogPageUi,
-// InfoPageUi); the main window inherits them all, so every component is a member by its designed
-// name.
+// local server. The Work and Manage pages' components are their areas' (WorkPageUi, ManagePageUi);
+// the main window inherits them all, so every component is a member by its designed name. The Log
+// and Info pages are classes of their own (LogPage, InfoPage).
 struct MainWindowUi {
     // ---- above the pages
     QLabel* currFolder = nullptr;

@@ -5,17 +5,16 @@
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
 #include "core/ContextHelp.h"
+#include "core/EventHooks.h"
+#include "core/InfoPage.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
 #include "git/BatchRunner.h"
 #include "git/FormGitContext.h"
-#include "git/LogAppend.h"
 #include "tools/FormToolsContext.h"
 #include "tools/TForm6.h"
-#include "tools/ThtmlViewHelper.h"
 #include "workfolder/FormWorkContext.h"
-#include "workfolder/PaintPacer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +22,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QToolButton>
@@ -42,6 +40,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     resize(1000, 700);
+    events_ = new EventHooks(this);
 
     // Each area builds its own components: the window's frame here, the pages in their folders.
     auto* central = new QWidget(this);
@@ -54,8 +53,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     column->addWidget(PageControl1, 1);
     buildWorkPage(PageControl1);
     buildManagePage(PageControl1);
-    buildLogPage(PageControl1);
-    buildInfoPage(PageControl1, this);
+    makeLogPage();
+    infoPage_ = new InfoPage(*events_, [this](const QString& line) { logLine(line); });
+    PageControl1->addTab(infoPage_, QStringLiteral("Info"));
     buildBottomBar(central, buildToolButtons(), this);
     column->addWidget(Panel1);
     buildActions(this);
@@ -70,7 +70,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocalServer();
     wireWorkPage();
     wireGitActions();
-    wireLogPage();
     wireLocksAndEngagements();
     wireFileOperations();
     wireManagePage();
@@ -78,7 +77,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireCopyPasteRename();
     wireTools();
     wireReports();
-    wireStartPage();
     wireHelpTopics();
     wireTerminationSignals();
     connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
@@ -88,10 +86,8 @@ TForm1::~TForm1()
 {
     FormDestroy();
     stopBatchRun(); // also when the start-up never ran: no script may outlive its window
-    // The children outlive this object's members: their destruction must not reach the handler table.
-    for (auto it = eventHandlers_.cbegin(); it != eventHandlers_.cend(); ++it)
-        disconnect(it.key(), &QObject::destroyed, this, nullptr);
-    eventHandlers_.clear();
+    // The children outlive this object's members: their destruction must not reach the handlers.
+    events_->clear();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -112,56 +108,7 @@ void TForm1::onTopChange()
 
 void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler)
 {
-    if (!eventHandlers_.contains(watched)) {
-        // The window filters the whole application (tool tips too); a filter on the object as well
-        // would hand each event that goes on to the object to its handler a second time.
-        QCoreApplication::instance()->installEventFilter(this);
-        connect(watched, &QObject::destroyed, this, [this, watched] { eventHandlers_.remove(watched); });
-    }
-    eventHandlers_[watched].insert(static_cast<int>(type), std::move(handler));
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    const auto forObject = eventHandlers_.constFind(watched);
-    if (forObject != eventHandlers_.constEnd()) {
-        const auto handler = forObject->constFind(static_cast<int>(event->type()));
-        if (handler != forObject->constEnd()) {
-            bool consumed = false;
-            const auto call = *handler; // the handler may replace itself while it runs
-            guarded([&] { consumed = call(event); });
-            if (consumed)
-                return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TForm1::logLine(const QString& line)
-{
-    if (eventPaints && eventPaints->holding()) {
-        heldLogLines_.append(line);
-        return;
-    }
-    logLarge(line);
-}
-
-void TForm1::logLarge(QString text)
-{
-    flushHeldLog();
-    if (MemoLog)
-        appendLogEntry(*MemoLog, std::move(text));
-}
-
-void TForm1::flushHeldLog()
-{
-    if (heldLogLines_.isEmpty())
-        return;
-    // One entry of many lines reads in the log as the lines one after another.
-    QString lines = heldLogLines_.join(QLatin1Char('\n'));
-    heldLogLines_.clear();
-    if (MemoLog)
-        appendLogEntry(*MemoLog, std::move(lines));
+    events_->on(watched, type, std::move(handler));
 }
 
 bool TForm1::loggedIn() const

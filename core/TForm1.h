@@ -1,12 +1,10 @@
 #pragma once
 #include "admin/ManagePageUi.h"
-#include "core/InfoPageUi.h"
 #include "core/MainWindowUi.h"
 #include "core/PostedActions.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/StartupResult.h"
-#include "git/LogPageUi.h"
 #include "git/RepoModel.h"
 #include "tools/ToolsUi.h"
 #include "watcher/DirectoryWatcherAPI.h"
@@ -26,6 +24,7 @@ class AppBrowserHost;
 class BatchRunner;
 class CaptureHost;
 class ContextHelp;
+class EventHooks;
 class FileContext;
 class FormAdminContext;
 class FormGitContext;
@@ -35,7 +34,9 @@ class FormToolsContext;
 class FormWorkContext;
 class GitContext;
 class HelpViewerHost;
+class InfoPage;
 class LauncherHost;
+class LogPage;
 class OrgCodeHost;
 class QActionGroup;
 class QKeyEvent;
@@ -43,7 +44,6 @@ class QMouseEvent;
 class QProcess;
 class SearchHost;
 class TForm6;
-class ThtmlViewHelper;
 class WorkContext;
 enum class BatchEnd;
 struct BatchRun;
@@ -59,8 +59,6 @@ class TForm1 : public QMainWindow,
                public MainWindowUi,
                public WorkPageUi,
                public ManagePageUi,
-               public LogPageUi,
-               public InfoPageUi,
                public ToolsUi {
     Q_OBJECT
 public:
@@ -101,6 +99,9 @@ public:
     bool closing = false;
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
     [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
+    // The pages, each a class of its own that owns its components.
+    [[nodiscard]] LogPage& logPage() const { return *logPage_; }
+    [[nodiscard]] InfoPage& infoPage() const { return *infoPage_; }
     // SIGTERM, SIGINT and SIGHUP run the shutdown without the close questions (core/SignalShutdown.cpp).
     void wireTerminationSignals();
     void endOnSignal(int signalNumber);
@@ -154,19 +155,6 @@ public:
     [[nodiscard]] HelpViewerHost& helpViewerHost();
     [[nodiscard]] TForm6& helpViewer();
 
-    // ---- the Info page (core/StartPage.cpp) ---------------------------------------------------------
-    // Shows the page of "InfoHTML"; an http page is fetched once into "remoteInfo.html".
-    void loadStartPage();
-    // Shows the service's hot message for this version (cached in "remoteMsg.html").
-    void loadHotMessage();
-    void startHotSpotClick(const QString& link);
-    void goBackClick();
-    void goForwardClick();
-    void reloadHomeClick();
-    // Ctrl+C, also with other modifiers, copies the selection.
-    bool startKeyDown(QKeyEvent* event);
-    std::unique_ptr<ThtmlViewHelper> startViewHelper;
-
     // ---- the repository model (git/RepoLookup.cpp) ------------------------------------------------
     // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
     // folder looks renamed. Without a repository: an empty location, and lastRepoRoot stays.
@@ -213,14 +201,7 @@ public:
     void gitExtra2Execute();
     void gitExtra3Execute();
 
-    // ---- the commit history and the Log page (git/LogPage.cpp) ------------------------------------
     void gitCommitHistoryExecute();
-    void MemoLogMouseUp();
-    void chkIdClick();
-    void revertVersionClick();
-    void saveLogBtnClick();
-    void clrLogBtnClick();
-    void clrLogBtnMouseUp(QMouseEvent* event);
 
     // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
     [[nodiscard]] CaptureHost& captureHost();
@@ -364,7 +345,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class Area>
@@ -384,7 +364,7 @@ private:
     void wireFolderTree();
     void wireFileList();
     void wireGitActions();
-    void wireLogPage();
+    void makeLogPage();
     void wireLocksAndEngagements();
     void wireFileOperations();
     void wireManagePage();
@@ -392,7 +372,6 @@ private:
     void wireCopyPasteRename();
     void wireReports();
     void wireTools();
-    void wireStartPage();
     void wireHelpTopics();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
@@ -401,7 +380,9 @@ private:
 
     QList<QAction*> boundActions_;
     QStringList heldLogLines_;
-    QHash<QObject*, QHash<int, std::function<bool(QEvent*)>>> eventHandlers_;
+    EventHooks* events_ = nullptr;
+    LogPage* logPage_ = nullptr;
+    InfoPage* infoPage_ = nullptr;
     SettingsValues settings_;
     Session session_;
     std::unique_ptr<AppBrowserHost> appBrowserHost_;

@@ -8,6 +8,7 @@
 #include "core/AppException.h"
 #include "core/Dialogs.h"
 #include "core/EarlierWork.h"
+#include "core/InfoPage.h"
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
 #include "core/MainThreadGate.h"
@@ -23,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/VersionInfo.h"
 #include "tools/TcaptureFrm.h"
+#include "git/LogPage.h"
 #include "tools/ThtmlViewHelper.h"
 
 #include <QAction>
@@ -72,7 +74,7 @@ struct TForm1::StartupPhases {
         form.session_.tzoneMinutes = QString::number(getTimeZoneMinutes());
         probeConnectivity();
         form.session_.ignoreLines.clear();
-        form.startViewHelper->loadPage(platform::Paths::besideExe(QStringLiteral("duvarezi.html")), true);
+        form.infoPage_->startViewHelper->loadPage(platform::Paths::besideExe(QStringLiteral("duvarezi.html")), true);
         form.currFolder->clear();
         form.FileDateTime->clear();
         setCaption(false);
@@ -171,8 +173,8 @@ struct TForm1::StartupPhases {
         // Hiding a page's tab hides the page itself and reports a page change, so the Info page keeps
         // its tab and the tab bar goes instead.
         const QSignalBlocker blocker(form.PageControl1);
-        form.PageControl1->setCurrentWidget(form.tsStart);
-        for (QWidget* page : {form.tsData, form.tsManage2, form.tsLog})
+        form.PageControl1->setCurrentWidget(form.infoPage_);
+        for (QWidget* page : {form.tsData, form.tsManage2, static_cast<QWidget*>(form.logPage_)})
             form.PageControl1->setTabVisible(form.PageControl1->indexOf(page), false);
         form.PageControl1->tabBar()->hide();
         for (QWidget* control : std::initializer_list<QWidget*>{form.currFolder, form.dataFolderBtn, form.search})
@@ -269,7 +271,7 @@ void TForm1::showPageTabs()
 {
     const QSignalBlocker blocker(PageControl1);
     QWidget* current = PageControl1->currentWidget();
-    for (QWidget* page : {tsData, tsManage2, tsLog, tsStart})
+    for (QWidget* page : {tsData, tsManage2, static_cast<QWidget*>(logPage_), static_cast<QWidget*>(infoPage_)})
         PageControl1->setTabVisible(PageControl1->indexOf(page), true);
     PageControl1->setCurrentWidget(current);
     PageControl1->tabBar()->show();

@@ -1,13 +1,11 @@
 #include "git/FormGitContext.h"
 
+#include "git/LogPage.h"
 #include "git/TForm2.h"
 #include "workfolder/EngagementChecks.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTextCursor>
-#include <QToolButton>
 #include <QTreeView>
 
 RepoLocation FormGitContext::findRepoOfPath(const QString& path)
@@ -109,45 +107,39 @@ QString FormGitContext::selectedItem() const
 
 void FormGitContext::showLogPage()
 {
-    form_.PageControl1->setCurrentWidget(form_.tsLog);
+    form_.PageControl1->setCurrentWidget(&form_.logPage());
 }
 
 QString FormGitContext::logText() const
 {
     form_.flushHeldLog();
-    return form_.MemoLog->toPlainText();
+    return form_.logPage().text();
 }
 
 void FormGitContext::setLogText(const QString& text)
 {
     form_.flushHeldLog(); // lines logged before the text is replaced go with it
-    form_.MemoLog->setPlainText(text);
+    form_.logPage().setText(text);
 }
 
 QString FormGitContext::logSelection() const
 {
-    // The editor gives the line breaks inside a selection as paragraph separators.
-    QString text = form_.MemoLog->textCursor().selectedText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    return form_.logPage().selection();
 }
 
 void FormGitContext::clearLogSelection()
 {
-    QTextCursor cursor = form_.MemoLog->textCursor();
-    cursor.clearSelection();
-    form_.MemoLog->setTextCursor(cursor);
+    form_.logPage().clearSelection();
 }
 
 void FormGitContext::showRevertVersion(bool shown)
 {
-    form_.revertVersion->setVisible(shown);
+    form_.logPage().showRevertVersion(shown);
 }
 
 void FormGitContext::showCheckSignature(bool shown)
 {
-    form_.chkId->setVisible(shown);
+    form_.logPage().showCheckSignature(shown);
 }
 
 void FormGitContext::repaintMainWindow()

@@ -10,6 +10,8 @@
 #include "git/BatchRunner.h"
 #include "git/CloneCommand.h"
 #include "git/FormGitContext.h"
+#include "git/LogPage.h"
+#include "git/LogPageCommands.h"
 #include "git/RepoCommands.h"
 #include "git/RevertCommands.h"
 #include "platform/Paths.h"
@@ -22,7 +24,6 @@
 
 void TForm1::wireGitActions()
 {
-    gitContext_ = std::make_unique<FormGitContext>(*this);
     batchRunner_ = new BatchRunner(this);
     // The commands that start Git scripts are off while one runs.
     gitActionGroup_ = new QActionGroup(this);
@@ -34,7 +35,7 @@ void TForm1::wireGitActions()
         gitActionGroup_->setEnabled(false);
         stopDirectoryWatcher();
         if (!run.script.contains(QLatin1String("gClone")))
-            PageControl1->setCurrentWidget(tsLog);
+            PageControl1->setCurrentWidget(logPage_);
     });
     connect(batchRunner_, &BatchRunner::ended, this, [this](const BatchRun& run, bool handled) {
         gitActionGroup_->setEnabled(true);
@@ -54,6 +55,7 @@ void TForm1::wireGitActions()
     bindAction(gitExtra1, &TForm1::gitExtra1Execute);
     bindAction(gitExtra2, &TForm1::gitExtra2Execute);
     bindAction(gitExtra3, &TForm1::gitExtra3Execute);
+    bindAction(gitCommitHistory, &TForm1::gitCommitHistoryExecute);
 }
 
 GitContext& TForm1::gitContext()
@@ -76,6 +78,7 @@ void TForm1::revertFilesExecute() { RevertCommands(*gitContext_).revertFiles(); 
 void TForm1::gitExtra1Execute() { RevertCommands(*gitContext_).extra(1); }
 void TForm1::gitExtra2Execute() { RevertCommands(*gitContext_).extra(2); }
 void TForm1::gitExtra3Execute() { RevertCommands(*gitContext_).extra(3); }
+void TForm1::gitCommitHistoryExecute() { LogPageCommands(*gitContext_).showCommitHistory(); }
 void TForm1::OnBatchComplete(BatchRun& run) { BatchCompletion(*gitContext_).everyday(run); }
 void TForm1::OnBatchCompleteForClone(BatchRun& run) { BatchCompletion(*gitContext_).clone(run); }
 

@@ -6,6 +6,7 @@
 #include "admin/ProjectData.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "git/LogPage.h"
 #include "tests/support/FakeGitHostScripts.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
@@ -128,7 +129,7 @@ void TestManagePage::listChooseAndCreate()
     QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")),
              (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok"), QStringLiteral("DUV_WEBHOOK_SECRET=s3cr3t")}}));
     QCOMPARE(api_->lastRequest(QStringLiteral("createRepoSecret")).authorization(), QStringLiteral("tok-1"));
-    const QString log = form->MemoLog->toPlainText();
+    const QString log = form->logPage().MemoLog->toPlainText();
     QVERIFY(!log.contains(QLatin1String("s3cr3t")));
     QVERIFY(!log.contains(QLatin1String("tok\n")));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -317,7 +318,7 @@ void TestManagePage::managerKeyThroughThePage()
              QStringLiteral("Encrypted Manager Key:tr6YCd+aD3ENszu22a7wdTTEg+4oYyvV7B4G00tCgQU="));
     QCOMPARE(api_->lastRequest(QStringLiteral("setunsetmanager")).body,
              QByteArray(R"({"manager":"Bob Smith","reposname":"shop","orgname":"acme"})"));
-    QVERIFY(!form->MemoLog->toPlainText().contains(QLatin1String("tr6YCd")));
+    QVERIFY(!form->logPage().MemoLog->toPlainText().contains(QLatin1String("tr6YCd")));
 
     // The designation's own button, with no key on the clipboard: the token field gets the focus.
     QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
@@ -345,7 +346,7 @@ void TestManagePage::tokenFieldThroughThePage()
     QTest::mouseDClick(field, Qt::LeftButton);
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QTest::mouseDClick(field, Qt::LeftButton);
-    WindowFixture::choosePage(*form, form->tsLog);
+    WindowFixture::choosePage(*form, &form->logPage());
     WindowFixture::choosePage(*form, form->tsManage2);
     QCOMPARE(field->echoMode(), QLineEdit::Password);
 
@@ -481,7 +482,7 @@ void TestManagePage::noSecretOnAnyScriptsCommandLine()
     QCOMPARE(scripts_->secrets(createKey), (QList<QStringList>{{token1}, {token2}}));
     QCOMPARE(scripts_->secrets(deleteKey), (QList<QStringList>{{token1}, {token2}}));
     // What the scripts printed reached the log with the secrets masked.
-    const QString log = form->MemoLog->toPlainText();
+    const QString log = form->logPage().MemoLog->toPlainText();
     for (const QString& text : everySecret)
         QVERIFY2(!log.contains(text), qPrintable(text));
     QVERIFY(log.contains(QLatin1String("curl,PRIVATE-TOKEN: ********")));

@@ -2,10 +2,12 @@
 // the help buttons of companion windows, and the usage event of a page's first view.
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
+#include "core/InfoPage.h"
 #include "core/StayOnTop.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "git/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
@@ -303,15 +305,15 @@ void TestHelpTopics::startViewerBeforeAndAfterLogin()
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
     setHelpTopic(QStringLiteral("elsewhere"));
-    enter(form->start->viewport());
+    enter(form->infoPage().start->viewport());
     QCOMPARE(form->session().helpTopic, QStringLiteral("start"));
-    pressF1(form->start);
+    pressF1(form->infoPage().start);
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("start"))});
 
     QVERIFY(fixture_->login());
-    enter(form->start->viewport());
+    enter(form->infoPage().start->viewport());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsStart"));
-    pressF1(form->start);
+    pressF1(form->infoPage().start);
     QCOMPARE(WindowFixture::helpPagesShown().last(), pageOf(QStringLiteral("tsStart")));
 }
 
@@ -334,10 +336,10 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     form->show();
     form->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
 
-    WindowFixture::choosePage(*form, form->tsLog);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
+    WindowFixture::choosePage(*form, &form->logPage());
+    QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsLog"));
-    QCOMPARE(form->StatusBar1->currentMessage(), form->tsLog->statusTip());
+    QCOMPARE(form->StatusBar1->currentMessage(), form->logPage().statusTip());
     QCOMPARE(form->gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(form->FileDateTime->isHidden());
 

@@ -5,6 +5,7 @@
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "git/LogPage.h"
 #include "platform/AppControl.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/WindowFixture.h"
@@ -475,7 +476,7 @@ void TestLocalServer::startupStartsTheServerAndDestructionStopsIt()
     QVERIFY(form->localServerRunning());
     const quint16 port = portOf(*form);
     QVERIFY(port != 0 && port != LocalHttpServer::productionPort);
-    QVERIFY(form->MemoLog->toPlainText().contains(QStringLiteral("Server started on http://127.0.0.1:%1").arg(port)));
+    QVERIFY(form->logPage().MemoLog->toPlainText().contains(QStringLiteral("Server started on http://127.0.0.1:%1").arg(port)));
     QVERIFY(form->helpTimer->isActive());
     QCOMPARE(form->IdHTTPServer1->policy().allowedOrigins(),
              (QStringList{"https://app.test", "https://api.example.com", "https://help.test"}));
@@ -484,7 +485,7 @@ void TestLocalServer::startupStartsTheServerAndDestructionStopsIt()
     QVERIFY(form->closing);
     QVERIFY(!form->localServerRunning());
     QVERIFY(!form->helpTimer->isActive());
-    QVERIFY(form->MemoLog->toPlainText().endsWith(QStringLiteral("Server stopped.")));
+    QVERIFY(form->logPage().MemoLog->toPlainText().endsWith(QStringLiteral("Server stopped.")));
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     QVERIFY(!socket.waitForConnected(2000));
@@ -506,10 +507,10 @@ void TestLocalServer::portInUseEndsTheProgram()
     QCOMPARE(form.FormCreate(), StartupResult::TerminateRequested);
     QVERIFY(platform::AppControl::terminateRequested());
     QVERIFY(!form.localServerRunning());
-    QVERIFY(!form.MemoLog->toPlainText().contains(QLatin1String("Server started")));
+    QVERIFY(!form.logPage().MemoLog->toPlainText().contains(QLatin1String("Server started")));
     VERIFY_DIALOGS_DONE(*dialogs_);
     form.FormDestroy();
-    QVERIFY(!form.MemoLog->toPlainText().contains(QLatin1String("Server stopped.")));
+    QVERIFY(!form.logPage().MemoLog->toPlainText().contains(QLatin1String("Server stopped.")));
     for (const char* name : {".zav-git-token", ".zav-pb-token", ".zav-sshpriv-key"})
         QVERIFY2(QFile::exists(inst->profileDir() + QString::fromLatin1(name)), name);
 }
@@ -540,7 +541,7 @@ void TestLocalServer::setlatlongReachesSessionFileOnce()
 
     // A value that is no number reaches neither.
     QCOMPARE(post(port, "action=setlatlong\nLat=1,2,3\nLong=2").status, 200);
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(QLatin1String("not a pair of decimal numbers")));
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(QLatin1String("not a pair of decimal numbers")));
     QCOMPARE(form.session().latitude, QStringLiteral("-1.5"));
     // A session file that is a link is not written through.
     const QString elsewhere = inst->root() + QStringLiteral("elsewhere.txt");
@@ -568,14 +569,14 @@ void TestLocalServer::pushedForgetsRepositoryAndRunsBuildScript()
     QCOMPARE(post(port, "action=pushed\r\nRepo=alpha\r\nMsg=Ann pushed alpha").status, 200);
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("1|alpha\n"));
     QCOMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet,beta"));
-    const QString log = form.MemoLog->toPlainText();
+    const QString log = form.logPage().MemoLog->toPlainText();
     QVERIFY(log.contains(QLatin1String("Ann pushed alpha\nAttempting to run build.sh for alpha")));
 
     // Without the script nothing is started, the rest still happens.
     QVERIFY(QFile::remove(inst->exeFile(QStringLiteral("build.sh"))));
     QCOMPARE(post(port, "action=pushed\nRepo=beta\nMsg=second push").status, 200);
     QTRY_COMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet"));
-    QVERIFY(form.MemoLog->toPlainText().endsWith(QLatin1String("second push")));
+    QVERIFY(form.logPage().MemoLog->toPlainText().endsWith(QLatin1String("second push")));
     QVERIFY(dialogs_->messages().isEmpty());
 }
 
@@ -605,7 +606,7 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing()
     // The plain name after it is the sentinel: once it ran, the hostile one was handled.
     QCOMPARE(post(port, "action=pushed\nRepo=plain\nMsg=sentinel").status, 200);
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("plain\n"));
-    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("build.sh was not run: \"%1\"").arg(repo)));
+    QVERIFY(form.logPage().MemoLog->toPlainText().contains(QStringLiteral("build.sh was not run: \"%1\"").arg(repo)));
     QVERIFY(!QFile::exists(inst->exeFile(QStringLiteral("pwned"))));
 }
 
@@ -646,7 +647,7 @@ void TestLocalServer::helpRequestForAnotherPathOfTheSiteIsRefused()
     QTRY_COMPARE(form.session().latitude, QStringLiteral("1.5"));
     QVERIFY(!form.helpRequest.pending);
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
-    QVERIFY(form.MemoLog->toPlainText().contains(
+    QVERIFY(form.logPage().MemoLog->toPlainText().contains(
         QStringLiteral("A help page was not opened: \"../../admin/secret#\" is not a help topic")));
 
     // A topic still opens its page.
@@ -752,7 +753,7 @@ void TestLocalServer::postsDuringASlowServiceCallWaitAndKeepTheirOrder()
     QCOMPARE(newestReply.body, QByteArray("action=pushed\nRepo=two\nMsg=second"));
 
     QTRY_COMPARE(form.session().pulledRepos.text(), QString());
-    const QString log = form.MemoLog->toPlainText();
+    const QString log = form.logPage().MemoLog->toPlainText();
     const qsizetype returned = log.indexOf(QLatin1String("call returned"));
     const qsizetype firstLine = log.indexOf(QLatin1String("\nfirst"));
     const qsizetype secondLine = log.indexOf(QLatin1String("\nsecond"));

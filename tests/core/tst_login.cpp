@@ -1,5 +1,6 @@
 // Login and logout in the running main window against the fake coordination service.
 #include "core/BrowserProfile.h"
+#include "core/InfoPage.h"
 #include "core/LocalHttpServer.h"
 #include "core/LoginLogic.h"
 #include "core/OutsideAddresses.h"
@@ -8,6 +9,7 @@
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "git/LogPage.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
@@ -143,7 +145,7 @@ void TestLogin::typeCredentials(TForm1& form, const QString& identity, const QSt
 
 QStringList TestLogin::logLines(const TForm1& form) const
 {
-    return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
+    return form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
 void TestLogin::replyLines()
@@ -242,7 +244,7 @@ void TestLogin::loginEndToEnd()
     QCOMPARE(form->session().userMagic, QStringLiteral("m1"));
     QCOMPARE(form->session().fullName, QStringLiteral("Bob Builder"));
     QVERIFY(logLines(*form).contains(QStringLiteral("Login for username:bob was done using the registered email address")));
-    QVERIFY(!form->MemoLog->toPlainText().contains(QLatin1String("p\"w")));
+    QVERIFY(!form->logPage().MemoLog->toPlainText().contains(QLatin1String("p\"w")));
     QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
     QVERIFY(form->creditsval->isVisible());
     const QString tokenFile = install_->profileDir() + QStringLiteral(".zav-git-token");
@@ -263,10 +265,10 @@ void TestLogin::loginEndToEnd()
     QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 1);
     QCOMPARE(api_->requestCount(QStringLiteral("unintg")), 0);
     // The window after login.
-    for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
+    for (QWidget* page : std::initializer_list<QWidget*>{form->tsData, form->tsManage2, &form->logPage(), &form->infoPage()})
         QVERIFY(form->PageControl1->isTabVisible(form->PageControl1->indexOf(page)));
     QVERIFY(form->PageControl1->tabBar()->isVisible());
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsStart);
+    QCOMPARE(form->PageControl1->currentWidget(), &form->infoPage());
     for (QWidget* control : std::initializer_list<QWidget*>{form->currFolder, form->dataFolderBtn, form->search, form->onTop})
         QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
     QCOMPARE(form->StatusBar1->currentMessage(), QString());
@@ -313,7 +315,7 @@ void TestLogin::refusedLogin()
     }
     auto form = startForm(ini);
     QVERIFY(form);
-    const QString logBefore = form->MemoLog->toPlainText();
+    const QString logBefore = form->logPage().MemoLog->toPlainText();
     if (asks)
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Cancel)
             .caption(TextMatch::key(QStringLiteral("msg000")))
@@ -337,7 +339,7 @@ void TestLogin::refusedLogin()
     QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
     QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 1); // only the start event
     QVERIFY(!form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->tsData)));
-    const QString logAfter = form->MemoLog->toPlainText();
+    const QString logAfter = form->logPage().MemoLog->toPlainText();
     QCOMPARE(logAfter != logBefore, logged);
     if (logged)
         QVERIFY(logAfter.contains(QLatin1String("<html>Internal error</html>"))

@@ -4,6 +4,7 @@
 // loop then ends, also with more captures than a close by the member would ask about.
 #include "core/TForm1.h"
 #include "git/GitContext.h"
+#include "git/LogPage.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
@@ -74,7 +75,7 @@ void TestSignalShutdown::signalEndsTheSessionWithoutQuestions()
     QVERIFY(form.closing);
     QVERIFY(!form.localServerRunning());
     QVERIFY(fixture.dialogs().questions().isEmpty());
-    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("Ending on ") + name));
+    QVERIFY(form.logPage().MemoLog->toPlainText().contains(QStringLiteral("Ending on ") + name));
     QFile reminder(install.exeFile(QStringLiteral("earlierwork.txt")));
     QVERIFY(reminder.open(QIODevice::ReadOnly));
     QCOMPARE(reminder.readAll(), repo.toUtf8() + "\r\n");

@@ -2,6 +2,7 @@
 // application-wide exception handler.
 #include "core/AppErrors.h"
 #include "core/AppException.h"
+#include "core/InfoPage.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
@@ -135,18 +136,18 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
     QVERIFY(form.doAutoLoadNotes->isChecked());
 
     // The Info page in front, showing the local start page, and no page tab before login.
-    QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
+    QCOMPARE(form.PageControl1->currentWidget(), &form.infoPage());
     QVERIFY(form.PageControl1->tabBar()->isHidden());
-    QVERIFY(!form.tsStart->isHidden());
+    QVERIFY(!form.infoPage().isHidden());
     form.showPageTabs(); // as the login does
     for (int i = 0; i < form.PageControl1->count(); ++i)
         QVERIFY2(form.PageControl1->isTabVisible(i), qPrintable(form.PageControl1->tabText(i)));
     QVERIFY(!form.PageControl1->tabBar()->isHidden());
-    QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
+    QCOMPARE(form.PageControl1->currentWidget(), &form.infoPage());
     // Through the start page's helper, with a history entry: Reload and Back come back to it.
-    QCOMPARE(form.startViewHelper->currentUrl(), inst->exeFile(QStringLiteral("duvarezi.html")));
-    QCOMPARE(form.startViewHelper->history().size(), 1);
-    QVERIFY(form.start->toPlainText().contains(QLatin1String("Welcome to Git Brolt")));
+    QCOMPARE(form.infoPage().startViewHelper->currentUrl(), inst->exeFile(QStringLiteral("duvarezi.html")));
+    QCOMPARE(form.infoPage().startViewHelper->history().size(), 1);
+    QVERIFY(form.infoPage().start->toPlainText().contains(QLatin1String("Welcome to Git Brolt")));
     QVERIFY(form.currFolder->isHidden());
     QVERIFY(form.dataFolderBtn->isHidden());
     QVERIFY(form.search->isHidden());

@@ -3,6 +3,7 @@
 // picture. scripts/screenshot-logpage.sh runs it under Xvfb. Usage: shot_logpage <picture.png>
 #include "core/QtDialogs.h"
 #include "core/TForm1.h"
+#include "git/LogPage.h"
 #include "tests/support/ShotTool.h"
 
 #include <QApplication>
@@ -86,18 +87,18 @@ int main(int argc, char* argv[])
         return 1;
 
     form.selectTreeFolder(repo);
-    form.MemoLog->clear();
+    form.logPage().MemoLog->clear();
     form.gitCommitHistoryExecute();
     // The member selects the id of the second commit from the top: the revert button appears.
-    QTextCursor cursor = form.MemoLog->document()->find(QStringLiteral("ID:"));
-    cursor = form.MemoLog->document()->find(QStringLiteral("ID:"), cursor);
+    QTextCursor cursor = form.logPage().MemoLog->document()->find(QStringLiteral("ID:"));
+    cursor = form.logPage().MemoLog->document()->find(QStringLiteral("ID:"), cursor);
     if (cursor.isNull()) {
-        std::fprintf(stderr, "no history in the log:\n%s\n", qPrintable(form.MemoLog->toPlainText()));
+        std::fprintf(stderr, "no history in the log:\n%s\n", qPrintable(form.logPage().MemoLog->toPlainText()));
         return 1;
     }
     cursor.setPosition(cursor.selectionStart());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    form.MemoLog->setTextCursor(cursor);
-    QTest::mouseRelease(form.MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    form.logPage().MemoLog->setTextCursor(cursor);
+    QTest::mouseRelease(form.logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     return shot::save(form, picture);
 }

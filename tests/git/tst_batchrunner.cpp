@@ -6,8 +6,9 @@
 #include "core/Translations.h"
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
-#include "git/GitContext.h"
 #include "git/BatchThread.h"
+#include "git/GitContext.h"
+#include "git/LogPage.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
 #include "platform/AppControl.h"
@@ -188,7 +189,7 @@ TForm1* TestBatchRunner::makeForm()
 
 QStringList TestBatchRunner::logLines() const
 {
-    return form_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+    return form_->logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
 // ---- the worker thread -----------------------------------------------------------------------------
@@ -595,7 +596,7 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     // running
     QVERIFY(form_->batchRunning());
     QVERIFY(form_->watcherStopped);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     for (QAction* action : {form_->gitaddSend, form_->GitPull, form_->CloneInto, form_->GitPush, form_->GitAdd,
                             form_->GitCommit, form_->gitExtra1, form_->revertFiles})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
@@ -655,7 +656,7 @@ void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
     for (int i = 0; i < 60000; ++i)
         expected += QStringLiteral("remote: Zählen %1\n").arg(i);
     expected += QStringLiteral("progress 10%\ndone\nlast line");
-    const QString log = form_->MemoLog->toPlainText();
+    const QString log = form_->logPage().MemoLog->toPlainText();
     QVERIFY2(log.endsWith(QLatin1Char('\n') + expected), qPrintable(log.right(300)));
     QVERIFY(dialogs_->calls().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "core/Translations.h"
 #include "git/GitCommands.h"
 #include "git/GitContext.h"
+#include "git/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "git/TForm2.h"
@@ -127,7 +128,7 @@ bool TestGitEndToEnd::waitForScript(const QString& script)
 
 QString TestGitEndToEnd::runLog() const
 {
-    return form_->MemoLog->toPlainText() + QStringLiteral("\nstatus: ") + form_->StatusBar1->currentMessage()
+    return form_->logPage().MemoLog->toPlainText() + QStringLiteral("\nstatus: ") + form_->StatusBar1->currentMessage()
            + QStringLiteral("\nselected: ") + form_->selectedFolder();
 }
 
@@ -157,7 +158,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg022")))
         .buttons({DlgButton::Yes, DlgButton::Cancel});
-    QVERIFY2(waitForScript(scripts::clone), qPrintable(form_->MemoLog->toPlainText()));
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(form_->logPage().MemoLog->toPlainText()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
     QCOMPARE(fixture_->desktop().opened, QStringList{QStringLiteral("url https://help.example.com/firstrepo")});
@@ -186,7 +187,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(form_->currentBatch(), scripts::addAndSend);
     QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});
     QCOMPARE(answer_->shownDescriptions, QStringList{QStringLiteral("These files were added during cloning")});
-    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->logPage().MemoLog->toPlainText()));
 
     // The commit landed on the remote, signed by the member's full name, and the hook ran for it.
     QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Added .gitignore and .gitattributes"));
@@ -241,10 +242,10 @@ void TestGitEndToEnd::pullTwice()
 
     form_->gitContext().session().pulledRepos.forget(QStringLiteral("shop"));
     form_->gitContext().session().addModifiedRepo(repo_);
-    form_->MemoLog->clear();
+    form_->logPage().MemoLog->clear();
     form_->GitPull->trigger();
     QVERIFY2(waitForScript(scripts::pull), qPrintable(runLog()));
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
     QVERIFY(!form_->session().isRepoModified(repo_));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QVERIFY(dialogs_->messages().isEmpty());
@@ -264,7 +265,7 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     form_->GitPush->trigger();
     QVERIFY2(waitForScript(scripts::push), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
     QVERIFY(form_->session().isRepoModified(repo_));
     QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("ADDED mine.txt\r\n"));
     QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Theirs"));
@@ -291,7 +292,7 @@ void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
         window.CommitMsg->setPlainText(typedDescription);
     };
     form_->gitaddSend->trigger();
-    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->logPage().MemoLog->toPlainText()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY2(dialogs_->messages().isEmpty(), qPrintable(dialogs_->messages().join(QLatin1Char('\n'))));
 
@@ -355,7 +356,7 @@ void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
     QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 2);
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("already exists")));
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("already exists")));
 
     QCOMPARE(readAll(hook), otherHook);
     QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));

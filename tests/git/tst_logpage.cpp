@@ -4,6 +4,7 @@
 // right button, and both reverts with the reference scripts, while the directory watcher runs.
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "git/LogPage.h"
 #include "git/Scripts.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
@@ -92,7 +93,7 @@ void TestLogPage::init()
     QVERIFY(form_->selectTreeFolder(repo_));
     form_->startDirectoryWatcher();
     QVERIFY(!form_->watcherStopped);
-    form_->MemoLog->clear();
+    form_->logPage().MemoLog->clear();
 }
 
 void TestLogPage::cleanup()
@@ -112,15 +113,15 @@ QString TestLogPage::commitAll(const QString& message)
 
 void TestLogPage::selectInLog(const QString& text, bool withBreak)
 {
-    QTextCursor found = form_->MemoLog->document()->find(text);
+    QTextCursor found = form_->logPage().MemoLog->document()->find(text);
     QVERIFY2(!found.isNull(), qPrintable(text));
     if (withBreak) {
         found.setPosition(found.selectionStart());
         found.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
     }
-    form_->MemoLog->setTextCursor(found);
-    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    form_->logPage().MemoLog->setTextCursor(found);
+    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 bool TestLogPage::waitForScript(const QString& script)
@@ -138,7 +139,7 @@ void TestLogPage::historyAndSelections()
     form_->PageControl1->setCurrentWidget(form_->tsData);
     QVERIFY(form_->gitCommitHistory->isVisible());
     form_->gitCommitHistory->trigger();
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     const QStringList lines = fixture_->logLines();
     const qsizetype second = lines.indexOf(QStringLiteral("ID:") + v2_);
     QVERIFY2(second > 0, qPrintable(lines.join(QLatin1Char('\n'))));
@@ -148,40 +149,40 @@ void TestLogPage::historyAndSelections()
     QCOMPARE(lines.at(second + 2), QStringLiteral("Subject: ") + signature + QStringLiteral(" Second version"));
     QVERIFY(lines.contains(QStringLiteral("ID:") + v1_));
     QVERIFY(lines.contains(QStringLiteral("Subject: First version")));
-    QVERIFY(form_->revertVersion->isHidden() && form_->chkId->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden() && form_->logPage().chkId->isHidden());
 
     // An "ID:" text on one line picks the id.
     selectInLog(QStringLiteral("ID:") + v1_);
     QCOMPARE(form_->session().selectedCommitId, v1_);
-    QVERIFY(!form_->revertVersion->isHidden());
-    QVERIFY(form_->chkId->isHidden());
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
+    QVERIFY(form_->logPage().chkId->isHidden());
     // The whole line with its break picks nothing and hides the button again.
     selectInLog(QStringLiteral("ID:") + v1_, true);
-    QVERIFY(form_->MemoLog->textCursor().selectedText().endsWith(QChar::ParagraphSeparator));
+    QVERIFY(form_->logPage().MemoLog->textCursor().selectedText().endsWith(QChar::ParagraphSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
-    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden());
 
     // A signature shows its check; the service's answer is shown as it comes.
     api_->setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
     selectInLog(signature);
-    QVERIFY(!form_->chkId->isHidden());
-    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(!form_->logPage().chkId->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden());
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
-    form_->chkId->click();
+    form_->logPage().chkId->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest(QStringLiteral("checkUserNameSign")).target,
              QByteArray("/v1/api/checkUserNameSign/Ann%20Lee:572032da23064ea753c6e55124fb993e:1700000000"));
-    QVERIFY(form_->chkId->isHidden());
-    QVERIFY(!form_->MemoLog->textCursor().hasSelection());
+    QVERIFY(form_->logPage().chkId->isHidden());
+    QVERIFY(!form_->logPage().MemoLog->textCursor().hasSelection());
 
     // A plain click: nothing selected, nothing picked.
     selectInLog(QStringLiteral("ID:") + v2_);
-    QVERIFY(!form_->revertVersion->isHidden());
-    QTextCursor cursor = form_->MemoLog->textCursor();
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
+    QTextCursor cursor = form_->logPage().MemoLog->textCursor();
     cursor.clearSelection();
-    form_->MemoLog->setTextCursor(cursor);
-    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(form_->revertVersion->isHidden());
+    form_->logPage().MemoLog->setTextCursor(cursor);
+    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(form_->logPage().revertVersion->isHidden());
     QVERIFY(form_->session().selectedCommitId.isEmpty());
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
@@ -189,22 +190,22 @@ void TestLogPage::historyAndSelections()
 void TestLogPage::clearAndRestoreWithTheRightButton()
 {
     form_->gitCommitHistory->trigger();
-    const QString history = form_->MemoLog->toPlainText();
+    const QString history = form_->logPage().MemoLog->toPlainText();
     QVERIFY(history.contains(QStringLiteral("ID:") + v1_));
-    QVERIFY(form_->clrLogBtn->isEnabled() && form_->saveLogBtn->isEnabled());
+    QVERIFY(form_->logPage().clrLogBtn->isEnabled() && form_->logPage().saveLogBtn->isEnabled());
 
-    form_->clrLogBtn->click();
-    QVERIFY(form_->MemoLog->toPlainText().isEmpty());
+    form_->logPage().clrLogBtn->click();
+    QVERIFY(form_->logPage().MemoLog->toPlainText().isEmpty());
     // The left button's release restores nothing.
-    QTest::mouseRelease(form_->clrLogBtn, Qt::LeftButton);
-    QVERIFY(form_->MemoLog->toPlainText().isEmpty());
-    QTest::mouseRelease(form_->clrLogBtn, Qt::RightButton);
-    QCOMPARE(form_->MemoLog->toPlainText(), history);
+    QTest::mouseRelease(form_->logPage().clrLogBtn, Qt::LeftButton);
+    QVERIFY(form_->logPage().MemoLog->toPlainText().isEmpty());
+    QTest::mouseRelease(form_->logPage().clrLogBtn, Qt::RightButton);
+    QCOMPARE(form_->logPage().MemoLog->toPlainText(), history);
 
     // Saved as the member sees it, in CR LF lines.
     const QString saved = git_->root() + QStringLiteral("log.txt");
     dialogs_->expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog1")), saved).folder(TextMatch::exact(git_->exeDir()));
-    form_->saveLogBtn->click();
+    form_->logPage().saveLogBtn->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QString lines = history + QLatin1Char('\n');
     QCOMPARE(readAll(saved), lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
@@ -218,7 +219,7 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg045")));
     form_->revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     QVERIFY(!form_->batchRunning());
 
     selectInLog(QStringLiteral("ID:") + v1_);
@@ -230,7 +231,7 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
     QVERIFY(form_->session().isRepoModified(repo_));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
-    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden());
     QVERIFY(form_->watcherStopped);
     QVERIFY(waitForScript(scripts::restoreFilesToCommit));
     QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a1\n"));
@@ -241,12 +242,12 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     // The whole repository, from the Log page's button.
     form_->gitCommitHistory->trigger();
     selectInLog(QStringLiteral("ID:") + v1_);
-    QVERIFY(!form_->revertVersion->isHidden());
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg003a"), {v1_.left(7)})), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg003")));
-    form_->revertVersion->click();
+    form_->logPage().revertVersion->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden());
     QVERIFY(waitForScript(scripts::restoreToCommit));
     QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b1\n"));
     QVERIFY(!fixture_->dialogs().shown(TextMatch::key(QStringLiteral("msg089"))));

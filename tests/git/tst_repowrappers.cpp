@@ -2,6 +2,7 @@
 // ignoreLines, the modified folders, the caption) and what they log and show.
 #include "core/TForm1.h"
 #include "git/GitContext.h"
+#include "git/LogPage.h"
 #include "tests/git/RepoTree.h"
 #include "tests/support/OwnTranslations.h"
 #include "tests/support/WindowFixture.h"
@@ -19,7 +20,7 @@ const QString renamedWarning = QStringLiteral("WARNING: The Repository working f
 
 int countLines(const TForm1& form, const QString& part)
 {
-    return int(form.MemoLog->toPlainText().split(QLatin1Char('\n')).filter(part).size());
+    return int(form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n')).filter(part).size());
 }
 
 } // namespace
@@ -54,7 +55,7 @@ void TestRepoWrappers::init()
     dialogs_ = &fixture_->dialogs();
     form_ = fixture_->start();
     QVERIFY(form_);
-    form_->MemoLog->clear();
+    form_->logPage().MemoLog->clear();
     texts_ = std::make_unique<OwnTranslations>(texts);
     QVERIFY(texts_->loaded());
     tree_ = std::make_unique<RepoTree>();

@@ -1,4 +1,5 @@
 #include "tests/support/WindowFixture.h"
+#include "git/LogPage.h"
 
 #include "core/AppException.h"
 #include "core/TForm1.h"
@@ -178,7 +179,7 @@ QString WindowFixture::data(const QString& relative) const
 
 QStringList WindowFixture::logLines() const
 {
-    return window_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+    return window_->logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
 QStringList WindowFixture::helpPagesShown()

@@ -1,6 +1,7 @@
 // Developer tool, not a test: one picture of the main window's Info page and, beside it, the help
 // viewer, each showing a page with an image served by a help site on this machine.
 // scripts/screenshot-help.sh runs it under Xvfb. Usage: shot_help <picture.png>
+#include "core/InfoPage.h"
 #include "core/QtDialogs.h"
 #include "core/TForm1.h"
 #include "tests/support/ShotTool.h"
@@ -116,7 +117,7 @@ int main(int argc, char* argv[])
 
     // The member chooses the Info page: its page comes from the help site, with its picture.
     QTabBar* tabs = form.PageControl1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(form.tsStart)).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(&form.infoPage())).center());
     QTest::qWait(200);
 
     // F1 over the folder tree opens its page in the help viewer.

@@ -4,6 +4,7 @@
 // window at work on the real Work page.
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
+#include "git/LogPage.h"
 #include "platform/DesktopShortcuts.h"
 #include "platform/HotKeys.h"
 #include "platform/VersionInfo.h"
@@ -372,7 +373,7 @@ void TestMainServices::pageTheMemberChooses()
     auto* chosen = main_->findChild<QWidget*>(page);
     QVERIFY(chosen);
     // Away from the page first (a page chosen again changes nothing), with the token shown.
-    clickTab(chosen == main_->tsLog ? main_->tsManage2 : main_->tsLog);
+    clickTab(chosen == &main_->logPage() ? main_->tsManage2 : &main_->logPage());
     main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
     main_->FileDateTime->setVisible(!dateShown);
     clickTab(chosen);
@@ -388,7 +389,7 @@ void TestMainServices::pagesTheProgramShowsRunNothing()
     QVERIFY(start(true));
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));
-    clickTab(main_->tsLog);
+    clickTab(&main_->logPage());
     main_->StatusBar1->showMessage(QStringLiteral("sentinel"));
     main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
     main_->gotoWatchExecute();
@@ -448,7 +449,7 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     QTest::mouseClick(search_->doSearch, Qt::LeftButton);
     QCOMPARE(api_->lastRequest(QStringLiteral("generalSearch")).authorization(), QStringLiteral("tok-1"));
     QCOMPARE(search_->results->count(), 4);
-    main_->PageControl1->setCurrentWidget(main_->tsLog);
+    main_->PageControl1->setCurrentWidget(&main_->logPage());
 
     const auto open = [this](int row) {
         search_->results->setCurrentRow(row);

@@ -1,6 +1,7 @@
 // The main window's watcher: started on the data folder at start-up, left and restarted around
 // batches, its lost-changes notice logged, its threads gone when the window is.
 #include "core/TForm1.h"
+#include "git/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
@@ -139,7 +140,7 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
                          + QStringLiteral(", so the folder was read again; the files added, removed or changed "
                                           "meanwhile are reported, each once.");
     std::thread([notice = built[0]->overflow, root = form.settings().workFolderRoot] { notice(root); }).join();
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(line));
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(line));
 
     // A released watcher's notice is dropped, also when a start replaces a running watcher. The
     // inbox keeps the order, so once the newest watcher's notice is logged, an older one would be.
@@ -150,21 +151,21 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
     built[0]->overflow(form.settings().workFolderRoot); // during a batch: no watcher runs
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
-    QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
+    QCOMPARE(form.logPage().MemoLog->toPlainText().count(line), 1);
     form.startDirectoryWatcher();
     QCOMPARE(built.size(), 2);
     built[0]->overflow(form.settings().workFolderRoot);
     built[0]->callback(form.settings().workFolderRoot + QStringLiteral("stale.txt"), detAdded);
     built[1]->overflow(QStringLiteral("/second/"));
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/second/"))));
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/second/"))));
     form.startDirectoryWatcher();
     QCOMPARE(built.size(), 3);
     QCOMPARE(built[2]->starts, 1);
     built[1]->overflow(QStringLiteral("/second/"));
     built[2]->overflow(QStringLiteral("/third/"));
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/third/"))));
-    QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
-    QCOMPARE(form.MemoLog->toPlainText().count(sentinelLine(QStringLiteral("/second/"))), 1);
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/third/"))));
+    QCOMPARE(form.logPage().MemoLog->toPlainText().count(line), 1);
+    QCOMPARE(form.logPage().MemoLog->toPlainText().count(sentinelLine(QStringLiteral("/second/"))), 1);
     form.FormDestroy();
 }
 
@@ -179,8 +180,8 @@ void TestWatcherWiring::foldersLeftUnwatchedAreLogged()
     // Told on the watcher's own thread, as the system's limit is met during the walk.
     const QString first = form.settings().workFolderRoot + QStringLiteral("big/deep/");
     std::thread([notice = built[0]->unwatched, first] { notice(first, 1234); }).join();
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(first));
-    const QStringList lines = form.MemoLog->toPlainText().split(QLatin1Char('\n')).filter(first);
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(first));
+    const QStringList lines = form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n')).filter(first);
     QCOMPARE(lines.size(), 1);
     // One line: the first folder, how many, and the setting to raise.
     QVERIFY2(lines.first().contains(QLatin1String("1234")), qPrintable(lines.first()));

@@ -6,6 +6,7 @@
 #include "core/Translations.h"
 #include "git/BatchRun.h"
 #include "git/GitContext.h"
+#include "git/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "tests/support/WindowFixture.h"
@@ -122,7 +123,7 @@ private:
     }
     [[nodiscard]] QStringList logLines(const TForm1& form) const
     {
-        return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
+        return form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
     }
 };
 
@@ -309,8 +310,8 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     QVERIFY(form);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     // The member looks at the log meanwhile.
-    form->PageControl1->setCurrentWidget(form->tsLog);
-    form->MemoLog->clear();
+    form->PageControl1->setCurrentWidget(&form->logPage());
+    form->logPage().MemoLog->clear();
     form->logLine(QStringLiteral("before the burst"));
     QStringList reports;
     // The window's steady clock stands still: each event after the first comes within the drawing
@@ -343,10 +344,10 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     const QString heldAgain = burst();
     QVERIFY(!heldAgain.isEmpty());
     QVERIFY(!logLines(*form).contains(heldAgain));
-    form->clrLogBtn->click();
+    form->logPage().clrLogBtn->click();
     QTRY_VERIFY(!form->eventPaints->holding());
     QVERIFY(logLines(*form).filter(QStringLiteral("In Repos: ")).isEmpty());
-    QTest::mouseRelease(form->clrLogBtn, Qt::RightButton);
+    QTest::mouseRelease(form->logPage().clrLogBtn, Qt::RightButton);
     lines = logLines(*form);
     QCOMPARE(lines.filter(QStringLiteral("In Repos: ")), reports);
     QVERIFY(lines.indexOf(QStringLiteral("before the burst")) < lines.indexOf(reports.first()));
@@ -365,7 +366,7 @@ void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
     fixture_->showPages();
     QTabWidget* pages = form->PageControl1;
     pages->setCurrentWidget(form->tsData);
-    const QueuedClick onLogTab = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(form->tsLog)).center());
+    const QueuedClick onLogTab = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(&form->logPage())).center());
     int reportsWhenClicked = -1;
     connect(pages, &QTabWidget::currentChanged, this, [&] {
         if (reportsWhenClicked < 0)
@@ -390,7 +391,7 @@ void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
     member.join();
     QVERIFY(done);
     QTRY_VERIFY(reportsWhenClicked >= 0);
-    QCOMPARE(pages->currentWidget(), form->tsLog);
+    QCOMPARE(pages->currentWidget(), &form->logPage());
     QVERIFY2(reportsWhenClicked < backlog, qPrintable(QString::number(reportsWhenClicked)));
 }
 

@@ -3,9 +3,10 @@
 // temporary XDG data folder, and the folder helpers. Nobody else is engaged in anything here; the
 // cases where someone is are in tst_fileengagements.
 #include "core/Translations.h"
+#include "git/LogPage.h"
 #include "tests/workfolder/FileCommandsFixture.h"
-#include "workfolder/WorkContext.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkContext.h"
 
 #include <QAction>
 #include <QDir>
@@ -373,7 +374,7 @@ void TestFileOperations::deleteRefusedByTheTrash()
     QCOMPARE(read(data(QStringLiteral("repo/docs/b.txt"))), QByteArray("repo/docs/b.txt"));
     QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg073"))});
     QVERIFY(!form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
-    const QString log = form->MemoLog->toPlainText();
+    const QString log = form->logPage().MemoLog->toPlainText();
     for (const char* name : {"a.txt", "b.txt"})
         QVERIFY2(log.contains(QStringLiteral("Not moved to the trash, the file is kept: ")
                               + data(QStringLiteral("repo/docs/")) + QLatin1String(name)),
@@ -397,7 +398,7 @@ void TestFileOperations::deletePartlyRefused()
     // The failure is told, and so is what was moved.
     QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg073")), ::tr(QStringLiteral("msg074"))}));
     QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
-    QVERIFY(form->MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
+    QVERIFY(form->logPage().MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
     QCOMPARE(listed(*form), QStringList{"c.txt"});
 }
 
@@ -439,8 +440,8 @@ void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
     QVERIFY(QTest::qWaitForWindowActive(form));
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("b.txt")});
 
-    form->PageControl1->setCurrentWidget(form->tsLog);
-    QTest::keyClick(form->MemoLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    form->PageControl1->setCurrentWidget(&form->logPage());
+    QTest::keyClick(form->logPage().MemoLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(desktop->opened.isEmpty());
     QVERIFY(dialogs->calls().isEmpty());
 
@@ -618,7 +619,7 @@ void TestFileOperations::templatesFolderShown()
     auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
 
     form->actOpenTemplates->trigger();
     const QString templates = install->exeFile(QStringLiteral("templates/"));
@@ -637,7 +638,7 @@ void TestFileOperations::missingTemplatesFolder()
     QVERIFY(QDir(install->exeFile(QStringLiteral("templates"))).removeRecursively());
     auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
     const QString templates = install->exeFile(QStringLiteral("templates/"));
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg001")), DlgButton::Ok).icon(DlgIcon::Error);
 
@@ -645,7 +646,7 @@ void TestFileOperations::missingTemplatesFolder()
     VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(dialogs->calls().first().text.contains(templates));
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
+    QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
     QVERIFY(!form->settingTreePath);
 
     // A new file then is simply empty.

@@ -3,6 +3,7 @@
 // the refresh operations.
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "git/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/FileContext.h"
 #include "workfolder/FileDateText.h"
@@ -639,7 +640,7 @@ void TestWorkPage::gotoWatchShowsTheDataFolder()
     form->workContext().addModifiedRepo(data(QStringLiteral("repo/")));
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/")));
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
 
     form->gotoWatch->trigger();
     QCOMPARE(form->treeFolder(), data());
@@ -755,9 +756,9 @@ void TestWorkPage::currentFolderLabelShowsTheWorkPage()
     auto form = start();
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
     QTest::mouseClick(form->currFolder, Qt::RightButton);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
+    QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
     QTest::mouseClick(form->currFolder, Qt::LeftButton);
     QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
 }
