@@ -272,10 +272,13 @@ int rates(int argc, char** argv)
         }))
         return 2;
     QMap<int, bench::Paired> fromMove, fromFirst;
+    bool allHandled = true;
     for (int round = 0; round < rounds; ++round)
         for (int size : sizes) {
             const QString name = folderName(size, round);
-            const Bench::Rates window = bench.handle(staged[name], bench.world().folder(name), 600000);
+            int handled = 0;
+            const Bench::Rates window = bench.handle(staged[name], bench.world().folder(name), 600000, &handled);
+            allHandled = allHandled && handled == staged[name].size();
             const double direct = bench.direct(events);
             fromMove[size].add(window.fromMove, direct);
             fromFirst[size].add(window.fromFirst, direct);
@@ -288,7 +291,7 @@ int rates(int argc, char** argv)
         bench::printRow(QStringLiteral("%1 files, from the first move").arg(size), fromMove[size]);
         bench::printRow(QStringLiteral("%1 files, from the first event handled").arg(size), fromFirst[size]);
     }
-    return 0;
+    return allHandled ? 0 : 1;
 }
 
 int many(int argc, char** argv)

@@ -106,5 +106,9 @@ int main(int argc, char* argv[])
     report("refresh, 1000 files selected", refresh);
     report("sort by name and show", sortByName);
     std::printf("selection kept by the refresh: %lld of 1000 rows\n", static_cast<long long>(kept));
-    return kept == 1000 ? 0 : 1;
+    // Every file shown, the ones added during the refreshes too.
+    const bool allShown = model.rowCount() == fileCount + added;
+    if (!allShown)
+        std::fprintf(stderr, "the list shows %d of %d files\n", model.rowCount(), fileCount + added);
+    return kept == 1000 && allShown ? 0 : 1;
 }

@@ -238,7 +238,11 @@ int underWrk(QCoreApplication& app)
                 warm > 0 ? double(after) / double(warm) : 0.0, before > 0 ? double(after) / double(before) : 0.0);
     if (load.exitCode() != 0)
         std::printf("wrk said:\n%s\n", qPrintable(report));
-    return answering ? 0 : 1;
+    // Requests that failed or were refused are work not done.
+    const bool allAnswered = load.exitStatus() == QProcess::NormalExit && load.exitCode() == 0
+                             && !report.contains(QLatin1String("Socket errors:"))
+                             && !report.contains(QLatin1String("Non-2xx or 3xx responses:")) && processed > 0;
+    return answering && allAnswered ? 0 : 1;
 }
 
 } // namespace

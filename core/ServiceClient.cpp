@@ -1,11 +1,13 @@
 #include "core/ServiceClient.h"
 
+#include "core/AppException.h"
 #include "core/AppNetworkManager.h"
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDateTime>
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -13,8 +15,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QThread>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -157,7 +161,8 @@ ServiceClient::ServiceClient() = default;
 
 ServiceClient::~ServiceClient()
 {
-    delete manager_.data();
+    for (const QPointer<QNetworkAccessManager>& manager : managers_)
+        delete manager.data();
 }
 
 ServiceHost& ServiceClient::host() const
@@ -166,12 +171,13 @@ ServiceHost& ServiceClient::host() const
     return host_ ? *host_ : fallback;
 }
 
-QNetworkAccessManager& ServiceClient::manager()
+QNetworkAccessManager& ServiceClient::manager(int lane)
 {
+    QPointer<QNetworkAccessManager>& manager = managers_.at(lane);
     // Owned by the application object as well, so a client outliving it leaves nothing behind.
-    if (!manager_)
-        manager_ = newAppNetworkManager();
-    return *manager_;
+    if (!manager)
+        manager = newAppNetworkManager();
+    return *manager;
 }
 
 // One exchange with the redirects it follows: where it started, where it goes now, and what it sends.
@@ -186,6 +192,7 @@ struct ServiceClient::Exchange {
     SendOptions options;
     bool withToken = false;
     int hop = 0;
+    int lane = 0; // which of the managers sends it
 };
 
 ServiceClient::Exchange ServiceClient::exchange(const QByteArray& method, const QString& url, const QByteArray& body,
@@ -218,8 +225,9 @@ QNetworkReply* ServiceClient::startHop(const Exchange& x)
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(timeoutMs_);
-    return x.verb == "GET" ? manager().get(request) : manager().sendCustomRequest(request, x.verb, x.payload);
+    // No transfer time-out: it starts again with every byte. The request group's deadline bounds it.
+    QNetworkAccessManager& lane = manager(x.lane);
+    return x.verb == "GET" ? lane.get(request) : lane.sendCustomRequest(request, x.verb, x.payload);
 }
 
 std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& reply, bool requestSent)
@@ -264,56 +272,234 @@ std::optional<ServiceReply> ServiceClient::afterHop(Exchange& x, QNetworkReply& 
     return result;
 }
 
+// Exchanges that run at the same time under one deadline, counted from their start whatever
+// arrives meanwhile. At the deadline what has not come whole is aborted, as Qt's transfer time-out
+// aborts a reply, so it fails with the same error and is judged as that time-out always was.
+class ServiceClient::RequestGroup : public QObject {
+public:
+    RequestGroup(ServiceClient& client, QObject* parent = nullptr);
+    ~RequestGroup() override;
+    RequestGroup(const RequestGroup&) = delete;
+    RequestGroup& operator=(const RequestGroup&) = delete;
+
+    // Sends the exchanges; the first starts the deadline. Returns the index of the first outcome.
+    qsizetype add(QList<Exchange> exchanges);
+    // Runs once every exchange added so far has its outcome.
+    void whenAllDone(std::function<void()> allDone) { allDone_ = std::move(allDone); }
+    [[nodiscard]] bool finished() const { return open_ == 0; }
+    [[nodiscard]] const QList<ServiceReply>& replies() const { return replies_; }
+    // Waits without user input, the main-thread gate closed, until finished().
+    void wait();
+    // Gives up on what is still open (the program is ending, or nobody waits); `allDone` does not run.
+    void cancel();
+
+private:
+    struct Item {
+        Exchange x;
+        QPointer<QNetworkReply> reply; // the hop in flight
+        bool requestSent = false;
+        bool done = false;
+    };
+    void startHop(qsizetype i);
+    void hopFinished(qsizetype i, QNetworkReply* reply);
+    void expire();
+
+    ServiceClient& client_;
+    QList<Item> items_;
+    QList<ServiceReply> replies_;
+    QList<QPointer<QNetworkReply>> sent_; // every hop's reply, deleted with the group
+    qsizetype open_ = 0;
+    QDeadlineTimer due_;
+    QTimer deadline_;
+    std::function<void()> allDone_;
+};
+
+ServiceClient::RequestGroup::RequestGroup(ServiceClient& client, QObject* parent) : QObject(parent), client_(client)
+{
+    deadline_.setSingleShot(true);
+    deadline_.setTimerType(Qt::PreciseTimer);
+    connect(&deadline_, &QTimer::timeout, this, [this] { guarded([this] { expire(); }); });
+}
+
+ServiceClient::RequestGroup::~RequestGroup()
+{
+    for (const QPointer<QNetworkReply>& reply : std::as_const(sent_)) {
+        if (!reply)
+            continue;
+        reply->disconnect(this);
+        delete reply.data();
+    }
+}
+
+qsizetype ServiceClient::RequestGroup::add(QList<Exchange> exchanges)
+{
+    if (items_.isEmpty())
+        due_ = QDeadlineTimer(client_.timeoutMs_, Qt::PreciseTimer);
+    const qsizetype first = items_.size();
+    for (Exchange& x : exchanges)
+        items_.append(Item{std::move(x), {}, false, false});
+    replies_.resize(items_.size());
+    open_ += exchanges.size();
+    if (open_ > 0 && !deadline_.isActive())
+        deadline_.start(int(std::max<qint64>(0, due_.remainingTime())));
+    for (qsizetype i = first; i < items_.size(); ++i)
+        startHop(i);
+    return first;
+}
+
+void ServiceClient::RequestGroup::wait()
+{
+    if (finished())
+        return;
+    QEventLoop loop;
+    whenAllDone([&loop] { loop.quit(); });
+    {
+        const MainThreadGate::Wait gate;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    allDone_ = nullptr;
+    // The application is ending (its quit ends every event loop): the requests are dropped.
+    if (!finished())
+        cancel();
+}
+
+void ServiceClient::RequestGroup::startHop(qsizetype i)
+{
+    QNetworkReply* reply = client_.startHop(items_[i].x);
+    sent_.append(reply);
+    items_[i].reply = reply;
+    items_[i].requestSent = false;
+    connect(reply, &QNetworkReply::requestSent, this, [this, i, reply] {
+        if (items_[i].reply == reply)
+            items_[i].requestSent = true;
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, i, reply] { guarded([&] { hopFinished(i, reply); }); });
+    // Qt starts a request from the event loop; started now, it is under way while the caller works.
+    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+    // A reply may be over before its signal could be connected.
+    if (reply->isFinished())
+        hopFinished(i, reply);
+}
+
+void ServiceClient::RequestGroup::hopFinished(qsizetype i, QNetworkReply* reply)
+{
+    Item& item = items_[i];
+    if (item.done || item.reply != reply)
+        return;
+    std::optional<ServiceReply> outcome = client_.afterHop(item.x, *reply, item.requestSent);
+    if (!outcome) {
+        reply->deleteLater();
+        startHop(i);
+        return;
+    }
+    item.done = true;
+    replies_[i] = std::move(*outcome);
+    // Freed while the others are still awaited rather than all at the end.
+    reply->deleteLater();
+    if (--open_ > 0)
+        return;
+    deadline_.stop();
+    if (allDone_)
+        allDone_();
+}
+
+void ServiceClient::RequestGroup::expire()
+{
+    // Copies of the pointers: an abort finishes its reply at once, and what that runs may start no hop.
+    QList<QPair<qsizetype, QPointer<QNetworkReply>>> open;
+    for (qsizetype i = 0; i < items_.size(); ++i)
+        if (!items_[i].done)
+            open.append({i, items_[i].reply});
+    for (const auto& [i, reply] : std::as_const(open)) {
+        if (!reply || items_[i].done)
+            continue;
+        reply->abort();
+        hopFinished(i, reply);
+    }
+}
+
+void ServiceClient::RequestGroup::cancel()
+{
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        Item& item = items_[i];
+        if (item.done)
+            continue;
+        item.done = true;
+        replies_[i].failure = RequestFailure::Other;
+        replies_[i].errorText = QStringLiteral("The request was cancelled because the program is ending: ") + item.x.url;
+        if (item.reply)
+            item.reply->abort();
+    }
+    open_ = 0;
+    deadline_.stop();
+}
+
+ServiceClient::Pending::Pending(ServiceClient& client, const QString& token, const SendOptions& options)
+    : token_(token), options_(options), group_(std::make_unique<RequestGroup>(client))
+{
+}
+
+ServiceClient::Pending::~Pending()
+{
+    // Freeing hundreds of replies can wait until the caller is done with what they brought.
+    if (!group_->finished())
+        group_->cancel();
+    group_.release()->deleteLater();
+}
+
+qsizetype ServiceClient::Pending::add(const QStringList& urls)
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    QList<Exchange> exchanges;
+    exchanges.reserve(urls.size());
+    for (const QString& url : urls) {
+        exchanges.append(exchange("GET", url, QByteArray(), token_, options_));
+        exchanges.last().lane = int(nextLane_++ % managerCount);
+    }
+    return group_->add(std::move(exchanges));
+}
+
+QList<ServiceReply> ServiceClient::Pending::wait()
+{
+    group_->wait();
+    return group_->replies();
+}
+
 ServiceReply ServiceClient::send(const QByteArray& method, const QString& url, const QByteArray& body,
                                  const QString& token, const SendOptions& options)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    Exchange x = exchange(method, url, body, token, options);
-    for (;;) {
-        std::unique_ptr<QNetworkReply> reply(startHop(x));
-        bool requestSent = false;
-        QObject::connect(reply.get(), &QNetworkReply::requestSent, reply.get(), [&requestSent] { requestSent = true; });
-        if (!reply->isFinished()) {
-            const MainThreadGate::Wait wait;
-            QEventLoop loop;
-            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        }
-        if (!reply->isFinished()) {
-            // The application is ending (its quit ends every event loop): the request is dropped.
-            reply->abort();
-            ServiceReply cancelled;
-            cancelled.failure = RequestFailure::Other;
-            cancelled.errorText = QStringLiteral("The request was cancelled because the program is ending: ") + url;
-            return cancelled;
-        }
-        if (std::optional<ServiceReply> result = afterHop(x, *reply, requestSent))
-            return *result;
-    }
+    RequestGroup group(*this);
+    (void)group.add({exchange(method, url, body, token, options)});
+    group.wait();
+    return group.replies().constFirst();
+}
+
+std::unique_ptr<ServiceClient::Pending> ServiceClient::startAll(const QStringList& urls, const QString& token,
+                                                                const SendOptions& options)
+{
+    auto pending = std::unique_ptr<Pending>(new Pending(*this, token, options));
+    (void)pending->add(urls);
+    return pending;
+}
+
+QList<ServiceReply> ServiceClient::getAll(const QStringList& urls, const QString& token, const SendOptions& options)
+{
+    return startAll(urls, token, options)->wait();
 }
 
 void ServiceClient::sendAsync(const QByteArray& method, const QString& url, const QByteArray& body,
                               const QString& token, std::function<void(const ServiceReply&)> done)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    auto x = std::make_shared<Exchange>(exchange(method, url, body, token, SendOptions{}));
-    auto finished = std::make_shared<std::function<void(const ServiceReply&)>>(std::move(done));
-    startAsyncHop(x, finished);
-}
-
-void ServiceClient::startAsyncHop(const std::shared_ptr<Exchange>& x,
-                                  const std::shared_ptr<std::function<void(const ServiceReply&)>>& done)
-{
-    QNetworkReply* reply = startHop(*x);
-    auto requestSent = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [requestSent] { *requestSent = true; });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, x, done, requestSent] {
-        reply->deleteLater();
-        if (std::optional<ServiceReply> result = afterHop(*x, *reply, *requestSent))
-            (*done)(*result);
-        else
-            startAsyncHop(x, done);
+    // A child of the network manager: it goes with the manager when the program ends before the reply.
+    auto* group = new RequestGroup(*this, &manager());
+    group->whenAllDone([group, done = std::move(done)] {
+        const ServiceReply reply = group->replies().constFirst();
+        group->deleteLater();
+        done(reply);
     });
+    (void)group->add({exchange(method, url, body, token, SendOptions{})});
 }
 
 QString ServiceClient::getJson(const QString& url, const QString& token)
@@ -413,12 +599,21 @@ QString httpPostJson(const QString& url, const JsonBody& body, const QString& to
     return serviceClient().postJson(url, body, token);
 }
 
-std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects)
+std::optional<QByteArray> webBody(const ServiceReply& reply)
 {
-    const ServiceReply reply = serviceClient().send("GET", url, QByteArray(), QString(), SendOptions{followRedirects, false});
     if (reply.failure != RequestFailure::None)
         return std::nullopt;
     return reply.body;
+}
+
+std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects)
+{
+    return webBody(serviceClient().send("GET", url, QByteArray(), QString(), SendOptions{followRedirects, false}));
+}
+
+std::unique_ptr<ServiceClient::Pending> startWebResources(const QStringList& urls, bool followRedirects)
+{
+    return serviceClient().startAll(urls, QString(), SendOptions{followRedirects, false});
 }
 
 void serviceLog(const QString& entry)

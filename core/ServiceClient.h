@@ -4,11 +4,13 @@
 #include "core/Settings.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,13 +73,18 @@ struct SendOptions {
 
 // Every request to the coordination service (and the usage events) goes through here. Calls are
 // synchronous for the caller: the request runs on the main thread while a local event loop waits
-// without user input, with the main-thread gate holding back timed and handed-over work. Headers:
+// without user input, with the main-thread gate holding back timed and handed-over work. Every
+// request, redirects included, has one deadline, the time-out from its start: a server that keeps
+// sending a byte now and then cannot hold the caller longer. Headers:
 // "Content-Type: application/json", on POST "tzoneminutes", and "Authorization" with the token as
 // it is when one is given; the token is not sent on to another origin by a redirect. Failures are
 // logged (and, for the HTTP layer, shown with "msg016"); the result is then empty.
 class ServiceClient {
+    struct Exchange;
+    class RequestGroup;
+
 public:
-    static constexpr int defaultTimeoutMs = 15000; // connect, and each read
+    static constexpr int defaultTimeoutMs = 15000; // a whole request, from its start to its last byte
     static constexpr int maxRedirects = 10;
 
     ServiceClient();
@@ -112,17 +119,43 @@ public:
     void sendAsync(const QByteArray& method, const QString& url, const QByteArray& body, const QString& token,
                    std::function<void(const ServiceReply&)> done);
 
+    // GETs sent together now and waited for when their replies are needed, under one deadline: the
+    // time-out from the first. What has not come whole by then fails as a time-out does.
+    class Pending {
+    public:
+        ~Pending();
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+
+        // More GETs under the same deadline; the index of the first of them among the outcomes.
+        qsizetype add(const QStringList& urls);
+        // Waits as every synchronous call does; the outcomes in the order the addresses were given.
+        [[nodiscard]] QList<ServiceReply> wait();
+
+    private:
+        friend class ServiceClient;
+        Pending(ServiceClient& client, const QString& token, const SendOptions& options);
+
+        QString token_;
+        SendOptions options_;
+        std::unique_ptr<RequestGroup> group_;
+        qsizetype nextLane_ = 0;
+    };
+    [[nodiscard]] std::unique_ptr<Pending> startAll(const QStringList& urls, const QString& token, const SendOptions& options = {});
+    // startAll, waited for at once.
+    [[nodiscard]] QList<ServiceReply> getAll(const QStringList& urls, const QString& token, const SendOptions& options = {});
+
 private:
-    struct Exchange;
-    QNetworkAccessManager& manager();
+    // Qt's network layer runs all the connections of one manager on one thread, which the many
+    // small replies of a page's images keep busy: requests sent together share a few managers.
+    static constexpr int managerCount = 4;
+    QNetworkAccessManager& manager(int lane = 0);
     [[nodiscard]] static Exchange exchange(const QByteArray& method, const QString& url, const QByteArray& body,
                                            const QString& token, const SendOptions& options);
     // Sends the exchange's next request.
     [[nodiscard]] QNetworkReply* startHop(const Exchange& x);
     // The outcome of a finished request, or nothing when it redirects (`x` then points at the next).
     [[nodiscard]] std::optional<ServiceReply> afterHop(Exchange& x, QNetworkReply& reply, bool requestSent);
-    void startAsyncHop(const std::shared_ptr<Exchange>& x,
-                       const std::shared_ptr<std::function<void(const ServiceReply&)>>& done);
     // Line breaks escaped and carriage returns dropped; false (told) when the text is not JSON.
     [[nodiscard]] bool preparePostBody(QString& body);
     // The reply text, with a failure logged and shown as every POST's.
@@ -130,7 +163,7 @@ private:
 
     ServiceHost* host_ = nullptr;
     int timeoutMs_ = defaultTimeoutMs;
-    QPointer<QNetworkAccessManager> manager_;
+    std::array<QPointer<QNetworkAccessManager>, managerCount> managers_;
 };
 
 // The program's client.
@@ -140,9 +173,13 @@ private:
 QString httpGetJson(const QString& url, const QString& token);
 QString httpPostJson(const QString& url, const JsonBody& body, const QString& token);
 
-// A page or an image of a web site through the program's client, with its time-outs and without the
+// A page or an image of a web site through the program's client, with its time-out and without the
 // service's headers or a token: the body on status 200, nullopt otherwise. Nothing is logged.
 [[nodiscard]] std::optional<QByteArray> fetchWebResource(const QString& url, bool followRedirects);
+// The same for several addresses, started now under one deadline for all and waited for later.
+[[nodiscard]] std::unique_ptr<ServiceClient::Pending> startWebResources(const QStringList& urls, bool followRedirects);
+// The body of a web resource's reply on status 200; nullopt otherwise.
+[[nodiscard]] std::optional<QByteArray> webBody(const ServiceReply& reply);
 
 // A log entry through the program's client's host.
 void serviceLog(const QString& entry);

@@ -9,7 +9,8 @@ class QTextDocument;
 // The HTML viewer of the start page and of the help viewer: a text browser that never follows a
 // link or fetches anything itself. A click hands on the link exactly as the page writes it (the
 // address Qt reports has its scheme lower-cased and "\" encoded); the images of a page are fetched
-// before it shows, once each, since the document asks for them again on every paint.
+// before it shows, once each, since the document asks for them again on every paint. They are
+// asked for together as soon as the text names them, while the document is built from it.
 class HtmlView : public QTextBrowser, public HtmlPageView {
     Q_OBJECT
 public:

@@ -12,6 +12,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include <memory>
+
 namespace {
 
 // The hourglass for as long as a page is fetched, also when the fetch throws.
@@ -87,7 +89,7 @@ QString decodeHtml(const QByteArray& bytes)
 ThtmlViewHelper::ThtmlViewHelper(HtmlPageView& viewer, const QString& base, const QStringList& markers)
     : viewer_(viewer), base_(base), docSuffixes_(markers)
 {
-    viewer_.setImageSource([this](const QString& source) { return imageRequest(source); });
+    viewer_.setImageSource([this](const QStringList& expected) { return startImageRequests(expected); });
 }
 
 ThtmlViewHelper::~ThtmlViewHelper()
@@ -211,4 +213,53 @@ std::optional<QByteArray> ThtmlViewHelper::imageRequest(const QString& source)
         return file.readAll();
     }
     return fetchWebResource(isWebAddress(source) ? source : resolve(source), false);
+}
+
+QList<std::optional<QByteArray>> ThtmlViewHelper::imageRequests(const QStringList& sources)
+{
+    return startImageRequests(sources)(sources);
+}
+
+PageImages ThtmlViewHelper::startImageRequests(const QStringList& expected)
+{
+    // The client's own images are read when the images are taken; the web's are under way from now.
+    const auto addressOf = [this](const QString& source) {
+        if (!localFile(source, LocalKind::Image).isEmpty())
+            return QString();
+        return isWebAddress(source) ? source : resolve(source);
+    };
+    QStringList addresses;
+    for (const QString& source : expected) {
+        const QString address = addressOf(source);
+        if (!address.isEmpty() && !addresses.contains(address))
+            addresses.append(address);
+    }
+    std::shared_ptr<ServiceClient::Pending> fetch = startWebResources(addresses, false);
+    return [this, fetch, addresses, addressOf](const QStringList& sources) mutable {
+        QList<std::optional<QByteArray>> images(sources.size());
+        QList<qsizetype> fetchedAs(sources.size(), -1);
+        QStringList late;
+        for (qsizetype i = 0; i < sources.size(); ++i) {
+            const QString address = addressOf(sources.at(i));
+            if (address.isEmpty()) {
+                images[i] = imageRequest(sources.at(i));
+                continue;
+            }
+            qsizetype at = addresses.indexOf(address);
+            if (at < 0) {
+                at = addresses.size() + late.size();
+                late.append(address);
+            }
+            fetchedAs[i] = at;
+        }
+        if (!late.isEmpty()) {
+            (void)fetch->add(late);
+            addresses.append(late);
+        }
+        const QList<ServiceReply> replies = fetch->wait();
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            if (fetchedAs.at(i) >= 0)
+                images[i] = webBody(replies.value(fetchedAs.at(i)));
+        return images;
+    };
 }

@@ -12,15 +12,19 @@ struct TUrlHistory {
     QString url;
 };
 
-// The bytes of an image, asked for by its source as the page writes it; nullopt: no image.
-using ImageSource = std::function<std::optional<QByteArray>(const QString& source)>;
+// A page's images on their way: given the sources the page turned out to name, their bytes once
+// there, one entry per source (nullopt: no image); those not asked for at the start are fetched
+// then, within the same time.
+using PageImages = std::function<QList<std::optional<QByteArray>>(const QStringList& sources)>;
+// Starts getting the images a page is expected to name, by their sources as the page writes them.
+using ImageSource = std::function<PageImages(const QStringList& expected)>;
 
 // What a page helper drives: an HTML viewer (HtmlView; tests use a recording one).
 class HtmlPageView {
 public:
     virtual ~HtmlPageView() = default;
     // Replaces the page. The images it names are asked of the image source before it shows, once
-    // each, so that painting never waits on the network.
+    // each and together, so that painting never waits on the network.
     virtual void showHtml(const QString& html) = 0;
     // From now on the link shows as visited.
     virtual void markVisited(const QString& link) = 0;
@@ -55,6 +59,11 @@ public:
     // An image of the page: the bytes of an image beside the executable, else the web's (no
     // redirects); nullopt: none.
     [[nodiscard]] std::optional<QByteArray> imageRequest(const QString& source);
+    // All the images of a page as imageRequest gives each, but those of the web fetched at once
+    // under one deadline for them all; what has not come by then is no image.
+    [[nodiscard]] QList<std::optional<QByteArray>> imageRequests(const QStringList& sources);
+    // The same, started now for the sources a page is expected to name (see PageImages).
+    [[nodiscard]] PageImages startImageRequests(const QStringList& expected);
 
     // Drops the entries after the current one, then appends `url` as the current one.
     void addToHistory(const QString& url);

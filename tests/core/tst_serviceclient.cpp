@@ -58,6 +58,9 @@ private slots:
     void redirectLoopIsAnHttpFailure();
     void tokenStaysWithTheService();
     void readTimeOutIsAnHttpFailure();
+    void slowRepliesEndAtTheDeadline_data();
+    void slowRepliesEndAtTheDeadline();
+    void requestsTogetherShareOneDeadline();
     void refusedConnectionIsLoggedOnly();
     void invalidBodyIsNeverSent_data();
     void invalidBodyIsNeverSent();
@@ -397,6 +400,89 @@ void TestServiceClient::readTimeOutIsAnHttpFailure()
     QCOMPARE(host_.entries.size(), 2);
     QVERIFY(host_.entries.at(0).startsWith(QLatin1String("HTTP Error: ")));
     QCOMPARE(dialogs_->messages().size(), 2);
+}
+
+void TestServiceClient::slowRepliesEndAtTheDeadline_data()
+{
+    QTest::addColumn<QString>("call");   // "GET", "POST" or "POST later" (not waited for)
+    QTest::addColumn<FakeReply>("slow"); // each piece of it comes well within the time-out
+    const FakeReply trickle = FakeReply::text(QString(40, QLatin1Char('x'))).trickled(1, 100);
+    // Four hops of 150 ms each: 600 ms in all against the 300 ms time-out.
+    const FakeReply hops = FakeReply::redirectTo(QStringLiteral("/v1/api/hop1")).delayed(150);
+    QTest::newRow("GET, a body a byte at a time") << "GET" << trickle;
+    QTest::newRow("POST, a body a byte at a time") << "POST" << trickle;
+    QTest::newRow("POST later, a body a byte at a time") << "POST later" << trickle;
+    QTest::newRow("GET through slow redirects") << "GET" << hops;
+    QTest::newRow("POST later through slow redirects") << "POST later" << hops;
+}
+
+void TestServiceClient::slowRepliesEndAtTheDeadline()
+{
+    QFETCH(QString, call);
+    QFETCH(FakeReply, slow);
+    fake_->setDefault(QStringLiteral("hop1"), FakeReply::redirectTo(QStringLiteral("/v1/api/hop2")).delayed(150));
+    fake_->setDefault(QStringLiteral("hop2"), FakeReply::redirectTo(QStringLiteral("/v1/api/hop3")).delayed(150));
+    fake_->setDefault(QStringLiteral("hop3"), FakeReply::text(QStringLiteral("arrived")).delayed(150));
+    // Short: no reply here comes whole in less than twice this, however busy the machine.
+    client_->setTimeoutMs(300);
+    const QString url = fake_->url(QStringLiteral("slow"));
+    const auto request = [&] {
+        if (call == QLatin1String("GET"))
+            return client_->getJson(url, QStringLiteral("tok"));
+        if (call == QLatin1String("POST"))
+            return client_->postJson(url, JsonBody(), QStringLiteral("tok"));
+        bool done = false;
+        client_->postJsonLater(url, JsonBody(), QStringLiteral("tok"), [&done] { done = true; });
+        if (!QTest::qWaitFor([&done] { return done; }, 20000))
+            return QStringLiteral("never ended");
+        return QString();
+    };
+
+    // What a server that sends nothing at all leads to: the time-out as it always was.
+    fake_->setDefault(QStringLiteral("slow"), FakeReply::hanging());
+    QCOMPARE(request(), QString());
+    const QStringList timedOut = host_.entries;
+    const QStringList shown = dialogs_->messages();
+    QVERIFY(!timedOut.isEmpty());
+    QCOMPARE(shown, QStringList{trFmt(QStringLiteral("msg016"), {url})});
+
+    // A server that keeps the request alive ends the same way, at the same deadline.
+    host_.entries.clear();
+    dialogs_->clearRecord();
+    fake_->setDefault(QStringLiteral("slow"), slow);
+    QCOMPARE(request(), QString());
+    QCOMPARE(host_.entries, timedOut);
+    QCOMPARE(dialogs_->messages(), shown);
+    QCOMPARE(fake_->requestCount(QStringLiteral("hop3")), 0);
+}
+
+void TestServiceClient::requestsTogetherShareOneDeadline()
+{
+    fake_->setDefault(QStringLiteral("quick"), FakeReply::text(QStringLiteral("quick")));
+    fake_->setDefault(QStringLiteral("held"), FakeReply::hanging());
+    fake_->setDefault(QStringLiteral("trickle"), FakeReply::text(QString(40, QLatin1Char('x'))).trickled(1, 100));
+    fake_->setDefault(QStringLiteral("missing"), FakeReply::text(QStringLiteral("none"), 404));
+    const QStringList urls{fake_->url(QStringLiteral("held")), fake_->url(QStringLiteral("quick")),
+                           fake_->url(QStringLiteral("trickle")), fake_->url(QStringLiteral("missing"))};
+
+    // Time enough for the quick ones on a busy machine; the trickle takes twice as long.
+    client_->setTimeoutMs(2000);
+    const QList<ServiceReply> replies = client_->getAll(urls, QString(), SendOptions{false, false});
+    QCOMPARE(replies.size(), 4);
+    QCOMPARE(replies.at(1).failure, RequestFailure::None);
+    QCOMPARE(replies.at(1).body, QByteArray("quick"));
+    QCOMPARE(replies.at(3).failure, RequestFailure::HttpLayer);
+    QCOMPARE(replies.at(3).status, 404);
+    // What had not come whole by the deadline failed as a time-out does.
+    const ServiceReply timedOut = client_->send("GET", urls.at(0), QByteArray(), QString(), SendOptions{false, false});
+    for (const int i : {0, 2}) {
+        QCOMPARE(replies.at(i).failure, timedOut.failure);
+        QCOMPARE(replies.at(i).errorText, timedOut.errorText);
+        QVERIFY(replies.at(i).body.isEmpty());
+    }
+    // The group logs nothing and shows nothing itself.
+    QVERIFY(host_.entries.isEmpty());
+    QVERIFY(dialogs_->calls().isEmpty());
 }
 
 void TestServiceClient::refusedConnectionIsLoggedOnly()

@@ -2,6 +2,7 @@
 // message after login, its Reload and copying from it.
 #include "core/AppErrors.h"
 #include "core/InfoPage.h"
+#include "core/ServiceClient.h"
 #include "core/StartPageLoader.h"
 #include "core/TForm1.h"
 #include "git/LogPage.h"
@@ -16,10 +17,12 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -55,7 +58,9 @@ private slots:
 
     void hotMessageAfterLoginThenTheInfoHtmlPage();
     void webInfoHtmlIsNotReplacedByTheHotMessage();
+    void hotMessageThatFailsLeavesThePage_data();
     void hotMessageThatFailsLeavesThePage();
+    void infoPageVisitsLeaveNoPagesBehind();
     void reloadReloadsWhatTheHelperShowed();
     void linksToLocalFilesShowOnlyTheClientsOwnPages();
     void controlCCopies_data();
@@ -80,6 +85,7 @@ void TestStartPage::init()
 
 void TestStartPage::cleanup()
 {
+    serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
     view_.reset();
     if (api_)
         VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -228,14 +234,44 @@ void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 1);
 }
 
+Q_DECLARE_METATYPE(FakeReply)
+
+void TestStartPage::hotMessageThatFailsLeavesThePage_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("404") << FakeReply::text(QStringLiteral("no message"), 404);
+    // A byte every 500 ms: 20 s for the page, against a deadline of 2 s.
+    QTest::newRow("a byte at a time") << FakeReply::text(QStringLiteral("<p>") + QString(37, QLatin1Char('x'))).trickled(1, 500);
+}
+
 void TestStartPage::hotMessageThatFailsLeavesThePage()
 {
-    api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QStringLiteral("no message"), 404));
+    QFETCH(FakeReply, reply);
+    api_->setDefault(QStringLiteral("getHotMessage"), reply);
+    serviceClient().setTimeoutMs(2000);
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(form->infoPage().start->toPlainText().contains(kWelcome));
     QVERIFY(fixture_->logLines().contains(QStringLiteral("Could not load ") + api_->url(QStringLiteral("getHotMessage"), {QStringLiteral("1.0.0.1")})));
     QVERIFY(!QFile::exists(install_->exeFile(QStringLiteral("remoteMsg.html"))));
+}
+
+void TestStartPage::infoPageVisitsLeaveNoPagesBehind()
+{
+    api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QStringLiteral("<p>Hot news</p>")));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    WindowFixture::choosePage(*form, &form->logPage());
+    WindowFixture::choosePage(*form, &form->infoPage());
+    const QPointer<QTextDocument> first = form->infoPage().start->document();
+    const qsizetype live = form->infoPage().start->findChildren<QTextDocument*>().size();
+    for (int visit = 0; visit < 100; ++visit) {
+        WindowFixture::choosePage(*form, &form->logPage());
+        WindowFixture::choosePage(*form, &form->infoPage());
+    }
+    QVERIFY(form->infoPage().start->toPlainText().contains(kOffice));
+    QVERIFY(first.isNull());
+    QCOMPARE(form->infoPage().start->findChildren<QTextDocument*>().size(), live);
 }
 
 void TestStartPage::reloadReloadsWhatTheHelperShowed()

@@ -71,6 +71,7 @@ private slots:
     void stoppingClosesHangingRequests();
     void delaysWithoutBlockingOthers();
     void truncatedBodyIsAnErrorForTheClient();
+    void trickleOutlastsATransferTimeOut();
     void redirects_data();
     void redirects();
     void reportsUnexpectedRequests();
@@ -336,6 +337,27 @@ void TestFakeService::truncatedBodyIsAnErrorForTheClient()
     QCOMPARE(f.status, 200);
     QVERIFY2(f.error != QNetworkReply::NoError, "a body shorter than its Content-Length must fail");
     QVERIFY(QByteArray("dev:1,ops:2").startsWith(f.body));
+}
+
+void TestFakeService::trickleOutlastsATransferTimeOut()
+{
+    FakeService service;
+    const QByteArray body = "0123456789";
+    service.setDefault(QStringLiteral("getHotMessage"), FakeReply::bytes(body).trickled(2, 100));
+
+    QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(QUrl(service.url(QStringLiteral("getHotMessage"))));
+    request.setTransferTimeout(300);
+    QNetworkReply* reply = manager.get(request);
+    QSignalSpy pieces(reply, &QNetworkReply::readyRead);
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    QVERIFY(done.wait(10000));
+    // Each piece starts Qt's transfer time-out again: the whole body arrives, after five pieces.
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    QCOMPARE(reply->readAll(), body);
+    QVERIFY2(pieces.size() >= 2, qPrintable(QString::number(pieces.size())));
+    delete reply;
 }
 
 void TestFakeService::redirects_data()

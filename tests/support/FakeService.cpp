@@ -115,6 +115,14 @@ FakeReply FakeReply::truncatedBy(int missing) const
     return r;
 }
 
+FakeReply FakeReply::trickled(int bytes, int everyMs) const
+{
+    FakeReply r = *this;
+    r.trickleBytes = std::max(1, bytes);
+    r.trickleEveryMs = std::max(1, everyMs);
+    return r;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The state both threads see, and the routing.
 
@@ -288,6 +296,11 @@ private:
     void process();
     void respond(const FakeReply& reply);
     void write(const FakeReply& reply);
+    // Sends the body from `from` on in pieces, then takes the next request.
+    void trickle(const FakeReply& reply, qsizetype from);
+    [[nodiscard]] QByteArray head(const FakeReply& reply) const; // status line and headers
+    [[nodiscard]] bool closesAfter(const FakeReply& reply) const;
+    void finish(const FakeReply& reply);
     void refuse(RecordedRequest request, int status, const QString& problem);
     void setHanging(bool on);
 
@@ -439,13 +452,40 @@ void Connection::respond(const FakeReply& reply)
     if (reply.delayMs > 0) {
         busy_ = true;
         QTimer::singleShot(reply.delayMs, this, [this, reply] {
+            FakeReply now = reply;
+            now.delayMs = 0;
             busy_ = false;
-            write(reply);
+            respond(now);
             process();
         });
         return;
     }
+    if (reply.trickleBytes > 0) {
+        busy_ = true;
+        if (!closed_ && socket_->state() == QAbstractSocket::ConnectedState)
+            socket_->write(head(reply));
+        trickle(reply, 0);
+        return;
+    }
     write(reply);
+}
+
+void Connection::trickle(const FakeReply& reply, qsizetype from)
+{
+    if (closed_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (from >= reply.body.size()) {
+        busy_ = false;
+        finish(reply);
+        process();
+        return;
+    }
+    QTimer::singleShot(reply.trickleEveryMs, this, [this, reply, from] {
+        if (closed_ || socket_->state() != QAbstractSocket::ConnectedState)
+            return;
+        socket_->write(reply.body.mid(from, reply.trickleBytes));
+        trickle(reply, from + reply.trickleBytes);
+    });
 }
 
 void Connection::release(const FakeReply& reply)
@@ -456,11 +496,13 @@ void Connection::release(const FakeReply& reply)
     process();
 }
 
-void Connection::write(const FakeReply& reply)
+bool Connection::closesAfter(const FakeReply& reply) const
 {
-    if (closed_ || socket_->state() != QAbstractSocket::ConnectedState)
-        return;
-    const bool close = closeAfter_ || reply.closeConnection || reply.missingBytes > 0;
+    return closeAfter_ || reply.closeConnection || reply.missingBytes > 0;
+}
+
+QByteArray Connection::head(const FakeReply& reply) const
+{
     const bool ownType = std::any_of(reply.headers.cbegin(), reply.headers.cend(), [](const auto& h) {
         return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
     });
@@ -468,14 +510,25 @@ void Connection::write(const FakeReply& reply)
     if (!ownType)
         out += "Content-Type: text/plain; charset=utf-8\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size() + reply.missingBytes) + "\r\n";
-    if (close)
+    if (closesAfter(reply))
         out += "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers)
         out += name + ": " + value + "\r\n";
     out += "\r\n";
-    out += reply.body;
-    socket_->write(out);
-    if (close) {
+    return out;
+}
+
+void Connection::write(const FakeReply& reply)
+{
+    if (closed_ || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket_->write(head(reply) + reply.body);
+    finish(reply);
+}
+
+void Connection::finish(const FakeReply& reply)
+{
+    if (closesAfter(reply)) {
         closed_ = true;
         socket_->disconnectFromHost(); // sends what was written, then closes: a truncated body
     }

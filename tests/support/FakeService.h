@@ -40,6 +40,7 @@ struct RecordedRequest {
 
 // A scripted answer. Plain text with status 200 unless changed; modifiers return a changed copy:
 //   FakeReply::text("OK").withCredits("42").delayed(300)
+// A delay, a trickle and a truncation combine: the delay comes first.
 struct FakeReply {
     int status = 200;
     QByteArray body;
@@ -48,6 +49,8 @@ struct FakeReply {
     bool hang = false;      // never answer until releaseHanging() or the service stops
     int missingBytes = 0;   // > 0: Content-Length claims this many bytes more than are sent, then the connection closes
     bool closeConnection = false; // close the connection after this reply ("Connection: close")
+    int trickleBytes = 0;   // > 0: the head at once, then the body this many bytes at a time...
+    int trickleEveryMs = 0; // ...one piece every this many milliseconds
 
     [[nodiscard]] static FakeReply text(const QString& body, int status = 200);
     [[nodiscard]] static FakeReply bytes(const QByteArray& body, int status = 200);
@@ -62,6 +65,8 @@ struct FakeReply {
     [[nodiscard]] FakeReply withCredits(const QString& value) const { return withHeader("X-RUZ-Credits", value.toUtf8()); }
     [[nodiscard]] FakeReply delayed(int ms) const;
     [[nodiscard]] FakeReply truncatedBy(int missing) const;
+    // A server that keeps sending, slowly: `bytes` of the body every `everyMs` after the head.
+    [[nodiscard]] FakeReply trickled(int bytes, int everyMs) const;
 };
 
 namespace fakeservice_detail {

@@ -54,6 +54,7 @@ private slots:
     void translateButtonHiddenOnlyForEnglish_data();
     void translateButtonHiddenOnlyForEnglish();
     void showsAServedPageWithItsImage();
+    void slowSiteShowsWhatCameByTheDeadline();
     void copyHidesTheWindowThenCopies();
     void reloadOfAFailingPageShowsTheErrorPage();
     void backForwardAndLinks();
@@ -89,6 +90,7 @@ void TestHelpViewer::makeWindow()
 
 void TestHelpViewer::cleanup()
 {
+    serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
     window_.reset();
     desktop_.reset();
     if (site_)
@@ -189,6 +191,37 @@ void TestHelpViewer::showsAServedPageWithItsImage()
     QCOMPARE(image.size(), QSize(16, 8));
     QCOMPARE(window_->viewHelper().currentUrl(), site_->page(QStringLiteral("gitpush")));
     QCOMPARE(window_->viewHelper().base(), site_->site());
+}
+
+void TestHelpViewer::slowSiteShowsWhatCameByTheDeadline()
+{
+    // Time enough for what answers at once on a busy machine; the trickle needs twice as long.
+    serviceClient().setTimeoutMs(2000);
+    site_->serve(QStringLiteral("slow"), FakeReply::text(QStringLiteral("<p>") + QString(77, QLatin1Char('x'))).trickled(1, 50));
+    QString pictures = QStringLiteral("<h2>Pictures</h2><img src=\"/img/push.png\">");
+    for (const QString& held : {QStringLiteral("img/a.png"), QStringLiteral("img/b.png"), QStringLiteral("img/c.png")}) {
+        site_->serve(held, FakeReply::hanging());
+        pictures += QStringLiteral("<img src=\"%1\">").arg(held);
+    }
+    site_->servePage(QStringLiteral("pictures"), pictures);
+    site_->serveImage(QStringLiteral("img/push.png"), HelpSite::png(QSize(16, 8), Qt::blue));
+    makeWindow();
+
+    window_->showPage(site_->page(QStringLiteral("slow")));
+    QVERIFY(window_->HtmlViewer1->toPlainText().contains(QLatin1String("This page could not be loaded")));
+
+    window_->showPage(site_->page(QStringLiteral("pictures")));
+    QVERIFY(window_->HtmlViewer1->toPlainText().contains(QLatin1String("Pictures")));
+    const auto image = [this](const QString& name) {
+        return window_->HtmlViewer1->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    };
+    QCOMPARE(image(QStringLiteral("/img/push.png")).size(), QSize(16, 8));
+    for (const QString& held : {QStringLiteral("img/a.png"), QStringLiteral("img/b.png"), QStringLiteral("img/c.png")}) {
+        QCOMPARE(site_->hits(held), 1);
+        QCOMPARE(image(held).size(), QSize(1, 1));
+    }
+    QCOMPARE(window_->viewHelper().history().size(), 2);
+    site_->server().releaseHanging();
 }
 
 void TestHelpViewer::copyHidesTheWindowThenCopies()

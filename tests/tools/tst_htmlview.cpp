@@ -1,16 +1,19 @@
 // The viewer widget with its helper: images fetched once before a page shows (never while it
 // paints), links handed on as the page writes them, visited links.
+#include "core/ServiceClient.h"
 #include "tests/support/TempInstall.h"
 #include "tests/tools/HelpSite.h"
 #include "tools/HtmlView.h"
 #include "tools/ThtmlViewHelper.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTimer>
 
 namespace {
 
@@ -48,6 +51,11 @@ private slots:
 
     void imagesAreFetchedOnceBeforeThePageShows();
     void inlineImagesAreNotAskedFor();
+    void everyImageNamedIsFetchedOnce_data();
+    void everyImageNamedIsFetchedOnce();
+    void imagesOfAPageAreFetchedTogether();
+    void imagesNotInByTheDeadlineShowAsMissing();
+    void pagesReplacedAreFreed();
     void clickedLinksArriveAsThePageWritesThem_data();
     void clickedLinksArriveAsThePageWritesThem();
     void visitedLinksShowAsVisited();
@@ -72,6 +80,7 @@ void TestHtmlView::init()
 
 void TestHtmlView::cleanup()
 {
+    serviceClient().setTimeoutMs(ServiceClient::defaultTimeoutMs);
     view_.reset();
     if (site_)
         VERIFY_NO_UNEXPECTED_REQUESTS(site_->server());
@@ -110,15 +119,128 @@ void TestHtmlView::imagesAreFetchedOnceBeforeThePageShows()
 
 void TestHtmlView::inlineImagesAreNotAskedFor()
 {
+    QStringList expected;
     QStringList asked;
-    view_->setImageSource([&asked](const QString& source) {
-        asked.append(source);
-        return std::optional<QByteArray>();
+    view_->setImageSource([&](const QStringList& sources) {
+        expected = sources;
+        return [&asked](const QStringList& named) {
+            asked = named;
+            return QList<std::optional<QByteArray>>(named.size());
+        };
     });
     const QString inline_ = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(HelpSite::png(QSize(2, 2)).toBase64());
     view_->showHtml(QStringLiteral("<img src=\"%1\"><img src=\"x.png\">").arg(inline_));
+    QCOMPARE(expected, QStringList{QStringLiteral("x.png")});
     QCOMPARE(asked, QStringList{QStringLiteral("x.png")});
     view_->setImageSource({});
+}
+
+void TestHtmlView::everyImageNamedIsFetchedOnce_data()
+{
+    QTest::addColumn<QString>("html");     // "%1" stands for the site
+    QTest::addColumn<QString>("fetched");  // the image's path on the site
+    QTest::addColumn<QString>("source");   // the name the document gives it
+    QTest::newRow("double quotes") << "<p>x<img alt=\"a\" src=\"/img/a.png\"></p>" << "img/a.png" << "/img/a.png";
+    QTest::newRow("single quotes, capitals") << "<P>x<IMG SRC='img/b.png'></P>" << "img/b.png" << "img/b.png";
+    QTest::newRow("no quotes") << "<p>x<img src=img/c.png width=3></p>" << "img/c.png" << "img/c.png";
+    QTest::newRow("entities") << "<p>x<img src=\"img/d.png?w=1&amp;h=2&#38;c=&#x33;&ge;\"></p>" << "img/d.png"
+                              << "img/d.png?w=1&h=2&c=3\u2265";
+    QTest::newRow("line break in the tag") << "<p>x<img\n  src=\"/img/e.png\"\n></p>" << "img/e.png" << "/img/e.png";
+    QTest::newRow("'>' before the source") << "<p>x<img alt=\"a > b\" src=\"/img/f.png\"></p>" << "img/f.png" << "/img/f.png";
+    QTest::newRow("whole address") << "<p>x<img src=\"%1/img/g.png\"></p>" << "img/g.png" << "%1/img/g.png";
+}
+
+void TestHtmlView::everyImageNamedIsFetchedOnce()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, fetched);
+    QFETCH(QString, source);
+    site_->serveImage(fetched, HelpSite::png(QSize(6, 5)));
+    site_->serveImage(QStringLiteral("img/commented.png"), HelpSite::png(QSize(6, 5)));
+    site_->servePage(QStringLiteral("p"), QString(html).replace(QLatin1String("%1"), site_->site())
+                                              + QStringLiteral("<!-- <img src=\"/img/commented.png\"> -->"));
+    ThtmlViewHelper helper(*view_, QString(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("p")), true);
+
+    QCOMPARE(site_->hits(fetched), 1);
+    QCOMPARE(site_->hits(QStringLiteral("img/commented.png")), 0);
+    const QUrl name(QString(source).replace(QLatin1String("%1"), site_->site()));
+    const QImage shown = view_->document()->resource(QTextDocument::ImageResource, name).value<QImage>();
+    QCOMPARE(shown.size(), QSize(6, 5));
+}
+
+void TestHtmlView::imagesOfAPageAreFetchedTogether()
+{
+    // Each image is answered only once all three are being asked for at the same time.
+    const QStringList names{QStringLiteral("img/a.png"), QStringLiteral("img/b.png"), QStringLiteral("img/c.png")};
+    QString html = QStringLiteral("<p>Three pictures</p>");
+    for (const QString& name : names) {
+        site_->serve(name, FakeReply::hanging());
+        html += QStringLiteral("<img src=\"%1\">").arg(name);
+    }
+    site_->servePage(QStringLiteral("three"), html);
+    serviceClient().setTimeoutMs(5000);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+        if (site_->server().hangingCount() == int(names.size())) {
+            answer.stop();
+            site_->server().releaseHanging(FakeReply::bytes(HelpSite::png(QSize(5, 7))));
+        }
+    });
+    answer.start(5);
+    ThtmlViewHelper helper(*view_, site_->site(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("three")), true);
+
+    QVERIFY(view_->toPlainText().contains(QLatin1String("Three pictures")));
+    for (const QString& name : names) {
+        QCOMPARE(site_->hits(name), 1);
+        const QImage shown = view_->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+        QCOMPARE(shown.size(), QSize(5, 7));
+    }
+}
+
+void TestHtmlView::imagesNotInByTheDeadlineShowAsMissing()
+{
+    site_->serveImage(QStringLiteral("img/quick.png"), HelpSite::png(QSize(4, 3)));
+    site_->serve(QStringLiteral("img/held.png"), FakeReply::hanging());
+    site_->serve(QStringLiteral("img/slow.png"), FakeReply::bytes(HelpSite::png(QSize(9, 9))).trickled(1, 60));
+    site_->servePage(QStringLiteral("mixed"), QStringLiteral("<p>Some came</p><img src=\"img/held.png\">"
+                                                             "<img src=\"img/slow.png\"><img src=\"img/quick.png\">"));
+    // Time enough for what answers at once on a busy machine; the trickle needs twice as long.
+    serviceClient().setTimeoutMs(2000);
+    ThtmlViewHelper helper(*view_, site_->site(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("mixed")), true);
+
+    QVERIFY(view_->toPlainText().contains(QLatin1String("Some came")));
+    const auto shown = [this](const char* name) {
+        return view_->document()->resource(QTextDocument::ImageResource, QUrl(QString::fromLatin1(name))).value<QImage>();
+    };
+    QCOMPARE(shown("img/quick.png").size(), QSize(4, 3));
+    // Missing: a transparent pixel, which the document does not ask for again.
+    for (const char* name : {"img/held.png", "img/slow.png"}) {
+        QCOMPARE(shown(name).size(), QSize(1, 1));
+        QCOMPARE(shown(name).pixelColor(0, 0).alpha(), 0);
+    }
+    site_->server().releaseHanging();
+}
+
+void TestHtmlView::pagesReplacedAreFreed()
+{
+    site_->serveImage(QStringLiteral("img/p.png"), HelpSite::png(QSize(4, 3)));
+    site_->servePage(QStringLiteral("a"), QStringLiteral("<p>Page with a picture</p><img src=\"img/p.png\">"));
+    ThtmlViewHelper helper(*view_, site_->site(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("a")), true);
+    const QPointer<QTextDocument> first = view_->document();
+    const qsizetype live = view_->findChildren<QTextDocument*>().size();
+
+    helper.loadPage(site_->page(QStringLiteral("a")), true);
+    QVERIFY(first.isNull());
+    for (int i = 0; i < 1000; ++i)
+        view_->showHtml(QStringLiteral("<p>Page %1</p>").arg(i));
+    QVERIFY(view_->toPlainText().contains(QLatin1String("Page 999")));
+    QCOMPARE(view_->findChildren<QTextDocument*>().size(), live);
+    view_->resize(300, 200);
+    (void)view_->grab();
 }
 
 void TestHtmlView::clickedLinksArriveAsThePageWritesThem_data()

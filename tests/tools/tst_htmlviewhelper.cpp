@@ -65,6 +65,8 @@ private slots:
     void pagesFollowRedirects();
     void imagesFromTheWebAndFromFiles();
     void localFileWinsOverAWebLookingSource();
+    void imagesOfAPageInOneRequest();
+    void imagesNotExpectedAreFetchedToo();
     void localFilesOnlyBesideTheExecutable_data();
     void localFilesOnlyBesideTheExecutable();
     void linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data();
@@ -72,6 +74,7 @@ private slots:
     void outsideLinkLeavesTheSiteAsItWas();
     void anchorLinkScrollsWithoutHistory();
     void stalledServerGivesTheErrorPageWithinTheTimeOut();
+    void tricklingPageGivesTheErrorPage();
 
 private:
     [[nodiscard]] QString writePage(const QString& name, const QString& text);
@@ -228,7 +231,8 @@ void TestHtmlViewHelper::theHelperAnswersTheViewersImages()
     {
         ThtmlViewHelper helper(view_, site_->site(), kMarkers);
         QVERIFY(view_.imageSource);
-        QCOMPARE(view_.imageSource(QStringLiteral("/img/p.png")), std::optional<QByteArray>("PNGBYTES"));
+        const QStringList sources{QStringLiteral("/img/p.png")};
+        QCOMPARE(view_.imageSource(sources)(sources), QList<std::optional<QByteArray>>{QByteArray("PNGBYTES")});
     }
     // Gone with the helper: a viewer outliving it asks nobody.
     QVERIFY(!view_.imageSource);
@@ -407,8 +411,46 @@ void TestHtmlViewHelper::localFilesOnlyBesideTheExecutable()
         QCOMPARE(helper.currentUrl(), QString());
     }
     QCOMPARE(image, shown && !page ? std::optional<QByteArray>(content) : std::nullopt);
+    // A page's images, asked for together, are refused alike.
+    QCOMPARE(helper.imageRequests({name}), QList<std::optional<QByteArray>>{image});
     QVERIFY(desktop_->opened.isEmpty());
     QCOMPARE(site_->server().requestCount(), 0);
+}
+
+void TestHtmlViewHelper::imagesOfAPageInOneRequest()
+{
+    site_->serveImage(QStringLiteral("img/p.png"), "PNG-1");
+    site_->serveImage(QStringLiteral("img/q.png"), "PNG-2");
+    site_->serve(QStringLiteral("img/moved.png"), FakeReply::redirectTo(QStringLiteral("/img/p.png")));
+    site_->serve(QStringLiteral("img/gone.png"), FakeReply::text(QString(), 404));
+    const QString local = install_->exeFile(QStringLiteral("local.png"));
+    QVERIFY(install_->writeExeFile(QStringLiteral("local.png"), "FROM-THE-DISK"));
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+
+    const QStringList sources{QStringLiteral("img/gone.png"), QStringLiteral("/img/p.png"), local,
+                              QStringLiteral("img/moved.png"), site_->site() + QStringLiteral("/img/q.png"),
+                              QStringLiteral("img\\p.png")};
+    const QList<std::optional<QByteArray>> expected{std::nullopt, QByteArray("PNG-1"), QByteArray("FROM-THE-DISK"),
+                                                    std::nullopt, QByteArray("PNG-2"), QByteArray("PNG-1")};
+    QCOMPARE(helper.imageRequests(sources), expected);
+    // One address, however the page writes it, is asked for once.
+    QCOMPARE(site_->hits(QStringLiteral("img/p.png")), 1);
+    QCOMPARE(site_->hits(QStringLiteral("img/moved.png")), 1);
+    QVERIFY(helper.imageRequests({}).isEmpty());
+}
+
+void TestHtmlViewHelper::imagesNotExpectedAreFetchedToo()
+{
+    site_->serveImage(QStringLiteral("img/expected.png"), "EXPECTED");
+    site_->serveImage(QStringLiteral("img/both.png"), "BOTH");
+    site_->serveImage(QStringLiteral("img/late.png"), "LATE");
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+    const PageImages images = helper.startImageRequests({QStringLiteral("img/expected.png"), QStringLiteral("/img/both.png")});
+    const QList<std::optional<QByteArray>> named = images({QStringLiteral("img/both.png"), QStringLiteral("img/late.png")});
+    QCOMPARE(named, (QList<std::optional<QByteArray>>{QByteArray("BOTH"), QByteArray("LATE")}));
+    // Each asked for once: what was expected and not named after all, too.
+    for (const char* path : {"img/expected.png", "img/both.png", "img/late.png"})
+        QCOMPARE(site_->hits(QString::fromLatin1(path)), 1);
 }
 
 void TestHtmlViewHelper::linksWithoutMarkerGoToTheBrowserOnlyWhenSafe_data()
@@ -477,6 +519,17 @@ void TestHtmlViewHelper::stalledServerGivesTheErrorPageWithinTheTimeOut()
     // An image of a stalled site costs the same one wait.
     QCOMPARE(helper.imageRequest(QStringLiteral("slow/p.png")), std::nullopt);
     site_->server().releaseHanging();
+}
+
+void TestHtmlViewHelper::tricklingPageGivesTheErrorPage()
+{
+    // Every byte comes well within the time-out; the page as a whole does not.
+    site_->serve(QStringLiteral("slow"), FakeReply::text(QStringLiteral("<p>") + QString(60, QLatin1Char('x'))).trickled(2, 100));
+    serviceClient().setTimeoutMs(300);
+    ThtmlViewHelper helper(view_, site_->site(), kMarkers);
+    helper.loadPage(site_->page(QStringLiteral("slow")), true);
+    QCOMPARE(view_.shown, QStringList{errorPage_});
+    QCOMPARE(helper.history().size(), 1);
 }
 
 QTEST_MAIN(TestHtmlViewHelper)
