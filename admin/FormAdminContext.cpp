@@ -1,36 +1,24 @@
 #include "admin/FormAdminContext.h"
 
-#include "core/AppException.h"
+#include "admin/ManagePage.h"
 
-#include <QApplication>
 #include <QLineEdit>
-#include <QPointer>
 
-void FormAdminContext::focusTokenField()
-{
-    // A disabled page takes no focus: it moves there when the command has ended.
-    if (busy_)
-        focusTokenFieldAfter_ = true;
-    else
-        form_.gitlabApiToken1->setFocus(Qt::OtherFocusReason);
-}
+void FormAdminContext::showRepos(const QList<ListedRepo>& repos) { form_.managePage().showRepos(repos); }
+void FormAdminContext::addRepo(const ListedRepo& repo) { form_.managePage().addRepo(repo); }
+std::optional<ListedRepo> FormAdminContext::selectedRepo() const { return form_.managePage().selectedRepo(); }
+void FormAdminContext::showMembers(const QStringList& members) { form_.managePage().showMembers(members); }
+QStringList FormAdminContext::members() const { return form_.managePage().members(); }
+QString FormAdminContext::selectedMember() const { return form_.managePage().selectedMember(); }
+void FormAdminContext::showCloneUrl(const QString& url) { form_.managePage().memberCloneUrl1->setText(url); }
+QString FormAdminContext::cloneUrl() const { return form_.managePage().memberCloneUrl1->text(); }
+void FormAdminContext::markCloneUrlCopied() { form_.managePage().memberCloneUrl1->selectAll(); }
+QString FormAdminContext::tokenText() const { return form_.managePage().gitlabApiToken1->text(); }
+void FormAdminContext::setTokenText(const QString& text) { form_.managePage().gitlabApiToken1->setText(text); }
+void FormAdminContext::focusTokenField() { form_.managePage().focusTokenField(); }
 
-void FormAdminContext::runCommand(const std::function<void()>& command)
+void FormAdminContext::toggleTokenMask()
 {
-    if (busy_)
-        return;
-    busy_ = true;
-    focusTokenFieldAfter_ = false;
-    QWidget* page = form_.tsManage2;
-    QPointer<QWidget> focused = QApplication::focusWidget();
-    if (focused && !page->isAncestorOf(focused))
-        focused = nullptr;
-    page->setEnabled(false);
-    guarded(command);
-    page->setEnabled(true);
-    busy_ = false;
-    if (focusTokenFieldAfter_)
-        focusTokenField();
-    else if (focused)
-        focused->setFocus(Qt::OtherFocusReason);
+    QLineEdit* field = form_.managePage().gitlabApiToken1;
+    field->setEchoMode(field->echoMode() == QLineEdit::Normal ? QLineEdit::Password : QLineEdit::Normal);
 }

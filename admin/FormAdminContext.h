@@ -2,22 +2,23 @@
 #include "admin/AdminContext.h"
 #include "core/FormAreaContext.h"
 
-#include <functional>
-
-// The main window as the Manage page's logic sees it.
+// The main window as the Manage page's logic sees it: what the logic asks of the page goes to the
+// Manage page.
 class FormAdminContext final : public FormAreaContext<AdminContext> {
 public:
     using FormAreaContext::FormAreaContext;
 
-    [[nodiscard]] ManagePageUi& managePage() override { return form_; }
+    void showRepos(const QList<ListedRepo>& repos) override;
+    void addRepo(const ListedRepo& repo) override;
+    [[nodiscard]] std::optional<ListedRepo> selectedRepo() const override;
+    void showMembers(const QStringList& members) override;
+    [[nodiscard]] QStringList members() const override;
+    [[nodiscard]] QString selectedMember() const override;
+    void showCloneUrl(const QString& url) override;
+    [[nodiscard]] QString cloneUrl() const override;
+    void markCloneUrlCopied() override;
+    [[nodiscard]] QString tokenText() const override;
+    void setTokenText(const QString& text) override;
+    void toggleTokenMask() override;
     void focusTokenField() override;
-
-    // While a command of the page runs, the page takes no input; nested commands are refused.
-    [[nodiscard]] bool busy() const { return busy_; }
-    // Runs one command of the page inside the exception guard, the page disabled meanwhile.
-    void runCommand(const std::function<void()>& command);
-
-private:
-    bool busy_ = false;
-    bool focusTokenFieldAfter_ = false;
 };

@@ -1,5 +1,6 @@
 #include "admin/FormReportsContext.h"
 
+#include "admin/ManagePage.h"
 #include "core/Translations.h"
 
 #include <QLabel>
@@ -7,7 +8,7 @@
 
 QString FormReportsContext::selectedRepoEntry() const
 {
-    const QList<QListWidgetItem*> selected = form_.repoList1->selectedItems();
+    const QList<QListWidgetItem*> selected = form_.managePage().repoList1->selectedItems();
     return selected.isEmpty() ? QString() : selected.constFirst()->text();
 }
 

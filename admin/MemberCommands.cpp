@@ -4,7 +4,6 @@
 #include "admin/GitHostOutput.h"
 #include "admin/GitHostRepos.h"
 #include "admin/GitHostScripts.h"
-#include "admin/ManagePageUi.h"
 #include "admin/ManagerKey.h"
 #include "core/Dialogs.h"
 #include "core/Translations.h"
@@ -16,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QListWidget>
 
 namespace {
 
@@ -75,8 +72,8 @@ bool MemberCommands::organisationSet()
 
 QString MemberCommands::chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial)
 {
-    if (const QListWidgetItem* entry = selectedEntry(context_.managePage().repoList1))
-        return entry->text();
+    if (const std::optional<ListedRepo> entry = context_.selectedRepo())
+        return entry->name;
     return askText(::tr(captionKey), promptKey, initial);
 }
 
@@ -124,7 +121,6 @@ void MemberCommands::add()
 {
     if (!organisationSet())
         return;
-    ManagePageUi& page = context_.managePage();
     const QString kind = context_.settings().gitSys;
     const QString repo = chosenRepo(QStringLiteral("msg081"), QStringLiteral("msg081a"), QString());
     if (repo.isEmpty() || !validateNewName(repo))
@@ -150,9 +146,9 @@ void MemberCommands::add()
         showMsg(trFmt(QStringLiteral("msg103"), {key + QStringLiteral(".pub"), kind}));
         return;
     }
-    if (const QListWidgetItem* entry = selectedEntry(page.repoList1)) {
+    if (const std::optional<ListedRepo> entry = context_.selectedRepo()) {
         GitHostRepos(context_).select();
-        owner = projectDataOf(entry).namespace_;
+        owner = entry->data.namespace_;
     }
     if (member.isEmpty() || owner.trimmed().isEmpty()) {
         showMsg(::tr(QStringLiteral("msg104")));
@@ -235,10 +231,9 @@ void MemberCommands::remove()
 {
     if (!organisationSet())
         return;
-    ManagePageUi& page = context_.managePage();
-    const QListWidgetItem* selectedMember = selectedEntry(page.repoGroup1);
-    const QString member = selectedMember ? selectedMember->text()
-                                          : askText(::tr(QStringLiteral("msg140")), QStringLiteral("msg140a"));
+    const QString selectedMember = context_.selectedMember();
+    const QString member = !selectedMember.isEmpty() ? selectedMember
+                                                     : askText(::tr(QStringLiteral("msg140")), QStringLiteral("msg140a"));
     if (member.isEmpty())
         return;
     const QString repo = chosenRepo(QStringLiteral("msg141"), QStringLiteral("msg141a"), QString());
@@ -299,24 +294,25 @@ void MemberCommands::listActive(const QString& repo)
                                         JsonBody().str(QStringLiteral("orgname"), session.orgName)
                                             .str(QStringLiteral("reposname"), repo),
                                         session.pbToken);
-    QListWidget* members = context_.managePage().repoGroup1;
-    members->clear();
     if (reportsError(reply)) {
+        context_.showMembers({});
         const QString text = translateServerMsg(reply);
         context_.log(text);
         showMsg(text);
         return;
     }
+    QStringList members;
     for (const QString& line : reply.split(QLatin1Char('\n'))) {
         const QString member = line.trimmed();
         if (!member.isEmpty())
-            members->addItem(member);
+            members.append(member);
     }
+    context_.showMembers(members);
 }
 
 void MemberCommands::listAskedRepo()
 {
-    if (context_.managePage().repoGroup1->count() > 0)
+    if (!context_.members().isEmpty())
         return;
     const std::optional<QString> repo =
         dialogs().inputQuery(::tr(QStringLiteral("msg032")), ::tr(QStringLiteral("msg032a")), QString());
@@ -326,18 +322,17 @@ void MemberCommands::listAskedRepo()
 
 void MemberCommands::clearList()
 {
-    context_.managePage().repoGroup1->clear();
+    context_.showMembers({});
 }
 
 void MemberCommands::copyCloneUrl()
 {
-    QLineEdit* field = context_.managePage().memberCloneUrl1;
-    const QString url = field->text();
+    const QString url = context_.cloneUrl();
     if (url.isEmpty() || url.contains(QLatin1Char('<'))) {
         showMsg(::tr(QStringLiteral("msg083")));
         return;
     }
-    field->selectAll();
+    context_.markCloneUrlCopied();
     QGuiApplication::clipboard()->setText(url);
     showMsg(::tr(QStringLiteral("msg082")));
     context_.session().lastRepoText = url;

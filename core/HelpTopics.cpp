@@ -2,6 +2,7 @@
 // help viewer that shows the pages.
 #include "core/TForm1.h"
 
+#include "admin/ManagePage.h"
 #include "core/AppException.h"
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
@@ -139,7 +140,7 @@ void TForm1::wireHelpTopics()
     };
     const Over overs[] = {{currFolder, {}}, {FileDateTime, {}}, {dataFolderBtn, {}}, {creditsval, {}},
                           {infoPage_->start->viewport(), QStringLiteral("start")}, {StatusBar1, {}}, {Panel1, {}},
-                          {PageControl1, {}}, {Panel10, {}}, {Panel11, {}}, {Panel12, {}}, {Panel13, {}},
+                          {PageControl1, {}}, {managePage_->Panel10, {}}, {managePage_->Panel11, {}}, {managePage_->Panel12, {}}, {managePage_->Panel13, {}},
                           {logPage_->Panel3, {}}};
     for (const Over& over : overs) {
         const QString name = over.name.isEmpty() ? over.control->objectName() : over.name;
@@ -226,7 +227,7 @@ void TForm1::PageControl1Change()
         return;
     StatusBar1->showMessage(page->statusTip());
     session_.helpTopic = page->objectName();
-    gitlabApiToken1->setEchoMode(QLineEdit::Password);
+    managePage_->gitlabApiToken1->setEchoMode(QLineEdit::Password);
     if (page == infoPage_)
         infoPage_->loadStartPage(settings_.infoHtml);
     FileDateTime->setVisible(page == tsData);

@@ -52,7 +52,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     PageControl1 = makeNamed<QTabWidget>("PageControl1", central);
     column->addWidget(PageControl1, 1);
     buildWorkPage(PageControl1);
-    buildManagePage(PageControl1);
+    makeManagePage();
     makeLogPage();
     infoPage_ = new InfoPage(*events_, [this](const QString& line) { logLine(line); });
     PageControl1->addTab(infoPage_, QStringLiteral("Info"));
@@ -61,7 +61,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildActions(this);
     buildMenus(this);
     buildTimers(this);
-    setUnsetMan->setDefaultAction(setunsetmanager);
 
     // Each area connects its own handlers; actions left without one are hidden at start.
     appBrowserHost_ = std::make_unique<FormAppBrowserHost>(*this);
@@ -92,10 +91,15 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::bindAction(QAction* action, void (TForm1::*handler)())
+void TForm1::bindAction(QAction* action, std::function<void()> handler)
 {
     boundActions_.append(action);
-    connect(action, &QAction::triggered, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { guarded(handler); });
+}
+
+void TForm1::bindAction(QAction* action, void (TForm1::*handler)())
+{
+    bindAction(action, [this, handler] { (this->*handler)(); });
 }
 
 void TForm1::onTopChange()

@@ -1,5 +1,4 @@
 #pragma once
-#include "admin/ManagePageUi.h"
 #include "core/MainWindowUi.h"
 #include "core/PostedActions.h"
 #include "core/Session.h"
@@ -37,6 +36,7 @@ class HelpViewerHost;
 class InfoPage;
 class LauncherHost;
 class LogPage;
+class ManagePage;
 class OrgCodeHost;
 class QActionGroup;
 class QKeyEvent;
@@ -58,7 +58,6 @@ class HotKeys;
 class TForm1 : public QMainWindow,
                public MainWindowUi,
                public WorkPageUi,
-               public ManagePageUi,
                public ToolsUi {
     Q_OBJECT
 public:
@@ -100,6 +99,7 @@ public:
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
     [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
     // The pages, each a class of its own that owns its components.
+    [[nodiscard]] ManagePage& managePage() const { return *managePage_; }
     [[nodiscard]] LogPage& logPage() const { return *logPage_; }
     [[nodiscard]] InfoPage& infoPage() const { return *infoPage_; }
     // SIGTERM, SIGINT and SIGHUP run the shutdown without the close questions (core/SignalShutdown.cpp).
@@ -119,10 +119,8 @@ public:
     // Puts a newly confirmed organisation code at the top of the list and writes "orgname.txt".
     void saveOrgNames(const QString& code);
 
-    // ---- reports, the organisation count and the organisation code (admin/ReportActions.cpp) ------
+    // ---- the organisation count and the organisation code (admin/ReportActions.cpp) --------------
     [[nodiscard]] OrgCodeHost& orgCodeHost();
-    void saveMemSessionBtn1Click();
-    void hashtagvaluesClick();
     // Tells the member their role in the organisation in use and how many repositories it has.
     void countOrgRepo();
     // Opens the organisation-code window (after a login).
@@ -307,23 +305,6 @@ public:
 
     // ---- the Manage page (admin/ManageActions.cpp) ---------------------------------------------------
     [[nodiscard]] AdminContext& adminContext();
-    void btnRefreshRepos1aaClick();
-    void repoList1Click();
-    void btnAddRepo1Click();
-    void btnMkeyClick();
-    void btnAddGroupMember1Click();
-    void btnRemoveGroupMember1Click();
-    // True when the member's deploy key of the repository was deleted on the Git host.
-    [[nodiscard]] bool deleteDeployKeysForCurrentRepo(const QString& repo, const QString& member);
-    // Fills the members list with the repository's active members.
-    void getRepoActiveUsers(const QString& repo);
-    void repoGroup1DblClick();
-    void repoGroup1MouseUp();   // right button
-    void ManagerHelp1MouseUp(); // right button
-    void memberCloneUrlClick();
-    void gitlabApiToken1MouseUp(); // right button
-    void gitlabApiToken1DblClick();
-    void setunsetmanagerExecute();
 
     // ---- notes on files (workfolder/Notes.cpp) ---------------------------------------------------------
     void savefileNotesExecute();
@@ -364,6 +345,7 @@ private:
     void wireFolderTree();
     void wireFileList();
     void wireGitActions();
+    void makeManagePage();
     void makeLogPage();
     void wireLocksAndEngagements();
     void wireFileOperations();
@@ -376,11 +358,13 @@ private:
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
+    void bindAction(QAction* action, std::function<void()> handler);
     void bindAction(QAction* action, void (TForm1::*handler)());
 
     QList<QAction*> boundActions_;
     QStringList heldLogLines_;
     EventHooks* events_ = nullptr;
+    ManagePage* managePage_ = nullptr;
     LogPage* logPage_ = nullptr;
     InfoPage* infoPage_ = nullptr;
     SettingsValues settings_;

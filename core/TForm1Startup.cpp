@@ -3,6 +3,7 @@
 // sequence runs them.
 #include "core/TForm1.h"
 
+#include "admin/ManagePage.h"
 #include "admin/MemberCommands.h"
 #include "core/AppBrowser.h"
 #include "core/AppException.h"
@@ -91,7 +92,7 @@ struct TForm1::StartupPhases {
         Translations::current().debugTransMsg = form.settings_.debugTransMsg;
         setCaption(true);
         translateControls(&form, {QStringLiteral("currFolder"), QStringLiteral("FileDateTime"), QStringLiteral("org")});
-        form.ManagerHelp1->setText(form.ManagerHelp1->text().replace(QStringLiteral("Gitlab"), form.settings_.gitSys));
+        form.managePage_->ManagerHelp1->setText(form.managePage_->ManagerHelp1->text().replace(QStringLiteral("Gitlab"), form.settings_.gitSys));
         const SettingsValues& settings = form.settings_;
         form.StatusBar1->setVisible(settings.showHints && settings.showStatusHints);
         // Floating hints show only when both switches allow them; the status tips still reach the
@@ -174,7 +175,7 @@ struct TForm1::StartupPhases {
         // its tab and the tab bar goes instead.
         const QSignalBlocker blocker(form.PageControl1);
         form.PageControl1->setCurrentWidget(form.infoPage_);
-        for (QWidget* page : {form.tsData, form.tsManage2, static_cast<QWidget*>(form.logPage_)})
+        for (QWidget* page : {form.tsData, static_cast<QWidget*>(form.managePage_), static_cast<QWidget*>(form.logPage_)})
             form.PageControl1->setTabVisible(form.PageControl1->indexOf(page), false);
         form.PageControl1->tabBar()->hide();
         for (QWidget* control : std::initializer_list<QWidget*>{form.currFolder, form.dataFolderBtn, form.search})
@@ -271,7 +272,7 @@ void TForm1::showPageTabs()
 {
     const QSignalBlocker blocker(PageControl1);
     QWidget* current = PageControl1->currentWidget();
-    for (QWidget* page : {tsData, tsManage2, static_cast<QWidget*>(logPage_), static_cast<QWidget*>(infoPage_)})
+    for (QWidget* page : {tsData, static_cast<QWidget*>(managePage_), static_cast<QWidget*>(logPage_), static_cast<QWidget*>(infoPage_)})
         PageControl1->setTabVisible(PageControl1->indexOf(page), true);
     PageControl1->setCurrentWidget(current);
     PageControl1->tabBar()->show();

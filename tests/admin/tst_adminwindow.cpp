@@ -1,5 +1,6 @@
 // The organisation-code window opened from the organisation label and from the login of the real
 // main window, and the report buttons of the Manage page: what a member sees, through the window.
+#include "admin/ManagePage.h"
 #include "admin/TForm3.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
@@ -180,9 +181,9 @@ void TestAdminWindow::reportButtonsOfTheManagePage()
     QVERIFY(makeFixture());
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    form->PageControl1->setCurrentWidget(form->tsManage2);
-    form->repoList1->addItem(QStringLiteral("acme/shop"));
-    form->repoList1->setCurrentRow(0);
+    form->PageControl1->setCurrentWidget(&form->managePage());
+    form->managePage().repoList1->addItem(QStringLiteral("acme/shop"));
+    form->managePage().repoList1->setCurrentRow(0);
     api_->setDefault(QStringLiteral("getReposSessions"), FakeReply::text(QStringLiteral("who,when\nann,monday")));
     api_->setDefault(QStringLiteral("reportOnHashTags"), FakeReply::text(QStringLiteral("tag,count\r\nrelease,3\r\n")));
     const QString sessions = install_->root() + QStringLiteral("sessions.csv");
@@ -195,8 +196,8 @@ void TestAdminWindow::reportButtonsOfTheManagePage()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg093")));
     dialogs_->expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog3")), analysis);
 
-    QTest::mouseClick(form->saveMemSessionBtn1, Qt::LeftButton);
-    QTest::mouseClick(form->hashtagvalues, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().saveMemSessionBtn1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().hashtagvalues, Qt::LeftButton);
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest(QStringLiteral("getReposSessions")).body, QByteArray(R"({"orgname":"acme","reposname":"shop"})"));

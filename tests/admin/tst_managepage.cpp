@@ -2,6 +2,7 @@
 // the service, and the page takes no input while one of its commands runs; no script it runs has
 // a secret on its command line. One test runs against the reference Git-host scripts and their
 // fake host.
+#include "admin/ManagePage.h"
 #include "admin/ManagerKey.h"
 #include "admin/ProjectData.h"
 #include "core/TForm1.h"
@@ -88,8 +89,8 @@ bool TestManagePage::openManagePage(TForm1& form)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
-    form.PageControl1->setCurrentWidget(form.tsManage2);
-    return form.tsManage2->isVisible() && form.tsManage2->isEnabled();
+    form.PageControl1->setCurrentWidget(&form.managePage());
+    return form.managePage().isVisible() && form.managePage().isEnabled();
 }
 
 void TestManagePage::listChooseAndCreate()
@@ -106,24 +107,24 @@ void TestManagePage::listChooseAndCreate()
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
 
-    QTest::keyClicks(form->gitlabApiToken1, QStringLiteral(" tok "));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QCOMPARE(entries(form->repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
-    QCOMPARE(form->gitlabApiToken1->text(), QStringLiteral("tok"));
+    QTest::keyClicks(form->managePage().gitlabApiToken1, QStringLiteral(" tok "));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
+    QCOMPARE(form->managePage().gitlabApiToken1->text(), QStringLiteral("tok"));
     QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("Gitlab")}}));
     QCOMPARE(scripts_->secrets(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
 
-    clickEntry(form->repoList1, QStringLiteral("docs"));
-    QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
-    QCOMPARE(entries(form->repoGroup1), (QStringList{QStringLiteral("ann"), QStringLiteral("zed")}));
+    clickEntry(form->managePage().repoList1, QStringLiteral("docs"));
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
+    QCOMPARE(entries(form->managePage().repoGroup1), (QStringList{QStringLiteral("ann"), QStringLiteral("zed")}));
     QCOMPARE(api_->lastRequest(QStringLiteral("getRepoActiveUsers")).body, QByteArray(R"({"orgname":"acme","reposname":"docs"})"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg128"), {QStringLiteral("Gitlab."), QString()})));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(entries(form->repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs"), QStringLiteral("plans")}));
-    QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@h:ns/plans.git"));
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs"), QStringLiteral("plans")}));
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@h:ns/plans.git"));
     QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")),
              (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("9"), api_->baseUrl() + QStringLiteral("GigPostPush")}}));
     QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")),
@@ -142,37 +143,37 @@ void TestManagePage::pageTakesNoInputWhileAScriptRuns()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    addRepoEntry(form->repoList1, QStringLiteral("old"), {});
-    form->gitlabApiToken1->setText(QStringLiteral("tok"));
+    form->managePage().addRepo({QStringLiteral("old"), {}});
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("tok"));
 
     bool checkedDuringRun = false;
     bool disabledDuringRun = false;
     QTimer::singleShot(0, form, [&] {
         checkedDuringRun = true;
-        disabledDuringRun = !form->tsManage2->isEnabled();
+        disabledDuringRun = !form->managePage().isEnabled();
         // The script may end once this callback returns; a second listing would not wait.
         QVERIFY(TempInstall::writeFile(go, "go"));
         // A second click, and a click on another command, while the first listing runs.
-        QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-        QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     });
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
 
     QVERIFY(checkedDuringRun);
     QVERIFY(disabledDuringRun);
     QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")).size(), 1);
     QVERIFY(dialogs_->questions().isEmpty()); // no creation began
-    QCOMPARE(entries(form->repoList1), QStringList{QStringLiteral("shop")});
-    QVERIFY(form->tsManage2->isEnabled());
+    QCOMPARE(entries(form->managePage().repoList1), QStringList{QStringLiteral("shop")});
+    QVERIFY(form->managePage().isEnabled());
     // The button clicked keeps the focus it had before the page was disabled.
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->btnRefreshRepos1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->managePage().btnRefreshRepos1));
 }
 
 void TestManagePage::everyButtonHasACaption()
 {
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    const QList<QAbstractButton*> buttons = form->tsManage2->findChildren<QAbstractButton*>();
+    const QList<QAbstractButton*> buttons = form->managePage().findChildren<QAbstractButton*>();
     QVERIFY(!buttons.isEmpty());
     for (const QAbstractButton* button : buttons)
         QVERIFY2(!button->text().trimmed().isEmpty(), qPrintable(button->objectName()));
@@ -196,21 +197,21 @@ void TestManagePage::withTheReferenceGitHost()
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
 
-    form->gitlabApiToken1->setText(QStringLiteral("host-token"));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QCOMPARE(entries(form->repoList1), QStringList{GitFixture::repoName()});
-    clickEntry(form->repoList1, GitFixture::repoName());
-    QCOMPARE(form->memberCloneUrl1->text(), GitFixture::cloneUrl());
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("host-token"));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), QStringList{GitFixture::repoName()});
+    clickEntry(form->managePage().repoList1, GitFixture::repoName());
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), GitFixture::cloneUrl());
 
     fixture.dialogs().expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     fixture.dialogs().expectMsg(TextMatch::key(QStringLiteral("msg128")));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(fixture.dialogs());
     QVERIFY(QFileInfo(git.remoteRoot() + QStringLiteral("group/plans.git")).isDir());
-    QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@githost.example:group/plans.git"));
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@githost.example:group/plans.git"));
     const QStringList hooks = GitFixture::fileLines(git.remoteRoot() + QStringLiteral(".webhooks"));
     QCOMPARE(hooks, QStringList{QStringLiteral("group/plans\t") + api.baseUrl() + QStringLiteral("GigPostPush\thook-secret")});
-    QCOMPARE(entries(form->repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
     // The host's scripts got the token and the secret, but not on their command lines.
     QFile cmdlines(git.remoteRoot() + QStringLiteral(".cmdlines"));
     QVERIFY(cmdlines.open(QIODevice::ReadOnly));
@@ -237,13 +238,13 @@ void TestManagePage::membersThroughThePage()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    form->gitlabApiToken1->setText(QStringLiteral("tok"));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    clickEntry(form->repoList1, QStringLiteral("shop"));
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("tok"));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg135a")), QStringLiteral("Ann Lee"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg120")));
-    QTest::mouseClick(form->btnMkey, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnMkey, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(readAll(members + QStringLiteral("shop_Ann_Lee.priv")), QByteArray("priv"));
 
@@ -252,7 +253,7 @@ void TestManagePage::membersThroughThePage()
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg125a")), QStringLiteral("ns"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg106")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg109")));
-    QTest::mouseClick(form->btnAddGroupMember1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddGroupMember1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(scripts_->runs(QStringLiteral("create-deploy-key.bat")),
              (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), members + QStringLiteral("shop_Ann_Lee.pub"),
@@ -260,11 +261,11 @@ void TestManagePage::membersThroughThePage()
     QCOMPARE(api_->lastRequest(QStringLiteral("setRepoUser")).body,
              QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee","sessionid":"s1","lat":"","long":""})"));
 
-    clickEntry(form->repoGroup1, QStringLiteral("Ann_Lee"));
+    clickEntry(form->managePage().repoGroup1, QStringLiteral("Ann_Lee"));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg141c")), DlgButton::Yes);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg138a")), QStringLiteral("ns"));
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Removed")));
-    QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnRemoveGroupMember1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(scripts_->runs(QStringLiteral("delete-deploy-key.bat")),
              (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), QStringLiteral("ns%2Fshop")}}));
@@ -273,23 +274,24 @@ void TestManagePage::membersThroughThePage()
 
     // The clone URL goes to the clipboard for the new member.
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg082")));
-    QTest::mouseClick(form->memberCloneUrl1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().memberCloneUrl1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("git@h:ns/shop.git"));
+    QCOMPARE(form->managePage().memberCloneUrl1->selectedText(), QStringLiteral("git@h:ns/shop.git"));
     QCOMPARE(form->session().lastRepoText, QStringLiteral("git@h:ns/shop.git"));
 
     // A right-click empties the members list (also one on the help text); a double-click on the empty
     // list asks for a repository.
-    QCOMPARE(form->repoGroup1->count(), 1);
-    QTest::mouseClick(form->repoGroup1->viewport(), Qt::RightButton);
-    QCOMPARE(form->repoGroup1->count(), 0);
+    QCOMPARE(form->managePage().repoGroup1->count(), 1);
+    QTest::mouseClick(form->managePage().repoGroup1->viewport(), Qt::RightButton);
+    QCOMPARE(form->managePage().repoGroup1->count(), 0);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg032a")), QStringLiteral("docs"));
-    QTest::mouseDClick(form->repoGroup1->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(form->managePage().repoGroup1->viewport(), Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(entries(form->repoGroup1), QStringList{QStringLiteral("Ann_Lee")});
+    QCOMPARE(entries(form->managePage().repoGroup1), QStringList{QStringLiteral("Ann_Lee")});
     QCOMPARE(api_->lastRequest(QStringLiteral("getRepoActiveUsers")).body, QByteArray(R"({"orgname":"acme","reposname":"docs"})"));
-    QTest::mouseClick(form->ManagerHelp1, Qt::RightButton);
-    QCOMPARE(form->repoGroup1->count(), 0);
+    QTest::mouseClick(form->managePage().ManagerHelp1, Qt::RightButton);
+    QCOMPARE(form->managePage().repoGroup1->count(), 0);
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
@@ -302,17 +304,17 @@ void TestManagePage::managerKeyThroughThePage()
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
     QVERIFY(form->setunsetmanager->isVisible());
-    QVERIFY(form->setUnsetMan->isEnabled());
+    QVERIFY(form->managePage().setUnsetMan->isEnabled());
     // The capture window keeps every text copied, but not the key the owner is to hand on.
     TcaptureFrm capture(form->captureHost());
-    form->gitlabApiToken1->setText(QStringLiteral("glpat-AbCdEf1234567890xyz"));
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("glpat-AbCdEf1234567890xyz"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg078a")), QStringLiteral("Bob Smith"));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg091")), DlgButton::Yes);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg149b")), QStringLiteral("shop"));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg148a")), QStringLiteral("Bob Smith"));
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Bob Smith manages shop")));
-    QTest::mouseClick(form->gitlabApiToken1, Qt::RightButton);
+    QTest::mouseClick(form->managePage().gitlabApiToken1, Qt::RightButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("Encrypted Manager Key:tr6YCd+aD3ENszu22a7wdTTEg+4oYyvV7B4G00tCgQU="));
@@ -323,9 +325,9 @@ void TestManagePage::managerKeyThroughThePage()
     // The designation's own button, with no key on the clipboard: the token field gets the focus.
     QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg149a")));
-    QTest::mouseClick(form->setUnsetMan, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().setUnsetMan, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->gitlabApiToken1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->managePage().gitlabApiToken1));
     QTRY_COMPARE(capture.capListBox->count(), 1);
     QCOMPARE(capture.capListBox->item(0)->data(Qt::UserRole).toString(), QStringLiteral("hello"));
     QVERIFY(!readAll(install_->exeFile(QStringLiteral("captures.txt"))).contains("tr6YCd"));
@@ -337,7 +339,7 @@ void TestManagePage::tokenFieldThroughThePage()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    QLineEdit* field = form->gitlabApiToken1;
+    QLineEdit* field = form->managePage().gitlabApiToken1;
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     // Masked with "*" whatever the style's own character is.
     QCOMPARE(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), int('*'));
@@ -347,7 +349,7 @@ void TestManagePage::tokenFieldThroughThePage()
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QTest::mouseDClick(field, Qt::LeftButton);
     WindowFixture::choosePage(*form, &form->logPage());
-    WindowFixture::choosePage(*form, form->tsManage2);
+    WindowFixture::choosePage(*form, &form->managePage());
     QCOMPARE(field->echoMode(), QLineEdit::Password);
 
     // A right-click on an empty field says what is missing and changes nothing.
@@ -407,7 +409,7 @@ void TestManagePage::noSecretOnAnyScriptsCommandLine()
     QVERIFY(openManagePage(*form));
 
     const auto addMember = [&](const QString& key) {
-        clickEntry(form->repoList1, QStringLiteral("shop"));
+        clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg108a")), QStringLiteral("true"));
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg116a")), QStringLiteral("Ann Lee"));
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg125a")), QStringLiteral("ns"));
@@ -415,45 +417,45 @@ void TestManagePage::noSecretOnAnyScriptsCommandLine()
             dialogs_->expectInput(TextMatch::key(QStringLiteral("msg127a")), key);
         dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg106")));
         dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg109")));
-        QTest::mouseClick(form->btnAddGroupMember1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnAddGroupMember1, Qt::LeftButton);
         VERIFY_DIALOGS_DONE(*dialogs_);
     };
     const auto removeMember = [&](const QString& key) {
-        clickEntry(form->repoGroup1, QStringLiteral("Ann_Lee"));
+        clickEntry(form->managePage().repoGroup1, QStringLiteral("Ann_Lee"));
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg141c")), DlgButton::Yes);
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg138a")), QStringLiteral("ns"));
         if (!key.isEmpty())
             dialogs_->expectInput(TextMatch::key(QStringLiteral("msg139a")), key);
         dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Removed")));
-        QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnRemoveGroupMember1, Qt::LeftButton);
         VERIFY_DIALOGS_DONE(*dialogs_);
     };
 
     // With the token in the field: every command of the page.
-    form->gitlabApiToken1->setText(fieldToken);
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QCOMPARE(entries(form->repoList1), QStringList{QStringLiteral("shop")});
+    form->managePage().gitlabApiToken1->setText(fieldToken);
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), QStringList{QStringLiteral("shop")});
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg128")));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    clickEntry(form->repoList1, QStringLiteral("shop"));
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg135a")), QStringLiteral("Ann Lee"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg120")));
-    QTest::mouseClick(form->btnMkey, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnMkey, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     addMember(QString());
     removeMember(QString());
 
     // With the field empty, the commands that need a token take it out of a pasted manager key;
     // this time the webhook script fails and prints both secrets.
-    form->gitlabApiToken1->clear();
+    form->managePage().gitlabApiToken1->clear();
     const QString key = kManagerKeyLabel + makeManagerKey(keyToken, QStringLiteral("Ann Lee"));
     QVERIFY(scripts_->install(addWebhook, {}, "echo \"error: hook $DUV_WEBHOOK_SECRET refused for $DUV_GITHOST_TOKEN\"\n"));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg136a")), key);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg129")));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     addMember(key);
     removeMember(key);

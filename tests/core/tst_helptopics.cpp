@@ -1,5 +1,6 @@
 // Context help: how the topic follows hints, the mouse and the pages, F1 in the program's windows,
 // the help buttons of companion windows, and the usage event of a page's first view.
+#include "admin/ManagePage.h"
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
 #include "core/InfoPage.h"
@@ -334,13 +335,13 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     form->show();
-    form->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    form->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
 
     WindowFixture::choosePage(*form, &form->logPage());
     QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsLog"));
     QCOMPARE(form->StatusBar1->currentMessage(), form->logPage().statusTip());
-    QCOMPARE(form->gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QCOMPARE(form->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(form->FileDateTime->isHidden());
 
     WindowFixture::choosePage(*form, form->tsData);
@@ -349,7 +350,7 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
 
     // A page the program switches to is no choice of the member's.
     setHelpTopic(QStringLiteral("elsewhere"));
-    form->PageControl1->setCurrentWidget(form->tsManage2);
+    form->PageControl1->setCurrentWidget(&form->managePage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("elsewhere"));
 
     // The keyboard chooses pages too.

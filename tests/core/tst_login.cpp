@@ -1,4 +1,5 @@
 // Login and logout in the running main window against the fake coordination service.
+#include "admin/ManagePage.h"
 #include "core/BrowserProfile.h"
 #include "core/InfoPage.h"
 #include "core/LocalHttpServer.h"
@@ -265,7 +266,7 @@ void TestLogin::loginEndToEnd()
     QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 1);
     QCOMPARE(api_->requestCount(QStringLiteral("unintg")), 0);
     // The window after login.
-    for (QWidget* page : std::initializer_list<QWidget*>{form->tsData, form->tsManage2, &form->logPage(), &form->infoPage()})
+    for (QWidget* page : std::initializer_list<QWidget*>{form->tsData, &form->managePage(), &form->logPage(), &form->infoPage()})
         QVERIFY(form->PageControl1->isTabVisible(form->PageControl1->indexOf(page)));
     QVERIFY(form->PageControl1->tabBar()->isVisible());
     QCOMPARE(form->PageControl1->currentWidget(), &form->infoPage());

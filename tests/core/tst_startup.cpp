@@ -1,5 +1,6 @@
 // The main window coming up and going down: creation steps, close query, destruction and the
 // application-wide exception handler.
+#include "admin/ManagePage.h"
 #include "core/AppErrors.h"
 #include "core/AppException.h"
 #include "core/InfoPage.h"
@@ -204,7 +205,7 @@ void TestStartup::settingsReachTheWindow()
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QCOMPARE(form.settings().workFolderRoot, inst.dataDir());
     QCOMPARE(!form.StatusBar1->isHidden(), statusBarVisible);
-    QCOMPARE(form.ManagerHelp1->text(), managerHelp);
+    QCOMPARE(form.managePage().ManagerHelp1->text(), managerHelp);
     form.FormDestroy();
 }
 
@@ -285,8 +286,8 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
     // The bottom bar's and the Manage page's controls can be used.
     QVERIFY(form.usernameEdit->isEnabled());
     QVERIFY(form.search->isEnabled());
-    QVERIFY(form.saveMemSessionBtn1->isEnabled());
-    QVERIFY(form.hashtagvalues->isEnabled());
+    QVERIFY(form.managePage().saveMemSessionBtn1->isEnabled());
+    QVERIFY(form.managePage().hashtagvalues->isEnabled());
     form.FormDestroy();
 }
 

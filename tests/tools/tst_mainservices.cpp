@@ -2,6 +2,7 @@
 // released at shutdown, refusals logged once, the capture and launcher keys), the side windows
 // docked to it, the page change the member makes, the caption, and the launcher and the search
 // window at work on the real Work page.
+#include "admin/ManagePage.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "git/LogPage.h"
@@ -373,14 +374,14 @@ void TestMainServices::pageTheMemberChooses()
     auto* chosen = main_->findChild<QWidget*>(page);
     QVERIFY(chosen);
     // Away from the page first (a page chosen again changes nothing), with the token shown.
-    clickTab(chosen == &main_->logPage() ? main_->tsManage2 : &main_->logPage());
-    main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    clickTab(chosen == &main_->logPage() ? static_cast<QWidget*>(&main_->managePage()) : &main_->logPage());
+    main_->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
     main_->FileDateTime->setVisible(!dateShown);
     clickTab(chosen);
     QVERIFY(!chosen->toolTip().isEmpty());
     QCOMPARE(main_->StatusBar1->currentMessage(), chosen->toolTip());
     QCOMPARE(main_->session().helpTopic, page);
-    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QCOMPARE(!main_->FileDateTime->isHidden(), dateShown);
 }
 
@@ -391,17 +392,17 @@ void TestMainServices::pagesTheProgramShowsRunNothing()
     QVERIFY(QTest::qWaitForWindowExposed(main_));
     clickTab(&main_->logPage());
     main_->StatusBar1->showMessage(QStringLiteral("sentinel"));
-    main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    main_->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
     main_->gotoWatchExecute();
     QCOMPARE(main_->PageControl1->currentWidget(), main_->tsData);
-    main_->PageControl1->setCurrentWidget(main_->tsManage2);
+    main_->PageControl1->setCurrentWidget(&main_->managePage());
     QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("sentinel"));
     QCOMPARE(main_->session().helpTopic, QStringLiteral("tsLog"));
-    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Normal);
+    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Normal);
     // Ctrl+Tab is the member's choice again.
     QTest::keyClick(main_->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(main_->session().helpTopic, main_->PageControl1->currentWidget()->objectName());
-    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
 }
 
 void TestMainServices::captionWithVersion()
