@@ -1,5 +1,7 @@
 #include "admin/GitHostOutput.h"
 
+#include <algorithm>
+
 namespace {
 
 // A project id: decimal, blanks around it allowed.
@@ -52,12 +54,11 @@ CreationRecord parseCreationRecord(const QString& output)
     return record;
 }
 
-bool creationFailed(const QString& output, const QString& repoName)
+bool creationFailed(const QString& output)
 {
-    QString rest = output;
-    if (!repoName.isEmpty())
-        rest.remove(repoName, Qt::CaseSensitive);
-    return rest.contains(QLatin1String("null"));
+    const QStringList fields = output.split(QLatin1Char(','));
+    return std::all_of(fields.cbegin(), fields.cend(),
+                       [](const QString& field) { return field.trimmed() == QLatin1String("null"); });
 }
 
 QString projectReference(const QString& gitSys, const CreationRecord& record)

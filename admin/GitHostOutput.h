@@ -29,9 +29,10 @@ struct CreationRecord {
 };
 [[nodiscard]] CreationRecord parseCreationRecord(const QString& output);
 
-// The creation failed: "null" in the output outside the repository's own name, so that a created
-// "nullable" is not taken for a failure.
-[[nodiscard]] bool creationFailed(const QString& output, const QString& repoName);
+// The creation failed: the script printed the failure record, in which every comma field (trimmed)
+// is "null". Judged by its fields, not by a search of the text, so that a repository whose name is
+// or holds a part of that word ("l", "nu", "null", "nullable") is told apart.
+[[nodiscard]] bool creationFailed(const QString& output);
 
 // The project as "add_webhook.bat" names it: on GitLab the id, elsewhere the path, with the
 // namespace in front when the path has no "/". Empty when the record gives nothing to name it by.

@@ -4,7 +4,7 @@
 #include "admin/GitHostOutput.h"
 #include "admin/GitHostScripts.h"
 #include "admin/ManagerKey.h"
-#include "admin/MemberCommands.h"
+#include "admin/RepoMembers.h"
 #include "core/AppErrors.h"
 #include "core/Credits.h"
 #include "core/Dialogs.h"
@@ -45,16 +45,7 @@ void GitHostRepos::list()
 
 void GitHostRepos::select()
 {
-    context_.showMembers({});
-    const std::optional<ListedRepo> entry = context_.selectedRepo();
-    if (!entry)
-        return;
-    context_.showCloneUrl(entry->data.cloneUrl);
-    if (context_.session().pbToken.isEmpty()) {
-        showMsg(::tr(QStringLiteral("msg113")));
-        return;
-    }
-    MemberCommands(context_).listActive(entry->name);
+    RepoMembers(context_).showSelected();
 }
 
 namespace {
@@ -122,7 +113,7 @@ void GitHostRepos::create()
     const CapturedRun created = runGitHostScript(githostscripts::createRepo, {kind, name}, {token.token, {}});
     if (!created.ran)
         return;
-    if (creationFailed(created.output, name)) {
+    if (creationFailed(created.output)) {
         showMsg(trFmt(QStringLiteral("msg124"), {kind}));
         return;
     }

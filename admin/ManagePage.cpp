@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 QFrame* makePanel(const char* name, QWidget* parent)
@@ -147,8 +150,20 @@ void ManagePage::wire(EventHooks& events)
 {
     connect(btnRefreshRepos1, &QPushButton::clicked, this, [this] { btnRefreshRepos1aaClick(); });
     connect(btnAddRepo1, &QPushButton::clicked, this, [this] { btnAddRepo1Click(); });
-    // Also a click on the entry already selected, as the member expects from a list box.
-    connect(repoList1, &QListWidget::itemClicked, this, [this] { repoList1Click(); });
+    // A repository chosen in any way (a click, the arrow keys, its first letters typed) is the one
+    // the page shows and the member commands name. A click on the entry chosen already shows it
+    // afresh, as the member expects from a list box; a click that chooses another entry runs once.
+    connect(repoList1, &QListWidget::itemSelectionChanged, this, [this] { repoList1Click(); });
+    auto pressedOnChosen = std::make_shared<bool>(false);
+    events.on(repoList1->viewport(), QEvent::MouseButtonPress, [this, pressedOnChosen](QEvent* event) {
+        const QListWidgetItem* under = repoList1->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        *pressedOnChosen = under && under == selectedEntry(repoList1);
+        return false;
+    });
+    connect(repoList1, &QListWidget::itemClicked, this, [this, pressedOnChosen] {
+        if (std::exchange(*pressedOnChosen, false))
+            repoList1Click();
+    });
     connect(btnMkey, &QPushButton::clicked, this, [this] { btnMkeyClick(); });
     connect(btnAddGroupMember1, &QPushButton::clicked, this, [this] { btnAddGroupMember1Click(); });
     connect(btnRemoveGroupMember1, &QPushButton::clicked, this, [this] { btnRemoveGroupMember1Click(); });

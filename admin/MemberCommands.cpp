@@ -2,9 +2,9 @@
 
 #include "admin/AdminContext.h"
 #include "admin/GitHostOutput.h"
-#include "admin/GitHostRepos.h"
 #include "admin/GitHostScripts.h"
 #include "admin/ManagerKey.h"
+#include "admin/RepoMembers.h"
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 #include "git/NameChecks.h"
@@ -62,14 +62,6 @@ QString askText(const QString& caption, const QString& promptKey, const QString&
 
 } // namespace
 
-bool MemberCommands::organisationSet()
-{
-    if (!context_.session().orgName.trimmed().isEmpty())
-        return true;
-    showMsg(::tr(QStringLiteral("msg148")));
-    return false;
-}
-
 QString MemberCommands::chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial)
 {
     if (const std::optional<ListedRepo> entry = context_.selectedRepo())
@@ -79,7 +71,7 @@ QString MemberCommands::chosenRepo(const QString& captionKey, const QString& pro
 
 void MemberCommands::makeKeyPair()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     Session& session = context_.session();
     const QString repo = chosenRepo(QStringLiteral("msg134"), QStringLiteral("msg134a"), session.lastRepoText);
@@ -119,7 +111,7 @@ void MemberCommands::makeKeyPair()
 
 void MemberCommands::add()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     const QString kind = context_.settings().gitSys;
     const QString repo = chosenRepo(QStringLiteral("msg081"), QStringLiteral("msg081a"), QString());
@@ -147,7 +139,7 @@ void MemberCommands::add()
         return;
     }
     if (const std::optional<ListedRepo> entry = context_.selectedRepo()) {
-        GitHostRepos(context_).select();
+        RepoMembers(context_).showSelected();
         owner = entry->data.namespace_;
     }
     if (member.isEmpty() || owner.trimmed().isEmpty()) {
@@ -223,13 +215,13 @@ void MemberCommands::recordMember(const QString& repo, const QString& member)
         showMsg(::tr(QStringLiteral("msg110")));
     } else {
         showMsg(trFmt(QStringLiteral("msg109"), {member, repo}));
-        GitHostRepos(context_).select();
+        RepoMembers(context_).showSelected();
     }
 }
 
 void MemberCommands::remove()
 {
-    if (!organisationSet())
+    if (!RepoMembers(context_).organisationSet())
         return;
     const QString selectedMember = context_.selectedMember();
     const QString member = !selectedMember.isEmpty() ? selectedMember
@@ -254,7 +246,7 @@ void MemberCommands::remove()
             const QString text = translateServerMsg(reply);
             context_.log(text);
             showMsg(text);
-            GitHostRepos(context_).select();
+            RepoMembers(context_).showSelected();
         } else {
             showMsg(::tr(QStringLiteral("msg133")));
         }
@@ -287,27 +279,7 @@ bool MemberCommands::deleteDeployKey(const QString& repo, const QString& member)
 
 void MemberCommands::listActive(const QString& repo)
 {
-    const Session& session = context_.session();
-    if (!organisationSet())
-        return;
-    const QString reply = context_.post(context_.apiUrl(QStringLiteral("getRepoActiveUsers")),
-                                        JsonBody().str(QStringLiteral("orgname"), session.orgName)
-                                            .str(QStringLiteral("reposname"), repo),
-                                        session.pbToken);
-    if (reportsError(reply)) {
-        context_.showMembers({});
-        const QString text = translateServerMsg(reply);
-        context_.log(text);
-        showMsg(text);
-        return;
-    }
-    QStringList members;
-    for (const QString& line : reply.split(QLatin1Char('\n'))) {
-        const QString member = line.trimmed();
-        if (!member.isEmpty())
-            members.append(member);
-    }
-    context_.showMembers(members);
+    RepoMembers(context_).list(repo);
 }
 
 void MemberCommands::listAskedRepo()

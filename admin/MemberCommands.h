@@ -30,7 +30,6 @@ public:
     void copyCloneUrl();
 
 private:
-    [[nodiscard]] bool organisationSet();
     // The repository of the selected list entry, else the member's answer to the query; empty on Cancel.
     [[nodiscard]] QString chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial);
     // The member to add to `repo` and the owner the service names for them, as the member confirms it;

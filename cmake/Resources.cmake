@@ -10,11 +10,14 @@ install(FILES
   resources/defaultGitAttributes.txt
   DESTINATION .)
 install(DIRECTORY resources/translations/ DESTINATION translations)
+# The sample settings show this build's deployment values as the defaults they are.
+configure_file(resources/duvarezi.ini.in ${CMAKE_BINARY_DIR}/duvarezi.ini @ONLY)
 # A member's own settings and Git hosts survive a reinstall.
 install(CODE "
-  foreach(kept duvarezi.ini config.txt)
-    if(NOT EXISTS \"\${CMAKE_INSTALL_PREFIX}/\${kept}\")
-      file(INSTALL \"${CMAKE_SOURCE_DIR}/resources/\${kept}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
+  foreach(kept \"${CMAKE_BINARY_DIR}/duvarezi.ini\" \"${CMAKE_SOURCE_DIR}/resources/config.txt\")
+    get_filename_component(name \"\${kept}\" NAME)
+    if(NOT EXISTS \"\${CMAKE_INSTALL_PREFIX}/\${name}\")
+      file(INSTALL \"\${kept}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}\")
     endif()
   endforeach()
   file(MAKE_DIRECTORY \"\${CMAKE_INSTALL_PREFIX}/data\")

@@ -4,12 +4,15 @@
 #include "core/AppException.h"
 #include "core/BrowserProfile.h"
 #include "core/Dialogs.h"
+#include "core/HandoffUrl.h"
 #include "core/Translations.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
+#include "platform/Paths.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QUrl>
 
 namespace {
@@ -108,4 +111,25 @@ void endBrowserProcess(QProcess*& process, int graceMs)
     }
     delete process;
     process = nullptr;
+}
+
+QString buildHandoffUrl(const QString& dashboardUrl, const QString& identity, const QString& password)
+{
+    return handoffUrlWith(*QRandomGenerator::system(), dashboardUrl, identity, password);
+}
+
+bool launchAppBrowser(const QString& url, QProcess*& process, AppBrowserHost& host)
+{
+    AppBrowserLauncher launcher;
+    launcher.exeDir = platform::Paths::exeDir();
+    launcher.browserPathSetting = host.browserPathSetting();
+    launcher.handoff = [&host](const QString& target) { return host.registerHandoff(target); };
+    launcher.endProgram = [&host] { host.endProgram(); };
+    launcher.bringToFront = [&host] { host.bringToFront(); };
+    return launcher.launch(url, process);
+}
+
+void terminateBrowser(QProcess*& process)
+{
+    endBrowserProcess(process);
 }

@@ -25,7 +25,6 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -91,37 +90,6 @@ private:
     TForm1& form_;
 };
 
-// Tells a page the member chose from one the program switched to: only the former is a page change
-// (the login, the Git commands and the searches switch pages themselves).
-class PageChoiceWatcher final : public QObject {
-public:
-    PageChoiceWatcher(QTabWidget* pages, std::function<void()> changed) : QObject(pages), changed_(std::move(changed))
-    {
-        connect(pages->tabBar(), &QTabBar::tabBarClicked, this,
-                [this, pages](int index) { chosen_ = index != pages->currentIndex(); });
-        connect(pages, &QTabWidget::currentChanged, this, [this] {
-            if (std::exchange(chosen_, false))
-                guarded(changed_);
-        });
-        pages->installEventFilter(this);
-        pages->tabBar()->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        // Keys reach the tab bar, or the page control when a page's controls pass them on (Ctrl+Tab).
-        if (event->type() == QEvent::KeyPress)
-            chosen_ = true;
-        else if (event->type() == QEvent::KeyRelease)
-            chosen_ = false;
-        return false;
-    }
-
-private:
-    std::function<void()> changed_;
-    bool chosen_ = false;
-};
-
 } // namespace
 
 void TForm1::wireHelpTopics()
@@ -130,7 +98,9 @@ void TForm1::wireHelpTopics()
     helpViewerHost_ = std::make_unique<FormHelpViewerHost>(*this);
     installWindowHelp(this);
     qApp->installEventFilter(new HintFilter(*this));
-    new PageChoiceWatcher(PageControl1, [this] { PageControl1Change(); });
+    // Every way a page comes to the front (a click, the keys, the wheel over the tabs, the program
+    // itself) is a page change: the topic, the token field and the Info page follow the page shown.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([this] { PageControl1Change(); }); });
     statusTipsFromToolTips(this);
 
     // The controls whose topic is their own (or their page's) while the mouse is over them.

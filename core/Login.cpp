@@ -1,11 +1,11 @@
 // Login and logout, the password field, the password reset, the memberships and the credit label.
 #include "core/TForm1.h"
 
-#include "core/AppBrowser.h"
 #include "core/AppErrors.h"
 #include "core/AppException.h"
 #include "core/Credits.h"
 #include "core/Dialogs.h"
+#include "core/FormAppBrowserHost.h"
 #include "core/InfoPage.h"
 #include "core/LoginLogic.h"
 #include "core/ServiceClient.h"
@@ -73,6 +73,7 @@ void showKanbanGroups(const QList<KanbanGroup>& groups)
 void TForm1::wireSessionHandlers()
 {
     new MainWindowServiceHost(this);
+    appBrowserHost_ = std::make_unique<FormAppBrowserHost>(*this);
 
     connect(ButtonStartStop, &QToolButton::clicked, this, [this] { guarded([this] { ButtonStartStopClick(); }); });
     onEvent(passwordEdit, QEvent::KeyPress, [this](QEvent* event) {
@@ -110,21 +111,23 @@ struct TForm1::LoginPhases {
     // (the member was told, and a refused password may ask for a reset mail).
     [[nodiscard]] std::optional<LoginReply> askService(const QString& identity, const QString& password)
     {
-        const QString replyText = httpPostJson(::apiUrl(form.settings_.systemApiUrl, QStringLiteral("silentLogin")),
+        const QString address = ::apiUrl(form.settings_.systemApiUrl, QStringLiteral("silentLogin"));
+        const QString replyText = httpPostJson(address,
                                                JsonBody()
                                                    .str(QStringLiteral("username"), identity)
                                                    .str(QStringLiteral("password"), password)
                                                    .str(QStringLiteral("orgname"), form.session_.orgName),
                                                QString());
+        // The message names the address tried: a wrong or unset SystemAPIurl shows at once.
         if (replyText.isEmpty()) {
-            showMsg(::tr(QStringLiteral("msg000f")));
+            showMsg(trFmt(QStringLiteral("msg000f"), {address}));
             return std::nullopt;
         }
         // An error page of the server is no refusal of the password.
         const LoginReply reply(replyText);
         if (!reply.has(QStringLiteral("success"))) {
             form.logLine(QStringLiteral("The login reply holds no success line:\n") + replyText);
-            showMsg(::tr(QStringLiteral("msg000f")));
+            showMsg(trFmt(QStringLiteral("msg000f"), {address}));
             return std::nullopt;
         }
         if (!reply.succeeded()) {

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 QHBoxLayout* MainWindowUi::buildTopRow(QWidget* parent)
 {
@@ -35,8 +36,14 @@ void MainWindowUi::buildBottomBar(QWidget* parent, QWidget* toolButtons, QWidget
 {
     Panel1 = makeNamed<QFrame>("Panel1", parent);
     Panel1->setFrameShape(QFrame::NoFrame);
-    auto* row = new QHBoxLayout(Panel1);
-    row->setContentsMargins(2, 2, 2, 2);
+    // The status bar has a row of its own below the controls: beside them it would squeeze the
+    // identity and password fields and cut the hints off.
+    auto* rows = new QVBoxLayout(Panel1);
+    rows->setContentsMargins(2, 2, 2, 2);
+    rows->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    rows->addLayout(row);
 
     org = makeNamed<QLabel>("org", Panel1);
     org->setTextFormat(Qt::PlainText);
@@ -65,7 +72,6 @@ void MainWindowUi::buildBottomBar(QWidget* parent, QWidget* toolButtons, QWidget
     emptyPopUp = makeNamed<QMenu>("emptyPopUp", owner);
 
     row->addWidget(org);
-    row->addWidget(StatusBar1, 1);
     row->addWidget(onTop);
     toolButtons->setParent(Panel1);
     row->addWidget(toolButtons);
@@ -74,6 +80,7 @@ void MainWindowUi::buildBottomBar(QWidget* parent, QWidget* toolButtons, QWidget
     row->addWidget(passwordEdit);
     row->addWidget(ButtonStartStop);
     row->addWidget(creditsval);
+    rows->addWidget(StatusBar1);
 }
 
 void MainWindowUi::buildActions(QWidget* owner)
@@ -211,8 +218,8 @@ void MainWindowUi::translateMenuCaptions()
         {gitExtra1, "pfldr08", "Git Extra 1"},
         {gitExtra2, "pfldr09", "Git Extra 2"},
         {gitExtra3, "pfldr10", "Git Extra 3"},
-        {openInExplorer, "pfldr12", "Open in explorer"},
-        {actGotoShell, "pfldr13", "Open CMD Window here"},
+        {openInExplorer, "pfldr12", "Open in file manager"},
+        {actGotoShell, "pfldr13", "Open terminal here"},
         {createFolder, "pfldr14", "Add sub-folder..."},
         {renDir, "pfldr15", "Rename folder"},
         {userPutsFolderLock, "pfldr16", "Lock this repository..."},

@@ -37,7 +37,6 @@ struct Session {
     int folderHistoryCount = 0;
     SortedStringList modifiedRepos; // repository folders with changes not pushed yet
     PulledRepos pulledRepos;
-    QString lastRepoRoot;           // the repository looked up last, without the final "/"
     QString lastHookOrg;            // the organisation a pre-push hook confirmed last
     QStringList ignoreLines;        // the lines of the ignore file read last
     QSet<QString> reportedIgnorePatterns; // "file\nline" of refused ignore patterns already logged

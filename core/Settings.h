@@ -26,6 +26,8 @@ struct SettingsValues {
     bool showHints = false;
     bool showStatusHints = false;
     bool showFloatingHints = false;
+
+    friend bool operator==(const SettingsValues&, const SettingsValues&) = default;
 };
 
 // The language code alone ("System"/"TrLanguage", default "ml"): the translations are loaded

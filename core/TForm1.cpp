@@ -2,7 +2,7 @@
 
 #include "admin/FormAdminContext.h"
 #include "admin/FormReportsContext.h"
-#include "core/AppBrowser.h"
+#include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
 #include "core/ContextHelp.h"
 #include "core/EventHooks.h"
@@ -14,7 +14,7 @@
 #include "git/FormGitContext.h"
 #include "tools/FormToolsContext.h"
 #include "tools/TForm6.h"
-#include "workfolder/FormWorkContext.h"
+#include "workfolder/FileContext.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -63,8 +63,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildTimers(this);
 
     // Each area connects its own handlers; actions left without one are hidden at start.
-    appBrowserHost_ = std::make_unique<FormAppBrowserHost>(*this);
-    workContext_ = std::make_unique<FormWorkContext>(*this);
     wireSessionHandlers();
     wireLocalServer();
     wireWorkPage();

@@ -30,7 +30,6 @@ class FormGitContext;
 class FormOrgCodeHost;
 class FormReportsContext;
 class FormToolsContext;
-class FormWorkContext;
 class GitContext;
 class HelpViewerHost;
 class InfoPage;
@@ -154,11 +153,10 @@ public:
     [[nodiscard]] TForm6& helpViewer();
 
     // ---- the repository model (git/RepoLookup.cpp) ------------------------------------------------
-    // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
-    // folder looks renamed. Without a repository: an empty location, and lastRepoRoot stays.
+    // The window's repository model (RepoModel::findRepoOfPath, RepoModel::checkPrePushHook).
     RepoLocation findRepoOfPath(const QString& path);
-    // The pre-push hook of lastRepoRoot names orgName; `tell` explains a mismatch with "msg018b".
     [[nodiscard]] bool checkPrePushHook(bool tell);
+    [[nodiscard]] const RepoModel& repoModel() const { return repoModel_; }
     // The file name matches a pattern line of the ignore file; ignoreLines gets the file's lines.
     [[nodiscard]] bool matchesIgnoreFile(const QString& name, const QString& ignoreFile);
 
@@ -369,10 +367,12 @@ private:
     InfoPage* infoPage_ = nullptr;
     SettingsValues settings_;
     Session session_;
+    RepoModel repoModel_{session_, [this](const QString& line) { logLine(line); },
+                         [this](const QString& code) { saveOrgNames(code); }};
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
     std::unique_ptr<HelpViewerHost> helpViewerHost_;
     std::unique_ptr<ContextHelp> contextHelp_;
-    std::unique_ptr<FormWorkContext> workContext_;
+    std::unique_ptr<FileContext> workContext_;
     std::unique_ptr<FormGitContext> gitContext_;
     std::unique_ptr<FormAdminContext> adminContext_;
     std::unique_ptr<FormReportsContext> reportsContext_;

@@ -5,7 +5,7 @@
 
 #include "admin/ManagePage.h"
 #include "admin/MemberCommands.h"
-#include "core/AppBrowser.h"
+#include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
 #include "core/Dialogs.h"
 #include "core/EarlierWork.h"

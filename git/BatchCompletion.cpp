@@ -7,6 +7,7 @@
 #include "git/BatchRun.h"
 #include "git/CloneSetup.h"
 #include "git/GitContext.h"
+#include "git/GitGuards.h"
 #include "git/RepoEvents.h"
 #include "git/RepoModel.h"
 #include "platform/Clock.h"
@@ -63,7 +64,9 @@ BatchJudgement BatchCompletion::logAndJudge(BatchRun& run)
     // The label keeps showing the folder now in view when the member browsed elsewhere meanwhile.
     Session& session = context_.session();
     if (judgement.markClean) {
-        session.removeModifiedRepo(run.folder);
+        // The mark is the repository's, also when the script ran in a folder inside it.
+        const RepoLocation repo = locateRepo(run.folder + QStringLiteral("dummy.txt"));
+        session.removeModifiedRepo(repo.found() ? repo.folder : run.folder);
         context_.setCurrentFolderCaption(session.currentFolder.isEmpty() ? run.folder : session.currentFolder);
     }
     if (judgement.deleteEvents)
@@ -97,6 +100,10 @@ bool BatchCompletion::prepareClonedRepo(const BatchRun& run, const QString& repo
                                    prePushHookUrl(context_.settings().systemApiUrl, session.orgName, run.repoName,
                                                   context_.identity()));
         if (failure.isEmpty()) {
+            // The member's first commit needs their name and an address, which a new machine's Git lacks.
+            const QString said = GitGuards(context_).writeMemberIdentity(repoFolder);
+            if (!said.isEmpty())
+                context_.log(said);
             defaultsAdded |= addDefaultFile(exeDir + QStringLiteral("defaultGitIgnore.txt"), repoFolder + QStringLiteral(".gitignore"));
             defaultsAdded |= addDefaultFile(exeDir + QStringLiteral("defaultGitAttributes.txt"),
                                             repoFolder + QStringLiteral(".gitattributes"));

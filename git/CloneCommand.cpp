@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -76,14 +77,18 @@ void CloneCommand::run()
         return;
     }
     if (url.startsWith(QLatin1String("git@"))) {
-        if (!guards.prepareMemberKey(repoName, false))
+        if (!guards.prepareMemberKey(repoName))
             return;
     } else {
         showMsg(::tr(QStringLiteral("msg040b")));
     }
 
-    // A folder already there is not this clone's to prepare, whatever the script says.
-    session.cloneTargetExisted = QFileInfo::exists(folder + repoName);
+    // A folder already there is not this clone's to prepare, whatever the script says; an empty one
+    // is (git clones into it as into a new one).
+    const QFileInfo target(folder + repoName);
+    const bool emptyFolder = target.isDir() && !target.isSymLink()
+        && QDir(target.filePath()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    session.cloneTargetExisted = (target.exists() || target.isSymLink()) && !emptyFolder;
     session.firstRepo = countSubfolders(folder) == 0;
     if (session.firstRepo)
         context_.rootTreeAtDrive();

@@ -48,3 +48,19 @@ QString memberKeyPath(const QString& exeDir, const QString& repoName, const QStr
 {
     return exeDir + QStringLiteral("members/") + memberKeyName(repoName, fullName) + QStringLiteral(".priv");
 }
+
+QString placeholderCommitEmail(const QString& identity, const QString& orgName)
+{
+    const auto plain = [](QChar c) { return c.unicode() < 0x80 && c.isLetterOrNumber(); };
+    QString local;
+    for (const QChar c : identity.trimmed())
+        local += plain(c) || QStringLiteral("._+-").contains(c) ? c : QLatin1Char('_');
+    QString domain;
+    for (const QChar c : orgName.trimmed().toLower())
+        domain += plain(c) || c == QLatin1Char('-') ? c : QLatin1Char('-');
+    if (local.isEmpty())
+        local = QStringLiteral("member");
+    if (domain.isEmpty())
+        domain = QStringLiteral("organisation");
+    return local + QLatin1Char('@') + domain + QStringLiteral(".invalid");
+}

@@ -29,3 +29,10 @@ inline const QString gitHubWebUrl = QStringLiteral("https://github.com");
 
 // The member's private key file beside the executable: exeDir + "members/" + key name + ".priv".
 [[nodiscard]] QString memberKeyPath(const QString& exeDir, const QString& repoName, const QString& fullName);
+
+// The e-mail address written into a repository for the member's commits when Git knows none on this
+// machine (Git refuses to commit without one, and the service tells members by their identity, not
+// their address): the identity at the organisation under the reserved top-level domain ".invalid",
+// which no mail can reach ("ann@acme.invalid"). Characters an address cannot hold become "_" in the
+// identity and "-" in the organisation.
+[[nodiscard]] QString placeholderCommitEmail(const QString& identity, const QString& orgName);

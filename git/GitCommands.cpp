@@ -61,10 +61,29 @@ QString quotedScriptWord(const QString& text)
     return platform::quoteBatchWord(text);
 }
 
-QString revertPath(const QString& fullPath, const QString& dataFolder, const QString& repoName)
+QString revertPath(const QString& fullPath, const QString& repoFolder)
 {
-    const QString repoFolder = dataFolder + repoName + QLatin1Char('/');
     return fullPath.startsWith(repoFolder) ? fullPath.mid(repoFolder.size()) : fullPath;
+}
+
+QStringList pathsGitNamed(const QString& output, const QStringList& paths)
+{
+    QStringList named;
+    for (QString entry : output.split(QChar(u'\0'))) {
+        // The captured output ends its one line with CR LF.
+        if (entry.endsWith(QLatin1String("\r\n")))
+            entry.chop(2);
+        if (entry.isEmpty())
+            continue;
+        if (!paths.contains(entry))
+            return paths;
+        named.append(entry);
+    }
+    QStringList inOrder;
+    for (const QString& path : paths)
+        if (named.contains(path))
+            inOrder.append(path);
+    return inOrder;
 }
 
 QString revertFilesArgument(const QString& commitId, const QStringList& paths)

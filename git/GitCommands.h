@@ -37,9 +37,14 @@
 // holds: see platform::quoteBatchWord.
 [[nodiscard]] QString quotedScriptWord(const QString& text);
 
-// A file's path as the file revert passes it: below the repository folder when the path begins with
-// the data folder + repository name + "/" (case-sensitive), otherwise the full path.
-[[nodiscard]] QString revertPath(const QString& fullPath, const QString& dataFolder, const QString& repoName);
+// A file's path as the file revert passes it: below the repository folder (ending with "/") when the
+// path begins with it (case-sensitive), otherwise the full path.
+[[nodiscard]] QString revertPath(const QString& fullPath, const QString& repoFolder);
+
+// Which of `paths` the output of "git diff --name-only -z" names, in the order of `paths`. An
+// output that names anything else is git telling of a failure, which leaves every path in doubt:
+// then all of them.
+[[nodiscard]] QStringList pathsGitNamed(const QString& output, const QStringList& paths);
 
 // The argument text of the file revert: the commit id, one blank, and each path as a quoted word
 // after one blank.

@@ -29,19 +29,20 @@ bool checkIfNotInWatchFolder(const SettingsValues& settings, const QString& fold
     return answer == DlgButton::No;
 }
 
-bool GitGuards::checkRemoteAndKeys(const QString& repoName)
+bool GitGuards::checkRemoteAndKeys(const RepoLocation& repo)
 {
-    // Only the repository's own folder has this file: in a sub-folder the command stops without a word.
-    const QString config = context_.selectedFolder() + QStringLiteral(".git/config");
+    if (!repo.found())
+        return false;
+    const QString config = repo.folder + QStringLiteral(".git/config");
     if (!QFileInfo::exists(config))
         return false;
     const QString text = readFileToString(config);
     if (text.contains(QLatin1String("git@")) || text.contains(QLatin1String("https://")))
-        return prepareMemberKey(repoName, true);
+        return prepareMemberKey(repo.name, repo.folder);
     return true;
 }
 
-bool GitGuards::prepareMemberKey(const QString& repoName, bool setUser)
+bool GitGuards::prepareMemberKey(const QString& repoName, const QString& identityFolder)
 {
     const QString fullName = context_.session().fullName;
     const QString keyFile = memberKeyPath(platform::Paths::exeDir(), repoName, fullName);
@@ -59,21 +60,31 @@ bool GitGuards::prepareMemberKey(const QString& repoName, bool setUser)
     // A key that could not be copied is no key: the script would run with a stale one or none.
     if (!copyFileToUserFile(keyFile, QStringLiteral(".zav-sshpriv-key")))
         return false;
-    const QString folder = context_.selectedFolder();
-    if (setUser && QFileInfo(folder + QStringLiteral(".git")).isDir()) {
-        QString output = runAndCapture(scripts::git, {QStringLiteral("config"), QStringLiteral("user.name"), fullName}, folder);
-        if (output.endsWith(QLatin1String("\r\n")))
-            output.chop(2);
-        context_.log(output);
-    }
+    if (!identityFolder.isEmpty() && QFileInfo(identityFolder + QStringLiteral(".git")).isDir())
+        context_.log(writeMemberIdentity(identityFolder));
     return true;
 }
 
-QString GitGuards::repoOfSelectedFolder()
+QString GitGuards::writeMemberIdentity(const QString& folder)
+{
+    const auto config = [&folder](const QStringList& words) {
+        return runAndCapture(scripts::git, QStringList{QStringLiteral("config")} + words, folder);
+    };
+    QString output = config({QStringLiteral("user.name"), context_.session().fullName});
+    // An address the member set for Git themselves (for every repository, or for this one) stays.
+    if (config({QStringLiteral("user.email")}).trimmed().isEmpty())
+        output += config({QStringLiteral("user.email"),
+                          placeholderCommitEmail(context_.identity(), context_.session().orgName)});
+    while (output.endsWith(QLatin1String("\r\n")))
+        output.chop(2);
+    return output;
+}
+
+RepoLocation GitGuards::repoOfSelectedFolder()
 {
     if (context_.refuseWhileBatchRuns() || !checkIfNotInWatchFolder())
-        return QString();
+        return {};
     // Outside a repository there is nothing to do; a hook check would otherwise look at the
     // repository of an earlier command.
-    return context_.findRepoOfPath(context_.selectedFolder() + QStringLiteral("dummy.txt")).name;
+    return context_.findRepoOfPath(context_.selectedFolder() + QStringLiteral("dummy.txt"));
 }

@@ -59,25 +59,25 @@ void RepoCommands::commit()
                       QString(), BatchEnd::Everyday);
 }
 
-QString RepoCommands::readyRepo(bool checkHook)
+RepoLocation RepoCommands::readyRepo(bool checkHook)
 {
     GitGuards guards(context_);
-    const QString repoName = guards.repoOfSelectedFolder();
-    if (repoName.isEmpty())
-        return QString();
-    if ((checkHook && !context_.checkPrePushHook(true)) || !context_.checkReposEngagement(repoName)
-        || !guards.checkRemoteAndKeys(repoName))
-        return QString();
-    return repoName;
+    const RepoLocation repo = guards.repoOfSelectedFolder();
+    if (!repo.found())
+        return {};
+    if ((checkHook && !context_.checkPrePushHook(true)) || !context_.checkReposEngagement(repo.name)
+        || !guards.checkRemoteAndKeys(repo))
+        return {};
+    return repo;
 }
 
 void RepoCommands::addCommitPush()
 {
-    const QString repoName = readyRepo(true);
-    if (repoName.isEmpty())
+    const RepoLocation repo = readyRepo(true);
+    if (!repo.found())
         return;
     // The recorded file events are offered as the description when the member left none.
-    const std::optional<CommitTexts> texts = context_.askCommitTexts(getRepoEvents(repoName));
+    const std::optional<CommitTexts> texts = context_.askCommitTexts(getRepoEvents(repo.name));
     if (!texts)
         return;
     const QString addWhat = trimCtl(texts->addWhat);
@@ -90,26 +90,26 @@ void RepoCommands::addCommitPush()
         showMsg(::tr(QStringLiteral("msg043")));
         return;
     }
-    if (!GitGuards(context_).checkRemoteAndKeys(repoName))
+    if (!GitGuards(context_).checkRemoteAndKeys(repo))
         return;
     const QString signedDescription = signatureOf(context_.session().fullName) + unescapedCommitText(description);
     context_.runBatch(scripts::addAndSend, addCommitPushArgument(addWhat, unescapedCommitText(title), signedDescription),
-                      repoName, BatchEnd::Everyday);
+                      repo.name, BatchEnd::Everyday);
 }
 
 void RepoCommands::push()
 {
-    const QString repoName = readyRepo(false);
-    if (repoName.isEmpty())
+    const RepoLocation repo = readyRepo(false);
+    if (!repo.found())
         return;
     writeStringToUserFile(context_.session().pbToken, pbTokenFile);
-    context_.runBatch(scripts::push, QString(), repoName, BatchEnd::Everyday);
+    context_.runBatch(scripts::push, QString(), repo.name, BatchEnd::Everyday);
 }
 
 void RepoCommands::pull()
 {
-    const QString repoName = readyRepo(false);
-    if (repoName.isEmpty())
+    const RepoLocation repo = readyRepo(false);
+    if (!repo.found())
         return;
-    context_.runBatch(scripts::pull, QString(), repoName, BatchEnd::Everyday);
+    context_.runBatch(scripts::pull, QString(), repo.name, BatchEnd::Everyday);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "git/RepoModel.h"
+
 #include <QString>
 
 class GitContext;
@@ -22,8 +24,8 @@ public:
 private:
     // The repository of the selected folder once the guards passed: no script running, the data
     // folder, (with `checkHook`) its pre-push hook, nobody else engaged in it, the member's key.
-    // Empty when the command stops.
-    [[nodiscard]] QString readyRepo(bool checkHook);
+    // Not found when the command stops.
+    [[nodiscard]] RepoLocation readyRepo(bool checkHook);
 
     GitContext& context_;
 };

@@ -1,6 +1,7 @@
 #include "git/RepoFileCache.h"
 
-#include "git/RepoModel.h"
+#include "core/AppErrors.h"
+#include "core/TextFile.h"
 
 #include <algorithm>
 
@@ -35,4 +36,13 @@ RepoFileCache& repoFileCache()
 {
     static RepoFileCache cache;
     return cache;
+}
+
+QString readRepoFile(const QString& path)
+{
+    QString error;
+    const std::optional<QString> text = readTextFile(path, &error);
+    if (!text)
+        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, error));
+    return *text;
 }

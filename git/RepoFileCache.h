@@ -43,3 +43,7 @@ private:
 
 // The cache the repository model reads through.
 [[nodiscard]] RepoFileCache& repoFileCache();
+
+// The whole text of a file the repository model reads (hooks, configuration, ignore files), decoded
+// as UTF-8 with a leading byte-order mark dropped. Throws AppError naming the file when it cannot be read.
+[[nodiscard]] QString readRepoFile(const QString& path);

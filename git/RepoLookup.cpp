@@ -1,5 +1,4 @@
-// The repository model as the main window keeps it: the repository looked up last, the organisation
-// its hook confirmed, the lines of the ignore file read last.
+// The repository model as the main window holds it, and the lines of the ignore file read last.
 #include "core/TForm1.h"
 
 #include "git/IgnoreList.h"
@@ -7,18 +6,12 @@
 
 RepoLocation TForm1::findRepoOfPath(const QString& path)
 {
-    const RepoLocation hit = locateRepo(path);
-    if (!hit.found())
-        return {};
-    if (repoFolderLooksRenamed(hit.root + QStringLiteral("/.git"), hit.name))
-        logLine(QStringLiteral("WARNING: The Repository working folder was renamed. This can cause errors!"));
-    session_.lastRepoRoot = hit.root;
-    return hit;
+    return repoModel_.findRepoOfPath(path);
 }
 
 bool TForm1::checkPrePushHook(bool tell)
 {
-    return checkPrePushHookAt(session_.lastRepoRoot, session_.orgName, session_.lastHookOrg, tell, [this] { saveOrgNames(session_.orgName); });
+    return repoModel_.checkPrePushHook(tell);
 }
 
 bool TForm1::matchesIgnoreFile(const QString& name, const QString& ignoreFile)

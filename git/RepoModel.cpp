@@ -2,7 +2,7 @@
 
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
-#include "core/TextFile.h"
+#include "core/Session.h"
 #include "core/Translations.h"
 #include "git/Regex.h"
 #include "git/RepoFileCache.h"
@@ -62,15 +62,6 @@ bool configHasUrlEndingIn(const QString& configText, const QString& name)
 }
 
 } // namespace
-
-QString readRepoFile(const QString& path)
-{
-    QString error;
-    const std::optional<QString> text = readTextFile(path, &error);
-    if (!text)
-        throw AppError(QStringLiteral("Cannot read %1: %2").arg(path, error));
-    return *text;
-}
 
 QString asciiLower(const QString& text)
 {
@@ -135,6 +126,25 @@ bool checkPrePushHookAt(const QString& repoRoot, const QString& orgName, QString
         lastHookOrg = orgName;
     }
     return true;
+}
+
+RepoLocation RepoModel::findRepoOfPath(const QString& path)
+{
+    const RepoLocation hit = locateRepo(path);
+    if (!hit.found())
+        return {};
+    if (repoFolderLooksRenamed(hit.root + QStringLiteral("/.git"), hit.name) && log_)
+        log_(QStringLiteral("WARNING: The Repository working folder was renamed. This can cause errors!"));
+    lastRepoRoot_ = hit.root;
+    return hit;
+}
+
+bool RepoModel::checkPrePushHook(bool tell)
+{
+    return checkPrePushHookAt(lastRepoRoot_, session_.orgName, session_.lastHookOrg, tell, [this] {
+        if (rememberOrgName_)
+            rememberOrgName_(session_.orgName);
+    });
 }
 
 QString regexCapture(const QString& text, const QString& prefix)

@@ -2,6 +2,9 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+
+struct Session;
 
 // Where a path lies among the repositories of the data folder. A repository is a folder holding
 // ".git", or ".stfolder" (a folder another synchronisation tool keeps; callers recognise and skip it).
@@ -31,6 +34,39 @@ struct RepoLocation {
 [[nodiscard]] bool checkPrePushHookAt(const QString& repoRoot, const QString& orgName, QString& lastHookOrg,
                                       bool tell, const std::function<void()>& saveOrgNames);
 
+// Which repository of the data folder a path lies in, and the repository looked up last, whose
+// pre-push hook the check after a lookup reads: a caller looks the repository up and checks its
+// hook right after, with no other lookup in between. The main window holds one; the tests' area
+// contexts hold their own, so the window and the tests share one lookup.
+class RepoModel {
+public:
+    using Log = std::function<void(const QString& line)>;
+    using RememberOrgName = std::function<void(const QString& code)>;
+    // The check reads the session's orgName and records in its lastHookOrg. `log` takes the
+    // warning of a working folder that looks renamed; `rememberOrgName` puts a code a hook
+    // confirmed first in the list of the codes used and writes the list.
+    RepoModel(Session& session, Log log, RememberOrgName rememberOrgName = {})
+        : session_(session), log_(std::move(log)), rememberOrgName_(std::move(rememberOrgName))
+    {
+    }
+
+    // The repository of the path, which also becomes lastRepoRoot; logs a warning when its working
+    // folder looks renamed. Without a repository: an empty location, and lastRepoRoot stays.
+    // Throws AppError when the repository's configuration cannot be read.
+    RepoLocation findRepoOfPath(const QString& path);
+    // The pre-push hook of lastRepoRoot names orgName (see checkPrePushHookAt); `tell` explains a
+    // mismatch with "msg018b".
+    [[nodiscard]] bool checkPrePushHook(bool tell);
+    // The repository folder looked up last, without the final "/"; empty before the first.
+    [[nodiscard]] const QString& lastRepoRoot() const { return lastRepoRoot_; }
+
+private:
+    Session& session_;
+    Log log_;
+    RememberOrgName rememberOrgName_;
+    QString lastRepoRoot_;
+};
+
 // The first capture of `prefix` + "([^/]+)/" searched anywhere in the text; empty without a match.
 // The prefix is regular-expression text.
 [[nodiscard]] QString regexCapture(const QString& text, const QString& prefix);
@@ -59,10 +95,6 @@ struct RepoLocation {
 // watch the file system themselves here, so nothing needs to be told; nor is there a point in
 // pausing for them, as their updates arrive through the event loop a pause would only hold up.
 void refreshShellFolder(const QString& folder);
-
-// The whole text of a file the repository model reads (hooks, configuration, ignore files), decoded
-// as UTF-8 with a leading byte-order mark dropped. Throws AppError naming the file when it cannot be read.
-[[nodiscard]] QString readRepoFile(const QString& path);
 
 // Lower-cases A to Z only.
 [[nodiscard]] QString asciiLower(const QString& text);

@@ -9,6 +9,7 @@
 #include "git/GitContext.h"
 #include "git/GitGuards.h"
 #include "git/LogPageCommands.h"
+#include "git/RunAndCapture.h"
 #include "git/Scripts.h"
 
 #include <QFileInfo>
@@ -44,15 +45,14 @@ void RevertCommands::revertVersion()
     if (answer != DlgButton::Yes)
         return;
     const QString folder = context_.selectedFolder();
-    const QString repoName = context_.findRepoOfPath(folder + QStringLiteral("dummy.txt")).name;
-    if (!GitGuards(context_).checkRemoteAndKeys(repoName))
+    const RepoLocation repo = context_.findRepoOfPath(folder + QStringLiteral("dummy.txt"));
+    if (!GitGuards(context_).checkRemoteAndKeys(repo))
         return;
-    context_.runBatch(scripts::restoreToCommit, commitId, repoName, BatchEnd::Everyday);
-    // The folder is marked at once, whatever the script's outcome: its files may have changed.
-    context_.showRevertVersion(false);
-    session.addModifiedRepo(folder);
+    context_.runBatch(scripts::restoreToCommit, commitId, repo.name, BatchEnd::Everyday);
+    // The repository is marked at once, whatever the script's outcome: its files may have changed.
+    // The pick stays, for the next revert to the same version.
+    session.addModifiedRepo(repo.folder);
     context_.setCurrentFolderCaption(folder);
-    session.selectedCommitId.clear();
 }
 
 void RevertCommands::revertFiles()
@@ -69,20 +69,40 @@ void RevertCommands::revertFiles()
     if (!GitGuards(context_).checkIfNotInWatchFolder() || !scriptInstalled(scripts::restoreFilesToCommit))
         return;
     const QString folder = context_.selectedFolder();
-    const QString repoName = context_.findRepoOfPath(folder + QStringLiteral("dummy.txt")).name;
-    if (!GitGuards(context_).checkRemoteAndKeys(repoName))
+    const RepoLocation repo = context_.findRepoOfPath(folder + QStringLiteral("dummy.txt"));
+    if (!GitGuards(context_).checkRemoteAndKeys(repo))
         return;
-    context_.showRevertVersion(false);
-    session.addModifiedRepo(folder);
-    context_.setCurrentFolderCaption(folder);
     // The names are those of the folder the list shows.
     const QString listed = context_.listFolder();
     QStringList paths;
     for (const QString& name : context_.selectedFileNames())
-        paths.append(revertPath(listed + name, context_.settings().workFolderRoot, repoName));
-    context_.runBatch(scripts::restoreFilesToCommit, revertFilesArgument(commitId, paths), repoName, BatchEnd::Everyday);
-    session.selectedCommitId.clear();
+        paths.append(revertPath(listed + name, repo.folder));
+    if (!confirmReplacing(repo.folder, commitId, paths))
+        return;
+    session.addModifiedRepo(repo.folder);
+    context_.setCurrentFolderCaption(folder);
+    context_.runBatch(scripts::restoreFilesToCommit, revertFilesArgument(commitId, paths), repo.name, BatchEnd::Everyday);
     showMsg(::tr(QStringLiteral("msg046")));
+}
+
+bool RevertCommands::confirmReplacing(const QString& repoFolder, const QString& commitId, const QStringList& paths)
+{
+    // Without paths git would compare the whole repository.
+    if (paths.isEmpty())
+        return true;
+    const QString output =
+        runAndCapture(scripts::git,
+                      QStringList{QStringLiteral("--literal-pathspecs"), QStringLiteral("diff"), QStringLiteral("--name-only"),
+                                  QStringLiteral("-z"), commitId, QStringLiteral("--")}
+                          + paths,
+                      repoFolder);
+    const QStringList replaced = pathsGitNamed(output, paths);
+    if (replaced.isEmpty())
+        return true;
+    const DlgButton answer = dialogs().messageBox(
+        DlgIcon::Warning, ::tr(QStringLiteral("msg680a")),
+        trFmt(QStringLiteral("msg680"), {commitId.left(7), replaced.join(QLatin1Char('\n'))}), {DlgButton::Yes, DlgButton::Cancel});
+    return answer == DlgButton::Yes;
 }
 
 void RevertCommands::extra(int number)

@@ -35,7 +35,7 @@ bool checkDefaultApp(const QString& file)
         return false;
     }
     if (!platform::desktop().hasProgramFor(file)) {
-        showMsg(::tr(QStringLiteral("msg013")));
+        showMsg(trFmt(QStringLiteral("msg013"), {file}));
         return false;
     }
     return true;
@@ -45,7 +45,7 @@ bool startDefaultApp(const QString& file)
 {
     if (platform::desktop().openFile(file))
         return true;
-    showMsg(::tr(QStringLiteral("msg013")));
+    showMsg(trFmt(QStringLiteral("msg013"), {file}));
     return false;
 }
 

@@ -11,10 +11,12 @@ void openCmdWindow(const QString& folder);
 bool openWithDialog(const QString& file);
 
 // Whether the file can be opened in the program set for its type: a path that does not exist gives
-// "msg014" with the path, a type the desktop has no program for gives "msg013". Asked before
+// "msg014" with the path, a type the desktop has no program for gives "msg013" with the path (one
+// of several opened at once is named). Asked before
 // opening, so that nothing is claimed (a lock, a message) for a file that will not open.
 [[nodiscard]] bool checkDefaultApp(const QString& file);
-// Starts the program set for the file's type; "msg013" when the start is refused. True when it started.
+// Starts the program set for the file's type; "msg013" with the path when the start is refused. True
+// when it started.
 bool startDefaultApp(const QString& file);
 // The file in the program set for its type: the check, then the start. True when it started.
 bool openInDefaultApp(const QString& file);

@@ -3,7 +3,7 @@
 // tree again after an overflow, keeping the watch descriptors in step with folders that are made,
 // renamed, moved in and moved out, and the stamp of every file watched. The system calls are
 // behind WatchOps.
-#include "platform/DirChangeReader.h"
+#include "platform/ChangeRecord.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -125,6 +125,11 @@ void CopyPasteRename::renameFile()
 
 QString CopyPasteRename::renameListedFile(const QString& name, const QString& entered)
 {
+    // A name of blanks only, or none, would give a file nobody can tell or type: asked for again.
+    if (QFileInfo(withFolderSeparators(entered)).fileName().trimmed().isEmpty()) {
+        showMsg(::tr(QStringLiteral("msg062")));
+        return {};
+    }
     const QString folder = context_.listFolder();
     const QString oldPath = folder + name;
     const QString newPath = folder + withFolderSeparators(entered);

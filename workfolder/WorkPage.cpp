@@ -256,6 +256,7 @@ void TForm1::wireFileList()
 
 void TForm1::wireWorkPage()
 {
+    workContext_ = std::make_unique<FormWorkContext>(*this);
     wireFolderTree();
     wireFileList();
     // The controls around them.

@@ -183,6 +183,8 @@ void TestAdminWindow::reportButtonsOfTheManagePage()
     QVERIFY(form);
     form->PageControl1->setCurrentWidget(&form->managePage());
     form->managePage().repoList1->addItem(QStringLiteral("acme/shop"));
+    // Choosing the repository shows its members.
+    api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("ann\n")));
     form->managePage().repoList1->setCurrentRow(0);
     api_->setDefault(QStringLiteral("getReposSessions"), FakeReply::text(QStringLiteral("who,when\nann,monday")));
     api_->setDefault(QStringLiteral("reportOnHashTags"), FakeReply::text(QStringLiteral("tag,count\r\nrelease,3\r\n")));

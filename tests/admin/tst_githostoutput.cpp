@@ -129,24 +129,26 @@ void TestGitHostOutput::creationRecord()
 void TestGitHostOutput::creationFailure_data()
 {
     QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("failed");
-    QTest::newRow("a record") << QStringLiteral("shop,42,u,x,ns") << QStringLiteral("shop") << false;
-    QTest::newRow("null fields") << QStringLiteral("null,null,null,null,null") << QStringLiteral("shop") << true;
-    QTest::newRow("null in a JSON field") << QStringLiteral("{\"id\": null}") << QStringLiteral("shop") << true;
-    QTest::newRow("a name holding null") << QStringLiteral("nullable,42,git@h:ns/nullable.git,x,ns")
-                                         << QStringLiteral("nullable") << false;
-    QTest::newRow("a name holding null, and a null field")
-        << QStringLiteral("nullable,null,null,null,null") << QStringLiteral("nullable") << true;
-    QTest::newRow("Null in capitals is no failure") << QStringLiteral("shop,42,u,Null,ns") << QStringLiteral("shop") << false;
+    QTest::newRow("a record") << QStringLiteral("shop,42,u,x,ns") << false;
+    QTest::newRow("the failure record") << QStringLiteral("null,null,null,null,null") << true;
+    QTest::newRow("the failure record with blanks and a line end") << QStringLiteral(" null, null,null ,null,null\r\n") << true;
+    // A name that is, or holds, a part of the word: only the fields decide.
+    QTest::newRow("a repository named l") << QStringLiteral("l,42,git@h:ns/l.git,https://h/ns/l,ns") << false;
+    QTest::newRow("a repository named nu") << QStringLiteral("nu,42,git@h:ns/nu.git,https://h/ns/nu,ns") << false;
+    QTest::newRow("a repository named null") << QStringLiteral("null,42,git@h:ns/null.git,https://h/ns/null,ns") << false;
+    QTest::newRow("a name holding null") << QStringLiteral("nullable,42,git@h:ns/nullable.git,x,ns") << false;
+    QTest::newRow("Null in capitals is no failure") << QStringLiteral("shop,42,u,Null,ns") << false;
+    // Other outputs are no record: the creation stops on their field count.
+    QTest::newRow("null in a JSON field") << QStringLiteral("{\"id\": null}") << false;
+    QTest::newRow("some fields null") << QStringLiteral("shop,null,null,null,null") << false;
 }
 
 void TestGitHostOutput::creationFailure()
 {
     QFETCH(QString, output);
-    QFETCH(QString, name);
     QFETCH(bool, failed);
-    QCOMPARE(creationFailed(output, name), failed);
+    QCOMPARE(creationFailed(output), failed);
 }
 
 void TestGitHostOutput::projectReferenceOfTheHost_data()

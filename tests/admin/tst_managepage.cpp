@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -59,6 +61,7 @@ private slots:
     void cleanup();
 
     void listChooseAndCreate();
+    void repositoryChosenByKeysOrClicks();
     void pageTakesNoInputWhileAScriptRuns();
     void everyButtonHasACaption();
     void withTheReferenceGitHost();
@@ -133,6 +136,48 @@ void TestManagePage::listChooseAndCreate()
     const QString log = form->logPage().MemoLog->toPlainText();
     QVERIFY(!log.contains(QLatin1String("s3cr3t")));
     QVERIFY(!log.contains(QLatin1String("tok\n")));
+    VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
+}
+
+void TestManagePage::repositoryChosenByKeysOrClicks()
+{
+    QVERIFY(scripts_->install(QStringLiteral("listRepos.bat"),
+                              "shop,42,git@h:ns/shop.git,ns/shop,ns\ndocs,7,git@h:ns/docs.git,ns/docs,ns\n"));
+    api_->enqueue(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("ann\n")));
+    api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("bob\n")));
+    TForm1* form = fixture_->startLoggedIn();
+    QVERIFY(form);
+    QVERIFY(openManagePage(*form));
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("tok"));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
+    const auto asked = [&] {
+        QStringList repos;
+        for (const RecordedRequest& request : api_->requests(QStringLiteral("getRepoActiveUsers")))
+            repos.append(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("reposname")).toString());
+        return repos;
+    };
+
+    // A click chooses a repository once; a click on it again shows it afresh.
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
+    QCOMPARE(asked(), QStringList{QStringLiteral("shop")});
+    QCOMPARE(entries(form->managePage().repoGroup1), QStringList{QStringLiteral("ann")});
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
+    QCOMPARE(asked(), (QStringList{QStringLiteral("shop"), QStringLiteral("shop")}));
+
+    // The arrow key moves on to the next repository: its address and members show.
+    QTest::keyClick(form->managePage().repoList1, Qt::Key_Down);
+    QCOMPARE(form->managePage().repoList1->currentItem()->text(), QStringLiteral("docs"));
+    QCOMPARE(asked(), (QStringList{QStringLiteral("shop"), QStringLiteral("shop"), QStringLiteral("docs")}));
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
+    QCOMPARE(entries(form->managePage().repoGroup1), QStringList{QStringLiteral("bob")});
+
+    // Removing the member shown names the repository shown.
+    clickEntry(form->managePage().repoGroup1, QStringLiteral("bob"));
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg141c"), {QStringLiteral("bob"), QStringLiteral("docs")})),
+                        DlgButton::Cancel);
+    QTest::mouseClick(form->managePage().btnRemoveGroupMember1, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
@@ -211,6 +256,19 @@ void TestManagePage::withTheReferenceGitHost()
     QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@githost.example:group/plans.git"));
     const QStringList hooks = GitFixture::fileLines(git.remoteRoot() + QStringLiteral(".webhooks"));
     QCOMPARE(hooks, QStringList{QStringLiteral("group/plans\t") + api.baseUrl() + QStringLiteral("GigPostPush\thook-secret")});
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
+
+    // Names the host has given already: it prints its failure record, also for names that are
+    // parts of the word in it.
+    for (const QString& taken : {QStringLiteral("l"), QStringLiteral("nu"), QStringLiteral("null")}) {
+        QVERIFY(git.git({QStringLiteral("init"), QStringLiteral("-q"), QStringLiteral("--bare"),
+                         git.remoteRoot() + QStringLiteral("group/") + taken + QStringLiteral(".git")})
+                    .ok());
+        fixture.dialogs().expectInput(TextMatch::key(QStringLiteral("msg137a")), taken);
+        fixture.dialogs().expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg124"), {QStringLiteral("Gitlab")})));
+        QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
+        VERIFY_DIALOGS_DONE(fixture.dialogs());
+    }
     QCOMPARE(entries(form->managePage().repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
     // The host's scripts got the token and the secret, but not on their command lines.
     QFile cmdlines(git.remoteRoot() + QStringLiteral(".cmdlines"));

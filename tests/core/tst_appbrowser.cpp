@@ -1,7 +1,6 @@
 // The app-mode browser: the hand-off URL, finding a browser, starting it with its arguments (and
 // never the password), ending it at exit, and one run with Debian's Chromium against a local
 // stand-in for the dashboard.
-#include "core/AppBrowser.h"
 #include "core/AppBrowserLauncher.h"
 #include "core/AppErrors.h"
 #include "core/BrowserProfile.h"

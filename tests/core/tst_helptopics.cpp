@@ -348,10 +348,10 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsData"));
     QVERIFY(!form->FileDateTime->isHidden());
 
-    // A page the program switches to is no choice of the member's.
+    // A page the program switches to is followed as well.
     setHelpTopic(QStringLiteral("elsewhere"));
     form->PageControl1->setCurrentWidget(&form->managePage());
-    QCOMPARE(form->session().helpTopic, QStringLiteral("elsewhere"));
+    QCOMPARE(form->session().helpTopic, QStringLiteral("tsManage2"));
 
     // The keyboard chooses pages too.
     form->PageControl1->tabBar()->setFocus();

@@ -309,10 +309,12 @@ void TestLogin::refusedLogin()
     QFETCH(bool, logged);
     api_->setDefault(QStringLiteral("silentLogin"), reply);
     QString ini;
+    QString tried = api_->url(QStringLiteral("silentLogin"));
     if (QByteArray(QTest::currentDataTag()) == "refused connection") {
         QTcpServer closed; // a free port, closed again before the login
         QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
         ini = QStringLiteral("[System]\nSystemAPIurl=http://127.0.0.1:%1/v1/api/\n").arg(closed.serverPort());
+        tried = QStringLiteral("http://127.0.0.1:%1/v1/api/silentLogin").arg(closed.serverPort());
     }
     auto form = startForm(ini);
     QVERIFY(form);
@@ -322,12 +324,17 @@ void TestLogin::refusedLogin()
             .caption(TextMatch::key(QStringLiteral("msg000")))
             .buttons({DlgButton::Yes, DlgButton::Cancel});
     else
-        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg000f")));
+        // The member learns where the client knocked and which setting says so.
+        dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg000f"), {tried})));
 
     typeCredentials(*form, QStringLiteral(" bob "), QStringLiteral("pw "));
     form->ButtonStartStopClick();
 
     VERIFY_DIALOGS_DONE(*dialogs_);
+    if (!asks) {
+        const QString told = dialogs_->messages().value(0);
+        QVERIFY2(told.contains(tried) && told.contains(QLatin1String("SystemAPIurl")), qPrintable(told));
+    }
     QCOMPARE(form->usernameEdit->text(), QStringLiteral("bob"));
     QCOMPARE(form->passwordEdit->text(), QStringLiteral("pw"));
     QVERIFY(!form->loggedIn());

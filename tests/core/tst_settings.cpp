@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +44,7 @@ private slots:
     void apiUrlGetsFinalSlash();
     void workFolderIsExpanded_data();
     void workFolderIsExpanded();
+    void sampleShowsTheDefaults();
 };
 
 void TestSettings::missingFileGivesEveryDefault()
@@ -279,6 +281,49 @@ void TestSettings::workFolderIsExpanded()
         readSettings(IniFile::fromText(QStringLiteral("[Work]\nWorkFolderRoot=") + value + QLatin1Char('\n')), kExeDir);
     QCOMPARE(s.workFolderRoot, expected);
     QCOMPARE(expandWorkFolder(s.workFolderRoot), s.workFolderRoot); // a second expansion changes nothing
+}
+
+// The sample settings the install ships document each setting with its default in a commented
+// line ("; Key=value"). Uncommenting one must change nothing, and the key must be one the client
+// reads: another value for it changes the settings.
+void TestSettings::sampleShowsTheDefaults()
+{
+    QFile sample(QStringLiteral(DUV_SAMPLE_INI));
+    QVERIFY2(sample.open(QIODevice::ReadOnly | QIODevice::Text), DUV_SAMPLE_INI);
+    const QString text = QString::fromUtf8(sample.readAll());
+    const SettingsValues defaults = readSettings(IniFile(), kExeDir);
+    static const QRegularExpression section(QStringLiteral("^\\[(\\w+)\\]$"));
+    static const QRegularExpression commented(QStringLiteral("^; (\\w+)=(.*)$"));
+    QString current;
+    QStringList documented;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (const QRegularExpressionMatch name = section.match(line); name.hasMatch()) {
+            current = name.captured(1);
+            continue;
+        }
+        const QRegularExpressionMatch entry = commented.match(line);
+        if (!entry.hasMatch())
+            continue;
+        const QString key = entry.captured(1);
+        QString value = entry.captured(2);
+        value.replace(QStringLiteral("<program folder>/"), kExeDir);
+        documented.append(key);
+        const auto read = [&](const QString& v) {
+            return readSettings(IniFile::fromText(QLatin1Char('[') + current + QStringLiteral("]\n") + key + QLatin1Char('=') + v),
+                                kExeDir);
+        };
+        QVERIFY2(read(value) == defaults, qPrintable(QStringLiteral("[%1] %2=%3 is not the default").arg(current, key, value)));
+        const QString other = value == QLatin1String("0") ? QStringLiteral("1")
+            : value == QLatin1String("1")                 ? QStringLiteral("0")
+                                                          : value + QStringLiteral("x");
+        QVERIFY2(!(read(other) == defaults), qPrintable(QStringLiteral("[%1] %2 is not a setting the client reads").arg(current, key)));
+    }
+    // It speaks of this system's programs.
+    for (const char* word : {".exe", "explorer", "cmd"})
+        QVERIFY2(!text.contains(QLatin1String(word), Qt::CaseInsensitive), word);
+    // The deployment's addresses are among them.
+    for (const char* key : {"SystemAPIurl", "Dashboardurl", "HelpSite", "SaaSHelpSite"})
+        QVERIFY2(documented.contains(QLatin1String(key)), key);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

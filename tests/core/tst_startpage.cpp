@@ -216,7 +216,7 @@ void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nInfoHTML=") + api_->url(QStringLiteral("info")) + QLatin1Char('\n')));
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    // Switching pages by program is no choice of the member's: nothing is fetched.
+    // The login finds the Info page in front already: only the hot message is fetched.
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 0);
 
     WindowFixture::choosePage(*form, &form->logPage());

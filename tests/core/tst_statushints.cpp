@@ -17,6 +17,7 @@ class TestStatusHints : public QObject {
 private slots:
     void hintsFollowTheMouse_data();
     void hintsFollowTheMouse();
+    void statusBarHasARowOfItsOwn();
 };
 
 void TestStatusHints::hintsFollowTheMouse_data()
@@ -56,6 +57,44 @@ void TestStatusHints::hintsFollowTheMouse()
     QTest::mouseMove(form->Panel1, QPoint(1, 1));
     QTRY_COMPARE(form->StatusBar1->currentMessage(), QString());
     VERIFY_DIALOGS_DONE(fixture.dialogs());
+}
+
+void TestStatusHints::statusBarHasARowOfItsOwn()
+{
+    WindowOptions options;
+    options.ini = QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n");
+    WindowFixture fixture(options);
+    QVERIFY2(fixture.isValid(), qPrintable(fixture.errorString()));
+    TForm1* form = fixture.startLoggedIn();
+    QVERIFY(form);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(form->StatusBar1->isVisible());
+    const QList<QWidget*> fields{form->usernameEdit, form->passwordEdit};
+    const auto widths = [&] {
+        QList<int> sizes;
+        for (const QWidget* field : fields)
+            sizes.append(field->width());
+        return sizes;
+    };
+    // The layouts of the window and of its bottom bar, done now rather than in a later turn.
+    const auto settle = [] {
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    // The bottom bar's longest hint shows whole.
+    const QString hint = form->passwordEdit->statusTip();
+    form->StatusBar1->showMessage(hint);
+    settle();
+    QVERIFY(form->StatusBar1->contentsRect().width() >= form->StatusBar1->fontMetrics().horizontalAdvance(hint));
+    // The fields take the room the bar leaves them, as wide with the status bar as without it.
+    const QList<int> withBar = widths();
+    for (const QWidget* field : fields)
+        QVERIFY(field->width() > field->sizeHint().width());
+    form->StatusBar1DblClick();
+    settle();
+    QVERIFY(!form->StatusBar1->isVisible());
+    QCOMPARE(widths(), withBar);
 }
 
 QTEST_MAIN(TestStatusHints)

@@ -20,19 +20,11 @@
 
 class TestGitContext final : public TestAreaContext<GitContext> {
 public:
-    // The repository model.
-    RepoLocation findRepoOfPath(const QString& path) override
-    {
-        const RepoLocation hit = locateRepo(path);
-        if (hit.found())
-            sessionValues.lastRepoRoot = hit.root;
-        return hit;
-    }
-    bool checkPrePushHook(bool tell) override
-    {
-        return checkPrePushHookAt(sessionValues.lastRepoRoot, sessionValues.orgName, sessionValues.lastHookOrg, tell,
-                                  [this] { rememberOrgName(sessionValues.orgName); });
-    }
+    // The repository model: the window's own kind, over this context's session and log.
+    RepoModel repoModel{sessionValues, [this](const QString& line) { log(line); },
+                        [this](const QString& code) { rememberOrgName(code); }};
+    RepoLocation findRepoOfPath(const QString& path) override { return repoModel.findRepoOfPath(path); }
+    bool checkPrePushHook(bool tell) override { return repoModel.checkPrePushHook(tell); }
     void rememberOrgName(const QString& code) override { rememberedOrgNames.append(code); }
     void setCurrentFolderCaption(const QString& folder) override
     {

@@ -51,6 +51,8 @@ private slots:
     void cloneUrlDefaults_data();
     void cloneUrlDefaults();
     void memberKeyNames();
+    void placeholderEmails_data();
+    void placeholderEmails();
 
     // guards
     void outsideDataFolderQuestion_data();
@@ -59,7 +61,8 @@ private slots:
     void memberKeyPutInPlaceBeforeYes();
     void memberKeyStillMissingOrRefused_data();
     void memberKeyStillMissingOrRefused();
-    void memberKeySetsTheGitUserName();
+    void memberKeyWritesTheMembersIdentity_data();
+    void memberKeyWritesTheMembersIdentity();
     void remoteNeedsTheKey_data();
     void remoteNeedsTheKey();
 
@@ -209,6 +212,28 @@ void TestClone::memberKeyNames()
     QCOMPARE(gitHostUrl(QStringLiteral("https://gitlab.example/api.github.com")), QStringLiteral("https://gitlab.example/api.github.com"));
 }
 
+void TestClone::placeholderEmails_data()
+{
+    QTest::addColumn<QString>("identity");
+    QTest::addColumn<QString>("org");
+    QTest::addColumn<QString>("email");
+    QTest::newRow("plain") << QStringLiteral("ann") << QStringLiteral("acme") << QStringLiteral("ann@acme.invalid");
+    QTest::newRow("dots and capitals") << QStringLiteral("Ann.Lee") << QStringLiteral("Acme_1")
+                                       << QStringLiteral("Ann.Lee@acme-1.invalid");
+    QTest::newRow("blanks, quotes, an at sign") << QStringLiteral(" ann \"x\"@y ") << QStringLiteral("a b")
+                                                << QStringLiteral("ann__x__y@a-b.invalid");
+    QTest::newRow("beyond ASCII") << QStringLiteral("Grüße") << QStringLiteral("Ünï") << QStringLiteral("Gr__e@-n-.invalid");
+    QTest::newRow("nothing known") << QString() << QString() << QStringLiteral("member@organisation.invalid");
+}
+
+void TestClone::placeholderEmails()
+{
+    QFETCH(QString, identity);
+    QFETCH(QString, org);
+    QFETCH(QString, email);
+    QCOMPARE(placeholderCommitEmail(identity, org), email);
+}
+
 // ---- guards ----------------------------------------------------------------------------------------
 
 void TestClone::outsideDataFolderQuestion_data()
@@ -243,11 +268,11 @@ void TestClone::outsideDataFolderQuestion()
 
 void TestClone::memberKeyCopiedOwnerOnly()
 {
-    QVERIFY(GitGuards(*context_).prepareMemberKey(GitFixture::repoName(), false));
+    QVERIFY(GitGuards(*context_).prepareMemberKey(GitFixture::repoName()));
     QCOMPARE(readAll(sessionKey_), readAll(git_->exeDir() + QStringLiteral("members/shop_Ann_Lee.priv")));
     QCOMPARE(modeOf(sessionKey_), 0600);
     QVERIFY(dialogs_->calls().isEmpty());
-    QVERIFY(context_->logLines.isEmpty()); // no Git user name without the flag
+    QVERIFY(context_->logLines.isEmpty()); // no identity written without a repository folder
 }
 
 void TestClone::memberKeyPutInPlaceBeforeYes()
@@ -260,7 +285,7 @@ void TestClone::memberKeyPutInPlaceBeforeYes()
         .caption(TextMatch::key(QStringLiteral("msg035a")))
         .icon(DlgIcon::Error)
         .buttons({DlgButton::Yes, DlgButton::Cancel});
-    QVERIFY(GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), false));
+    QVERIFY(GitGuards(*context_).prepareMemberKey(QStringLiteral("shop")));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(readAll(sessionKey_), content);
 }
@@ -281,23 +306,51 @@ void TestClone::memberKeyStillMissingOrRefused()
     const QByteArray before = readAll(sessionKey_);
     context_->sessionValues.fullName = QStringLiteral("Nobody");
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg035")), answer);
-    QVERIFY(!GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), true));
+    QVERIFY(!GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), git_->dataDir()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->shown(TextMatch::key(QStringLiteral("msg036"))), msg036);
     QCOMPARE(dialogs_->messages().size(), msg036 ? 1 : 0);
     QCOMPARE(readAll(sessionKey_), before);
 }
 
-void TestClone::memberKeySetsTheGitUserName()
+void TestClone::memberKeyWritesTheMembersIdentity_data()
 {
+    QTest::addColumn<QByteArray>("globalConfig"); // the member's own ~/.gitconfig
+    QTest::addColumn<QString>("email");           // what the repository's commits then carry
+    QTest::addColumn<bool>("written");            // the address went into the repository itself
+    // Git told not to guess an address, as on a machine whose host name gives none.
+    QTest::newRow("no address anywhere") << QByteArray("[user]\n\tuseConfigOnly = true\n") << QStringLiteral("ann@acme.invalid")
+                                         << true;
+    QTest::newRow("the member's own address") << QByteArray("[user]\n\tuseConfigOnly = true\n\temail = ann@mail.example\n")
+                                              << QStringLiteral("ann@mail.example") << false;
+}
+
+void TestClone::memberKeyWritesTheMembersIdentity()
+{
+    QFETCH(QByteArray, globalConfig);
+    QFETCH(QString, email);
+    QFETCH(bool, written);
+    QVERIFY(git_->install().writeProfileFile(QStringLiteral(".gitconfig"), globalConfig));
     const QString repo = git_->dataDir() + QStringLiteral("shop/");
     QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), repo}).ok());
-    context_->selectTreeFolder(repo);
-    QVERIFY(GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), true));
-    const ScriptRun name = git_->git({QStringLiteral("config"), QStringLiteral("--local"), QStringLiteral("user.name")}, repo);
-    QCOMPARE(name.output, QStringLiteral("Ann Lee\n"));
+    QVERIFY(QDir().mkpath(repo + QStringLiteral("docs")));
+    // From a folder inside the repository too: the identity goes to the repository.
+    context_->selectTreeFolder(repo + QStringLiteral("docs/"));
+    QVERIFY(GitGuards(*context_).prepareMemberKey(QStringLiteral("shop"), repo));
+    const auto local = [&](const char* key) {
+        return git_->git({QStringLiteral("config"), QStringLiteral("--local"), QString::fromLatin1(key)}, repo).output;
+    };
+    QCOMPARE(local("user.name"), QStringLiteral("Ann Lee\n"));
+    QCOMPARE(local("user.email"), written ? email + QLatin1Char('\n') : QString());
     // git prints nothing here: one empty line is added to the log.
     QCOMPARE(context_->logLines, QStringList{QString()});
+    // The member can commit.
+    QVERIFY(TempInstall::writeFile(repo + QStringLiteral("a.txt"), "a\n"));
+    QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("a.txt")}, repo).ok());
+    const ScriptRun commit = git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("a")}, repo);
+    QVERIFY2(commit.ok(), qPrintable(commit.output));
+    QCOMPARE(git_->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%an <%ae>")}, repo).output,
+             QStringLiteral("Ann Lee <") + email + QStringLiteral(">\n"));
 }
 
 void TestClone::remoteNeedsTheKey_data()
@@ -312,7 +365,7 @@ void TestClone::remoteNeedsTheKey_data()
     QTest::newRow("SSH remote") << ssh << QString() << true << true;
     QTest::newRow("HTTPS remote") << https << QString() << true << true;
     QTest::newRow("no remote") << none << QString() << true << false;
-    QTest::newRow("sub-folder of the repository") << ssh << QStringLiteral("docs/") << false << false;
+    QTest::newRow("sub-folder of the repository") << ssh << QStringLiteral("docs/") << true << true;
     QTest::newRow("no configuration") << QString() << QString() << false << false;
 }
 
@@ -327,7 +380,8 @@ void TestClone::remoteNeedsTheKey()
     if (!config.isEmpty())
         QVERIFY(TempInstall::writeFile(repo + QStringLiteral(".git/config"), config.toUtf8()));
     context_->selectTreeFolder(repo + selectBelow);
-    QCOMPARE(GitGuards(*context_).checkRemoteAndKeys(QStringLiteral("shop")), goOn);
+    QCOMPARE(GitGuards(*context_).checkRemoteAndKeys(context_->findRepoOfPath(context_->selectedFolder() + QStringLiteral("x"))),
+             goOn);
     QCOMPARE(QFileInfo::exists(sessionKey_), keyCopied);
     QVERIFY(dialogs_->calls().isEmpty());
 }

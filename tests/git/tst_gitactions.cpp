@@ -325,21 +325,31 @@ void TestGitActions::addCommitPushClosedOrRefused()
 void TestGitActions::pushAndPull_data()
 {
     QTest::addColumn<bool>("push");
-    QTest::newRow("push") << true;
-    QTest::newRow("pull") << false;
+    QTest::addColumn<QString>("below"); // the folder selected, below the repository folder
+    QTest::newRow("push") << true << QString();
+    QTest::newRow("pull") << false << QString();
+    QTest::newRow("push from a folder inside the repository") << true << QStringLiteral("docs/");
+    QTest::newRow("pull from a folder inside the repository") << false << QStringLiteral("docs/");
 }
 
 void TestGitActions::pushAndPull()
 {
     QFETCH(bool, push);
+    QFETCH(QString, below);
+    QVERIFY(QDir().mkpath(repo_ + below));
+    context_->selectTreeFolder(repo_ + below);
+    context_->sessionValues.addModifiedRepo(repo_);
+    git_->setEnv("FAKE_OUT", QStringLiteral("Already up to date.\n"));
     runCommand(push ? QStringLiteral("GitPush") : QStringLiteral("GitPull"));
     QCOMPARE(context_->runner.currentScript(), push ? scripts::push : scripts::pull);
     waitIdle();
     QCOMPARE(context_->runs.last().repoName, QStringLiteral("shop"));
-    QCOMPARE(nulSeparated(out_), QStringList{sel()});
+    QCOMPARE(nulSeparated(out_), QStringList{repo_ + below});
     QCOMPARE(QFileInfo::exists(tokenFile_), push);
     if (push)
         QCOMPARE(readAll(tokenFile_), token.toUtf8());
+    // The repository has nothing left to push, wherever in it the script ran.
+    QVERIFY(!context_->sessionValues.isRepoModified(repo_));
     QVERIFY(dialogs_->calls().isEmpty());
 }
 
@@ -347,9 +357,7 @@ void TestGitActions::commandsStopOutsideTheRepositoryFolder_data()
 {
     QTest::addColumn<QString>("folder"); // below the fixture's root
     QTest::addColumn<bool>("question");  // the data-folder question is asked (and answered Yes: stop)
-    // The repository is known below its folder: its engagement is asked before the remote check stops.
     QTest::addColumn<int>("engagementChecks");
-    QTest::newRow("sub-folder of the repository") << QStringLiteral("data/shop/docs/") << false << 3;
     QTest::newRow("no repository") << QStringLiteral("data/loose/") << false << 0;
     QTest::newRow("outside the data folder") << QStringLiteral("elsewhere/") << true << 0;
 }

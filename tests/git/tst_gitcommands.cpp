@@ -274,28 +274,31 @@ void TestGitCommands::quotedWordRoundTrip()
 void TestGitCommands::revertPaths_data()
 {
     QTest::addColumn<QString>("fullPath");
+    QTest::addColumn<QString>("repoFolder");
     QTest::addColumn<QString>("expected");
     const QString data = QStringLiteral("/home/ann/data/");
-    QTest::newRow("in the repository folder") << data + QStringLiteral("shop/a.txt") << QStringLiteral("a.txt");
-    QTest::newRow("in a sub-folder") << data + QStringLiteral("shop/docs/a.txt") << QStringLiteral("docs/a.txt");
+    const QString shop = data + QStringLiteral("shop/");
+    QTest::newRow("in the repository folder") << shop + QStringLiteral("a.txt") << shop << QStringLiteral("a.txt");
+    QTest::newRow("in a sub-folder") << shop + QStringLiteral("docs/a.txt") << shop << QStringLiteral("docs/a.txt");
     QTest::newRow("repository not directly below the data folder")
-        << data + QStringLiteral("team/shop/a.txt") << data + QStringLiteral("team/shop/a.txt");
-    QTest::newRow("other letter case") << data + QStringLiteral("Shop/a.txt") << data + QStringLiteral("Shop/a.txt");
-    QTest::newRow("a name that begins like the repository") << data + QStringLiteral("shopping/a.txt")
+        << data + QStringLiteral("team/shop/docs/a.txt") << data + QStringLiteral("team/shop/") << QStringLiteral("docs/a.txt");
+    QTest::newRow("other letter case") << data + QStringLiteral("Shop/a.txt") << shop << data + QStringLiteral("Shop/a.txt");
+    QTest::newRow("a name that begins like the repository") << data + QStringLiteral("shopping/a.txt") << shop
                                                             << data + QStringLiteral("shopping/a.txt");
     // Only a leading repository folder is cut off: one further inside stays, and so does the path
     // of a folder outside the data folder that merely holds the same names.
-    QTest::newRow("the repository path again inside") << data + QStringLiteral("shop/x") + data + QStringLiteral("shop/a.txt")
-                                                      << QStringLiteral("x") + data + QStringLiteral("shop/a.txt");
-    QTest::newRow("the data folder inside another path") << QStringLiteral("/mnt") + data + QStringLiteral("shop/a.txt")
-                                                         << QStringLiteral("/mnt") + data + QStringLiteral("shop/a.txt");
+    QTest::newRow("the repository path again inside") << shop + QStringLiteral("x") + shop + QStringLiteral("a.txt") << shop
+                                                      << QStringLiteral("x") + shop + QStringLiteral("a.txt");
+    QTest::newRow("the data folder inside another path") << QStringLiteral("/mnt") + shop + QStringLiteral("a.txt") << shop
+                                                         << QStringLiteral("/mnt") + shop + QStringLiteral("a.txt");
 }
 
 void TestGitCommands::revertPaths()
 {
     QFETCH(QString, fullPath);
+    QFETCH(QString, repoFolder);
     QFETCH(QString, expected);
-    QCOMPARE(revertPath(fullPath, QStringLiteral("/home/ann/data/"), QStringLiteral("shop")), expected);
+    QCOMPARE(revertPath(fullPath, repoFolder), expected);
 }
 
 void TestGitCommands::hookText_data()

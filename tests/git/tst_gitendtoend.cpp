@@ -41,12 +41,16 @@ private slots:
     void cleanup();
 
     void cloneThenPushTheDefaultFiles();
+    void firstPushOnAMachineWithoutAGitAddress();
+    void failingCommitPushesNothing();
     void editCommitAndPush();
     void pullTwice();
     void rejectedPushKeepsTheWork();
     void textsEndingInABackslashArriveWhole();
     void cloneWithItsOwnDefaultFiles();
     void cloneThatFails();
+    void cloneIntoAnEmptyFolder_data();
+    void cloneIntoAnEmptyFolder();
     void cloneIntoARepositoryOfAnotherOrganisation();
     void browsingDuringACloneKeepsItsFolder();
 
@@ -203,6 +207,57 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QVERIFY(form_->currentBatch().isEmpty());
 }
 
+void TestGitEndToEnd::firstPushOnAMachineWithoutAGitAddress()
+{
+    // A new machine: Git knows no name and no address, and may not guess one.
+    QVERIFY(git_->install().writeProfileFile(QStringLiteral(".gitconfig"),
+                                             "[user]\n\tuseConfigOnly = true\n[init]\n\tdefaultBranch = main\n"));
+    startClone(GitFixture::cloneUrl());
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes);
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
+    QVERIFY(expireTimer(*form_->PushTimer));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY2(!dialogs_->shown(TextMatch::key(QStringLiteral("msg089"))), qPrintable(runLog()));
+    // The default files arrived, committed in the member's name with the address made for them.
+    QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Added .gitignore and .gitattributes"));
+    QCOMPARE(git_->remoteLog(QStringLiteral("%an <%ae>")).value(0), QStringLiteral("Ann Lee <ann@acme.invalid>"));
+    QVERIFY(!form_->session().isRepoModified(repo_));
+}
+
+void TestGitEndToEnd::failingCommitPushesNothing()
+{
+    // A commit of the member's waits to be pushed; the next commit is refused (here by a hook).
+    QVERIFY(!plainClone().isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("earlier.txt"), "earlier\n"));
+    QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("earlier.txt")}, repo_).ok());
+    QVERIFY(git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("earlier")}, repo_).ok());
+    const QString hook = repo_ + QStringLiteral(".git/hooks/pre-commit");
+    QVERIFY(TempInstall::writeFile(hook, "#!/bin/sh\necho 'the checks of this repository refuse the commit'\nexit 1\n"));
+    QVERIFY(QFile::setPermissions(hook, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("new.txt"), "new\n"));
+    form_->gitContext().session().addModifiedRepo(repo_);
+    appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED new.txt"));
+    answer_->fill = [](TForm2& window) {
+        window.gitAddWhat->setText(QStringLiteral("-A"));
+        window.commTitle->setText(QStringLiteral("New"));
+        window.CommitMsg->setPlainText(QStringLiteral("new file"));
+    };
+
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    form_->gitaddSend->trigger();
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("error: the commit failed, so nothing was pushed")));
+    // Nothing left the machine, and the work still counts as not pushed.
+    QCOMPARE(git_->remoteLog(), QStringList{QStringLiteral("Initial commit")});
+    QVERIFY(GitFixture::fileLines(git_->hookLog()).isEmpty());
+    QVERIFY(form_->session().isRepoModified(repo_));
+    QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("ADDED new.txt\r\n"));
+}
+
 void TestGitEndToEnd::editCommitAndPush()
 {
     QVERIFY(!plainClone().isEmpty());
@@ -339,6 +394,35 @@ void TestGitEndToEnd::cloneThatFails()
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
     QVERIFY(!form_->watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
+}
+
+void TestGitEndToEnd::cloneIntoAnEmptyFolder_data()
+{
+    QTest::addColumn<QByteArray>("hidden"); // a file in the folder before the clone; empty: none
+    QTest::newRow("an empty folder is new") << QByteArray();
+    QTest::newRow("a folder holding a hidden file is not") << QByteArray(".keep");
+}
+
+void TestGitEndToEnd::cloneIntoAnEmptyFolder()
+{
+    QFETCH(QByteArray, hidden);
+    // The member made the folder before cloning into it; git clones into an empty one.
+    QVERIFY(QDir().mkpath(repo_));
+    if (!hidden.isEmpty())
+        QVERIFY(TempInstall::writeFile(repo_ + QString::fromLatin1(hidden), "x\n"));
+    startClone(GitFixture::cloneUrl());
+    if (hidden.isEmpty()) {
+        dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
+    } else {
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097")));
+    }
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(QFileInfo::exists(repo_ + QStringLiteral(".git/hooks/pre-push")), hidden.isEmpty());
+    QCOMPARE(QFileInfo::exists(repo_ + QStringLiteral(".gitignore")), hidden.isEmpty());
+    QCOMPARE(form_->session().pulledRepos.isPulled(QStringLiteral("shop")), hidden.isEmpty());
+    QCOMPARE(dialogs_->messages().size(), hidden.isEmpty() ? 0 : 2);
 }
 
 void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()

@@ -85,9 +85,11 @@ void TestLogPage::init()
     repo_ = git_->dataDir() + QStringLiteral("shop/");
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a1\n"));
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b1\n"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("docs/c.txt"), "c1\n"));
     v1_ = commitAll(QStringLiteral("First version"));
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "a2\n"));
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("b.txt"), "b2\n"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("docs/c.txt"), "c2\n"));
     v2_ = commitAll(signature + QStringLiteral(" Second version"));
     QVERIFY(!v1_.isEmpty() && !v2_.isEmpty());
     QVERIFY(form_->selectTreeFolder(repo_));
@@ -213,44 +215,49 @@ void TestLogPage::clearAndRestoreWithTheRightButton()
 
 void TestLogPage::revertFilesThenTheWholeRepository()
 {
-    // No id picked yet: the history comes, the member is told to pick one.
-    QVERIFY(form_->selectTreeFolder(repo_));
-    WindowFixture::selectFiles(*form_, {QStringLiteral("a.txt")});
+    // The member works in a folder inside the repository. No id picked yet: the history comes, the
+    // member is told to pick one.
+    const QString docs = repo_ + QStringLiteral("docs/");
+    QVERIFY(form_->selectTreeFolder(docs));
+    WindowFixture::selectFiles(*form_, {QStringLiteral("c.txt")});
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg045")));
     form_->revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     QVERIFY(!form_->batchRunning());
 
+    // The file holds work not committed: the member is asked, the file named, before it goes.
+    QVERIFY(TempInstall::writeFile(docs + QStringLiteral("c.txt"), "not committed\n"));
     selectInLog(QStringLiteral("ID:") + v1_);
     QCOMPARE(form_->session().selectedCommitId, v1_);
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg680"), {v1_.left(7), QStringLiteral("docs/c.txt")})),
+                        DlgButton::Yes)
+        .caption(TextMatch::key(QStringLiteral("msg680a")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     form_->revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    // At once: the folder marked, the id used up, the watcher stopped for the script.
-    QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
+    // At once: the repository marked, the watcher stopped for the script; the pick stays.
     QVERIFY(form_->session().isRepoModified(repo_));
-    QVERIFY(form_->session().selectedCommitId.isEmpty());
-    QVERIFY(form_->logPage().revertVersion->isHidden());
+    QCOMPARE(form_->session().selectedCommitId, v1_);
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
     QVERIFY(form_->watcherStopped);
     QVERIFY(waitForScript(scripts::restoreFilesToCommit));
-    QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a1\n"));
-    QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b2\n"));
+    QCOMPARE(readAll(docs + QStringLiteral("c.txt")), QByteArray("c1\n"));
+    QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a2\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QVERIFY(!form_->watcherStopped);
 
-    // The whole repository, from the Log page's button.
-    form_->gitCommitHistory->trigger();
-    selectInLog(QStringLiteral("ID:") + v1_);
-    QVERIFY(!form_->logPage().revertVersion->isHidden());
+    // The whole repository to the same version, from the Log page's button, still in the folder.
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg003a"), {v1_.left(7)})), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg003")));
     form_->logPage().revertVersion->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->logPage().revertVersion->isHidden());
     QVERIFY(waitForScript(scripts::restoreToCommit));
+    QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a1\n"));
     QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b1\n"));
     QVERIFY(!fixture_->dialogs().shown(TextMatch::key(QStringLiteral("msg089"))));
+    QVERIFY(form_->session().isRepoModified(repo_));
+    QVERIFY(form_->selectTreeFolder(repo_));
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
 
     // The scripts' own changes were never reported; a change of the member's after them is. The
@@ -264,9 +271,12 @@ void TestLogPage::revertFilesThenTheWholeRepository()
             return QTest::qWaitFor([&] { return !reported().filter(QStringLiteral("sentinel.txt")).isEmpty(); }, 1000);
         },
         15000));
-    for (const QString& line : reported().filter(QStringLiteral(".txt")))
-        QVERIFY2(line.startsWith(QLatin1String("In Repos: shop ")) && line.endsWith(QLatin1String(" sentinel.txt")),
-                 qPrintable(line));
+    // (The member's writes may show their temporary files too: the check is on the scripts' files.)
+    for (const QString& line : reported()) {
+        QVERIFY2(line.startsWith(QLatin1String("In Repos: shop ")), qPrintable(line));
+        for (const char* restored : {" a.txt", " b.txt", " docs/c.txt"})
+            QVERIFY2(!line.endsWith(QLatin1String(restored)), qPrintable(line));
+    }
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 

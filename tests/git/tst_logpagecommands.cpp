@@ -52,6 +52,9 @@ void TestLogPageCommands::init()
     QVERIFY(makeWorld());
     repo_ = git_->dataDir() + QStringLiteral("shop/");
     QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), repo_}).ok());
+    // As a clone leaves it: a configuration without the repository's name would be warned about.
+    QVERIFY(
+        git_->git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"), GitFixture::cloneUrl()}, repo_).ok());
     context_->selectTreeFolder(repo_);
 }
 
@@ -127,6 +130,10 @@ void TestLogPageCommands::historyRefused()
     QVERIFY(QDir().mkpath(path));
     if (folder.startsWith(QLatin1String("elsewhere"))) {
         QVERIFY(git_->git({QStringLiteral("init"), QStringLiteral("-q"), path}).ok());
+        QVERIFY(git_->git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
+                           QStringLiteral("git@h:g/repo.git")},
+                          path)
+                    .ok());
         QVERIFY(TempInstall::writeFile(path + QStringLiteral("x.txt"), "x\n"));
         QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("-A")}, path).ok());
         QVERIFY(git_->git({QStringLiteral("commit"), QStringLiteral("-q"), QStringLiteral("-m"), QStringLiteral("x")}, path).ok());

@@ -1,6 +1,7 @@
 // The repository lookup, the hook and folder checks, and the URL, host and folder helpers, on real
 // temporary folders.
 #include "core/AppErrors.h"
+#include "core/Session.h"
 #include "git/Regex.h"
 #include "git/RepoModel.h"
 #include "tests/git/RepoTree.h"
@@ -51,6 +52,7 @@ private slots:
     void prePushHook();
     void prePushHookSavesTheOrganisationOnce();
     void unreadableHookPropagates();
+    void modelChecksTheRepositoryLookedUpLast();
     void regexSemantics_data();
     void regexSemantics();
     void regexCapture_data();
@@ -256,6 +258,42 @@ void TestRepoModel::unreadableHookPropagates()
     QVERIFY_THROWS_EXCEPTION(AppError, (void)checkPrePushHookAt(tree.path(QStringLiteral("shop")),
                                                                 QStringLiteral("acme"), lastHookOrg, true, {}));
     QVERIFY(dialogs_->messages().isEmpty());
+}
+
+void TestRepoModel::modelChecksTheRepositoryLookedUpLast()
+{
+    OwnTranslations texts(hookTexts);
+    QVERIFY(texts.loaded());
+    RepoTree tree;
+    QVERIFY(tree.write(QStringLiteral("ours/.git/hooks/pre-push"), hookFor("acme")));
+    QVERIFY(tree.write(QStringLiteral("theirs/.git/hooks/pre-push"), hookFor("acme2")));
+    QVERIFY(tree.write(QStringLiteral("copy/.git/config"), "[remote \"origin\"]\n\turl = git@h:g/shop.git\n"));
+    QVERIFY(tree.mkdir(QStringLiteral("plain")));
+    Session session;
+    session.orgName = QStringLiteral("acme");
+    session.lastHookOrg = QStringLiteral("other");
+    QStringList logged;
+    QStringList remembered;
+    RepoModel model(session, [&](const QString& line) { logged.append(line); },
+                    [&](const QString& code) { remembered.append(code); });
+    QCOMPARE(model.lastRepoRoot(), QString());
+
+    QCOMPARE(model.findRepoOfPath(tree.path(QStringLiteral("ours/docs/a.txt"))).below, QStringLiteral("docs/a.txt"));
+    QVERIFY(!model.findRepoOfPath(tree.path(QStringLiteral("plain/a.txt"))).found());
+    QCOMPARE(model.lastRepoRoot(), tree.path(QStringLiteral("ours")));
+    QVERIFY(model.checkPrePushHook(true));
+    QVERIFY(model.checkPrePushHook(true));
+    QCOMPARE(remembered, QStringList{QStringLiteral("acme")});
+    QCOMPARE(session.lastHookOrg, QStringLiteral("acme"));
+
+    QVERIFY(model.findRepoOfPath(tree.path(QStringLiteral("theirs/dummy.txt"))).found());
+    QVERIFY(!model.checkPrePushHook(true));
+    QCOMPARE(dialogs_->messages(), QStringList{QStringLiteral("[b:%1|acme|[a:acme2]]").arg(tree.path(QStringLiteral("theirs")))});
+
+    QVERIFY(logged.isEmpty());
+    QVERIFY(model.findRepoOfPath(tree.path(QStringLiteral("copy/a.txt"))).found());
+    QCOMPARE(logged, QStringList{QStringLiteral("WARNING: The Repository working folder was renamed. This can cause errors!")});
+    QCOMPARE(model.lastRepoRoot(), tree.path(QStringLiteral("copy")));
 }
 
 void TestRepoModel::regexSemantics_data()

@@ -77,7 +77,7 @@ void TestRepoWrappers::lookupFillsOutputsAndLastRoot()
     QCOMPARE(repo.name, QStringLiteral("shop"));
     QCOMPARE(repo.below, QStringLiteral("docs/dummy.txt"));
     QCOMPARE(repo.folder, tree_->path(QStringLiteral("data/shop/")));
-    QCOMPARE(form_->session().lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
+    QCOMPARE(form_->repoModel().lastRepoRoot(), tree_->path(QStringLiteral("data/shop")));
     QCOMPARE(countLines(*form_, renamedWarning), 0);
 }
 
@@ -91,7 +91,7 @@ void TestRepoWrappers::failedLookupKeepsTheLastRoot()
     QCOMPARE(none.name, QString());
     QCOMPARE(none.below, QString());
     QCOMPARE(none.folder, QString());
-    QCOMPARE(form_->session().lastRepoRoot, tree_->path(QStringLiteral("data/shop")));
+    QCOMPARE(form_->repoModel().lastRepoRoot(), tree_->path(QStringLiteral("data/shop")));
 }
 
 void TestRepoWrappers::renamedFolderWarnsAtEveryLookup()

@@ -38,13 +38,16 @@ private slots:
     void revertVersionStops_data();
     void revertVersionStops();
     void revertVersionOutsideTheDataFolderAsksFirst();
+    void revertVersionFromASubFolder();
     void revertedFolderCountsAsPulledAtTheEnd();
 
     // revert files
     void revertFilesArguments_data();
     void revertFilesArguments();
     void revertFilesWithoutAnIdShowsTheHistory();
-    void revertFilesInASubFolderStops();
+    void revertFilesInASubFolder();
+    void revertFilesAsksBeforeReplacing_data();
+    void revertFilesAsksBeforeReplacing();
 
     // a script that is not installed
     void missingRevertScript_data();
@@ -71,9 +74,9 @@ private:
     // Commits the repository's whole content; the new commit's hash, empty on failure.
     [[nodiscard]] QString commitAll(const QString& message);
     [[nodiscard]] QString keyPath() const { return git_->homeDir() + keyFile; }
-    // What a revert leaves before its script has ended: the id used up, the button gone, the
-    // folder marked.
-    void verifyRevertStarted(const QString& script);
+    // What a revert leaves before its script has ended: the repository marked, the pick kept for
+    // the next revert.
+    void verifyRevertStarted(const QString& script, const QString& picked = commitId);
 
     QString repo_;
     QString out_;
@@ -120,13 +123,14 @@ QString TestReverts::commitAll(const QString& message)
     return git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output.trimmed();
 }
 
-void TestReverts::verifyRevertStarted(const QString& script)
+void TestReverts::verifyRevertStarted(const QString& script, const QString& picked)
 {
     QCOMPARE(context_->runner.currentScript(), script);
-    QVERIFY(context_->sessionValues.selectedCommitId.isEmpty());
-    QVERIFY(!context_->revertVersionShown);
-    QVERIFY(context_->sessionValues.isRepoModified(repo_));
-    QCOMPARE(context_->caption, QStringLiteral("*") + repo_);
+    QCOMPARE(context_->sessionValues.selectedCommitId, picked);
+    QVERIFY(context_->revertVersionShown);
+    QCOMPARE(context_->sessionValues.modifiedRepos.entries(), QStringList{repo_});
+    const QString folder = context_->selectedFolder();
+    QCOMPARE(context_->caption, (folder == repo_ ? QStringLiteral("*") : QString()) + folder);
     QVERIFY(context_->watcherStopped);
 }
 
@@ -166,8 +170,7 @@ void TestReverts::revertVersionStops_data()
     QTest::newRow("an id that is not hexadecimal") << QStringLiteral("--hard") << QStringLiteral("shop/")
                                                     << int(DlgButton::None) << QStringLiteral("msg044");
     QTest::newRow("cancelled") << commitId << QStringLiteral("shop/") << int(DlgButton::Cancel) << QString();
-    QTest::newRow("a sub-folder of the repository") << commitId << QStringLiteral("shop/docs/") << int(DlgButton::Yes)
-                                                    << QString();
+    QTest::newRow("a folder of no repository") << commitId << QStringLiteral("loose/") << int(DlgButton::Yes) << QString();
 }
 
 void TestReverts::revertVersionStops()
@@ -210,6 +213,28 @@ void TestReverts::revertVersionOutsideTheDataFolderAsksFirst()
     QVERIFY(!ran());
 }
 
+void TestReverts::revertVersionFromASubFolder()
+{
+    // The repository is looked up from the folder: the script runs there, and the repository
+    // counts as modified.
+    useRecordingScripts();
+    git_->setEnv("GO", go_);
+    const QString docs = repo_ + QStringLiteral("docs/");
+    QVERIFY(QDir().mkpath(docs));
+    context_->selectTreeFolder(docs);
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg003a")), DlgButton::Yes);
+    RevertCommands(*context_).revertVersion();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    verifyRevertStarted(scripts::restoreToCommit);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(TempInstall::writeFile(go_, ""));
+    waitIdle();
+    QCOMPARE(nulSeparated(out_), (QStringList{docs, commitId}));
+    QCOMPARE(context_->runs.last().repoName, QStringLiteral("shop"));
+    QVERIFY(QFileInfo::exists(keyPath()));
+}
+
 void TestReverts::revertedFolderCountsAsPulledAtTheEnd()
 {
     useRecordingScripts();
@@ -249,6 +274,13 @@ void TestReverts::revertFilesArguments()
     QFETCH(QString, listed);
     QFETCH(QStringList, selected);
     QFETCH(QStringList, words);
+    // The files are as the picked commit has them: nothing to ask.
+    for (const QString& name : selected)
+        QVERIFY(TempInstall::writeFile(git_->dataDir() + listed + name, "as committed\n"));
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("keep.txt"), ""));
+    const QString picked = commitAll(QStringLiteral("picked"));
+    QVERIFY(!picked.isEmpty());
+    context_->sessionValues.selectedCommitId = picked;
     useRecordingScripts();
     git_->setEnv("GO", go_);
     context_->listed = git_->dataDir() + listed;
@@ -256,12 +288,13 @@ void TestReverts::revertFilesArguments()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     RevertCommands(*context_).revertFiles();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    verifyRevertStarted(scripts::restoreFilesToCommit);
+    QCOMPARE(dialogs_->calls().size(), 1);
+    verifyRevertStarted(scripts::restoreFilesToCommit, picked);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(TempInstall::writeFile(go_, ""));
     waitIdle();
-    QCOMPARE(nulSeparated(out_), (QStringList{repo_, commitId} + words));
+    QCOMPARE(nulSeparated(out_), (QStringList{repo_, picked} + words));
     QCOMPARE(context_->runs.last().repoName, QStringLiteral("shop"));
     QVERIFY(context_->sessionValues.pulledRepos.isPulled(QStringLiteral("shop")));
 }
@@ -286,19 +319,82 @@ void TestReverts::revertFilesWithoutAnIdShowsTheHistory()
     QVERIFY(context_->sessionValues.modifiedRepos.isEmpty());
 }
 
-void TestReverts::revertFilesInASubFolderStops()
+void TestReverts::revertFilesInASubFolder()
 {
-    // Only the repository's own folder has its configuration: the command stops without a word.
-    useRecordingScripts();
+    // The tree and the list show a folder inside the repository: the repository is looked up from
+    // it, and the script gets the files' paths below the repository folder.
     const QString docs = repo_ + QStringLiteral("docs/");
-    QVERIFY(QDir().mkpath(docs));
+    QVERIFY(TempInstall::writeFile(docs + QStringLiteral("a.txt"), "a\n"));
+    const QString picked = commitAll(QStringLiteral("picked"));
+    QVERIFY(!picked.isEmpty());
+    context_->sessionValues.selectedCommitId = picked;
+    useRecordingScripts();
+    git_->setEnv("GO", go_);
     context_->selectTreeFolder(docs);
     context_->selectedFiles = QStringList{QStringLiteral("a.txt")};
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     RevertCommands(*context_).revertFiles();
-    QVERIFY(dialogs_->calls().isEmpty());
-    QVERIFY(!ran());
-    QCOMPARE(context_->sessionValues.selectedCommitId, commitId);
-    QVERIFY(context_->sessionValues.modifiedRepos.isEmpty());
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    verifyRevertStarted(scripts::restoreFilesToCommit, picked);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(TempInstall::writeFile(go_, ""));
+    waitIdle();
+    QCOMPARE(nulSeparated(out_), (QStringList{docs, picked, QStringLiteral("docs/a.txt")}));
+    QVERIFY(QFileInfo::exists(keyPath()));
+}
+
+void TestReverts::revertFilesAsksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("knownCommit"); // the picked id names a commit of the repository
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("named"); // in the question
+    const QStringList changed{QStringLiteral("edited.txt"), QStringLiteral("docs/later \"v2\".txt")};
+    QTest::newRow("the member goes on") << true << int(DlgButton::Yes) << changed;
+    QTest::newRow("the member keeps the files") << true << int(DlgButton::Cancel) << changed;
+    // git cannot compare with a commit it does not have: every file is in doubt.
+    QTest::newRow("a commit the repository lacks")
+        << false << int(DlgButton::Cancel)
+        << QStringList{QStringLiteral("same.txt"), QStringLiteral("edited.txt"), QStringLiteral("docs/later \"v2\".txt")};
+}
+
+void TestReverts::revertFilesAsksBeforeReplacing()
+{
+    QFETCH(bool, knownCommit);
+    QFETCH(int, answer);
+    QFETCH(QStringList, named);
+    // same.txt is as the picked commit has it; edited.txt was changed and not committed; the other
+    // one was changed in a later commit.
+    for (const char* name : {"same.txt", "edited.txt", "docs/later \"v2\".txt"})
+        QVERIFY(TempInstall::writeFile(repo_ + QString::fromUtf8(name), "v1\n"));
+    const QString v1 = commitAll(QStringLiteral("v1"));
+    QVERIFY(!v1.isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("docs/later \"v2\".txt"), "v2\n"));
+    QVERIFY(!commitAll(QStringLiteral("v2")).isEmpty());
+    QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("edited.txt"), "the member's work\n"));
+    const QString picked = knownCommit ? v1 : commitId;
+    context_->sessionValues.selectedCommitId = picked;
+    useRecordingScripts();
+    context_->selectedFiles = QStringList{QStringLiteral("same.txt"), QStringLiteral("edited.txt"), QStringLiteral("docs/later \"v2\".txt")};
+
+    dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg680"), {picked.left(7), named.join(QLatin1Char('\n'))})),
+                        DlgButton(answer))
+        .caption(TextMatch::key(QStringLiteral("msg680a")))
+        .icon(DlgIcon::Warning)
+        .buttons({DlgButton::Yes, DlgButton::Cancel});
+    if (DlgButton(answer) == DlgButton::Yes)
+        dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
+    RevertCommands(*context_).revertFiles();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    if (DlgButton(answer) != DlgButton::Yes) {
+        QVERIFY(!context_->runner.running());
+        QVERIFY(!ran());
+        QCOMPARE(context_->sessionValues.selectedCommitId, picked);
+        QVERIFY(context_->sessionValues.modifiedRepos.isEmpty());
+        return;
+    }
+    waitIdle();
+    QCOMPARE(nulSeparated(out_).mid(2), context_->selectedFiles);
 }
 
 // ---- a script that is not installed ------------------------------------------------------------------
@@ -484,9 +580,11 @@ void TestReverts::revertFilesRestoresThemForReal()
         QVERIFY(TempInstall::writeFile(repo_ + QString::fromLatin1(name), "v2\n"));
     QVERIFY(!commitAll(QStringLiteral("v2")).isEmpty());
 
+    // The tree shows the folder inside the repository that the list shows.
     context_->sessionValues.selectedCommitId = v1;
-    context_->listed = repo_ + QStringLiteral("docs/");
+    context_->selectTreeFolder(repo_ + QStringLiteral("docs/"));
     context_->selectedFiles = QStringList{QStringLiteral("a.txt"), QStringLiteral("b c.txt")};
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg680")), DlgButton::Yes);
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
     RevertCommands(*context_).revertFiles();
     waitIdle();
@@ -496,6 +594,16 @@ void TestReverts::revertFilesRestoresThemForReal()
     QCOMPARE(readAll(repo_ + QStringLiteral("docs/b c.txt")), QByteArray("v1\n"));
     QCOMPARE(readAll(repo_ + QStringLiteral("top.txt")), QByteArray("v2\n"));
     QVERIFY(context_->sessionValues.isRepoModified(repo_));
+
+    // The pick stays: another file goes back to the same version without picking it again.
+    context_->selectTreeFolder(repo_);
+    context_->selectedFiles = QStringList{QStringLiteral("top.txt")};
+    dialogs_->expectBox(TextMatch::key(QStringLiteral("msg680")), DlgButton::Yes);
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
+    RevertCommands(*context_).revertFiles();
+    waitIdle();
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QCOMPARE(readAll(repo_ + QStringLiteral("top.txt")), QByteArray("v1\n"));
 }
 
 void TestReverts::revertVersionRestoresTheTreeForReal()
@@ -509,6 +617,8 @@ void TestReverts::revertVersionRestoresTheTreeForReal()
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("a.txt"), "edited\n"));
 
     context_->sessionValues.selectedCommitId = v1.left(12); // an abbreviated id serves as well
+    // From a folder inside the repository: the whole repository goes back.
+    context_->selectTreeFolder(repo_ + QStringLiteral("docs/"));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg003a")), DlgButton::Yes);
     RevertCommands(*context_).revertVersion();
     waitIdle();

@@ -77,7 +77,7 @@ void TestShellOpeners::refusals()
 {
     desktop_->succeed = false;
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg012")));
-    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg013")));
+    dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg013"), {file_})));
     openWithDialog(file_);
     openInDefaultApp(file_);
     VERIFY_DIALOGS_DONE(*dialogs_);

@@ -56,7 +56,7 @@ public:
     static void selectFiles(TForm1& form, const QStringList& names);
     // The file names the list shows, in order.
     [[nodiscard]] static QStringList listed(const TForm1& form);
-    // The member clicks the tab of `page` (a switch the program makes itself runs no page handler).
+    // The member clicks the tab of `page`.
     static void choosePage(TForm1& form, QWidget* page);
     // Opens the view's popup menu with a right click on `at` (on the view's empty part when invalid),
     // as a member does, and clicks `action` in it. The view's window is shown first. False, with the

@@ -1,8 +1,9 @@
 // The main window's services through the real window: the global hot keys (registered at start,
 // released at shutdown, refusals logged once, the capture and launcher keys), the side windows
-// docked to it, the page change the member makes, the caption, and the launcher and the search
-// window at work on the real Work page.
+// docked to it, the page change however the page comes to the front, the caption, and the launcher
+// and the search window at work on the real Work page.
 #include "admin/ManagePage.h"
+#include "core/InfoPage.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "git/LogPage.h"
@@ -16,6 +17,7 @@
 #include "workfolder/FileListModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
@@ -37,6 +39,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -89,7 +92,8 @@ private slots:
     void resizeGivesTheSideWindowsTheHeight();
     void pageTheMemberChooses_data();
     void pageTheMemberChooses();
-    void pagesTheProgramShowsRunNothing();
+    void everyWayToAPageRunsThePageChangeOnce_data();
+    void everyWayToAPageRunsThePageChangeOnce();
     void captionWithVersion();
     void launcherFollowsTheWorkPage();
     void searchHitsMoveTheWorkPage();
@@ -385,24 +389,59 @@ void TestMainServices::pageTheMemberChooses()
     QCOMPARE(!main_->FileDateTime->isHidden(), dateShown);
 }
 
-void TestMainServices::pagesTheProgramShowsRunNothing()
+void TestMainServices::everyWayToAPageRunsThePageChangeOnce_data()
 {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("a click on the tab") << QStringLiteral("click");
+    QTest::newRow("the arrow key on the tabs") << QStringLiteral("arrow");
+    QTest::newRow("Ctrl+Tab in the page") << QStringLiteral("ctrl+tab");
+    QTest::newRow("the mouse wheel over the tabs") << QStringLiteral("wheel");
+    QTest::newRow("the program") << QStringLiteral("program");
+}
+
+void TestMainServices::everyWayToAPageRunsThePageChangeOnce()
+{
+    QFETCH(QString, way);
+    // The Info page fetches its web page on each page change; a page that cannot be fetched stays
+    // the address, so each change asks once.
+    api_->setDefault(QStringLiteral("news"), FakeReply::text(QStringLiteral("gone"), 404));
+    QVERIFY(fixture_->setIni(QStringLiteral("[System]\nInfoHTML=") + api_->url(QStringLiteral("news")) + QLatin1Char('\n')));
     QVERIFY(start(true));
+    main_->StatusBar1->show();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));
-    clickTab(&main_->logPage());
-    main_->StatusBar1->showMessage(QStringLiteral("sentinel"));
+    clickTab(&main_->managePage());
+    // The member shows the token, then leaves the Manage page for the Log page and the Info page.
     main_->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
-    main_->gotoWatchExecute();
-    QCOMPARE(main_->PageControl1->currentWidget(), main_->tsData);
-    main_->PageControl1->setCurrentWidget(&main_->managePage());
-    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("sentinel"));
-    QCOMPARE(main_->session().helpTopic, QStringLiteral("tsLog"));
-    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Normal);
-    // Ctrl+Tab is the member's choice again.
-    QTest::keyClick(main_->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(main_->session().helpTopic, main_->PageControl1->currentWidget()->objectName());
+    clickTab(&main_->logPage());
     QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
+    main_->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    main_->FileDateTime->show();
+    QCOMPARE(api_->requestCount(QStringLiteral("news")), 0);
+
+    QTabBar* tabs = main_->PageControl1->tabBar();
+    if (way == QLatin1String("click")) {
+        clickTab(&main_->infoPage());
+    } else if (way == QLatin1String("arrow")) {
+        tabs->setFocus();
+        QTest::keyClick(tabs, Qt::Key_Right);
+    } else if (way == QLatin1String("ctrl+tab")) {
+        QTest::keyClick(main_->PageControl1, Qt::Key_Tab, Qt::ControlModifier);
+    } else if (way == QLatin1String("wheel")) {
+        // One notch of a plain mouse wheel towards the member: the next tab.
+        const QPointF at = tabs->rect().center();
+        QWheelEvent notch(at, tabs->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(tabs, &notch);
+    } else {
+        main_->PageControl1->setCurrentWidget(&main_->infoPage());
+    }
+    QCOMPARE(main_->PageControl1->currentWidget(), &main_->infoPage());
+    QCOMPARE(api_->requestCount(QStringLiteral("news")), 1);
+    QCOMPARE(main_->session().helpTopic, QStringLiteral("tsStart"));
+    QCOMPARE(main_->StatusBar1->currentMessage(), main_->infoPage().toolTip());
+    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QVERIFY(main_->FileDateTime->isHidden());
 }
 
 void TestMainServices::captionWithVersion()
@@ -463,7 +502,7 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     QCOMPARE(main_->listFolder(), sub);
     QCOMPARE(main_->selectedFileNames(), QStringList{QStringLiteral("File.TXT")});
     QCOMPARE(main_->ShellListView1->currentIndex().row(), main_->fileListModel->rowOf(QStringLiteral("File.TXT")));
-    QCOMPARE(main_->session().lastRepoRoot, fixture_->data(QStringLiteral("(proj)")));
+    QCOMPARE(main_->repoModel().lastRepoRoot(), fixture_->data(QStringLiteral("(proj)")));
 
     // A file that is not there: the folder, nothing selected.
     main_->selectTreeFolder(fixture_->data());

@@ -74,24 +74,20 @@ public:
     int captionSets = 0;                       // how often the label was set
     QStringList selection;                     // the files selected in the list
     int refreshes = 0;
-    QString lastRepoRoot;
-    QString lastHookOrg;
+    // The window's own kind, over this context's session and log; a code a hook confirms is not kept.
+    RepoModel repoModel{this->sessionValues, [this](const QString& line) { this->log(line); }};
     int repoLookups = 0; // each reads the repository's files
     int hookChecks = 0;
 
     RepoLocation findRepoOfPath(const QString& path) override
     {
         ++repoLookups;
-        const RepoLocation hit = locateRepo(path);
-        if (!hit.found())
-            return {};
-        lastRepoRoot = hit.root;
-        return hit;
+        return repoModel.findRepoOfPath(path);
     }
     bool checkPrePushHook(bool tell) override
     {
         ++hookChecks;
-        return checkPrePushHookAt(lastRepoRoot, this->sessionValues.orgName, lastHookOrg, tell, {});
+        return repoModel.checkPrePushHook(tell);
     }
     bool matchesIgnoreFile(const QString& fileName, const QString& ignoreFile) override
     {

@@ -421,17 +421,22 @@ void TestCopyPasteRename::renameFile()
 void TestCopyPasteRename::renameFileRefused_data()
 {
     QTest::addColumn<QString>("entered");
-    QTest::addColumn<QString>("error"); // what the system text shown with msg028 says; empty: nothing shown
+    QTest::addColumn<QString>("key");   // of the message shown; empty: nothing shown
+    QTest::addColumn<QString>("error"); // what the system text shown with msg028 says
 
-    QTest::newRow("its own name") << "a.txt" << "";
-    QTest::newRow("a name in use") << "b.txt" << "Destination file exists";
-    QTest::newRow("a folder's name") << "sub" << "Destination file exists";
-    QTest::newRow("into a folder that is not there") << "nowhere\\a.txt" << "No such file or directory";
+    QTest::newRow("its own name") << "a.txt" << "" << "";
+    QTest::newRow("a name in use") << "b.txt" << "msg028" << "Destination file exists";
+    QTest::newRow("a folder's name") << "sub" << "msg028" << "Destination file exists";
+    QTest::newRow("into a folder that is not there") << "nowhere\\a.txt" << "msg028" << "No such file or directory";
+    QTest::newRow("no name") << "" << "msg062" << "";
+    QTest::newRow("blanks only") << "   " << "msg062" << "";
+    QTest::newRow("a folder and blanks") << "sub\\ \t" << "msg062" << "";
 }
 
 void TestCopyPasteRename::renameFileRefused()
 {
     QFETCH(QString, entered);
+    QFETCH(QString, key);
     QFETCH(QString, error);
     show(QStringLiteral("repo/docs/"), {QStringLiteral("a.txt")});
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg031a")), entered);
@@ -439,10 +444,10 @@ void TestCopyPasteRename::renameFileRefused()
     CopyPasteRename(*context_).renameFile();
 
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(dialogs_->messages().size(), error.isEmpty() ? 0 : 1);
-    if (!error.isEmpty()) {
+    QCOMPARE(dialogs_->messages().size(), key.isEmpty() ? 0 : 1);
+    if (!key.isEmpty()) {
         const QString message = dialogs_->messages().first();
-        QVERIFY2(TextMatch::key(QStringLiteral("msg028")).matches(message) && message.contains(error), qPrintable(message));
+        QVERIFY2(TextMatch::key(key).matches(message) && message.contains(error), qPrintable(message));
     }
     QCOMPARE(contentOf(data(QStringLiteral("repo/docs/a.txt"))), QByteArray("from repo/docs/a.txt"));
     QCOMPARE(contentOf(data(QStringLiteral("repo/docs/b.txt"))), QByteArray("from repo/docs/b.txt"));

@@ -64,6 +64,7 @@ private slots:
     void cleanup();
 
     void commandsAreOffered();
+    void commandsSpeakOfThisDesktop();
     void notesLoadedAndSaved();
     void unsavedNoteAskedBeforeTheSelectionMoves();
     void unsavedNoteThatCannotBeSavedStaysInThePane_data();
@@ -74,6 +75,7 @@ private slots:
     void copyAndPasteFiles();
     void pasteFilesOfAFileManager();
     void renameFile();
+    void renameFileToNoName();
     void renameFileWithAnUnsavedNote();
     void renameFolder();
 };
@@ -100,6 +102,20 @@ void TestFileMenus::commandsAreOffered()
         QVERIFY2(action->isVisible() && form->FilesMenu->actions().contains(action), qPrintable(action->objectName()));
     QVERIFY(form->renDir->isVisible() && form->FoldersMenu->actions().contains(form->renDir));
     QCOMPARE(form->savefileNotes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+}
+
+void TestFileMenus::commandsSpeakOfThisDesktop()
+{
+    auto form = start();
+    QVERIFY(form);
+    QCOMPARE(form->openInExplorer->text(), QStringLiteral("Open in file manager"));
+    QCOMPARE(form->actGotoShell->text(), QStringLiteral("Open terminal here"));
+    // No command of the menus speaks of another system's programs.
+    for (const QMenu* menu : {form->FoldersMenu, form->FilesMenu})
+        for (const QAction* action : menu->actions())
+            for (const QString& text : {action->text(), action->toolTip(), action->statusTip()})
+                for (const char* word : {"explorer", "cmd", ".exe"})
+                    QVERIFY2(!text.contains(QLatin1String(word), Qt::CaseInsensitive), qPrintable(text));
 }
 
 void TestFileMenus::notesLoadedAndSaved()
@@ -356,6 +372,22 @@ void TestFileMenus::renameFile()
     QCOMPARE(window->logLines().last(), QStringLiteral("Renamed"));
     QCOMPARE(form->selectedFileNames(), QStringList{"ä renamed.txt"});
     QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+}
+
+void TestFileMenus::renameFileToNoName()
+{
+    auto form = startIn(QStringLiteral("repo/docs/"));
+    QVERIFY(form);
+    const QStringList before = QDir(data(QStringLiteral("repo/docs"))).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& entered : {QStringLiteral("   "), QString()}) {
+        dialogs->expectInput(TextMatch::key(QStringLiteral("msg031a")), entered);
+        dialogs->expectMsg(TextMatch::exact(::tr(QStringLiteral("msg062"))));
+        QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+                                               listRow(*form, QStringLiteral("a.txt"))));
+        VERIFY_DIALOGS_DONE(*dialogs);
+    }
+    QCOMPARE(QDir(data(QStringLiteral("repo/docs"))).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(api->requestCount(QStringLiteral("renameReposFile")), 0);
 }
 
 void TestFileMenus::renameFileWithAnUnsavedNote()

@@ -506,10 +506,12 @@ void TestFileOperations::openFilesWithoutAProgram()
 
     form->openFile->trigger();
     QCOMPARE(desktop->opened, (QStringList{"file " + docs + "a.txt", "file " + docs + "c.txt"}));
-    QStringList expected{::tr(QStringLiteral("msg013"))};
+    // The member learns which of the files did not open.
+    QStringList expected{trFmt(QStringLiteral("msg013"), {docs + QStringLiteral("b.txt")})};
     if (lockOnLaunch)
         expected.append(trFmt(QStringLiteral("msg071"), {QStringLiteral("\na.txt\nc.txt")}));
     QCOMPARE(dialogs->messages(), expected);
+    QVERIFY(dialogs->messages().constFirst().contains(docs + QStringLiteral("b.txt")));
     // No lock is claimed for the file that did not open.
     const QList<RecordedRequest> locks = api->requests(QStringLiteral("addRemoveFileLocks"));
     QCOMPARE(locks.size(), lockOnLaunch ? 2 : 0);

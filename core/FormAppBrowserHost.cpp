@@ -1,0 +1,26 @@
+#include "core/FormAppBrowserHost.h"
+
+#include "core/LocalHttpServer.h"
+#include "core/TForm1.h"
+
+QString FormAppBrowserHost::browserPathSetting() const
+{
+    return form_.settings().browserPath;
+}
+
+HandoffFile FormAppBrowserHost::registerHandoff(const QString& url)
+{
+    return form_.localServerRunning() ? form_.IdHTTPServer1->registerHandoffFile(url) : HandoffFile();
+}
+
+void FormAppBrowserHost::endProgram()
+{
+    form_.close();
+}
+
+void FormAppBrowserHost::bringToFront()
+{
+    form_.show();
+    form_.raise();
+    form_.activateWindow();
+}
