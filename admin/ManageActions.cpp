@@ -5,6 +5,7 @@
 #include "admin/FormAdminContext.h"
 #include "admin/FormReportsContext.h"
 #include "admin/ManagePage.h"
+#include "core/MainActions.h"
 
 #include <QAction>
 #include <QTabWidget>
@@ -20,8 +21,8 @@ void TForm1::makeManagePage()
 
 void TForm1::wireManagePage()
 {
-    managePage_->setUnsetMan->setDefaultAction(setunsetmanager);
-    bindAction(setunsetmanager, [this] { managePage_->setunsetmanagerExecute(); });
+    managePage_->setUnsetMan->setDefaultAction(actions_->setunsetmanager);
+    actions_->bind(actions_->setunsetmanager, [this] { managePage_->setunsetmanagerExecute(); });
 }
 
 AdminContext& TForm1::adminContext()

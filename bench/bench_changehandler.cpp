@@ -26,6 +26,7 @@
 #include "git/RepoFileCache.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
+#include "workfolder/WorkPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -364,7 +365,7 @@ int click(int argc, char** argv)
     });
     // A click on the tab of the page not shown.
     const auto nextClick = [&] {
-        const int target = pages->currentWidget() == &form.logPage() ? pages->indexOf(form.tsData) : pages->indexOf(&form.logPage());
+        const int target = pages->currentWidget() == &form.logPage() ? pages->indexOf(&form.workPage()) : pages->indexOf(&form.logPage());
         queuedNs = -1;
         changedNs = -1;
         return clickOn(pages->tabBar(), pages->tabBar()->tabRect(target).center());

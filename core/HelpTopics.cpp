@@ -7,6 +7,7 @@
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
 #include "core/InfoPage.h"
+#include "core/MainActions.h"
 #include "core/StayOnTop.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
@@ -17,6 +18,7 @@
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
 #include "tools/WindowHelp.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,7 +146,7 @@ void TForm1::AppHint(QObject* control, const QString& hint)
 void TForm1::helpTopicFromActionHint()
 {
     QList<ActionHint> hints;
-    for (const QAction* action : std::as_const(ActionList1))
+    for (const QAction* action : std::as_const(actions_->ActionList1))
         hints.append({action->objectName(), action->statusTip()});
     if (const std::optional<QString> action = actionForHint(StatusBar1->currentMessage(), hints))
         session_.helpTopic = *action;
@@ -200,7 +202,7 @@ void TForm1::PageControl1Change()
     managePage_->gitlabApiToken1->setEchoMode(QLineEdit::Password);
     if (page == infoPage_)
         infoPage_->loadStartPage(settings_.infoHtml);
-    FileDateTime->setVisible(page == tsData);
+    FileDateTime->setVisible(page == workPage_);
 }
 
 void TForm1::StatusBar1DblClick()

@@ -7,6 +7,7 @@
 #include "core/ContextHelp.h"
 #include "core/EventHooks.h"
 #include "core/InfoPage.h"
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
@@ -41,6 +42,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("Form1"));
     resize(1000, 700);
     events_ = new EventHooks(this);
+    actions_ = std::make_unique<MainActions>(this);
 
     // Each area builds its own components: the window's frame here, the pages in their folders.
     auto* central = new QWidget(this);
@@ -51,15 +53,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     column->addLayout(buildTopRow(central));
     PageControl1 = makeNamed<QTabWidget>("PageControl1", central);
     column->addWidget(PageControl1, 1);
-    buildWorkPage(PageControl1);
+    makeWorkPage();
     makeManagePage();
     makeLogPage();
     infoPage_ = new InfoPage(*events_, [this](const QString& line) { logLine(line); });
     PageControl1->addTab(infoPage_, QStringLiteral("Info"));
     buildBottomBar(central, buildToolButtons(), this);
     column->addWidget(Panel1);
-    buildActions(this);
-    buildMenus(this);
     buildTimers(this);
 
     // Each area connects its own handlers; actions left without one are hidden at start.
@@ -67,11 +67,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireLocalServer();
     wireWorkPage();
     wireGitActions();
-    wireLocksAndEngagements();
-    wireFileOperations();
     wireManagePage();
-    wireFileNotes();
-    wireCopyPasteRename();
     wireTools();
     wireReports();
     wireHelpTopics();
@@ -89,15 +85,9 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::bindAction(QAction* action, std::function<void()> handler)
-{
-    boundActions_.append(action);
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { guarded(handler); });
-}
-
 void TForm1::bindAction(QAction* action, void (TForm1::*handler)())
 {
-    bindAction(action, [this, handler] { (this->*handler)(); });
+    actions_->bind(action, [this, handler] { (this->*handler)(); });
 }
 
 void TForm1::onTopChange()

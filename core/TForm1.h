@@ -7,7 +7,6 @@
 #include "git/RepoModel.h"
 #include "tools/ToolsUi.h"
 #include "watcher/DirectoryWatcherAPI.h"
-#include "workfolder/WorkPageUi.h"
 
 #include <QEvent>
 #include <QHash>
@@ -35,6 +34,7 @@ class HelpViewerHost;
 class InfoPage;
 class LauncherHost;
 class LogPage;
+class MainActions;
 class ManagePage;
 class OrgCodeHost;
 class QActionGroup;
@@ -44,6 +44,7 @@ class QProcess;
 class SearchHost;
 class TForm6;
 class WorkContext;
+class WorkPage;
 enum class BatchEnd;
 struct BatchRun;
 namespace platform {
@@ -56,7 +57,6 @@ class HotKeys;
 // logic class does the work; the logic reaches the window through the area's context.
 class TForm1 : public QMainWindow,
                public MainWindowUi,
-               public WorkPageUi,
                public ToolsUi {
     Q_OBJECT
 public:
@@ -97,7 +97,10 @@ public:
     bool closing = false;
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
     [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
+    // The actions of the window, which the Work page's menus offer.
+    [[nodiscard]] MainActions& actions() const { return *actions_; }
     // The pages, each a class of its own that owns its components.
+    [[nodiscard]] WorkPage& workPage() const { return *workPage_; }
     [[nodiscard]] ManagePage& managePage() const { return *managePage_; }
     [[nodiscard]] LogPage& logPage() const { return *logPage_; }
     [[nodiscard]] InfoPage& infoPage() const { return *infoPage_; }
@@ -223,97 +226,23 @@ public:
     // The main window was resized: the side windows take its height and keep their place.
     void FormResize();
 
-    // ---- the Work page (workfolder/WorkPage.cpp) ---------------------------------------------------
+    // ---- the Work page (workfolder/WorkActions.cpp) ------------------------------------------------
     [[nodiscard]] WorkContext& workContext();
     [[nodiscard]] FileContext& fileContext();
-    // The folder selected in the tree, ending with "/"; empty when none is.
-    [[nodiscard]] QString treeFolder() const;
-    // The folder the list shows, ending with "/".
-    [[nodiscard]] QString listFolder() const;
-    // The names of the files selected in the list, in list order.
-    [[nodiscard]] QStringList selectedFileNames() const;
-    // The file the member points at: the current row when selected, else the first selected one.
-    [[nodiscard]] QString selectedItem() const;
-    // Selects a folder in the tree (the nearest existing folder above it when it is gone) through
-    // the tree's change handlers; true when the folder itself was selected.
-    bool selectTreeFolder(const QString& folder);
-    // Shows the sub-folders of the folder selected in the tree, read from the disk.
-    void expandTreeSelection();
-    // Shows `folder` in the list; the folder already shown is read again, keeping the selection.
-    void setListRoot(const QString& folder);
-    void gotoWatchExecute();
-    void refreshTreeAndList();
-    // Before the tree or the list changes: during a burst of file events it is drawn again when the
-    // burst's drawing is let go.
-    void holdDrawingOf(QWidget* view);
-    // The row of one file of the folder the list shows follows the file; nothing else is read.
-    void updateListedFile(const QString& fileName);
-    // The current-folder label: the folder, marked with "*" when its repository is modified.
-    void setCurrentFolderCaption(const QString& folder);
-    void reloadFileListAt(const QString& folder);
-    void onAppActivate();
-    void ShellTreeView1Changing(const QString& leaving);
-    void ShellTreeView1Change(const QString& folder);
-    void ShellTreeView1Click();
-    bool ShellTreeView1KeyDown(QKeyEvent* event);
-    void FileViewTimerTimer();
-    void Timer1Timer();
-    void ShellListView1Change();
-    void ShellListView1Click();
-    void ShellListView1SelectItem();
-    void ShellListView1ColumnClick(int column);
-    void ShellListView1DblClick();
-    bool ShellListView1KeyDown(QKeyEvent* event);
-    void FoldersMenuPopup();
-    void FilesMenuPopup();
-    void dataFolderBtnClick();
-    void dataFolderBtnMouseUp(QMouseEvent* event);
-    void currFolderClick();
-    void loadUserNotes();
-
-    // ---- the watcher, engagements and locks (workfolder/ChangeHandler.cpp, ...) --------------------
+    // The directory watcher on the data folder: started at start-up and after every batch, stopped
+    // before every batch and when the window goes.
     void startDirectoryWatcher();
     void stopDirectoryWatcher();
-    // One event of the directory watcher, on the main thread, one at a time.
-    void OnDirectoryChange(const QString& path, TDirectoryEventType type);
     // Offers a pull of a repository not pulled in this run; true when the caller may go on. After
-    // "Yes" it returns once the pull that started has finished.
+    // "Yes" it returns once the pull that started has finished (workfolder/Engagements.cpp).
     [[nodiscard]] bool askPullIfNotPulled(const QString& repoName);
     // The same with the pull given: `pull` either starts a batch or starts nothing.
     [[nodiscard]] bool askPullIfNotPulledWith(const QString& repoName, const std::function<void()>& pull);
     // Waits, without user input, until the running batch's completion was handled.
     void waitForBatchEnd();
-    void putFileLockExecute();
-    void removeFileLockExecute();
-    void userPutsFolderLockExecute();
-    void remFolderLockByUserExecute();
-
-    // ---- the file commands (workfolder/FileOperations.cpp) ------------------------------------------
-    void createFolderExecute();
-    void newFileExecute();
-    void openFileExecute();
-    void openWithExecute();
-    void actDeleteFileExecute();
-    void actGotoShellExecute();
-    void openInExplorerExecute();
-    void actOpenTemplatesExecute();
-    // After a file command that began in `folder`: the tree gets the focus and selects that folder
-    // again, and the tree and the list are read again.
-    void refreshAfterFileCommand(const QString& folder);
 
     // ---- the Manage page (admin/ManageActions.cpp) ---------------------------------------------------
     [[nodiscard]] AdminContext& adminContext();
-
-    // ---- notes on files (workfolder/Notes.cpp) ---------------------------------------------------------
-    void savefileNotesExecute();
-    void reloadNotesActExecute();
-    void doAutoLoadNotesExecute();
-
-    // ---- copy, paste and rename (workfolder/CopyPaste.cpp) ---------------------------------------------
-    void cpyFileExecute();
-    void pasteFileExecute();
-    void renameFileActExecute();
-    void renDirExecute();
 
 signals:
     // The close was granted: the program ends.
@@ -340,28 +269,23 @@ private:
     void wireSessionHandlers();
     void wireLocalServer();
     void wireWorkPage();
-    void wireFolderTree();
-    void wireFileList();
     void wireGitActions();
+    void makeWorkPage();
     void makeManagePage();
     void makeLogPage();
-    void wireLocksAndEngagements();
-    void wireFileOperations();
     void wireManagePage();
-    void wireFileNotes();
-    void wireCopyPasteRename();
     void wireReports();
     void wireTools();
     void wireHelpTopics();
     void installAppActivateHandler();
     // Hands an action's trigger to a handler inside the exception guard; actions without a handler
     // are hidden from the menus.
-    void bindAction(QAction* action, std::function<void()> handler);
     void bindAction(QAction* action, void (TForm1::*handler)());
 
-    QList<QAction*> boundActions_;
     QStringList heldLogLines_;
     EventHooks* events_ = nullptr;
+    std::unique_ptr<MainActions> actions_;
+    WorkPage* workPage_ = nullptr;
     ManagePage* managePage_ = nullptr;
     LogPage* logPage_ = nullptr;
     InfoPage* infoPage_ = nullptr;

@@ -10,6 +10,7 @@
 #include "core/Dialogs.h"
 #include "core/EarlierWork.h"
 #include "core/InfoPage.h"
+#include "core/MainActions.h"
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
 #include "core/MainThreadGate.h"
@@ -27,6 +28,7 @@
 #include "tools/TcaptureFrm.h"
 #include "git/LogPage.h"
 #include "tools/ThtmlViewHelper.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,12 +162,7 @@ struct TForm1::StartupPhases {
         SettingsValues& settings = form.settings_;
         settings.systemApiUrl = withFinalSlash(settings.systemApiUrl);
         settings.workFolderRoot = platform::withTrailingSlash(expandWorkFolder(settings.workFolderRoot));
-        form.selectTreeFolder(settings.workFolderRoot);
-        form.expandTreeSelection();
-        form.setListRoot(settings.workFolderRoot);
-        form.currFolder->setText(form.treeFolder());
-        form.typeAheadText.clear();
-        form.Timer1->stop();
+        form.workPage_->openDataFolder();
     }
 
     // Until a login only the Info page shows, without tabs, and the Work page's controls are hidden.
@@ -175,7 +172,7 @@ struct TForm1::StartupPhases {
         // its tab and the tab bar goes instead.
         const QSignalBlocker blocker(form.PageControl1);
         form.PageControl1->setCurrentWidget(form.infoPage_);
-        for (QWidget* page : {form.tsData, static_cast<QWidget*>(form.managePage_), static_cast<QWidget*>(form.logPage_)})
+        for (QWidget* page : {static_cast<QWidget*>(form.workPage_), static_cast<QWidget*>(form.managePage_), static_cast<QWidget*>(form.logPage_)})
             form.PageControl1->setTabVisible(form.PageControl1->indexOf(page), false);
         form.PageControl1->tabBar()->hide();
         for (QWidget* control : std::initializer_list<QWidget*>{form.currFolder, form.dataFolderBtn, form.search})
@@ -187,11 +184,11 @@ struct TForm1::StartupPhases {
         Session& session = form.session_;
         session.modifiedRepos.clear();
         session.clearedLog.clear();
-        form.doAutoLoadNotes->setChecked(form.settings_.autoReadNotes);
+        form.actions_->doAutoLoadNotes->setChecked(form.settings_.autoReadNotes);
         session.folderHistory.fill(QString());
         session.folderHistoryIndex = 0;
         session.folderHistoryCount = 0;
-        form.skipHistoryPush = true;
+        form.workPage_->skipHistoryPush = true;
     }
 
     void startWatching()
@@ -207,11 +204,8 @@ struct TForm1::StartupPhases {
     {
         form.session_.helpTopic = QStringLiteral("start");
         sendUsageEvent(QStringLiteral("STARTED"), QStringLiteral("DOROREVU_DAVUVE"));
-        form.translateMenuCaptions();
-        // Commands whose work is not part of this build stay out of the menus rather than do nothing.
-        for (QAction* action : std::as_const(form.ActionList1))
-            if (!form.boundActions_.contains(action))
-                action->setVisible(false);
+        form.actions_->translateMenuCaptions();
+        form.actions_->hideUnbound();
     }
 
 private:
@@ -272,7 +266,7 @@ void TForm1::showPageTabs()
 {
     const QSignalBlocker blocker(PageControl1);
     QWidget* current = PageControl1->currentWidget();
-    for (QWidget* page : {tsData, static_cast<QWidget*>(managePage_), static_cast<QWidget*>(logPage_), static_cast<QWidget*>(infoPage_)})
+    for (QWidget* page : {static_cast<QWidget*>(workPage_), static_cast<QWidget*>(managePage_), static_cast<QWidget*>(logPage_), static_cast<QWidget*>(infoPage_)})
         PageControl1->setTabVisible(PageControl1->indexOf(page), true);
     PageControl1->setCurrentWidget(current);
     PageControl1->tabBar()->show();
@@ -330,7 +324,7 @@ struct TForm1::ShutdownPhases {
     void stopTimedWork()
     {
         setShutdownReportSink([this](const QString& text) { form.logLine(text); });
-        for (QTimer* timer : {form.Timer1, form.helpTimer, form.FileViewTimer, form.PushTimer})
+        for (QTimer* timer : {form.workPage_->Timer1, form.helpTimer, form.workPage_->FileViewTimer, form.PushTimer})
             if (timer)
                 timer->stop();
         form.stopBatchRun();

@@ -3,6 +3,7 @@
 #include "git/LogPage.h"
 #include "git/TForm2.h"
 #include "workfolder/EngagementChecks.h"
+#include "workfolder/WorkPage.h"
 
 #include <QCoreApplication>
 #include <QTabWidget>
@@ -25,7 +26,7 @@ void FormGitContext::rememberOrgName(const QString& code)
 
 void FormGitContext::setCurrentFolderCaption(const QString& folder)
 {
-    form_.setCurrentFolderCaption(folder);
+    form_.workPage().setCurrentFolderCaption(folder);
 }
 
 QString FormGitContext::selectedFolder() const
@@ -35,23 +36,23 @@ QString FormGitContext::selectedFolder() const
 
 void FormGitContext::selectTreeFolder(const QString& folder)
 {
-    form_.selectTreeFolder(folder);
+    form_.workPage().selectTreeFolder(folder);
 }
 
 void FormGitContext::refreshTreeAndList()
 {
-    form_.refreshTreeAndList();
+    form_.workPage().refreshTreeAndList();
 }
 
 void FormGitContext::gotoWatch()
 {
-    form_.gotoWatchExecute();
+    form_.workPage().gotoWatchExecute();
 }
 
 void FormGitContext::reselectTreeFolder()
 {
-    form_.ShellTreeView1->repaint();
-    form_.onAppActivate();
+    form_.workPage().ShellTreeView1->repaint();
+    form_.workPage().onAppActivate();
 }
 
 void FormGitContext::rootTreeAtDrive()
@@ -92,17 +93,17 @@ void FormGitContext::pushShortly(const QString& title, const QString& descriptio
 
 QString FormGitContext::listFolder() const
 {
-    return form_.listFolder();
+    return form_.workPage().listFolder();
 }
 
 QStringList FormGitContext::selectedFileNames() const
 {
-    return form_.selectedFileNames();
+    return form_.workPage().selectedFileNames();
 }
 
 QString FormGitContext::selectedItem() const
 {
-    return form_.selectedItem();
+    return form_.workPage().selectedItem();
 }
 
 void FormGitContext::showLogPage()

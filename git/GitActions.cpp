@@ -4,6 +4,7 @@
 #include "core/TForm1.h"
 
 #include "core/AppException.h"
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TimerIntervals.h"
 #include "git/BatchCompletion.h"
@@ -15,6 +16,7 @@
 #include "git/RepoCommands.h"
 #include "git/RevertCommands.h"
 #include "platform/Paths.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,8 +30,9 @@ void TForm1::wireGitActions()
     // The commands that start Git scripts are off while one runs.
     gitActionGroup_ = new QActionGroup(this);
     gitActionGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
-    for (QAction* action : {gitaddSend, GitPull, CloneInto, GitAdd, GitCommit, GitPush, gitExtra1, gitExtra2,
-                            gitExtra3, revertFiles})
+    const MainActions& a = *actions_;
+    for (QAction* action : {a.gitaddSend, a.GitPull, a.CloneInto, a.GitAdd, a.GitCommit, a.GitPush, a.gitExtra1,
+                            a.gitExtra2, a.gitExtra3, a.revertFiles})
         gitActionGroup_->addAction(action);
     connect(batchRunner_, &BatchRunner::starting, this, [this](const BatchRun& run) {
         gitActionGroup_->setEnabled(false);
@@ -40,22 +43,22 @@ void TForm1::wireGitActions()
     connect(batchRunner_, &BatchRunner::ended, this, [this](const BatchRun& run, bool handled) {
         gitActionGroup_->setEnabled(true);
         // An end that failed half-way must not leave the directory watcher stopped.
-        if (!handled && watcherStopped)
+        if (!handled && workPage_->watcherStopped)
             guarded([this] { startDirectoryWatcher(); });
         emit batchFinished(run.script);
     });
 
-    bindAction(gitaddSend, &TForm1::gitaddSendExecute);
-    bindAction(GitPull, &TForm1::GitPullExecute);
-    bindAction(CloneInto, &TForm1::CloneIntoExecute);
-    bindAction(GitAdd, &TForm1::GitAddExecute);
-    bindAction(GitCommit, &TForm1::GitCommitExecute);
-    bindAction(GitPush, &TForm1::GitPushExecute);
-    bindAction(revertFiles, &TForm1::revertFilesExecute);
-    bindAction(gitExtra1, &TForm1::gitExtra1Execute);
-    bindAction(gitExtra2, &TForm1::gitExtra2Execute);
-    bindAction(gitExtra3, &TForm1::gitExtra3Execute);
-    bindAction(gitCommitHistory, &TForm1::gitCommitHistoryExecute);
+    bindAction(actions_->gitaddSend, &TForm1::gitaddSendExecute);
+    bindAction(actions_->GitPull, &TForm1::GitPullExecute);
+    bindAction(actions_->CloneInto, &TForm1::CloneIntoExecute);
+    bindAction(actions_->GitAdd, &TForm1::GitAddExecute);
+    bindAction(actions_->GitCommit, &TForm1::GitCommitExecute);
+    bindAction(actions_->GitPush, &TForm1::GitPushExecute);
+    bindAction(actions_->revertFiles, &TForm1::revertFilesExecute);
+    bindAction(actions_->gitExtra1, &TForm1::gitExtra1Execute);
+    bindAction(actions_->gitExtra2, &TForm1::gitExtra2Execute);
+    bindAction(actions_->gitExtra3, &TForm1::gitExtra3Execute);
+    bindAction(actions_->gitCommitHistory, &TForm1::gitCommitHistoryExecute);
 }
 
 GitContext& TForm1::gitContext()
@@ -123,14 +126,14 @@ void TForm1::stopBatchRun()
 
 QString TForm1::selectedFolder() const
 {
-    return platform::withTrailingSlash(treeFolder());
+    return platform::withTrailingSlash(workPage_->treeFolder());
 }
 
 void TForm1::rootTreeAtDrive()
 {
     // The tree here always shows the whole file system from "/": re-rooting it at the selected
     // folder's drive comes down to selecting that folder again.
-    selectTreeFolder(selectedFolder());
+    workPage_->selectTreeFolder(selectedFolder());
 }
 
 void TForm1::doPushImmediately()

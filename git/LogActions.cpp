@@ -5,6 +5,7 @@
 #include "git/FormGitContext.h"
 #include "git/LogPage.h"
 #include "workfolder/PaintPacer.h"
+#include "workfolder/WorkPage.h"
 
 #include <QTabWidget>
 
@@ -17,7 +18,7 @@ void TForm1::makeLogPage()
 
 void TForm1::logLine(const QString& line)
 {
-    if (eventPaints && eventPaints->holding()) {
+    if (workPage_ && workPage_->eventPaints && workPage_->eventPaints->holding()) {
         heldLogLines_.append(line);
         return;
     }

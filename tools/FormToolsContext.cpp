@@ -1,6 +1,7 @@
 #include "tools/FormToolsContext.h"
 
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkPage.h"
 
 #include <QItemSelectionModel>
 #include <QStatusBar>
@@ -14,7 +15,7 @@ void FormToolsContext::setStatusText(const QString& text)
 
 QString FormToolsContext::treeFolder() const
 {
-    return form_.treeFolder();
+    return form_.workPage().treeFolder();
 }
 
 QString FormToolsContext::pathBelowRepo(const QString& path)
@@ -24,24 +25,26 @@ QString FormToolsContext::pathBelowRepo(const QString& path)
 
 void FormToolsContext::showWorkFolder(const QString& folder)
 {
-    form_.setListRoot(folder);
-    form_.ShellListView1->setFocus();
+    WorkPage& page = form_.workPage();
+    page.setListRoot(folder);
+    page.ShellListView1->setFocus();
     // The tree's own change handling follows, as when the member selects the folder.
-    form_.selectTreeFolder(folder);
-    form_.ShellTreeView1->setFocus();
-    form_.PageControl1->setCurrentWidget(form_.tsData);
+    page.selectTreeFolder(folder);
+    page.ShellTreeView1->setFocus();
+    form_.PageControl1->setCurrentWidget(&page);
 }
 
 bool FormToolsContext::selectListFile(const QString& name)
 {
-    const FileListModel& files = *form_.fileListModel;
+    WorkPage& page = form_.workPage();
+    const FileListModel& files = *page.fileListModel;
     for (int row = 0; row < files.rowCount(); ++row) {
         if (files.fileName(row).compare(name, Qt::CaseInsensitive) != 0)
             continue;
         const QModelIndex index = files.index(row, FileListModel::NameColumn);
-        form_.ShellListView1->selectionModel()->setCurrentIndex(
+        page.ShellListView1->selectionModel()->setCurrentIndex(
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        form_.ShellListView1->scrollTo(index, QAbstractItemView::EnsureVisible);
+        page.ShellListView1->scrollTo(index, QAbstractItemView::EnsureVisible);
         return true;
     }
     return false;

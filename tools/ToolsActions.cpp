@@ -5,6 +5,7 @@
 #include "core/TForm1.h"
 
 #include "core/AppException.h"
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "tools/ClipboardListener.h"
 #include "tools/FormToolsContext.h"
@@ -32,8 +33,8 @@ QList<std::pair<SideWindow, DockedWindow*>> sideWindows()
 void TForm1::wireTools()
 {
     toolsContext_ = std::make_unique<FormToolsContext>(*this);
-    bindAction(capShow, &TForm1::capShowExecute);
-    bindAction(shortcutLauncher, &TForm1::shortcutLauncherExecute);
+    bindAction(actions_->capShow, &TForm1::capShowExecute);
+    bindAction(actions_->shortcutLauncher, &TForm1::shortcutLauncherExecute);
     connect(search, &QPushButton::clicked, this, [this] { guarded([this] { searchClick(); }); });
     onEvent(this, QEvent::Move, [this](QEvent*) {
         FormChangeBounds();

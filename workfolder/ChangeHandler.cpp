@@ -1,17 +1,15 @@
 // The directory watcher on the data folder: started at start-up and after every batch, stopped
 // before every batch and when the window goes. Its events reach OnDirectoryChange on the main
 // thread through the watcher inbox.
-#include "core/TForm1.h"
+#include "workfolder/WorkPage.h"
 
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
+#include "workfolder/FileContext.h"
 #include "workfolder/FileEventHandler.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/FormWorkContext.h"
 #include "workfolder/PaintPacer.h"
 #include "workfolder/WatcherInbox.h"
-
-#include <QTreeView>
 
 namespace {
 
@@ -32,7 +30,7 @@ QString unwatchedFoldersLine(const QString& firstFolder, int count)
 
 } // namespace
 
-void TForm1::startDirectoryWatcher()
+void WorkPage::startDirectoryWatcher()
 {
     watcherStopped = false;
     directoryWatcher.reset();
@@ -40,22 +38,22 @@ void TForm1::startDirectoryWatcher()
         watcherInbox = new WatcherInbox(
             [this](const WatcherInbox::Item& item) {
                 if (item.kind == WatcherInbox::Item::Kind::Overflow)
-                    logLine(QStringLiteral("Directory watcher: too many changes at once below ") + item.path
-                            + QStringLiteral(", so the folder was read again; the files added, removed or changed "
-                                             "meanwhile are reported, each once."));
+                    context_.log(QStringLiteral("Directory watcher: too many changes at once below ") + item.path
+                                 + QStringLiteral(", so the folder was read again; the files added, removed or "
+                                                  "changed meanwhile are reported, each once."));
                 else if (item.kind == WatcherInbox::Item::Kind::Unwatched)
-                    logLine(unwatchedFoldersLine(item.path, item.count));
+                    context_.log(unwatchedFoldersLine(item.path, item.count));
                 else
                     OnDirectoryChange(item.path, item.type);
             },
             this);
-        watcherInbox->setFailureReport([this](const QString& line) { logLine(line); });
+        watcherInbox->setFailureReport([this](const QString& line) { context_.log(line); });
     }
     const quint64 generation = watcherInbox->open();
     // Git's own folders are left out: nothing in them is ever reported, and they hold most of the
     // folders of a repository.
     directoryWatcher = newDirectoryWatcherBuilder()
-                           ->WatchDirectory(settings_.workFolderRoot)
+                           ->WatchDirectory(context_.settings().workFolderRoot)
                            .Recursively(true)
                            .SkipFoldersNamed({QStringLiteral(".git")})
                            .OnChangeTrigger(watcherInbox->eventCallback(generation))
@@ -65,7 +63,7 @@ void TForm1::startDirectoryWatcher()
     directoryWatcher->Start();
 }
 
-void TForm1::stopDirectoryWatcher()
+void WorkPage::stopDirectoryWatcher(bool closing)
 {
     watcherStopped = true;
     if (watcherInbox)
@@ -77,14 +75,15 @@ void TForm1::stopDirectoryWatcher()
         (void)waitUntilWatcherThreadsEnd(watcherThreadsGrace);
 }
 
-void TForm1::OnDirectoryChange(const QString& path, TDirectoryEventType type)
+void WorkPage::OnDirectoryChange(const QString& path, TDirectoryEventType type)
 {
     if (!eventPaints)
         eventPaints = new PaintPacer(eventPaintIntervalMs, this, [this] {
             if (fileListModel)
                 fileListModel->applyQueuedUpdates();
-            flushHeldLog();
+            if (frame_.flushLog)
+                frame_.flushLog();
         });
     eventPaints->beforeChange();
-    FileEventHandler(*workContext_).handle(path, type);
+    FileEventHandler(context_).handle(path, type);
 }

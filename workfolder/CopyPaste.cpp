@@ -1,18 +1,18 @@
 // Copying, pasting and renaming files, and renaming folders, from the Work page's menus.
-#include "core/TForm1.h"
+#include "workfolder/WorkPage.h"
 
+#include "core/MainActions.h"
 #include "workfolder/CopyPasteRename.h"
-#include "workfolder/FormWorkContext.h"
 
-void TForm1::wireCopyPasteRename()
+void WorkPage::bindCopyPasteRename()
 {
-    bindAction(cpyFile, &TForm1::cpyFileExecute);
-    bindAction(pasteFile, &TForm1::pasteFileExecute);
-    bindAction(renameFileAct, &TForm1::renameFileActExecute);
-    bindAction(renDir, &TForm1::renDirExecute);
+    actions_.bind(actions_.cpyFile, [this] { cpyFileExecute(); });
+    actions_.bind(actions_.pasteFile, [this] { pasteFileExecute(); });
+    actions_.bind(actions_.renameFileAct, [this] { renameFileActExecute(); });
+    actions_.bind(actions_.renDir, [this] { renDirExecute(); });
 }
 
-void TForm1::cpyFileExecute() { CopyPasteRename(*workContext_).copyFiles(); }
-void TForm1::pasteFileExecute() { CopyPasteRename(*workContext_).pasteFiles(); }
-void TForm1::renameFileActExecute() { CopyPasteRename(*workContext_).renameFile(); }
-void TForm1::renDirExecute() { CopyPasteRename(*workContext_).renameFolder(); }
+void WorkPage::cpyFileExecute() { CopyPasteRename(context_).copyFiles(); }
+void WorkPage::pasteFileExecute() { CopyPasteRename(context_).pasteFiles(); }
+void WorkPage::renameFileActExecute() { CopyPasteRename(context_).renameFile(); }
+void WorkPage::renDirExecute() { CopyPasteRename(context_).renameFolder(); }

@@ -1,33 +1,34 @@
 // Locks on files and whole repositories, from the menus of the file list and the folder tree.
-#include "core/TForm1.h"
+#include "workfolder/WorkPage.h"
 
-#include "workfolder/FormWorkContext.h"
+#include "core/MainActions.h"
+#include "workfolder/FileContext.h"
 #include "workfolder/LockCommands.h"
 
-void TForm1::wireLocksAndEngagements()
+void WorkPage::bindLocks()
 {
-    bindAction(putFileLock, &TForm1::putFileLockExecute);
-    bindAction(removeFileLock, &TForm1::removeFileLockExecute);
-    bindAction(userPutsFolderLock, &TForm1::userPutsFolderLockExecute);
-    bindAction(remFolderLockByUser, &TForm1::remFolderLockByUserExecute);
+    actions_.bind(actions_.putFileLock, [this] { putFileLockExecute(); });
+    actions_.bind(actions_.removeFileLock, [this] { removeFileLockExecute(); });
+    actions_.bind(actions_.userPutsFolderLock, [this] { userPutsFolderLockExecute(); });
+    actions_.bind(actions_.remFolderLockByUser, [this] { remFolderLockByUserExecute(); });
 }
 
-void TForm1::putFileLockExecute()
+void WorkPage::putFileLockExecute()
 {
-    LockCommands(*workContext_).lockSelectedFiles(false);
+    LockCommands(context_).lockSelectedFiles(false);
 }
 
-void TForm1::removeFileLockExecute()
+void WorkPage::removeFileLockExecute()
 {
-    LockCommands(*workContext_).lockSelectedFiles(true);
+    LockCommands(context_).lockSelectedFiles(true);
 }
 
-void TForm1::userPutsFolderLockExecute()
+void WorkPage::userPutsFolderLockExecute()
 {
-    LockCommands(*workContext_).lockSelectedRepository(false);
+    LockCommands(context_).lockSelectedRepository(false);
 }
 
-void TForm1::remFolderLockByUserExecute()
+void WorkPage::remFolderLockByUserExecute()
 {
-    LockCommands(*workContext_).lockSelectedRepository(true);
+    LockCommands(context_).lockSelectedRepository(true);
 }

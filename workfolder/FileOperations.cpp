@@ -1,34 +1,34 @@
 // The file commands of the Work page's menus. The handlers are one line each: the commands live in
-// FileCommands, which reaches the window through its Work page's context.
-#include "core/TForm1.h"
+// FileCommands, which reaches the page through the file context.
+#include "workfolder/WorkPage.h"
 
+#include "core/MainActions.h"
 #include "workfolder/FileCommands.h"
-#include "workfolder/FormWorkContext.h"
 
 #include <QTreeView>
 
-void TForm1::wireFileOperations()
+void WorkPage::bindFileOperations()
 {
-    bindAction(createFolder, &TForm1::createFolderExecute);
-    bindAction(newFile, &TForm1::newFileExecute);
-    bindAction(openFile, &TForm1::openFileExecute);
-    bindAction(openWith, &TForm1::openWithExecute);
-    bindAction(actDeleteFile, &TForm1::actDeleteFileExecute);
-    bindAction(actGotoShell, &TForm1::actGotoShellExecute);
-    bindAction(openInExplorer, &TForm1::openInExplorerExecute);
-    bindAction(actOpenTemplates, &TForm1::actOpenTemplatesExecute);
+    actions_.bind(actions_.createFolder, [this] { createFolderExecute(); });
+    actions_.bind(actions_.newFile, [this] { newFileExecute(); });
+    actions_.bind(actions_.openFile, [this] { openFileExecute(); });
+    actions_.bind(actions_.openWith, [this] { openWithExecute(); });
+    actions_.bind(actions_.actDeleteFile, [this] { actDeleteFileExecute(); });
+    actions_.bind(actions_.actGotoShell, [this] { actGotoShellExecute(); });
+    actions_.bind(actions_.openInExplorer, [this] { openInExplorerExecute(); });
+    actions_.bind(actions_.actOpenTemplates, [this] { actOpenTemplatesExecute(); });
 }
 
-void TForm1::createFolderExecute() { FileCommands(*workContext_).createFolder(); }
-void TForm1::newFileExecute() { FileCommands(*workContext_).newFile(); }
-void TForm1::openFileExecute() { FileCommands(*workContext_).openFiles(); }
-void TForm1::openWithExecute() { FileCommands(*workContext_).openWith(); }
-void TForm1::actDeleteFileExecute() { FileCommands(*workContext_).deleteFiles(); }
-void TForm1::actGotoShellExecute() { FileCommands(*workContext_).gotoShell(); }
-void TForm1::openInExplorerExecute() { FileCommands(*workContext_).openInExplorer(); }
-void TForm1::actOpenTemplatesExecute() { FileCommands(*workContext_).openTemplates(); }
+void WorkPage::createFolderExecute() { FileCommands(context_).createFolder(); }
+void WorkPage::newFileExecute() { FileCommands(context_).newFile(); }
+void WorkPage::openFileExecute() { FileCommands(context_).openFiles(); }
+void WorkPage::openWithExecute() { FileCommands(context_).openWith(); }
+void WorkPage::actDeleteFileExecute() { FileCommands(context_).deleteFiles(); }
+void WorkPage::actGotoShellExecute() { FileCommands(context_).gotoShell(); }
+void WorkPage::openInExplorerExecute() { FileCommands(context_).openInExplorer(); }
+void WorkPage::actOpenTemplatesExecute() { FileCommands(context_).openTemplates(); }
 
-void TForm1::refreshAfterFileCommand(const QString& folder)
+void WorkPage::refreshAfterFileCommand(const QString& folder)
 {
     ShellTreeView1->setFocus();
     if (!folder.isEmpty())

@@ -2,10 +2,11 @@
 
 #include "core/Dialogs.h"
 #include "core/ServiceClient.h"
+#include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "git/RepoEvents.h"
-
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -41,7 +42,7 @@ void FormWorkContext::addModifiedRepo(const QString& folder)
 
 void FormWorkContext::setCurrentFolderCaption(const QString& folder)
 {
-    form_.setCurrentFolderCaption(folder);
+    form_.workPage().setCurrentFolderCaption(folder);
 }
 
 void FormWorkContext::setCurrentFolderText(const QString& text)
@@ -56,47 +57,47 @@ void FormWorkContext::appendRepoEvent(const QString& repoName, const QString& li
 
 void FormWorkContext::selectTreeFolder(const QString& folder)
 {
-    form_.selectTreeFolder(folder);
+    form_.workPage().selectTreeFolder(folder);
 }
 
 QString FormWorkContext::treeFolder() const
 {
-    return form_.treeFolder();
+    return form_.workPage().treeFolder();
 }
 
 void FormWorkContext::setListRoot(const QString& folder)
 {
-    form_.setListRoot(folder);
+    form_.workPage().setListRoot(folder);
 }
 
 QString FormWorkContext::listFolder() const
 {
-    return form_.listFolder();
+    return form_.workPage().listFolder();
 }
 
 QStringList FormWorkContext::selectedFileNames() const
 {
-    return form_.selectedFileNames();
+    return form_.workPage().selectedFileNames();
 }
 
 void FormWorkContext::refreshTreeAndList()
 {
-    form_.refreshTreeAndList();
+    form_.workPage().refreshTreeAndList();
 }
 
 void FormWorkContext::updateListedFile(const QString& fileName)
 {
-    form_.updateListedFile(fileName);
+    form_.workPage().updateListedFile(fileName);
 }
 
 bool FormWorkContext::watcherStopped() const
 {
-    return form_.watcherStopped;
+    return form_.workPage().watcherStopped;
 }
 
 QString FormWorkContext::selectedItem() const
 {
-    return form_.selectedItem();
+    return form_.workPage().selectedItem();
 }
 
 bool FormWorkContext::askPullIfNotPulled(const QString& repoName)
@@ -106,76 +107,78 @@ bool FormWorkContext::askPullIfNotPulled(const QString& repoName)
 
 void FormWorkContext::refreshAfterFileCommand(const QString& folder)
 {
-    form_.refreshAfterFileCommand(folder);
+    form_.workPage().refreshAfterFileCommand(folder);
 }
 
 void FormWorkContext::moveTreeTo(const QString& folder)
 {
-    form_.settingTreePath = true;
-    const auto done = qScopeGuard([this] { form_.settingTreePath = false; });
-    form_.selectTreeFolder(folder);
+    WorkPage& page = form_.workPage();
+    page.settingTreePath = true;
+    const auto done = qScopeGuard([&page] { page.settingTreePath = false; });
+    page.selectTreeFolder(folder);
 }
 
 bool FormWorkContext::workPageShown() const
 {
-    return form_.PageControl1->currentWidget() == form_.tsData;
+    return form_.PageControl1->currentWidget() == &form_.workPage();
 }
 
 void FormWorkContext::showWorkPage()
 {
-    form_.PageControl1->setCurrentWidget(form_.tsData);
+    form_.PageControl1->setCurrentWidget(&form_.workPage());
 }
 
 void FormWorkContext::selectListedFile(const QString& name)
 {
-    const int row = form_.fileListModel->rowOf(name);
+    WorkPage& page = form_.workPage();
+    const int row = page.fileListModel->rowOf(name);
     if (row < 0)
         return;
-    const QModelIndex index = form_.fileListModel->index(row, 0);
-    form_.ShellListView1->selectionModel()->setCurrentIndex(
+    const QModelIndex index = page.fileListModel->index(row, 0);
+    page.ShellListView1->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    form_.ShellListView1->scrollTo(index);
+    page.ShellListView1->scrollTo(index);
 }
 
 QString FormWorkContext::ownNote() const
 {
-    return form_.notes->toPlainText();
+    return form_.workPage().notes->toPlainText();
 }
 
 void FormWorkContext::showNotes(const QString& own, const QString& others)
 {
-    form_.notes->setPlainText(own);
-    form_.notes->document()->setModified(false);
-    form_.othersNotes->setPlainText(others);
+    form_.workPage().notes->setPlainText(own);
+    form_.workPage().notes->document()->setModified(false);
+    form_.workPage().othersNotes->setPlainText(others);
 }
 
 void FormWorkContext::setOwnNoteText(const QString& text)
 {
-    if (form_.notes->toPlainText() == text)
+    if (form_.workPage().notes->toPlainText() == text)
         return;
-    const bool changed = form_.notes->document()->isModified();
-    form_.notes->setPlainText(text);
-    form_.notes->document()->setModified(changed);
+    const bool changed = form_.workPage().notes->document()->isModified();
+    form_.workPage().notes->setPlainText(text);
+    form_.workPage().notes->document()->setModified(changed);
 }
 
 bool FormWorkContext::ownNoteChanged() const
 {
-    return form_.notes->document()->isModified();
+    return form_.workPage().notes->document()->isModified();
 }
 
 void FormWorkContext::markOwnNoteSaved()
 {
-    form_.notes->document()->setModified(false);
+    form_.workPage().notes->document()->setModified(false);
 }
 
 bool FormWorkContext::autoLoadNotes() const
 {
-    return form_.doAutoLoadNotes->isChecked();
+    return form_.actions().doAutoLoadNotes->isChecked();
 }
 
 NotesState& FormWorkContext::notesState()
 {
-    return form_.notesState;
+    return form_.workPage().notesState;
 }
 
 void FormWorkContext::showRefusal(const QString& text)

@@ -1,17 +1,17 @@
 // Notes on files: the member's own note and the others' notes under the file list.
-#include "core/TForm1.h"
+#include "workfolder/WorkPage.h"
 
+#include "core/MainActions.h"
 #include "workfolder/FileNotes.h"
-#include "workfolder/FormWorkContext.h"
 
-void TForm1::wireFileNotes()
+void WorkPage::bindNotes()
 {
-    bindAction(reloadNotesAct, &TForm1::reloadNotesActExecute);
-    bindAction(savefileNotes, &TForm1::savefileNotesExecute);
-    bindAction(doAutoLoadNotes, &TForm1::doAutoLoadNotesExecute);
+    actions_.bind(actions_.reloadNotesAct, [this] { reloadNotesActExecute(); });
+    actions_.bind(actions_.savefileNotes, [this] { savefileNotesExecute(); });
+    actions_.bind(actions_.doAutoLoadNotes, [this] { doAutoLoadNotesExecute(); });
 }
 
-void TForm1::savefileNotesExecute() { FileNotes(*workContext_).savefileNotes(); }
-void TForm1::reloadNotesActExecute() { FileNotes(*workContext_).loadUserNotes(); }
+void WorkPage::savefileNotesExecute() { FileNotes(context_).savefileNotes(); }
+void WorkPage::reloadNotesActExecute() { FileNotes(context_).loadUserNotes(); }
 // The action checks and unchecks itself; the handler sees the new state.
-void TForm1::doAutoLoadNotesExecute() { FileNotes(*workContext_).autoLoadSwitched(); }
+void WorkPage::doAutoLoadNotesExecute() { FileNotes(context_).autoLoadSwitched(); }

@@ -1,19 +1,22 @@
 // The Work page: the folder tree, the file list of the folder selected in it, their popup menus, the
 // folder history on the data-folder button, and the refresh operations other commands call.
-#include "core/TForm1.h"
+#include "workfolder/WorkPage.h"
 
 #include "core/AppException.h"
 #include "core/Dialogs.h"
+#include "core/EventHooks.h"
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
+#include "core/NamedComponent.h"
 #include "core/TimerIntervals.h"
 #include "core/Translations.h"
 #include "git/RepoModel.h"
 #include "platform/Paths.h"
 #include "tools/TForm4.h"
+#include "workfolder/FileContext.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
 #include "workfolder/FileNotes.h"
-#include "workfolder/FormWorkContext.h"
 #include "workfolder/FolderHistory.h"
 #include "workfolder/FolderMenuState.h"
 #include "workfolder/PaintPacer.h"
@@ -21,11 +24,11 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFileInfo>
-#include <QAbstractFileIconProvider>
 #include <QFileSystemModel>
-#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -35,9 +38,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QTabWidget>
+#include <QSplitter>
 #include <QTimer>
-#include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
@@ -121,15 +123,15 @@ bool feedsBuiltInSearch(const QKeyEvent* event)
 namespace {
 
 // A handler of the Work page run inside the exception guard.
-auto handler(TForm1& form, void (TForm1::*method)())
+auto handler(WorkPage& page, void (WorkPage::*method)())
 {
-    return [&form, method] { guarded([&] { (form.*method)(); }); };
+    return [&page, method] { guarded([&] { (page.*method)(); }); };
 }
 
-// Timers and activation may fire during a synchronous service wait: their work waits for its end.
-auto gated(TForm1& form, void (TForm1::*method)())
+// Timers may fire during a synchronous service wait: their work waits for its end.
+auto gated(WorkPage& page, void (WorkPage::*method)())
 {
-    return [self = QPointer<TForm1>(&form), method] {
+    return [self = QPointer<WorkPage>(&page), method] {
         MainThreadGate::run([self, method] {
             if (self)
                 (self.data()->*method)();
@@ -139,7 +141,109 @@ auto gated(TForm1& form, void (TForm1::*method)())
 
 } // namespace
 
-void TForm1::wireFolderTree()
+WorkPage::WorkPage(FileContext& context, MainActions& actions, EventHooks& events, Frame frame, QWidget* parent)
+    : QWidget(parent), context_(context), actions_(actions), frame_(std::move(frame))
+{
+    setObjectName(QStringLiteral("tsData"));
+    build();
+    wireFolderTree(events);
+    wireFileList(events);
+    events.on(frame_.currFolder, QEvent::MouseButtonRelease, [this](QEvent* event) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            currFolderClick();
+        return false;
+    });
+    actions_.bind(actions_.gotoWatch, [this] { gotoWatchExecute(); });
+    bindFileOperations();
+    bindLocks();
+    bindNotes();
+    bindCopyPasteRename();
+    wireTimers();
+}
+
+WorkPage::~WorkPage() = default;
+
+void WorkPage::build()
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    ShellTreeView1 = makeNamed<QTreeView>("ShellTreeView1", split);
+    ShellTreeView1->setHeaderHidden(true);
+    ShellTreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShellTreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* right = new QSplitter(Qt::Vertical, split);
+    ShellListView1 = makeNamed<QTreeView>("ShellListView1", right);
+    ShellListView1->setRootIsDecorated(false);
+    ShellListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ShellListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ShellListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ShellListView1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    auto* notesRow = new QSplitter(Qt::Horizontal, right);
+    notes = makeNamed<QPlainTextEdit>("notes", notesRow);
+    notes->setToolTip(QStringLiteral("Your own note for selected file. Ctrl-S to save your note"));
+    othersNotes = makeNamed<QPlainTextEdit>("othersNotes", notesRow);
+    othersNotes->setReadOnly(true);
+    othersNotes->setToolTip(QStringLiteral("Notes from others for selected file. Readonly. "));
+    right->setStretchFactor(0, 3);
+    right->setStretchFactor(1, 1);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    split->setSizes({330, 660}); // stretch factors share only the room beyond the size hints
+    layout->addWidget(split);
+
+    // The popup menus of the tree and the list.
+    const MainActions& a = actions_;
+    FoldersMenu = makeNamed<QMenu>("FoldersMenu", this);
+    const QList<QList<QAction*>> folderGroups = {
+        {a.gitaddSend},
+        {a.GitPull},
+        {a.CloneInto, a.GitAdd, a.GitCommit, a.GitPush, a.gitCommitHistory},
+        {a.gitExtra1, a.gitExtra2, a.gitExtra3},
+        {a.openInExplorer, a.actGotoShell, a.createFolder, a.renDir},
+        {a.userPutsFolderLock, a.remFolderLockByUser},
+        {a.actOpenTemplates},
+    };
+    FilesMenu = makeNamed<QMenu>("FilesMenu", this);
+    const QList<QList<QAction*>> fileGroups = {
+        {a.openFile, a.openWith, a.shortcutLauncher},
+        {a.newFile, a.cpyFile, a.pasteFile},
+        {a.revertFiles},
+        {a.capShow},
+        {a.actDeleteFile, a.renameFileAct},
+        {a.putFileLock, a.removeFileLock},
+        {a.reloadNotesAct, a.savefileNotes},
+        {a.doAutoLoadNotes},
+    };
+    auto fill = [](QMenu* menu, const QList<QList<QAction*>>& groups) {
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            if (i > 0)
+                menu->addSeparator();
+            menu->addActions(groups[i]);
+        }
+    };
+    fill(FoldersMenu, folderGroups);
+    fill(FilesMenu, fileGroups);
+
+    Timer1 = makeNamed<QTimer>("Timer1", this);
+    FileViewTimer = makeNamed<QTimer>("FileViewTimer", this);
+}
+
+void WorkPage::wireTimers()
+{
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(timerIntervals().typeAheadMs);
+    connect(Timer1, &QTimer::timeout, this, gated(*this, &WorkPage::Timer1Timer));
+    FileViewTimer->setSingleShot(true);
+    FileViewTimer->setInterval(timerIntervals().fileViewRetryMs);
+    connect(FileViewTimer, &QTimer::timeout, this, gated(*this, &WorkPage::FileViewTimerTimer));
+    FileViewTimer->start();
+}
+
+void WorkPage::wireFolderTree(EventHooks& events)
 {
     // The tree: the folders of the whole file system, hidden ones left out.
     folderTreeModel = new QFileSystemModel(this);
@@ -211,16 +315,16 @@ void TForm1::wireFolderTree()
                     guarded([&] { ShellTreeView1Changing(folderOf(*folderTreeModel, previous)); });
                 guarded([&] { ShellTreeView1Change(folderOf(*folderTreeModel, current)); });
             });
-    connect(ShellTreeView1, &QAbstractItemView::clicked, this, handler(*this, &TForm1::ShellTreeView1Click));
-    onEvent(ShellTreeView1, QEvent::KeyPress,
+    connect(ShellTreeView1, &QAbstractItemView::clicked, this, handler(*this, &WorkPage::ShellTreeView1Click));
+    events.on(ShellTreeView1, QEvent::KeyPress,
             [this](QEvent* event) { return ShellTreeView1KeyDown(static_cast<QKeyEvent*>(event)); });
     connect(ShellTreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FoldersMenu->popup(ShellTreeView1->viewport()->mapToGlobal(pos));
     });
-    connect(FoldersMenu, &QMenu::aboutToShow, this, handler(*this, &TForm1::FoldersMenuPopup));
+    connect(FoldersMenu, &QMenu::aboutToShow, this, handler(*this, &WorkPage::FoldersMenuPopup));
 }
 
-void TForm1::wireFileList()
+void WorkPage::wireFileList(EventHooks& events)
 {
     // The list: the files of the folder selected in the tree.
     fileListModel = new FileListModel(this);
@@ -244,80 +348,29 @@ void TForm1::wireFileList()
         guarded([this] { ShellListView1Change(); });
         guarded([this] { ShellListView1SelectItem(); });
     });
-    connect(ShellListView1, &QAbstractItemView::clicked, this, handler(*this, &TForm1::ShellListView1Click));
-    connect(ShellListView1, &QAbstractItemView::doubleClicked, this, handler(*this, &TForm1::ShellListView1DblClick));
-    onEvent(ShellListView1, QEvent::KeyPress,
+    connect(ShellListView1, &QAbstractItemView::clicked, this, handler(*this, &WorkPage::ShellListView1Click));
+    connect(ShellListView1, &QAbstractItemView::doubleClicked, this, handler(*this, &WorkPage::ShellListView1DblClick));
+    events.on(ShellListView1, QEvent::KeyPress,
             [this](QEvent* event) { return ShellListView1KeyDown(static_cast<QKeyEvent*>(event)); });
     connect(ShellListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         FilesMenu->popup(ShellListView1->viewport()->mapToGlobal(pos));
     });
-    connect(FilesMenu, &QMenu::aboutToShow, this, handler(*this, &TForm1::FilesMenuPopup));
-}
-
-void TForm1::wireWorkPage()
-{
-    workContext_ = std::make_unique<FormWorkContext>(*this);
-    wireFolderTree();
-    wireFileList();
-    // The controls around them.
-    connect(dataFolderBtn, &QToolButton::clicked, this, handler(*this, &TForm1::dataFolderBtnClick));
-    // A tool button reports no right-button click, so the release itself is watched.
-    onEvent(dataFolderBtn, QEvent::MouseButtonRelease, [this](QEvent* event) {
-        dataFolderBtnMouseUp(static_cast<QMouseEvent*>(event));
-        return false;
-    });
-    onEvent(currFolder, QEvent::MouseButtonRelease, [this](QEvent* event) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            currFolderClick();
-        return false;
-    });
-    bindAction(gotoWatch, &TForm1::gotoWatchExecute);
-
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(timerIntervals().typeAheadMs);
-    connect(Timer1, &QTimer::timeout, this, gated(*this, &TForm1::Timer1Timer));
-    FileViewTimer->setSingleShot(true);
-    FileViewTimer->setInterval(timerIntervals().fileViewRetryMs);
-    connect(FileViewTimer, &QTimer::timeout, this, gated(*this, &TForm1::FileViewTimerTimer));
-    FileViewTimer->start();
-}
-
-void TForm1::installAppActivateHandler()
-{
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
-            [self = QPointer<TForm1>(this)](Qt::ApplicationState state) {
-                if (state != Qt::ApplicationActive)
-                    return;
-                MainThreadGate::run([self] {
-                    if (self)
-                        self->onAppActivate();
-                });
-            });
-}
-
-WorkContext& TForm1::workContext()
-{
-    return *workContext_;
-}
-
-FileContext& TForm1::fileContext()
-{
-    return *workContext_;
+    connect(FilesMenu, &QMenu::aboutToShow, this, handler(*this, &WorkPage::FilesMenuPopup));
 }
 
 // ---- what the tree and the list show ----------------------------------------------------------------
 
-QString TForm1::treeFolder() const
+QString WorkPage::treeFolder() const
 {
     return folderOf(*folderTreeModel, ShellTreeView1->currentIndex());
 }
 
-QString TForm1::listFolder() const
+QString WorkPage::listFolder() const
 {
     return fileListModel->rootPath();
 }
 
-QStringList TForm1::selectedFileNames() const
+QStringList WorkPage::selectedFileNames() const
 {
     QList<int> rows;
     for (const QModelIndex& index : ShellListView1->selectionModel()->selectedIndexes())
@@ -330,7 +383,7 @@ QStringList TForm1::selectedFileNames() const
     return names;
 }
 
-QString TForm1::selectedItem() const
+QString WorkPage::selectedItem() const
 {
     const QModelIndex current = ShellListView1->currentIndex();
     if (current.isValid() && ShellListView1->selectionModel()->isRowSelected(current.row(), QModelIndex()))
@@ -339,7 +392,7 @@ QString TForm1::selectedItem() const
     return names.isEmpty() ? QString() : names.first();
 }
 
-bool TForm1::selectTreeFolder(const QString& folder)
+bool WorkPage::selectTreeFolder(const QString& folder)
 {
     const QString existing = nearestExistingFolder(folder);
     if (existing.isEmpty())
@@ -366,13 +419,13 @@ bool TForm1::selectTreeFolder(const QString& folder)
     return existing == QDir::cleanPath(folder);
 }
 
-void TForm1::holdDrawingOf(QWidget* view)
+void WorkPage::holdDrawingOf(QWidget* view)
 {
     if (eventPaints)
         eventPaints->beforeChangeOf(view);
 }
 
-void TForm1::setListRoot(const QString& folder)
+void WorkPage::setListRoot(const QString& folder)
 {
     const QString root = platform::withTrailingSlash(folder);
     const bool sameRoot = root == fileListModel->rootPath();
@@ -387,19 +440,30 @@ void TForm1::setListRoot(const QString& folder)
 
 // ---- operations other commands call ---------------------------------------------------------------
 
-void TForm1::gotoWatchExecute()
+void WorkPage::openDataFolder()
+{
+    const QString root = context_.settings().workFolderRoot;
+    selectTreeFolder(root);
+    expandTreeSelection();
+    setListRoot(root);
+    frame_.currFolder->setText(treeFolder());
+    typeAheadText.clear();
+    Timer1->stop();
+}
+
+void WorkPage::gotoWatchExecute()
 {
     {
         settingTreePath = true;
         const auto done = qScopeGuard([this] { settingTreePath = false; });
-        selectTreeFolder(settings_.workFolderRoot);
+        selectTreeFolder(context_.settings().workFolderRoot);
     }
-    currFolder->setText(settings_.workFolderRoot);
-    PageControl1->setCurrentWidget(tsData);
+    frame_.currFolder->setText(context_.settings().workFolderRoot);
+    context_.showWorkPage();
     expandTreeSelection();
 }
 
-void TForm1::refreshTreeAndList()
+void WorkPage::refreshTreeAndList()
 {
     // The tree's model follows the disk by itself; the list is read again, keeping its selection.
     ShellTreeView1->viewport()->update();
@@ -408,7 +472,7 @@ void TForm1::refreshTreeAndList()
     ShellListView1->viewport()->update();
 }
 
-void TForm1::updateListedFile(const QString& fileName)
+void WorkPage::updateListedFile(const QString& fileName)
 {
     // While a burst of events is drawn at a steady pace, the list's rows change when it is drawn.
     if (eventPaints && eventPaints->holding()) {
@@ -419,12 +483,12 @@ void TForm1::updateListedFile(const QString& fileName)
     fileListModel->updateFile(fileName);
 }
 
-void TForm1::reloadFileListAt(const QString& folder)
+void WorkPage::reloadFileListAt(const QString& folder)
 {
     setListRoot(folder);
 }
 
-void TForm1::onAppActivate()
+void WorkPage::onAppActivate()
 {
     const QString folder = treeFolder();
     {
@@ -433,22 +497,23 @@ void TForm1::onAppActivate()
         ShellTreeView1->selectionModel()->clear();
     }
     // Selected again through the handlers, which now see no folder being left.
-    selectTreeFolder(folder.isEmpty() ? settings_.workFolderRoot : folder);
+    selectTreeFolder(folder.isEmpty() ? context_.settings().workFolderRoot : folder);
 }
 
 // ---- the tree --------------------------------------------------------------------------------------
 
-void TForm1::ShellTreeView1Changing(const QString& leaving)
+void WorkPage::ShellTreeView1Changing(const QString& leaving)
 {
     refreshShellFolder(leaving);
     if (skipHistoryPush) {
         skipHistoryPush = false;
         return;
     }
-    FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).push(leaving);
+    Session& session = context_.session();
+    FolderHistory(session.folderHistory, session.folderHistoryIndex, session.folderHistoryCount).push(leaving);
 }
 
-void TForm1::ShellTreeView1Change(const QString& folder)
+void WorkPage::ShellTreeView1Change(const QString& folder)
 {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         setListRoot(folder);
@@ -458,7 +523,7 @@ void TForm1::ShellTreeView1Change(const QString& folder)
     FileViewTimer->start();
 }
 
-void TForm1::FileViewTimerTimer()
+void WorkPage::FileViewTimerTimer()
 {
     FileViewTimer->stop();
     const QString folder = treeFolder();
@@ -466,7 +531,7 @@ void TForm1::FileViewTimerTimer()
         setListRoot(folder);
 }
 
-void TForm1::expandTreeSelection()
+void WorkPage::expandTreeSelection()
 {
     // The model watches the folders it has read; expanding reads those not read yet.
     const QModelIndex current = ShellTreeView1->currentIndex();
@@ -475,12 +540,12 @@ void TForm1::expandTreeSelection()
     ShellTreeView1->viewport()->update();
 }
 
-void TForm1::ShellTreeView1Click()
+void WorkPage::ShellTreeView1Click()
 {
     expandTreeSelection();
 }
 
-bool TForm1::ShellTreeView1KeyDown(QKeyEvent* event)
+bool WorkPage::ShellTreeView1KeyDown(QKeyEvent* event)
 {
     const QChar typed = typeAheadChar(event->key(), event->modifiers());
     if (!typed.isNull()) {
@@ -499,7 +564,7 @@ bool TForm1::ShellTreeView1KeyDown(QKeyEvent* event)
     return feedsBuiltInSearch(event);
 }
 
-void TForm1::Timer1Timer()
+void WorkPage::Timer1Timer()
 {
     typeAheadText.clear();
     Timer1->stop();
@@ -507,17 +572,17 @@ void TForm1::Timer1Timer()
 
 // ---- the list --------------------------------------------------------------------------------------
 
-void TForm1::ShellListView1Change()
+void WorkPage::ShellListView1Change()
 {
     if (!settingTreePath)
-        session_.currentFolder = listFolder();
-    FileDateTime->clear();
-    FileNotes(*workContext_).selectionChanged();
+        context_.session().currentFolder = listFolder();
+    frame_.FileDateTime->clear();
+    FileNotes(context_).selectionChanged();
 }
 
-void TForm1::ShellListView1Click()
+void WorkPage::ShellListView1Click()
 {
-    FileDateTime->clear();
+    frame_.FileDateTime->clear();
     const QStringList selected = selectedFileNames();
     if (!selected.isEmpty()) {
         const QFileInfo file(listFolder() + selected.first());
@@ -529,17 +594,17 @@ void TForm1::ShellListView1Click()
                 showMsg(::tr(QStringLiteral("msg054")));
                 ShellListView1->viewport()->update();
             } else {
-                FileDateTime->setText(text);
+                frame_.FileDateTime->setText(text);
             }
         }
     }
-    FileNotes(*workContext_).listClicked();
+    FileNotes(context_).listClicked();
 }
 
-void TForm1::ShellListView1SelectItem()
+void WorkPage::ShellListView1SelectItem()
 {
     if (selectedFileNames().size() > 1)
-        FileDateTime->clear();
+        frame_.FileDateTime->clear();
     // The shortcut launcher starts its program on what the member points at.
     if (Form4) {
         const QString file = selectedItem();
@@ -547,7 +612,7 @@ void TForm1::ShellListView1SelectItem()
     }
 }
 
-void TForm1::ShellListView1ColumnClick(int column)
+void WorkPage::ShellListView1ColumnClick(int column)
 {
     sortAscending = column == fileListModel->sortColumn() ? !sortAscending : true;
     const Qt::SortOrder order = sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
@@ -555,54 +620,57 @@ void TForm1::ShellListView1ColumnClick(int column)
     ShellListView1->header()->setSortIndicator(column, order);
 }
 
-void TForm1::ShellListView1DblClick()
+void WorkPage::ShellListView1DblClick()
 {
-    runAction(openFile);
+    runAction(actions_.openFile);
 }
 
-bool TForm1::ShellListView1KeyDown(QKeyEvent* event)
+bool WorkPage::ShellListView1KeyDown(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Delete || !ShellListView1->selectionModel()->hasSelection())
         return false;
-    runAction(actDeleteFile);
+    runAction(actions_.actDeleteFile);
     return true;
 }
 
 // ---- menus and the controls around the views --------------------------------------------------------
 
-void TForm1::FoldersMenuPopup()
+void WorkPage::FoldersMenuPopup()
 {
-    const FolderMenuState state = folderMenuState(treeFolder(), !session_.orgName.isEmpty());
-    CloneInto->setEnabled(state.cloneInto);
-    for (QAction* action : {GitAdd, GitCommit, gitCommitHistory, GitPull, GitPush, gitaddSend, gitExtra1, gitExtra2,
-                            gitExtra3, userPutsFolderLock, remFolderLockByUser})
+    const FolderMenuState state = folderMenuState(treeFolder(), !context_.session().orgName.isEmpty());
+    actions_.CloneInto->setEnabled(state.cloneInto);
+    const MainActions& a = actions_;
+    for (QAction* action : {a.GitAdd, a.GitCommit, a.gitCommitHistory, a.GitPull, a.GitPush, a.gitaddSend, a.gitExtra1,
+                            a.gitExtra2, a.gitExtra3, a.userPutsFolderLock, a.remFolderLockByUser})
         action->setEnabled(state.gitActions);
 }
 
-void TForm1::FilesMenuPopup()
+void WorkPage::FilesMenuPopup()
 {
     const bool fileSelected = ShellListView1->selectionModel()->hasSelection();
-    for (QAction* action : {openFile, openWith, actDeleteFile, renameFileAct, savefileNotes, cpyFile, reloadNotesAct,
-                            putFileLock, removeFileLock, revertFiles})
+    const MainActions& a = actions_;
+    for (QAction* action : {a.openFile, a.openWith, a.actDeleteFile, a.renameFileAct, a.savefileNotes, a.cpyFile,
+                            a.reloadNotesAct, a.putFileLock, a.removeFileLock, a.revertFiles})
         action->setEnabled(fileSelected);
 }
 
-void TForm1::setCurrentFolderCaption(const QString& folder)
+void WorkPage::setCurrentFolderCaption(const QString& folder)
 {
-    currFolder->setText(session_.isRepoModified(folder) ? QStringLiteral("*") + folder : folder);
+    frame_.currFolder->setText(context_.session().isRepoModified(folder) ? QStringLiteral("*") + folder : folder);
 }
 
-void TForm1::dataFolderBtnClick()
+void WorkPage::dataFolderBtnClick()
 {
     gotoWatchExecute();
 }
 
-void TForm1::dataFolderBtnMouseUp(QMouseEvent* event)
+void WorkPage::dataFolderBtnMouseUp(QMouseEvent* event)
 {
     if (event->button() != Qt::RightButton)
         return;
+    Session& session = context_.session();
     const std::optional<QString> folder =
-        FolderHistory(session_.folderHistory, session_.folderHistoryIndex, session_.folderHistoryCount).pop();
+        FolderHistory(session.folderHistory, session.folderHistoryIndex, session.folderHistoryCount).pop();
     if (!folder)
         return;
     // Stepping back records nothing and leaves the folder it leaves alone.
@@ -611,12 +679,12 @@ void TForm1::dataFolderBtnMouseUp(QMouseEvent* event)
     selectTreeFolder(*folder);
 }
 
-void TForm1::currFolderClick()
+void WorkPage::currFolderClick()
 {
-    PageControl1->setCurrentWidget(tsData);
+    context_.showWorkPage();
 }
 
-void TForm1::loadUserNotes()
+void WorkPage::loadUserNotes()
 {
-    FileNotes(*workContext_).loadUserNotes();
+    FileNotes(context_).loadUserNotes();
 }

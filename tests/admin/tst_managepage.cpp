@@ -5,6 +5,7 @@
 #include "admin/ManagePage.h"
 #include "admin/ManagerKey.h"
 #include "admin/ProjectData.h"
+#include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/LogPage.h"
@@ -361,7 +362,7 @@ void TestManagePage::managerKeyThroughThePage()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    QVERIFY(form->setunsetmanager->isVisible());
+    QVERIFY(form->actions().setunsetmanager->isVisible());
     QVERIFY(form->managePage().setUnsetMan->isEnabled());
     // The capture window keeps every text copied, but not the key the owner is to hand on.
     TcaptureFrm capture(form->captureHost());

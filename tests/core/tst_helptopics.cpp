@@ -13,6 +13,7 @@
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
 #include "tools/WindowHelp.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QEnterEvent>
@@ -262,8 +263,8 @@ void TestHelpTopics::hintsSetTheTopic()
     if (text.startsWith(QLatin1Char('<')))
         text = form->findChild<QAction*>(text.mid(1).chopped(1))->statusTip();
     QVERIFY(!text.startsWith(QLatin1Char('<')));
-    QObject* to = receiver == QLatin1String("tree")   ? static_cast<QObject*>(form->ShellTreeView1->viewport())
-                  : receiver == QLatin1String("list") ? static_cast<QObject*>(form->ShellListView1->viewport())
+    QObject* to = receiver == QLatin1String("tree")   ? static_cast<QObject*>(form->workPage().ShellTreeView1->viewport())
+                  : receiver == QLatin1String("list") ? static_cast<QObject*>(form->workPage().ShellListView1->viewport())
                                                       : static_cast<QObject*>(form);
     form->StatusBar1->showMessage(QStringLiteral("old"));
     hint(to, text);
@@ -344,7 +345,7 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     QCOMPARE(form->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(form->FileDateTime->isHidden());
 
-    WindowFixture::choosePage(*form, form->tsData);
+    WindowFixture::choosePage(*form, &form->workPage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsData"));
     QVERIFY(!form->FileDateTime->isHidden());
 
@@ -364,17 +365,17 @@ void TestHelpTopics::f1OpensHelpOncePerPress()
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
     setHelpTopic(QStringLiteral("ShellTreeView1"));
-    pressF1(form->ShellTreeView1);
+    pressF1(form->workPage().ShellTreeView1);
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("ShellTreeView1"))});
     QCOMPARE(savedHelpTopic, QStringLiteral("ShellTreeView1"));
     QVERIFY(Form6->isVisible());
 
     // Held down: the repeats open nothing.
     for (int i = 0; i < 5; ++i)
-        pressF1(form->ShellTreeView1, true);
+        pressF1(form->workPage().ShellTreeView1, true);
     QCOMPARE(WindowFixture::helpPagesShown().size(), 1);
-    releaseF1(form->ShellTreeView1);
-    pressF1(form->ShellTreeView1);
+    releaseF1(form->workPage().ShellTreeView1);
+    pressF1(form->workPage().ShellTreeView1);
     QCOMPARE(WindowFixture::helpPagesShown().size(), 2);
 
     // In the help viewer itself, too: the topic the main window follows.
@@ -401,9 +402,9 @@ void TestHelpTopics::f1OnlyInTheProgramsWindows()
 
     // A popup menu of the main window belongs to it.
     setHelpTopic(QStringLiteral("GitPush"));
-    form->FoldersMenu->popup(form->mapToGlobal(QPoint(10, 10)));
-    pressF1(form->FoldersMenu);
-    form->FoldersMenu->hide();
+    form->workPage().FoldersMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+    pressF1(form->workPage().FoldersMenu);
+    form->workPage().FoldersMenu->hide();
     QCOMPARE(WindowFixture::helpPagesShown().last(), pageOf(QStringLiteral("GitPush")));
 }
 
@@ -494,7 +495,7 @@ void TestHelpTopics::withoutHelpSiteNothingOpens()
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nHelpSite=\n")));
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
-    pressF1(form->ShellTreeView1);
+    pressF1(form->workPage().ShellTreeView1);
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     QVERIFY(desktop_->opened.isEmpty());
     QCOMPARE(form->session().reportedHelpPages, QString());

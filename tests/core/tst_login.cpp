@@ -15,6 +15,7 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/WorkContext.h"
+#include "workfolder/WorkPage.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -266,7 +267,7 @@ void TestLogin::loginEndToEnd()
     QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 1);
     QCOMPARE(api_->requestCount(QStringLiteral("unintg")), 0);
     // The window after login.
-    for (QWidget* page : std::initializer_list<QWidget*>{form->tsData, &form->managePage(), &form->logPage(), &form->infoPage()})
+    for (QWidget* page : std::initializer_list<QWidget*>{&form->workPage(), &form->managePage(), &form->logPage(), &form->infoPage()})
         QVERIFY(form->PageControl1->isTabVisible(form->PageControl1->indexOf(page)));
     QVERIFY(form->PageControl1->tabBar()->isVisible());
     QCOMPARE(form->PageControl1->currentWidget(), &form->infoPage());
@@ -346,7 +347,7 @@ void TestLogin::refusedLogin()
     QCOMPARE(form->ButtonStartStop->text(), QStringLiteral("Login"));
     QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
     QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 1); // only the start event
-    QVERIFY(!form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->tsData)));
+    QVERIFY(!form->PageControl1->isTabVisible(form->PageControl1->indexOf(&form->workPage())));
     const QString logAfter = form->logPage().MemoLog->toPlainText();
     QCOMPARE(logAfter != logBefore, logged);
     if (logged)

@@ -2,6 +2,7 @@
 // message after login, its Reload and copying from it.
 #include "core/AppErrors.h"
 #include "core/InfoPage.h"
+#include "core/MainActions.h"
 #include "core/ServiceClient.h"
 #include "core/StartPageLoader.h"
 #include "core/TForm1.h"
@@ -10,6 +11,7 @@
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/ThtmlViewHelper.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -204,8 +206,8 @@ void TestStartPage::hotMessageAfterLoginThenTheInfoHtmlPage()
     QCOMPARE(readAll(install_->exeFile(QStringLiteral("remoteMsg.html"))), QByteArray("<p>Hot news for 1.0.0.1</p>"));
     QCOMPARE(form->settings().infoHtml, install_->exeFile(QStringLiteral("defaultOffice.html")));
 
-    WindowFixture::choosePage(*form, form->tsData);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
+    WindowFixture::choosePage(*form, &form->workPage());
+    QCOMPARE(form->PageControl1->currentWidget(), &form->workPage());
     WindowFixture::choosePage(*form, &form->infoPage());
     QVERIFY(form->infoPage().start->toPlainText().contains(kOffice));
 }

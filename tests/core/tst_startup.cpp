@@ -4,6 +4,7 @@
 #include "core/AppErrors.h"
 #include "core/AppException.h"
 #include "core/InfoPage.h"
+#include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
@@ -17,6 +18,7 @@
 #include "tools/TcaptureFrm.h"
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/WorkContext.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -133,8 +135,8 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
     QVERIFY(form.settings().greetMessage.startsWith(QLatin1String("Do not forget to do a \"Git Pull\"")));
     QCOMPARE(form.session().currentFolder, form.settings().workFolderRoot);
     QCOMPARE(form.session().helpTopic, QStringLiteral("start"));
-    QVERIFY(form.skipHistoryPush);
-    QVERIFY(form.doAutoLoadNotes->isChecked());
+    QVERIFY(form.workPage().skipHistoryPush);
+    QVERIFY(form.actions().doAutoLoadNotes->isChecked());
 
     // The Info page in front, showing the local start page, and no page tab before login.
     QCOMPARE(form.PageControl1->currentWidget(), &form.infoPage());
@@ -155,10 +157,10 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
     QVERIFY(form.StatusBar1->isHidden());
 
     // Menu captions are the built-in texts when no menu key is translated.
-    QCOMPARE(form.gitaddSend->text(), QStringLiteral("Add n' Push"));
-    QCOMPARE(form.actDeleteFile->text(), QStringLiteral("Delete selected files(s)"));
-    QCOMPARE(form.doAutoLoadNotes->text(), QStringLiteral("Auto Load Notes?"));
-    QCOMPARE(form.setunsetmanager->text(), QStringLiteral("Set/Unset Manager..."));
+    QCOMPARE(form.actions().gitaddSend->text(), QStringLiteral("Add n' Push"));
+    QCOMPARE(form.actions().actDeleteFile->text(), QStringLiteral("Delete selected files(s)"));
+    QCOMPARE(form.actions().doAutoLoadNotes->text(), QStringLiteral("Auto Load Notes?"));
+    QCOMPARE(form.actions().setunsetmanager->text(), QStringLiteral("Set/Unset Manager..."));
 
     // Caption and title from the version block.
     QVERIFY2(form.windowTitle().contains(QStringLiteral(" Version: 1.0.0.1      Press F1")),
@@ -225,7 +227,7 @@ void TestStartup::missingDataFolderAbortsAndTouchesNothing()
         TForm1 form;
         QCOMPARE(form.FormCreate(), StartupResult::Aborted);
         QCOMPARE(clock_.sleeps, QList<int>{10000});
-        QVERIFY(form.watcherStopped); // the watcher was never started
+        QVERIFY(form.workPage().watcherStopped); // the watcher was never started
         form.FormDestroy();
     }
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -246,7 +248,7 @@ void TestStartup::missingTranslationEndsButFinishesStartup()
     QVERIFY(platform::AppControl::terminateRequested());
     // The remaining steps still ran.
     QCOMPARE(form.session().helpTopic, QStringLiteral("start"));
-    QCOMPARE(form.GitPull->text(), QStringLiteral("Git Pull"));
+    QCOMPARE(form.actions().GitPull->text(), QStringLiteral("Git Pull"));
     QCOMPARE(form.settings().workFolderRoot, inst->dataDir());
     // An instance that is ending before it ran owns no session: it leaves the session files alone.
     QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "token"));

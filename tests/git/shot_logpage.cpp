@@ -5,6 +5,7 @@
 #include "core/TForm1.h"
 #include "git/LogPage.h"
 #include "tests/support/ShotTool.h"
+#include "workfolder/WorkPage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -86,7 +87,7 @@ int main(int argc, char* argv[])
     if (!shot::showAsAfterLogin(form))
         return 1;
 
-    form.selectTreeFolder(repo);
+    form.workPage().selectTreeFolder(repo);
     form.logPage().MemoLog->clear();
     form.gitCommitHistoryExecute();
     // The member selects the id of the second commit from the top: the revert button appears.

@@ -1,6 +1,7 @@
 // Running scripts: the worker thread with its process, the synchronous runner, the batch runner, and
 // the main window's batch runs with their state from start to completion (and at shutdown).
 #include "core/AppErrors.h"
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
@@ -16,6 +17,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -589,26 +591,26 @@ void TestBatchRunner::windowStateFromStartToCompletion()
 {
     form_ = makeForm();
     QVERIFY(form_);
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     QSignalSpy finished(form_, &TForm1::batchFinished);
     form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
 
     // running
     QVERIFY(form_->batchRunning());
-    QVERIFY(form_->watcherStopped);
+    QVERIFY(form_->workPage().watcherStopped);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
-    for (QAction* action : {form_->gitaddSend, form_->GitPull, form_->CloneInto, form_->GitPush, form_->GitAdd,
-                            form_->GitCommit, form_->gitExtra1, form_->revertFiles})
+    for (QAction* action : {form_->actions().gitaddSend, form_->actions().GitPull, form_->actions().CloneInto, form_->actions().GitPush, form_->actions().GitAdd,
+                            form_->actions().GitCommit, form_->actions().gitExtra1, form_->actions().revertFiles})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     // A menu that switches a command on while the script runs cannot undo that.
-    form_->GitPush->setEnabled(true);
-    QVERIFY(!form_->GitPush->isEnabled());
+    form_->actions().GitPush->setEnabled(true);
+    QVERIFY(!form_->actions().GitPush->isEnabled());
     // The history runs git itself, not a script: it stays at hand.
-    QVERIFY(form_->gitCommitHistory->isVisible() && form_->gitCommitHistory->isEnabled());
+    QVERIFY(form_->actions().gitCommitHistory->isVisible() && form_->actions().gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
     form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
-    form_->CloneInto->activate(QAction::Trigger); // disabled: nothing happens
+    form_->actions().CloneInto->activate(QAction::Trigger); // disabled: nothing happens
     form_->CloneIntoExecute();
     const QString refusal = QStringLiteral("A Git script is still running: gPush.sh");
     QCOMPARE(logLines().filter(refusal).size(), 2);
@@ -622,12 +624,12 @@ void TestBatchRunner::windowStateFromStartToCompletion()
 
     // idle again
     QVERIFY(!form_->batchRunning());
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(form_->GitPush->isEnabled());
-    QVERIFY(form_->CloneInto->isEnabled());
-    form_->GitPull->setEnabled(false); // the menu's own state is kept
-    QVERIFY(!form_->GitPull->isEnabled());
+    QVERIFY(form_->actions().GitPush->isEnabled());
+    QVERIFY(form_->actions().CloneInto->isEnabled());
+    form_->actions().GitPull->setEnabled(false); // the menu's own state is kept
+    QVERIFY(!form_->actions().GitPull->isEnabled());
     QVERIFY(logLines().contains(QStringLiteral("released %1").arg(install_->dataDir())));
 }
 
@@ -638,9 +640,9 @@ void TestBatchRunner::cloneLeavesThePageAlone()
     QSignalSpy finished(form_, &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
     form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
 }
 
 void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
@@ -670,9 +672,9 @@ void TestBatchRunner::missingScriptLeavesTheWindowIdle()
     form_->RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(!form_->batchRunning());
-    QVERIFY(!form_->watcherStopped);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
-    QVERIFY(form_->GitCommit->isEnabled());
+    QVERIFY(!form_->workPage().watcherStopped);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
+    QVERIFY(form_->actions().GitCommit->isEnabled());
 }
 
 void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
@@ -683,14 +685,14 @@ void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
     // The completion ends by watching the data folder again, which is gone by then: it fails there.
     dialogs_->expectBox(TextMatch::contains(QStringLiteral("TDirectoryWatcher")), DlgButton::Ok);
     form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
-    QVERIFY(form_->watcherStopped);
+    QVERIFY(form_->workPage().watcherStopped);
     const QString moved = install_->root() + QStringLiteral("moved");
     QVERIFY(QDir().rename(install_->dataDir(), moved));
     QVERIFY(TempInstall::writeFile(go_, ""));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(!form_->batchRunning());
-    QVERIFY(form_->GitPush->isEnabled());
+    QVERIFY(form_->actions().GitPush->isEnabled());
     QVERIFY(QDir().rename(moved, install_->dataDir()));
 }
 
@@ -699,7 +701,7 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
     form_ = fixture_->start();
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->selectTreeFolder(install_->dataDir());
+    form_->workPage().selectTreeFolder(install_->dataDir());
     form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
@@ -718,7 +720,7 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
 void TestBatchRunner::windowGoingAwayStopsItsScript()
 {
     auto form = std::make_unique<TForm1>(); // never started up: its shutdown phases do not run
-    form->selectTreeFolder(install_->dataDir());
+    form->workPage().selectTreeFolder(install_->dataDir());
     form->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);

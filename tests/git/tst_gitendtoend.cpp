@@ -1,6 +1,7 @@
 // The Git commands end to end with the reference scripts, real git, the fake ssh and a bare remote:
 // clone with hook and default files and their first push, commit and push, pull, a rejected push,
 // and clones that fail, bring their own default files, or are left while they run.
+#include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/GitCommands.h"
@@ -13,6 +14,7 @@
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -111,7 +113,7 @@ void TestGitEndToEnd::makeForm()
     // The watcher is left to the completions, which start it: the files the tests write are then
     // never reported as the member's changes.
     form_->stopDirectoryWatcher();
-    form_->selectTreeFolder(git_->dataDir());
+    form_->workPage().selectTreeFolder(git_->dataDir());
     fixture_->desktop().opened.clear(); // the web application opened at the login
     window_ = std::make_unique<TForm2>(form_->addCommitPushHost());
     answer_ = std::make_unique<WindowAnswer>(*window_);
@@ -121,7 +123,7 @@ void TestGitEndToEnd::makeForm()
 void TestGitEndToEnd::startClone(const QString& url)
 {
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), url);
-    form_->CloneInto->trigger();
+    form_->actions().CloneInto->trigger();
     QVERIFY(form_->batchRunning());
 }
 
@@ -145,7 +147,7 @@ QString TestGitEndToEnd::plainClone()
         qWarning("clone failed: %s", qPrintable(clone.output));
         return {};
     }
-    form_->selectTreeFolder(repo_);
+    form_->workPage().selectTreeFolder(repo_);
     return repo_;
 }
 
@@ -178,7 +180,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitattributes")), readAll(git_->exeDir() + QStringLiteral("defaultGitAttributes.txt")));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QCOMPARE(form_->selectedFolder(), repo_);
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
 
     // The push waits for its timer, so that it is a run of its own.
     QVERIFY(form_->PushTimer);
@@ -203,7 +205,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QVERIFY2(hookRecord.contains(QStringLiteral("url=") + hookUrl()), qPrintable(hookRecord.join(QLatin1Char('\n'))));
     QVERIFY(hookRecord.contains(QStringLiteral("token=") + member.token));
     QVERIFY(dialogs_->messages().size() == 1); // no error reported
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
 }
 
@@ -247,7 +249,7 @@ void TestGitEndToEnd::failingCommitPushesNothing()
     };
 
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
-    form_->gitaddSend->trigger();
+    form_->actions().gitaddSend->trigger();
     QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("error: the commit failed, so nothing was pushed")));
@@ -266,17 +268,17 @@ void TestGitEndToEnd::editCommitAndPush()
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED README.md"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), QStringLiteral("-A"));
-    form_->GitAdd->trigger();
+    form_->actions().GitAdd->trigger();
     QVERIFY2(waitForScript(scripts::add), qPrintable(runLog()));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), QStringLiteral("m"));
-    form_->GitCommit->trigger();
+    form_->actions().GitCommit->trigger();
     QVERIFY2(waitForScript(scripts::commit), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     const QString subject = git_->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}, repo_).output.trimmed();
     QVERIFY2(subject.startsWith(QStringLiteral("{ann:")) && subject.endsWith(QStringLiteral("} m")), qPrintable(subject + QLatin1Char('\n') + runLog()));
     QVERIFY(form_->session().isRepoModified(repo_)); // committed, not yet pushed
 
-    form_->GitPush->trigger();
+    form_->actions().GitPush->trigger();
     QVERIFY2(waitForScript(scripts::push), qPrintable(runLog()));
     const QString head = git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output;
     QCOMPARE(git_->git({QStringLiteral("--git-dir=") + git_->remoteRepo(), QStringLiteral("rev-parse"), QStringLiteral("main")}).output, head);
@@ -290,7 +292,7 @@ void TestGitEndToEnd::pullTwice()
 {
     QVERIFY(!plainClone().isEmpty());
     QVERIFY(git_->advanceRemote(QStringLiteral("news.txt"), QStringLiteral("fresh\n"), QStringLiteral("News")));
-    form_->GitPull->trigger();
+    form_->actions().GitPull->trigger();
     QVERIFY2(waitForScript(scripts::pull), qPrintable(runLog()));
     QCOMPARE(readAll(repo_ + QStringLiteral("news.txt")), QByteArray("fresh\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
@@ -298,7 +300,7 @@ void TestGitEndToEnd::pullTwice()
     form_->gitContext().session().pulledRepos.forget(QStringLiteral("shop"));
     form_->gitContext().session().addModifiedRepo(repo_);
     form_->logPage().MemoLog->clear();
-    form_->GitPull->trigger();
+    form_->actions().GitPull->trigger();
     QVERIFY2(waitForScript(scripts::pull), qPrintable(runLog()));
     QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
     QVERIFY(!form_->session().isRepoModified(repo_));
@@ -317,7 +319,7 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED mine.txt"));
 
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
-    form_->GitPush->trigger();
+    form_->actions().GitPush->trigger();
     QVERIFY2(waitForScript(scripts::push), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
@@ -333,7 +335,7 @@ void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
     QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("a.txt")}, repo_).ok());
     const QString message = QStringLiteral("Fix C:\\temp\\");
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), message);
-    form_->GitCommit->trigger();
+    form_->actions().GitCommit->trigger();
     QVERIFY2(waitForScript(scripts::commit), qPrintable(runLog()));
 
     // A typed \" stands for a double quote; every other backslash arrives as typed, the last one too.
@@ -346,7 +348,7 @@ void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
         window.commTitle->setText(title);
         window.CommitMsg->setPlainText(typedDescription);
     };
-    form_->gitaddSend->trigger();
+    form_->actions().gitaddSend->trigger();
     QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->logPage().MemoLog->toPlainText()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY2(dialogs_->messages().isEmpty(), qPrintable(dialogs_->messages().join(QLatin1Char('\n'))));
@@ -392,7 +394,7 @@ void TestGitEndToEnd::cloneThatFails()
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral(".gitignore")));
     QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("nosuch")));
     QCOMPARE(form_->selectedFolder(), git_->dataDir());
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
 }
 
@@ -432,7 +434,7 @@ void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
     const QString hook = repo_ + QStringLiteral(".git/hooks/pre-push");
     const QByteArray otherHook = "#!/bin/sh\nurl=\"" + api_->baseUrl().toUtf8() + "handlePrePush/globex/shop/bob\"\n";
     QVERIFY(TempInstall::writeFile(hook, otherHook));
-    form_->selectTreeFolder(git_->dataDir());
+    form_->workPage().selectTreeFolder(git_->dataDir());
 
     startClone(GitFixture::cloneUrl());
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
@@ -447,12 +449,12 @@ void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
     QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitattributes")));
     QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QVERIFY(!form_->PushTimer);
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     QVERIFY(form_->currentBatch().isEmpty());
     // The organisation check still guards it: pushing from it is refused.
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg018b")));
-    form_->selectTreeFolder(repo_);
-    form_->gitaddSend->trigger();
+    form_->workPage().selectTreeFolder(repo_);
+    form_->actions().gitaddSend->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(!form_->batchRunning());
 }
@@ -467,7 +469,7 @@ void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
     const QString other = git_->dataDir() + QStringLiteral("other/");
     QVERIFY(QDir().mkpath(other + QStringLiteral("shop/.git/hooks")));
     startClone(GitFixture::cloneUrl());
-    form_->selectTreeFolder(other);
+    form_->workPage().selectTreeFolder(other);
     QCOMPARE(form_->selectedFolder(), other);
     QVERIFY(TempInstall::writeFile(go, ""));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);

@@ -2,6 +2,7 @@
 // menu's command, a commit id and a signature picked by selecting text in the log and releasing the
 // mouse, the signature checked with the fake service, the log cleared and brought back with the
 // right button, and both reverts with the reference scripts, while the directory watcher runs.
+#include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/LogPage.h"
@@ -9,6 +10,7 @@
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QLabel>
@@ -92,9 +94,9 @@ void TestLogPage::init()
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("docs/c.txt"), "c2\n"));
     v2_ = commitAll(signature + QStringLiteral(" Second version"));
     QVERIFY(!v1_.isEmpty() && !v2_.isEmpty());
-    QVERIFY(form_->selectTreeFolder(repo_));
+    QVERIFY(form_->workPage().selectTreeFolder(repo_));
     form_->startDirectoryWatcher();
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     form_->logPage().MemoLog->clear();
 }
 
@@ -138,9 +140,9 @@ QStringList TestLogPage::reported() const
 
 void TestLogPage::historyAndSelections()
 {
-    form_->PageControl1->setCurrentWidget(form_->tsData);
-    QVERIFY(form_->gitCommitHistory->isVisible());
-    form_->gitCommitHistory->trigger();
+    form_->PageControl1->setCurrentWidget(&form_->workPage());
+    QVERIFY(form_->actions().gitCommitHistory->isVisible());
+    form_->actions().gitCommitHistory->trigger();
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     const QStringList lines = fixture_->logLines();
     const qsizetype second = lines.indexOf(QStringLiteral("ID:") + v2_);
@@ -191,7 +193,7 @@ void TestLogPage::historyAndSelections()
 
 void TestLogPage::clearAndRestoreWithTheRightButton()
 {
-    form_->gitCommitHistory->trigger();
+    form_->actions().gitCommitHistory->trigger();
     const QString history = form_->logPage().MemoLog->toPlainText();
     QVERIFY(history.contains(QStringLiteral("ID:") + v1_));
     QVERIFY(form_->logPage().clrLogBtn->isEnabled() && form_->logPage().saveLogBtn->isEnabled());
@@ -218,10 +220,10 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     // The member works in a folder inside the repository. No id picked yet: the history comes, the
     // member is told to pick one.
     const QString docs = repo_ + QStringLiteral("docs/");
-    QVERIFY(form_->selectTreeFolder(docs));
+    QVERIFY(form_->workPage().selectTreeFolder(docs));
     WindowFixture::selectFiles(*form_, {QStringLiteral("c.txt")});
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg045")));
-    form_->revertFiles->trigger();
+    form_->actions().revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     QVERIFY(!form_->batchRunning());
@@ -234,18 +236,18 @@ void TestLogPage::revertFilesThenTheWholeRepository()
                         DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg680a")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
-    form_->revertFiles->trigger();
+    form_->actions().revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     // At once: the repository marked, the watcher stopped for the script; the pick stays.
     QVERIFY(form_->session().isRepoModified(repo_));
     QCOMPARE(form_->session().selectedCommitId, v1_);
     QVERIFY(!form_->logPage().revertVersion->isHidden());
-    QVERIFY(form_->watcherStopped);
+    QVERIFY(form_->workPage().watcherStopped);
     QVERIFY(waitForScript(scripts::restoreFilesToCommit));
     QCOMPARE(readAll(docs + QStringLiteral("c.txt")), QByteArray("c1\n"));
     QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a2\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
 
     // The whole repository to the same version, from the Log page's button, still in the folder.
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg003a"), {v1_.left(7)})), DlgButton::Yes)
@@ -257,7 +259,7 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b1\n"));
     QVERIFY(!fixture_->dialogs().shown(TextMatch::key(QStringLiteral("msg089"))));
     QVERIFY(form_->session().isRepoModified(repo_));
-    QVERIFY(form_->selectTreeFolder(repo_));
+    QVERIFY(form_->workPage().selectTreeFolder(repo_));
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
 
     // The scripts' own changes were never reported; a change of the member's after them is. The

@@ -6,6 +6,7 @@
 #include "tests/git/RepoTree.h"
 #include "tests/support/OwnTranslations.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/WorkPage.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -169,11 +170,11 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     session.addModifiedRepo(gone);
     QCOMPARE(form_->session().modifiedRepos.count(), 2);
 
-    form_->setCurrentFolderCaption(shop);
+    form_->workPage().setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + shop);
-    form_->setCurrentFolderCaption(shop + QStringLiteral("docs/"));
+    form_->workPage().setCurrentFolderCaption(shop + QStringLiteral("docs/"));
     QCOMPARE(form_->currFolder->text(), shop + QStringLiteral("docs/"));
-    form_->setCurrentFolderCaption(tree_->path(QStringLiteral("data/shop")));
+    form_->workPage().setCurrentFolderCaption(tree_->path(QStringLiteral("data/shop")));
     QCOMPARE(form_->currFolder->text(), tree_->path(QStringLiteral("data/shop")));
 
     QVERIFY(QDir(gone).removeRecursively());
@@ -183,7 +184,7 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     session.removeModifiedRepo(QString());
     session.removeModifiedRepo(shop.toUpper());
     QVERIFY(!form_->session().isRepoModified(shop));
-    form_->setCurrentFolderCaption(shop);
+    form_->workPage().setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), shop);
 }
 

@@ -4,6 +4,7 @@
 #include "git/GitContext.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/WorkPage.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,7 +36,7 @@ void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
     TForm1* started = fixture.start();
     QVERIFY(started);
     TForm1& form = *started;
-    QVERIFY(form.selectTreeFolder(repo));
+    QVERIFY(form.workPage().selectTreeFolder(repo));
     QSignalSpy finished(&form, &TForm1::batchFinished);
     form.RunExeBatch(QStringLiteral("\\gAdd.bat"), QStringLiteral("-A"), QStringLiteral("alpha"), BatchEnd::Everyday);
     QVERIFY(form.batchRunning());

@@ -1,5 +1,7 @@
 #include "tests/support/WindowFixture.h"
+#include "core/MainActions.h"
 #include "git/LogPage.h"
+#include "workfolder/WorkPage.h"
 
 #include "core/AppException.h"
 #include "core/TForm1.h"
@@ -162,7 +164,7 @@ void WindowFixture::showPages()
 {
     TForm1& form = *window_;
     form.showPageTabs();
-    form.PageControl1->setCurrentWidget(form.tsData);
+    form.PageControl1->setCurrentWidget(&form.workPage());
 }
 
 void WindowFixture::stop()
@@ -195,11 +197,11 @@ void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
 {
     QItemSelection selection;
     for (const QString& name : names) {
-        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+        const QModelIndex index = form.workPage().fileListModel->index(form.workPage().fileListModel->rowOf(name), 0);
         QVERIFY2(index.isValid(), qPrintable(name));
         selection.select(index, index);
     }
-    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+    form.workPage().ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
                                                                  | QItemSelectionModel::Rows);
 }
 
@@ -227,8 +229,8 @@ bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, i
 QStringList WindowFixture::listed(const TForm1& form)
 {
     QStringList names;
-    for (int row = 0; row < form.fileListModel->rowCount(); ++row)
-        names.append(form.fileListModel->fileName(row));
+    for (int row = 0; row < form.workPage().fileListModel->rowCount(); ++row)
+        names.append(form.workPage().fileListModel->fileName(row));
     return names;
 }
 

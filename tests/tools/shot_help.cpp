@@ -9,6 +9,7 @@
 #include "tests/tools/HelpSite.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
+#include "workfolder/WorkPage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -113,7 +114,7 @@ int main(int argc, char* argv[])
     if (!shot::showAsAfterLogin(form))
         return 1;
     form.resize(1000, 640);
-    form.PageControl1->setCurrentWidget(form.tsData);
+    form.PageControl1->setCurrentWidget(&form.workPage());
 
     // The member chooses the Info page: its page comes from the help site, with its picture.
     QTabBar* tabs = form.PageControl1->tabBar();
@@ -122,9 +123,9 @@ int main(int argc, char* argv[])
 
     // F1 over the folder tree opens its page in the help viewer.
     QStatusTipEvent tip(QStringLiteral("The folders of the data folder"));
-    QCoreApplication::sendEvent(form.ShellTreeView1->viewport(), &tip);
+    QCoreApplication::sendEvent(form.workPage().ShellTreeView1->viewport(), &tip);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.ShellTreeView1, &f1);
+    QCoreApplication::sendEvent(form.workPage().ShellTreeView1, &f1);
     if (!Form6 || !QTest::qWaitForWindowExposed(Form6))
         return 1;
     Form6->resize(640, 480);

@@ -8,6 +8,7 @@
 #include "tests/support/WindowFixture.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
+#include "workfolder/WorkPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +74,7 @@ int main(int argc, char* argv[])
         return 1;
     form->resize(900, 620);
     form->show();
-    form->selectTreeFolder(fixture.data(QStringLiteral("(website)/pages/")));
+    form->workPage().selectTreeFolder(fixture.data(QStringLiteral("(website)/pages/")));
     form->shortcutLauncherExecute();
     launcher.ListBox1->setCurrentItem(launcher.ListBox1->topLevelItem(0));
     form->searchClick();

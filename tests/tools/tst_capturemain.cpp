@@ -1,6 +1,7 @@
 // The capture window beside the real main window: the login fills its groups, a copied text
 // reaches it and the main window's status bar, a card goes out with the session's token, the
 // file menu shows it, its help opens the topic's page, and the close query counts its list.
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "tests/support/TestFiles.h"
@@ -120,9 +121,9 @@ void TestCaptureMain::captureAndSendAfterLogin()
 void TestCaptureMain::fileMenuShowsTheWindow()
 {
     QVERIFY(start(false));
-    QVERIFY(main_->capShow->isVisible());
+    QVERIFY(main_->actions().capShow->isVisible());
     QVERIFY(!capture_->isVisible());
-    main_->capShow->trigger();
+    main_->actions().capShow->trigger();
     QVERIFY(capture_->isVisible());
     // Shown, it takes the main window's height.
     QCOMPARE(capture_->height(), std::max(440, main_->height()));
@@ -131,7 +132,7 @@ void TestCaptureMain::fileMenuShowsTheWindow()
 void TestCaptureMain::helpOpensTheTopicPage()
 {
     QVERIFY(start(false));
-    main_->capShow->trigger();
+    main_->actions().capShow->trigger();
     capture_->helpButton->click();
     QCOMPARE(main_->session().helpTopic, QStringLiteral("hashtagcapture"));
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.example.com/hashtagcapture?do=export_xhtml")});

@@ -4,6 +4,7 @@
 // and the search window at work on the real Work page.
 #include "admin/ManagePage.h"
 #include "core/InfoPage.h"
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "git/LogPage.h"
@@ -15,6 +16,7 @@
 #include "tools/TForm5.h"
 #include "tools/TcaptureFrm.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -276,7 +278,7 @@ void TestMainServices::launcherHotKeyAndMenu()
     QVERIFY(QFile::setPermissions(desktop_->filePath(QStringLiteral("shell.desktop")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(start());
-    QVERIFY(main_->shortcutLauncher->isVisible());
+    QVERIFY(main_->actions().shortcutLauncher->isVisible());
     emit hotKeys_.keys->activated(2);
     QVERIFY(launcher_->isVisible());
     QCOMPARE(launcher_->ListBox1->topLevelItemCount(), 1);
@@ -285,7 +287,7 @@ void TestMainServices::launcherHotKeyAndMenu()
     QCOMPARE(launcher_->height(), main_->height());
     launcher_->close();
     QVERIFY(!launcher_->isVisible());
-    main_->shortcutLauncher->trigger();
+    main_->actions().shortcutLauncher->trigger();
     QVERIFY(launcher_->isVisible());
     QCOMPARE(launcher_->ListBox1->topLevelItemCount(), 1);
 }
@@ -464,12 +466,12 @@ void TestMainServices::launcherFollowsTheWorkPage()
     QVERIFY(TempInstall::writeFile(fixture_->data(QStringLiteral("docs/c.txt")), "x"));
     QVERIFY(start());
     fixture_->showPages();
-    QVERIFY(main_->selectTreeFolder(fixture_->data(QStringLiteral("docs/"))));
+    QVERIFY(main_->workPage().selectTreeFolder(fixture_->data(QStringLiteral("docs/"))));
     QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/")));
     WindowFixture::selectFiles(*main_, {QStringLiteral("a b.txt")});
     QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/a b.txt")));
     QCOMPARE(launcher_->args->selectedText(), launcher_->args->text());
-    main_->ShellListView1->clearSelection();
+    main_->workPage().ShellListView1->clearSelection();
     QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/")));
 }
 
@@ -497,23 +499,23 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     };
     open(0);
     const QString sub = fixture_->data(QStringLiteral("(proj)/sub/"));
-    QCOMPARE(main_->PageControl1->currentWidget(), main_->tsData);
-    QCOMPARE(main_->treeFolder(), sub);
-    QCOMPARE(main_->listFolder(), sub);
-    QCOMPARE(main_->selectedFileNames(), QStringList{QStringLiteral("File.TXT")});
-    QCOMPARE(main_->ShellListView1->currentIndex().row(), main_->fileListModel->rowOf(QStringLiteral("File.TXT")));
+    QCOMPARE(main_->PageControl1->currentWidget(), &main_->workPage());
+    QCOMPARE(main_->workPage().treeFolder(), sub);
+    QCOMPARE(main_->workPage().listFolder(), sub);
+    QCOMPARE(main_->workPage().selectedFileNames(), QStringList{QStringLiteral("File.TXT")});
+    QCOMPARE(main_->workPage().ShellListView1->currentIndex().row(), main_->workPage().fileListModel->rowOf(QStringLiteral("File.TXT")));
     QCOMPARE(main_->repoModel().lastRepoRoot(), fixture_->data(QStringLiteral("(proj)")));
 
     // A file that is not there: the folder, nothing selected.
-    main_->selectTreeFolder(fixture_->data());
+    main_->workPage().selectTreeFolder(fixture_->data());
     open(1);
-    QCOMPARE(main_->treeFolder(), sub);
-    QVERIFY(main_->selectedFileNames().isEmpty());
+    QCOMPARE(main_->workPage().treeFolder(), sub);
+    QVERIFY(main_->workPage().selectedFileNames().isEmpty());
 
     // A hit that climbs out of the data folder: nothing moves.
-    main_->selectTreeFolder(fixture_->data(QStringLiteral("(proj)/")));
+    main_->workPage().selectTreeFolder(fixture_->data(QStringLiteral("(proj)/")));
     open(2);
-    QCOMPARE(main_->treeFolder(), fixture_->data(QStringLiteral("(proj)/")));
+    QCOMPARE(main_->workPage().treeFolder(), fixture_->data(QStringLiteral("(proj)/")));
     QVERIFY(dialogs_->calls().isEmpty());
 }
 

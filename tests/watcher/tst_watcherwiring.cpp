@@ -5,6 +5,7 @@
 #include "tests/support/WindowFixture.h"
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
+#include "workfolder/WorkPage.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -96,20 +97,20 @@ void TestWatcherWiring::startUpWatchesTheDataFolder()
     TForm1* started = fixture_->start();
     QVERIFY(started);
     TForm1& form = *started;
-    QVERIFY(form.directoryWatcher);
-    QCOMPARE(form.directoryWatcher->GetDirectory(), fixture_->data());
-    QVERIFY(form.directoryWatcher->GetRecursive());
-    QVERIFY(!form.watcherStopped);
+    QVERIFY(form.workPage().directoryWatcher);
+    QCOMPARE(form.workPage().directoryWatcher->GetDirectory(), fixture_->data());
+    QVERIFY(form.workPage().directoryWatcher->GetRecursive());
+    QVERIFY(!form.workPage().watcherStopped);
     QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
 
     // Around a batch: left, then a new watcher.
     form.stopDirectoryWatcher();
-    QVERIFY(form.watcherStopped);
-    QVERIFY(!form.directoryWatcher);
+    QVERIFY(form.workPage().watcherStopped);
+    QVERIFY(!form.workPage().directoryWatcher);
     QTRY_COMPARE(liveWatcherThreads(), baseline);
     form.startDirectoryWatcher();
-    QVERIFY(!form.watcherStopped);
-    QVERIFY(form.directoryWatcher);
+    QVERIFY(!form.workPage().watcherStopped);
+    QVERIFY(form.workPage().directoryWatcher);
     QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
 
     // The destruction waits for the threads, so they are gone before the application object.

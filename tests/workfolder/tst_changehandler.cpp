@@ -1,6 +1,7 @@
 // The change handler, the engagement checks, the pull offer and the lock commands inside the running
 // main window: events from the real watcher after a login, the generation of the watcher that
 // delivered an event, the lock commands from the menus, and the pull offer waiting for its pull.
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
@@ -16,6 +17,7 @@
 #include "workfolder/FileListModel.h"
 #include "workfolder/PaintPacer.h"
 #include "workfolder/WorkContext.h"
+#include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -222,8 +224,8 @@ void TestChangeHandler::filesChangedAfterLogin()
              QStringLiteral("ADDED docs/new file.txt\r\nMODIFIED docs/new file.txt\r\nREMOVED docs/new file.txt\r\n"));
     QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/"))));
     // The Work page shows the folder of the last change; the label names it without the mark.
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->currFolder->text(), data(QStringLiteral("repo/docs/")));
     QVERIFY(dialogs_->calls().isEmpty());
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -256,8 +258,8 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
     QList<TDirectoryEventCallback> built;
     auto form = startWithTestWatcher(built);
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
-    QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/"))));
+    QSignalSpy reads(form->workPage().fileListModel, &FileListModel::folderRead);
     QStringList added;
     for (int i = 0; i < 30; ++i) {
         added << QStringLiteral("new %1.txt").arg(i, 2, 10, QLatin1Char('0'));
@@ -272,7 +274,7 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
     // The tree moved to the folder once, which read it; the rest of the burst did not.
     QCOMPARE(reads.count(), 1);
     QCOMPARE(reads.first().first().toString(), data(QStringLiteral("repo/docs/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("repo/docs/")));
     // During the burst the list's rows change as it is drawn, at a steady pace: the last ones come
     // with the drawing after it.
     QTRY_COMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt", "my notes.txt"}) + added);
@@ -284,11 +286,11 @@ void TestChangeHandler::changedFileUpdatesItsRow()
     QList<TDirectoryEventCallback> built;
     auto form = startWithTestWatcher(built);
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     WindowFixture::selectFiles(*form, {"b.txt"});
-    QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
+    QSignalSpy reads(form->workPage().fileListModel, &FileListModel::folderRead);
     const auto sizeOf = [&](const QString& name) {
-        return form->fileListModel->data(form->fileListModel->index(form->fileListModel->rowOf(name), 0), FileListModel::SizeRole);
+        return form->workPage().fileListModel->data(form->workPage().fileListModel->index(form->workPage().fileListModel->rowOf(name), 0), FileListModel::SizeRole);
     };
 
     QVERIFY(install_->writeDataFile(QStringLiteral("repo/docs/a.txt"), "a longer text"));
@@ -299,7 +301,7 @@ void TestChangeHandler::changedFileUpdatesItsRow()
     QTRY_COMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt"}));
 
     QCOMPARE(reads.count(), 0);
-    QCOMPARE(form->selectedFileNames(), QStringList{"b.txt"});
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"b.txt"});
     QCOMPARE(engagements(*api_), QStringList({"MODIFIED docs/a.txt", "REMOVED docs/my notes.txt"}));
 }
 
@@ -308,7 +310,7 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     QList<TDirectoryEventCallback> built;
     auto form = startWithTestWatcher(built);
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     // The member looks at the log meanwhile.
     form->PageControl1->setCurrentWidget(&form->logPage());
     form->logPage().MemoLog->clear();
@@ -324,9 +326,9 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
             const QString name = QStringLiteral("new \"%1\" ü.txt").arg(reports.size());
             if (!install_->writeDataFile(QStringLiteral("repo/docs/") + name, "x"))
                 return {};
-            form->OnDirectoryChange(data(QStringLiteral("repo/docs/")) + name, detAdded);
+            form->workPage().OnDirectoryChange(data(QStringLiteral("repo/docs/")) + name, detAdded);
             reports.append(QStringLiteral("In Repos: repo ADDED docs/") + name);
-            if (form->eventPaints->holding())
+            if (form->workPage().eventPaints->holding())
                 return reports.last();
         }
         return {};
@@ -345,7 +347,7 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     QVERIFY(!heldAgain.isEmpty());
     QVERIFY(!logLines(*form).contains(heldAgain));
     form->logPage().clrLogBtn->click();
-    QTRY_VERIFY(!form->eventPaints->holding());
+    QTRY_VERIFY(!form->workPage().eventPaints->holding());
     QVERIFY(logLines(*form).filter(QStringLiteral("In Repos: ")).isEmpty());
     QTest::mouseRelease(form->logPage().clrLogBtn, Qt::RightButton);
     lines = logLines(*form);
@@ -365,7 +367,7 @@ void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
     QVERIFY(form);
     fixture_->showPages();
     QTabWidget* pages = form->PageControl1;
-    pages->setCurrentWidget(form->tsData);
+    pages->setCurrentWidget(&form->workPage());
     const QueuedClick onLogTab = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(&form->logPage())).center());
     int reportsWhenClicked = -1;
     connect(pages, &QTabWidget::currentChanged, this, [&] {
@@ -418,14 +420,14 @@ void TestChangeHandler::lockCommandsFromTheMenus()
     QVERIFY(form);
     form->stopDirectoryWatcher();
     api_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
-    for (QAction* action : {form->putFileLock, form->removeFileLock, form->userPutsFolderLock, form->remFolderLockByUser})
+    for (QAction* action : {form->actions().putFileLock, form->actions().removeFileLock, form->actions().userPutsFolderLock, form->actions().remFolderLockByUser})
         QVERIFY2(action->isVisible(), qPrintable(action->objectName()));
 
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("repo/docs/")));
     WindowFixture::selectFiles(*form, {"a.txt", "my notes.txt"});
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
-    form->putFileLock->trigger();
+    form->actions().putFileLock->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest().body,
              QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"docs/a.txt|docs/my notes.txt","isadmin":false,"remove":false})"));
@@ -433,7 +435,7 @@ void TestChangeHandler::lockCommandsFromTheMenus()
 
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg005")), DlgButton::Yes);
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
-    form->remFolderLockByUser->trigger();
+    form->actions().remFolderLockByUser->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest().body,
              QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"*","isadmin":false,"remove":true})"));
@@ -445,7 +447,7 @@ void TestChangeHandler::pullOfferWaitsForThePull()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy finished(form, &TForm1::batchFinished);
     const auto pull = [&] { form->RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes)
