@@ -4,6 +4,8 @@
 #    resolves to QObject::tr, which returns the key untranslated.
 #  - Deployment addresses are set when the client is built (CMake cache variables), never written in
 #    the sources: no text in quotes that names the placeholder domains example.com, .net or .org.
+#  - A key is written once in each shipped translation file: the later line would silently win, and
+#    two people giving a new message the same free number would both see their own text in review.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 2
@@ -21,4 +23,12 @@ if [ -n "$hits" ]; then
     echo "$hits"
     exit 1
 fi
+for file in resources/translations/*.txt; do
+    twice=$(sed -n 's/^\([^=#;][^=]*\)=.*/\1/p' "$file" | sort | uniq -d)
+    if [ -n "$twice" ]; then
+        echo "Keys written more than once in $file:"
+        echo "$twice"
+        exit 1
+    fi
+done
 exit 0
