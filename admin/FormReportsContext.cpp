@@ -1,6 +1,7 @@
 #include "admin/FormReportsContext.h"
 
 #include "admin/ManagePage.h"
+#include "core/BottomBar.h"
 #include "core/Translations.h"
 
 #include <QLabel>
@@ -18,12 +19,12 @@ void FormOrgCodeHost::useOrgCode(const QString& code)
     session().orgCodes.select(code);
     form_.saveOrgNames(code);
     session().orgName = code;
-    form_.org->setText(code);
+    form_.bottomBar().org->setText(code);
     setOrgHint(::tr(QStringLiteral("msg155b")));
 }
 
 void FormOrgCodeHost::setOrgHint(const QString& hint)
 {
-    form_.org->setToolTip(hint);
-    form_.org->setStatusTip(hint);
+    form_.bottomBar().org->setToolTip(hint);
+    form_.bottomBar().org->setStatusTip(hint);
 }

@@ -1,13 +1,16 @@
-// The Manage page on the main window: the page, and the admin and reports contexts its commands
-// reach the window through.
+// The Manage page on the main window: the page, the admin and reports contexts its commands reach
+// the window through, and the organisation code of the bottom bar with its window's host.
 #include "core/TForm1.h"
 
 #include "admin/FormAdminContext.h"
 #include "admin/FormReportsContext.h"
 #include "admin/ManagePage.h"
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -23,6 +26,13 @@ void TForm1::wireManagePage()
 {
     managePage_->setUnsetMan->setDefaultAction(actions_->setunsetmanager);
     actions_->bind(actions_->setunsetmanager, [this] { managePage_->setunsetmanagerExecute(); });
+    orgCodeHost_ = std::make_unique<FormOrgCodeHost>(*this);
+    onEvent(bottomBar_->org, QEvent::MouseButtonDblClick, [this](QEvent* event) {
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return false;
+        orgDblClick();
+        return true;
+    });
 }
 
 AdminContext& TForm1::adminContext()

@@ -6,21 +6,7 @@
 #include "admin/FormReportsContext.h"
 #include "admin/OrgRepoCount.h"
 #include "admin/TForm3.h"
-#include "core/AppException.h"
 
-#include <QLabel>
-#include <QMouseEvent>
-
-void TForm1::wireReports()
-{
-    orgCodeHost_ = std::make_unique<FormOrgCodeHost>(*this);
-    onEvent(org, QEvent::MouseButtonDblClick, [this](QEvent* event) {
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
-        orgDblClick();
-        return true;
-    });
-}
 
 OrgCodeHost& TForm1::orgCodeHost()
 {

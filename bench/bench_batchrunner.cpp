@@ -9,6 +9,7 @@
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
 #include "git/GitContext.h"
+#include "git/GitRuns.h"
 #include "git/LogPage.h"
 #include "git/Scripts.h"
 #include "tests/support/TempInstall.h"
@@ -121,7 +122,7 @@ int wholePath()
     bench::resetPeak();
     const qint64 before = bench::statusKb("VmRSS");
     clock.start();
-    form->RunExeBatch(scripts::push, QString(), QStringLiteral("repo"), BatchEnd::Everyday);
+    form->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("repo"), BatchEnd::Everyday);
     bench::waitFor([&] { return finished && watch.paintedNs >= 0; }, 600000, 20);
     Figures f;
     f.ms = watch.paintedNs / 1e6;

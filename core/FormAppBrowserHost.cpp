@@ -1,6 +1,7 @@
 #include "core/FormAppBrowserHost.h"
 
 #include "core/LocalHttpServer.h"
+#include "core/LocalServer.h"
 #include "core/TForm1.h"
 
 QString FormAppBrowserHost::browserPathSetting() const
@@ -10,7 +11,8 @@ QString FormAppBrowserHost::browserPathSetting() const
 
 HandoffFile FormAppBrowserHost::registerHandoff(const QString& url)
 {
-    return form_.localServerRunning() ? form_.IdHTTPServer1->registerHandoffFile(url) : HandoffFile();
+    LocalServer& server = form_.localServer();
+    return server.localServerRunning() ? server.IdHTTPServer1->registerHandoffFile(url) : HandoffFile();
 }
 
 void FormAppBrowserHost::endProgram()

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/BottomBar.h"
 #include "core/TForm1.h"
 
 #include <QLineEdit>
@@ -12,7 +13,7 @@ public:
 
     [[nodiscard]] const SettingsValues& settings() const override { return form_.settings(); }
     [[nodiscard]] Session& session() override { return form_.editableSession(); }
-    [[nodiscard]] QString identity() const override { return form_.usernameEdit->text(); }
+    [[nodiscard]] QString identity() const override { return form_.bottomBar().usernameEdit->text(); }
     void log(const QString& line) override { form_.logLine(line); }
     void logLarge(QString text) override { form_.logLarge(std::move(text)); }
 

@@ -1,14 +1,16 @@
 // Context help: the topic that follows the mouse and the hints, F1 in the program's windows, and the
 // help viewer that shows the pages.
-#include "core/TForm1.h"
+#include "core/HelpTopics.h"
 
 #include "admin/ManagePage.h"
 #include "core/AppException.h"
+#include "core/BottomBar.h"
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
 #include "core/InfoPage.h"
 #include "core/MainActions.h"
 #include "core/StayOnTop.h"
+#include "core/TForm1.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
@@ -47,18 +49,15 @@ QString controlName(const QObject* object)
 
 class FormContextHelp final : public ContextHelp {
 public:
-    explicit FormContextHelp(TForm1& form, Session& session) : form_(form), session_(session)
-    {
-        installContextHelp(this);
-    }
+    FormContextHelp(HelpTopics& help, Session& session) : help_(help), session_(session) { installContextHelp(this); }
     ~FormContextHelp() override { uninstallContextHelp(this); }
 
     QString helpTopic() const override { return session_.helpTopic; }
     void setHelpTopic(const QString& topic) override { session_.helpTopic = topic; }
-    void showHelpTopic(const QObject* window) override { form_.helpAskedIn(window); }
+    void showHelpTopic(const QObject* window) override { help_.helpAskedIn(window); }
 
 private:
-    TForm1& form_;
+    HelpTopics& help_;
     Session& session_;
 };
 
@@ -78,89 +77,108 @@ private:
 // the mouse, before it travels up to the window.
 class HintFilter final : public QObject {
 public:
-    explicit HintFilter(TForm1& form) : QObject(&form), form_(form) {}
+    explicit HintFilter(HelpTopics& help) : QObject(&help), help_(help) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() != QEvent::StatusTip)
             return false;
-        guarded([&] { form_.AppHint(watched, static_cast<QStatusTipEvent*>(event)->tip()); });
+        guarded([&] { help_.AppHint(watched, static_cast<QStatusTipEvent*>(event)->tip()); });
         return true;
     }
 
 private:
-    TForm1& form_;
+    HelpTopics& help_;
 };
 
 } // namespace
 
 void TForm1::wireHelpTopics()
 {
-    contextHelp_ = std::make_unique<FormContextHelp>(*this, session_);
-    helpViewerHost_ = std::make_unique<FormHelpViewerHost>(*this);
+    helpTopics_ = new HelpTopics(*this, session_);
     installWindowHelp(this);
-    qApp->installEventFilter(new HintFilter(*this));
+    qApp->installEventFilter(new HintFilter(*helpTopics_));
     // Every way a page comes to the front (a click, the keys, the wheel over the tabs, the program
     // itself) is a page change: the topic, the token field and the Info page follow the page shown.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([this] { PageControl1Change(); }); });
     statusTipsFromToolTips(this);
 
     // The controls whose topic is their own (or their page's) while the mouse is over them.
-    struct Over {
-        QWidget* control;
-        QString name;
-    };
-    const Over overs[] = {{currFolder, {}}, {FileDateTime, {}}, {dataFolderBtn, {}}, {creditsval, {}},
-                          {infoPage_->start->viewport(), QStringLiteral("start")}, {StatusBar1, {}}, {Panel1, {}},
-                          {PageControl1, {}}, {managePage_->Panel10, {}}, {managePage_->Panel11, {}}, {managePage_->Panel12, {}}, {managePage_->Panel13, {}},
-                          {logPage_->Panel3, {}}};
-    for (const Over& over : overs) {
-        const QString name = over.name.isEmpty() ? over.control->objectName() : over.name;
-        const auto follow = [this, name](QEvent*) {
-            if (const std::optional<QString> topic = topicOverControl(name, ButtonStartStop->text() == QLatin1String("Re-login")))
-                session_.helpTopic = *topic;
-            return false;
-        };
-        onEvent(over.control, QEvent::Enter, follow);
-        onEvent(over.control, QEvent::MouseMove, follow);
-    }
-    onEvent(StatusBar1, QEvent::MouseButtonDblClick, [this](QEvent*) {
-        StatusBar1DblClick();
-        return true;
-    });
-    onEvent(Panel1, QEvent::MouseButtonDblClick, [this](QEvent*) {
-        Panel1DblClick();
-        return true;
-    });
+    const BottomBar& bar = *bottomBar_;
+    for (QWidget* control : std::initializer_list<QWidget*>{currFolder, FileDateTime, bar.dataFolderBtn, bar.creditsval})
+        helpTopics_->followOver(control);
+    helpTopics_->followOver(infoPage_->start->viewport(), QStringLiteral("start"));
+    for (QWidget* control : std::initializer_list<QWidget*>{bar.StatusBar1, bottomBar_, PageControl1, managePage_->Panel10,
+                                                             managePage_->Panel11, managePage_->Panel12,
+                                                             managePage_->Panel13, logPage_->Panel3})
+        helpTopics_->followOver(control);
 }
 
-void TForm1::AppHint(QObject* control, const QString& hint)
+void TForm1::PageControl1Change()
+{
+    QWidget* page = PageControl1->currentWidget();
+    if (!page)
+        return;
+    bottomBar_->StatusBar1->showMessage(page->statusTip());
+    session_.helpTopic = page->objectName();
+    managePage_->gitlabApiToken1->setEchoMode(QLineEdit::Password);
+    if (page == infoPage_)
+        infoPage_->loadStartPage(settings_.infoHtml);
+    FileDateTime->setVisible(page == workPage_);
+}
+
+HelpTopics::HelpTopics(TForm1& form, Session& session)
+    : QObject(&form),
+      form_(form),
+      session_(session),
+      contextHelp_(std::make_unique<FormContextHelp>(*this, session)),
+      viewerHost_(std::make_unique<FormHelpViewerHost>(form))
+{
+}
+
+HelpTopics::~HelpTopics() = default;
+
+void HelpTopics::followOver(QWidget* control, const QString& name)
+{
+    const QString controlName = name.isEmpty() ? control->objectName() : name;
+    const auto follow = [this, controlName](QEvent*) {
+        const bool loggedIn = form_.bottomBar().ButtonStartStop->text() == QLatin1String("Re-login");
+        if (const std::optional<QString> topic = topicOverControl(controlName, loggedIn))
+            session_.helpTopic = *topic;
+        return false;
+    };
+    form_.onEvent(control, QEvent::Enter, follow);
+    form_.onEvent(control, QEvent::MouseMove, follow);
+}
+
+void HelpTopics::AppHint(QObject* control, const QString& hint)
 {
     const QString name = controlName(control);
     if (!hint.isEmpty() && !name.isEmpty())
         session_.helpTopic = name;
-    StatusBar1->showMessage(hint);
+    form_.bottomBar().StatusBar1->showMessage(hint);
     helpTopicFromActionHint();
 }
 
-void TForm1::helpTopicFromActionHint()
+void HelpTopics::helpTopicFromActionHint()
 {
     QList<ActionHint> hints;
-    for (const QAction* action : std::as_const(actions_->ActionList1))
+    for (const QAction* action : std::as_const(form_.actions().ActionList1))
         hints.append({action->objectName(), action->statusTip()});
-    if (const std::optional<QString> action = actionForHint(StatusBar1->currentMessage(), hints))
+    if (const std::optional<QString> action = actionForHint(form_.bottomBar().StatusBar1->currentMessage(), hints))
         session_.helpTopic = *action;
 }
 
-void TForm1::helpAskedIn(const QObject* window)
+void HelpTopics::helpAskedIn(const QObject* window)
 {
     savedHelpTopic = session_.helpTopic;
     showHelpTopic(stayOnTop && window == stayOnTop);
 }
 
-void TForm1::showHelpTopic(bool fromMessage)
+void HelpTopics::showHelpTopic(bool fromMessage)
 {
-    if (session_.helpTopic.isEmpty() || settings_.helpSite.isEmpty()) {
+    const SettingsValues& settings = form_.settings();
+    if (session_.helpTopic.isEmpty() || settings.helpSite.isEmpty()) {
         QApplication::beep();
         return;
     }
@@ -169,14 +187,14 @@ void TForm1::showHelpTopic(bool fromMessage)
         const QString key = Translations::current().lastTranslatedKey;
         if (stayOnTop && stayOnTop->hasExtraHelp(key)) {
             session_.helpTopic = key;
-            platform::desktop().openUrl(QUrl(settings_.helpSite + key));
+            platform::desktop().openUrl(QUrl(settings.helpSite + key));
         }
         return;
     }
-    showHelpPage(settings_.helpSite, session_.helpTopic);
+    showHelpPage(settings.helpSite, session_.helpTopic);
 }
 
-void TForm1::showHelpPage(const QString& base, const QString& topic)
+void HelpTopics::showHelpPage(const QString& base, const QString& topic)
 {
     const QString page = helpPageName(base, topic);
     if (recordHelpPage(session_.reportedHelpPages, page))
@@ -184,7 +202,7 @@ void TForm1::showHelpPage(const QString& base, const QString& topic)
     TForm6& viewer = helpViewer();
     viewer.showPage(base + topic + QString::fromUtf16(kExportMarker));
     if (!viewer.isVisible() && !viewer.property("placed").toBool()) {
-        viewer.move(frameGeometry().center() - viewer.rect().center());
+        viewer.move(form_.frameGeometry().center() - viewer.rect().center());
         viewer.setProperty("placed", true);
     }
     viewer.show();
@@ -192,35 +210,12 @@ void TForm1::showHelpPage(const QString& base, const QString& topic)
     viewer.activateWindow();
 }
 
-void TForm1::PageControl1Change()
+HelpViewerHost& HelpTopics::helpViewerHost()
 {
-    QWidget* page = PageControl1->currentWidget();
-    if (!page)
-        return;
-    StatusBar1->showMessage(page->statusTip());
-    session_.helpTopic = page->objectName();
-    managePage_->gitlabApiToken1->setEchoMode(QLineEdit::Password);
-    if (page == infoPage_)
-        infoPage_->loadStartPage(settings_.infoHtml);
-    FileDateTime->setVisible(page == workPage_);
+    return *viewerHost_;
 }
 
-void TForm1::StatusBar1DblClick()
+TForm6& HelpTopics::helpViewer()
 {
-    StatusBar1->hide();
-}
-
-void TForm1::Panel1DblClick()
-{
-    StatusBar1->show();
-}
-
-HelpViewerHost& TForm1::helpViewerHost()
-{
-    return *helpViewerHost_;
-}
-
-TForm6& TForm1::helpViewer()
-{
-    return helpViewerWindow(*helpViewerHost_, this);
+    return helpViewerWindow(*viewerHost_, &form_);
 }

@@ -4,9 +4,13 @@
 
 #include "core/AppException.h"
 #include "core/Dialogs.h"
+#include "core/HelpTopics.h"
+#include "core/LocalHttpServer.h"
 #include "core/MainThreadGate.h"
+#include "core/NamedComponent.h"
 #include "core/PostedActions.h"
 #include "core/TForm1.h"
+#include "core/TimerIntervals.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "platform/AppControl.h"
@@ -23,7 +27,10 @@ namespace {
 // What the posted actions do to the main window.
 class MainWindowTarget final : public PostedActionTarget {
 public:
-    MainWindowTarget(TForm1& form, Session& session) : form_(form), session_(session) {}
+    MainWindowTarget(TForm1& form, Session& session, HelpRequest& helpRequest)
+        : form_(form), session_(session), helpRequest_(helpRequest)
+    {
+    }
 
     void logLine(const QString& line) override { form_.logLine(line); }
     void appendToSessionFile(const QString& text) override { ::appendToSessionFile(text); }
@@ -50,14 +57,14 @@ public:
     void showMessage(const QString& text) override { showMsg(text); }
     void requestLoginErrorNotice() override
     {
-        form_.helpRequest.loginError = QStringLiteral("LOGINERROR");
-        form_.helpRequest.pending = true;
+        helpRequest_.loginError = QStringLiteral("LOGINERROR");
+        helpRequest_.pending = true;
     }
     void requestSaasHelpPage(const QString& topic) override
     {
-        form_.helpRequest.base = form_.settings().saasHelpSite;
-        form_.helpRequest.topic = topic;
-        form_.helpRequest.pending = true;
+        helpRequest_.base = form_.settings().saasHelpSite;
+        helpRequest_.topic = topic;
+        helpRequest_.pending = true;
     }
 
 private:
@@ -66,70 +73,78 @@ private:
 
     TForm1& form_;
     Session& session_;
+    HelpRequest& helpRequest_;
 };
 
 } // namespace
 
 void TForm1::wireLocalServer()
 {
-    IdHTTPServer1 = new LocalHttpServer(this);
-    IdHTTPServer1->setObjectName(QStringLiteral("IdHTTPServer1"));
+    localServer_ = new LocalServer(*this, session_);
+}
+
+LocalServer::LocalServer(TForm1& form, Session& session) : QObject(&form), form_(form), session_(session)
+{
+    IdHTTPServer1 = makeNamed<LocalHttpServer>("IdHTTPServer1", this);
+    helpTimer = makeNamed<QTimer>("helpTimer", this);
+    helpTimer->setInterval(timerIntervals().helpPollMs);
     connect(IdHTTPServer1, &LocalHttpServer::connectionEnded, this, [this] { guarded([this] { IdHTTPServer1Disconnect(); }); });
     connect(helpTimer, &QTimer::timeout, this, [this] {
-        const QPointer<TForm1> form(this);
-        MainThreadGate::run([form] {
-            if (form)
-                form->helpTimerTimer();
+        const QPointer<LocalServer> server(this);
+        MainThreadGate::run([server] {
+            if (server)
+                server->helpTimerTimer();
         });
     });
 }
 
-bool TForm1::startStopLocalHostServer()
+bool LocalServer::startStopLocalHostServer()
 {
     if (localServerRunning()) {
         IdHTTPServer1->stop();
         helpTimer->stop();
-        logLine(QStringLiteral("Server stopped."));
+        form_.logLine(QStringLiteral("Server stopped."));
         return true;
     }
-    IdHTTPServer1->setAllowedSites({settings_.dashboardUrl, settings_.systemApiUrl, settings_.helpSite, settings_.saasHelpSite});
+    const SettingsValues& settings = form_.settings();
+    IdHTTPServer1->setAllowedSites({settings.dashboardUrl, settings.systemApiUrl, settings.helpSite, settings.saasHelpSite});
     if (!IdHTTPServer1->start(LocalHttpServer::configuredPort())) {
         // Start-up: the message window does not exist yet.
         dialogs().messageBox(DlgIcon::Error, appTitle(), ::tr(QStringLiteral("msg098")), {DlgButton::Ok});
         platform::AppControl::requestTerminate();
         return false;
     }
-    logLine(QStringLiteral("Server started on ") + IdHTTPServer1->baseUrl());
+    form_.logLine(QStringLiteral("Server started on ") + IdHTTPServer1->baseUrl());
     // The help timer carries out what the server hands over, so it runs while the server does.
     helpTimer->start();
     return true;
 }
 
-bool TForm1::localServerRunning() const
+bool LocalServer::localServerRunning() const
 {
     return IdHTTPServer1 && IdHTTPServer1->isRunning();
 }
 
-void TForm1::IdHTTPServer1Disconnect()
+void LocalServer::IdHTTPServer1Disconnect()
 {
-    if (closing)
+    if (form_.closing)
         return;
-    const QPointer<TForm1> form(this);
-    MainThreadGate::run([form] {
-        if (form && !form->closing)
-            form->processPostedValue();
+    const QPointer<LocalServer> server(this);
+    MainThreadGate::run([server] {
+        if (server && !server->form_.closing)
+            server->processPostedValue();
     });
 }
 
-void TForm1::processPostedValue()
+void LocalServer::processPostedValue()
 {
     // A message shown while a value is processed lets further connections end; their values wait
     // in the queue and this loop takes them in order.
     if (processingPostedValues_)
         return;
     processingPostedValues_ = true;
-    MainWindowTarget target(*this, session_);
-    while (!closing) {
+    MainWindowTarget target(form_, session_, helpRequest);
+    while (!form_.closing) {
         const std::optional<QString> value = IdHTTPServer1->takePostedValue();
         if (!value)
             break;
@@ -138,7 +153,7 @@ void TForm1::processPostedValue()
     processingPostedValues_ = false;
 }
 
-void TForm1::helpTimerTimer()
+void LocalServer::helpTimerTimer()
 {
     if (!helpRequest.pending)
         return;
@@ -148,6 +163,6 @@ void TForm1::helpTimerTimer()
         showMsg(::tr(QStringLiteral("msg075")));
         return;
     }
-    showHelpPage(helpRequest.base, helpRequest.topic);
+    form_.helpTopics().showHelpPage(helpRequest.base, helpRequest.topic);
     helpRequest.base.clear();
 }

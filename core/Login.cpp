@@ -3,7 +3,7 @@
 
 #include "core/AppErrors.h"
 #include "core/AppException.h"
-#include "core/Credits.h"
+#include "core/BottomBar.h"
 #include "core/Dialogs.h"
 #include "core/FormAppBrowserHost.h"
 #include "core/InfoPage.h"
@@ -46,7 +46,7 @@ public:
 
     void log(const QString& entry) override { form_->logLine(entry); }
     void beep() override { QApplication::beep(); }
-    void setCredits(const QString& caption) override { form_->creditsval->setText(caption); }
+    void setCredits(const QString& caption) override { form_->bottomBar().creditsval->setText(caption); }
     QString tzoneMinutes() const override
     {
         // Taken once at start; a window not started yet has none.
@@ -55,7 +55,7 @@ public:
     }
     const SettingsValues& settings() const override { return form_->settings(); }
     const Session& session() const override { return form_->session(); }
-    QString identity() const override { return form_->usernameEdit->text(); }
+    QString identity() const override { return form_->bottomBar().usernameEdit->text(); }
 
 private:
     TForm1* form_;
@@ -75,29 +75,12 @@ void TForm1::wireSessionHandlers()
     new MainWindowServiceHost(this);
     appBrowserHost_ = std::make_unique<FormAppBrowserHost>(*this);
 
-    connect(ButtonStartStop, &QToolButton::clicked, this, [this] { guarded([this] { ButtonStartStopClick(); }); });
-    onEvent(passwordEdit, QEvent::KeyPress, [this](QEvent* event) {
+    connect(bottomBar_->ButtonStartStop, &QToolButton::clicked, this, [this] { guarded([this] { ButtonStartStopClick(); }); });
+    onEvent(bottomBar_->passwordEdit, QEvent::KeyPress, [this](QEvent* event) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
         ButtonStartStopClick();
-        return true;
-    });
-    onEvent(passwordEdit, QEvent::MouseButtonDblClick, [this](QEvent*) {
-        passwordEditDblClick();
-        return false;
-    });
-    onEvent(passwordEdit, QEvent::MouseButtonRelease, [this](QEvent* event) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
-            passwordEditMouseUp();
-        return false;
-    });
-    // A right click asks for a password reset; no edit menu opens there.
-    passwordEdit->setContextMenuPolicy(Qt::NoContextMenu);
-    onEvent(creditsval, QEvent::MouseButtonRelease, [this](QEvent* event) {
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
-            return false;
-        creditsvalClick();
         return true;
     });
 }
@@ -135,7 +118,8 @@ struct TForm1::LoginPhases {
                                                           ::tr(QStringLiteral("msg000a")),
                                                           {DlgButton::Yes, DlgButton::Cancel});
             if (answer == DlgButton::Yes)
-                form.requestPasswordResetEmail(::tr(QStringLiteral("msg142")), ::tr(QStringLiteral("msg142a")));
+                requestPasswordResetEmail(form.settings_.systemApiUrl, ::tr(QStringLiteral("msg142")),
+                                          ::tr(QStringLiteral("msg142a")));
             return std::nullopt;
         }
         return reply;
@@ -145,7 +129,8 @@ struct TForm1::LoginPhases {
     // reply's values and the Git scripts get them in their session file.
     void takeLoginValues(const LoginReply& reply)
     {
-        for (QLineEdit* field : {form.usernameEdit, form.passwordEdit}) {
+        BottomBar& bar = *form.bottomBar_;
+        for (QLineEdit* field : {bar.usernameEdit, bar.passwordEdit}) {
             field->setReadOnly(true);
             field->setEchoMode(QLineEdit::Password);
         }
@@ -154,22 +139,22 @@ struct TForm1::LoginPhases {
         session.ipAddress = reply.value(QStringLiteral("ipaddress")).trimmed();
         session.sessionId = reply.value(QStringLiteral("sessionid")).trimmed();
         session.userMagic = reply.value(QStringLiteral("usermagic")).trimmed();
-        if (form.usernameEdit->text().contains(QLatin1Char('@'))) {
-            form.usernameEdit->setText(reply.value(QStringLiteral("username")).trimmed());
-            form.logLine(QStringLiteral("Login for username:") + form.usernameEdit->text()
+        if (bar.usernameEdit->text().contains(QLatin1Char('@'))) {
+            bar.usernameEdit->setText(reply.value(QStringLiteral("username")).trimmed());
+            form.logLine(QStringLiteral("Login for username:") + bar.usernameEdit->text()
                          + QStringLiteral(" was done using the registered email address"));
         }
         session.fullName = reply.value(QStringLiteral("fullname")).trimmed();
-        form.creditsval->setText(reply.value(QStringLiteral("credits")).trimmed());
-        form.creditsval->show();
+        bar.creditsval->setText(reply.value(QStringLiteral("credits")).trimmed());
+        bar.creditsval->show();
         writeStringToUserFile(session.orgName + QLatin1Char(',') + session.sessionId + QLatin1Char(',') + session.ipAddress,
                               QStringLiteral(".zav-git-token"));
     }
 
     void announceLogin()
     {
-        form.ButtonStartStop->setText(QStringLiteral("Re-login"));
-        form.ButtonStartStop->setToolTip(
+        form.bottomBar_->ButtonStartStop->setText(QStringLiteral("Re-login"));
+        form.bottomBar_->ButtonStartStop->setToolTip(
             QStringLiteral("You have already logged in. But you can re-login if the browser was closed"));
         sendUsageEvent(QStringLiteral("LOGIN"), QStringLiteral("DOROREVU_DAVUVE"));
         verifyIntegrity();
@@ -185,11 +170,12 @@ struct TForm1::LoginPhases {
     void showWorkingWindow()
     {
         form.showPageTabs();
+        BottomBar& bar = *form.bottomBar_;
         form.currFolder->show();
-        form.dataFolderBtn->show();
-        form.dataFolderBtn->raise();
-        form.search->show();
-        form.onTop->show();
+        bar.dataFolderBtn->show();
+        bar.dataFolderBtn->raise();
+        bar.search->show();
+        bar.onTop->show();
         bringToFront();
     }
 
@@ -231,11 +217,11 @@ struct TForm1::LoginPhases {
     void loadHotMessage()
     {
         form.PageControl1->setCurrentWidget(form.infoPage_);
-        form.StatusBar1->showMessage(QStringLiteral("Please wait...loading hot message from server ..."));
+        form.bottomBar_->StatusBar1->showMessage(QStringLiteral("Please wait...loading hot message from server ..."));
         // Shown once after the login; "InfoHTML" stays the page the Info page shows when chosen.
         form.infoPage_->loadHotMessage(
             ::apiUrl(form.settings_.systemApiUrl, QStringLiteral("getHotMessage"), {form.session_.versionText}));
-        form.StatusBar1->clearMessage();
+        form.bottomBar_->StatusBar1->clearMessage();
     }
 
     // Without an organisation code nothing works: the member is sent to its help page and its
@@ -265,10 +251,11 @@ private:
 void TForm1::ButtonStartStopClick()
 {
     // The identity as typed is what the web application gets, even when the reply renames it.
-    const QString identity = usernameEdit->text().trimmed();
-    const QString password = passwordEdit->text().trimmed();
-    usernameEdit->setText(identity);
-    passwordEdit->setText(password);
+    BottomBar& bar = *bottomBar_;
+    const QString identity = bar.usernameEdit->text().trimmed();
+    const QString password = bar.passwordEdit->text().trimmed();
+    bar.usernameEdit->setText(identity);
+    bar.passwordEdit->setText(password);
     LoginPhases phases{*this};
     const std::optional<LoginReply> reply = phases.askService(identity, password);
     if (!reply)
@@ -291,45 +278,15 @@ void TForm1::loadUserMemberships()
     showKanbanGroups(parseMemberships(reply));
 }
 
-void TForm1::requestPasswordResetEmail(const QString& caption, const QString& prompt)
-{
-    const std::optional<QString> address = dialogs().inputQuery(caption, prompt, QString());
-    if (!address)
-        return;
-    const QString reply = httpPostJson(::apiUrl(settings_.systemApiUrl, QStringLiteral("gbresetEmail")),
-                                       JsonBody().str(QStringLiteral("gb_email"), *address), QString());
-    showMsg(translateServerMsg(reply));
-}
-
-void TForm1::passwordEditDblClick()
-{
-    if (passwordEdit->isReadOnly())
-        passwordEdit->setEchoMode(QLineEdit::Password);
-    else
-        passwordEdit->setEchoMode(passwordEdit->echoMode() == QLineEdit::Password ? QLineEdit::Normal
-                                                                                   : QLineEdit::Password);
-}
-
-void TForm1::passwordEditMouseUp()
-{
-    requestPasswordResetEmail(QStringLiteral("Get a reset password email"), QStringLiteral("Registered email address:"));
-    passwordEdit->setContextMenuPolicy(Qt::NoContextMenu);
-}
-
 void TForm1::postLogout()
 {
     httpPostJson(::apiUrl(settings_.systemApiUrl, QStringLiteral("silentLogout")),
                  JsonBody()
                      .str(QStringLiteral("orgname"), session_.orgName)
-                     .str(QStringLiteral("member"), usernameEdit->text())
+                     .str(QStringLiteral("member"), bottomBar_->usernameEdit->text())
                      .str(QStringLiteral("sessionid"), session_.sessionId)
                      .str(QStringLiteral("lat"), session_.latitude)
                      .str(QStringLiteral("long"), session_.longitude),
                  session_.pbToken);
-}
-
-void TForm1::creditsvalClick()
-{
-    refreshCreditBalance();
 }
 

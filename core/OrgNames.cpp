@@ -1,6 +1,7 @@
 // The organisation codes the member has used, kept in "orgname.txt" beside the executable.
 #include "core/TForm1.h"
 
+#include "core/BottomBar.h"
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
@@ -24,6 +25,7 @@ void TForm1::setOrgName()
     session_.orgCodes.load(QFileInfo::exists(path) ? readFileToString(path) : QString());
     session_.orgName = session_.orgCodes.current();
     const QString hint = ::tr(session_.orgName.isEmpty() ? QStringLiteral("msg155") : QStringLiteral("msg155b"));
+    QLabel* org = bottomBar_->org;
     org->setText(session_.orgName.isEmpty() ? QStringLiteral("???") : session_.orgName);
     org->setToolTip(hint);
     org->setStatusTip(hint);

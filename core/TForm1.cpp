@@ -1,31 +1,27 @@
 #include "core/TForm1.h"
 
-#include "admin/FormAdminContext.h"
-#include "admin/FormReportsContext.h"
+#include "admin/AdminContext.h"
+#include "admin/OrgCodeHost.h"
+#include "admin/ReportsContext.h"
 #include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
-#include "core/ContextHelp.h"
+#include "core/BottomBar.h"
 #include "core/EventHooks.h"
 #include "core/InfoPage.h"
 #include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/NamedComponent.h"
 #include "core/StayOnTop.h"
-#include "git/BatchRunner.h"
-#include "git/FormGitContext.h"
-#include "tools/FormToolsContext.h"
-#include "tools/TForm6.h"
+#include "git/GitContext.h"
 #include "workfolder/FileContext.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 TForm1* Form1 = nullptr;
@@ -50,7 +46,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
     setCentralWidget(central);
-    column->addLayout(buildTopRow(central));
+    auto* topRow = new QHBoxLayout;
+    currFolder = makeNamed<QLabel>("currFolder", central);
+    currFolder->setCursor(Qt::PointingHandCursor);
+    currFolder->setTextFormat(Qt::PlainText);
+    FileDateTime = makeNamed<QLabel>("FileDateTime", central);
+    FileDateTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FileDateTime->setTextFormat(Qt::PlainText);
+    FileDateTime->setToolTip(QStringLiteral("Date and time of selected file"));
+    topRow->addWidget(currFolder, 1);
+    topRow->addWidget(FileDateTime);
+    column->addLayout(topRow);
     PageControl1 = makeNamed<QTabWidget>("PageControl1", central);
     column->addWidget(PageControl1, 1);
     makeWorkPage();
@@ -58,9 +64,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     makeLogPage();
     infoPage_ = new InfoPage(*events_, [this](const QString& line) { logLine(line); });
     PageControl1->addTab(infoPage_, QStringLiteral("Info"));
-    buildBottomBar(central, buildToolButtons(), this);
-    column->addWidget(Panel1);
-    buildTimers(this);
+    bottomBar_ = new BottomBar(settings_, *events_, central);
+    column->addWidget(bottomBar_);
 
     // Each area connects its own handlers; actions left without one are hidden at start.
     wireSessionHandlers();
@@ -69,10 +74,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     wireGitActions();
     wireManagePage();
     wireTools();
-    wireReports();
     wireHelpTopics();
     wireTerminationSignals();
-    connect(onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
+    connect(bottomBar_->onTop, &QCheckBox::toggled, this, [this] { guarded([this] { onTopChange(); }); });
 }
 
 TForm1::~TForm1()
@@ -93,7 +97,7 @@ void TForm1::bindAction(QAction* action, void (TForm1::*handler)())
 void TForm1::onTopChange()
 {
     const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop->isChecked());
+    setWindowFlag(Qt::WindowStaysOnTopHint, bottomBar_->onTop->isChecked());
     if (visible)
         show(); // changing the flags hides the window
 }
@@ -105,7 +109,7 @@ void TForm1::onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEv
 
 bool TForm1::loggedIn() const
 {
-    return usernameEdit->isReadOnly();
+    return bottomBar_->usernameEdit->isReadOnly();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -1,16 +1,10 @@
 #pragma once
-#include "core/MainWindowUi.h"
-#include "core/PostedActions.h"
 #include "core/Session.h"
 #include "core/Settings.h"
 #include "core/StartupResult.h"
 #include "git/RepoModel.h"
-#include "tools/ToolsUi.h"
-#include "watcher/DirectoryWatcherAPI.h"
 
 #include <QEvent>
-#include <QHash>
-#include <QList>
 #include <QMainWindow>
 
 #include <functional>
@@ -19,230 +13,120 @@
 class AddCommitPushHost;
 class AdminContext;
 class AppBrowserHost;
-class BatchRunner;
-class CaptureHost;
-class ContextHelp;
+class BottomBar;
+class CompanionWindows;
 class EventHooks;
 class FileContext;
-class FormAdminContext;
-class FormGitContext;
-class FormOrgCodeHost;
-class FormReportsContext;
-class FormToolsContext;
 class GitContext;
-class HelpViewerHost;
+class GitRuns;
+class HelpTopics;
 class InfoPage;
-class LauncherHost;
+class LocalServer;
 class LogPage;
 class MainActions;
 class ManagePage;
 class OrgCodeHost;
-class QActionGroup;
-class QKeyEvent;
-class QMouseEvent;
+class QLabel;
 class QProcess;
-class SearchHost;
-class TForm6;
+class QTabWidget;
+class ReportsContext;
 class WorkContext;
 class WorkPage;
-enum class BatchEnd;
-struct BatchRun;
-namespace platform {
-class HotKeys;
-}
 
-// The main window. It holds the one settings value and the one session value, and inherits every
-// designed component from its areas' Ui parts, so each is a member by its designed name. Its
-// handlers are defined in the folder of the area they belong to and are one line where an area's
-// logic class does the work; the logic reaches the window through the area's context.
-class TForm1 : public QMainWindow,
-               public MainWindowUi,
-               public ToolsUi {
+// The main window: the row above the pages, the pages, the bottom bar, and the parts that serve them
+// all. It holds the one settings value and the one session value. Each page and part is a class of
+// its own that owns its components under their designed names; the handlers that cross pages stay
+// here, each one line in its area's folder over the area's logic, which reaches the window through
+// the area's context.
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // ---- start-up and shutdown (core/TForm1Startup.cpp) ------------------------------------------
-    // The start-up phases, in their order. Construction only builds the widgets.
+    // ---- start-up and shutdown (core/TForm1Startup.cpp, core/SignalShutdown.cpp) ----------------
+    // The start-up phases, in their order; construction only builds the widgets.
     StartupResult FormCreate();
-    // Activation: loads the organisation codes while none is set.
-    void FormActivate();
-    // Close query: true when the close is granted.
-    bool FormCloseQuery();
-    // After a granted close: repaint before the destruction begins.
-    void FormClose();
+    void FormActivate();   // loads the organisation codes while none is set
+    bool FormCloseQuery(); // true when the close is granted
+    void FormClose();      // after a granted close: repaint before the destruction begins
     // The shutdown phases, in their order. Idempotent; undoes only what the start-up made.
     void FormDestroy();
+    // SIGTERM, SIGINT and SIGHUP run the shutdown without the close questions.
+    void endOnSignal(int signalNumber);
 
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
     [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
-    // During a burst of file events, while the Work page's drawing is held back, lines wait and go
-    // into the log together when it is let go: one line at a time would cost each event about as
-    // much as all its other work outside the service calls. Anything that reads or replaces the
-    // log's text lets the waiting lines in first (flushHeldLog).
+    [[nodiscard]] RepoModel& repoModel() { return repoModel_; } // git/RepoModel.h
+    // The log (git/LogActions.cpp). While the Work page's drawing is held back in a burst of file
+    // events, lines wait and go in together when it is let go, or when the log is read or replaced.
+    // logLarge takes a text that may be large (a script's output): the log frees it as it goes in.
     void logLine(const QString& line);
-    // A line or many at once, taken: a script's output can be large, and the log frees it as it
-    // goes in. Lines still waiting go in before it.
     void logLarge(QString text);
     void flushHeldLog();
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.
     void onEvent(QObject* watched, QEvent::Type type, std::function<bool(QEvent*)> handler);
-    // The page tabs, hidden until a login shows them.
-    void showPageTabs();
+    void showPageTabs(); // hidden until a login shows them
     [[nodiscard]] bool loggedIn() const; // the identity field is read-only once a session started
-    // The "Up" box: the window stays above all others while it is checked.
-    void onTopChange();
     bool closing = false;
     QProcess* browserProcess = nullptr; // the app-mode browser, when one runs
-    [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
-    // The actions of the window, which the Work page's menus offer.
-    [[nodiscard]] MainActions& actions() const { return *actions_; }
-    // The pages, each a class of its own that owns its components.
+
+    // ---- the window's components and parts, the areas' contexts and the companions' hosts
+    QLabel* currFolder = nullptr;
+    QLabel* FileDateTime = nullptr;
+    QTabWidget* PageControl1 = nullptr;
     [[nodiscard]] WorkPage& workPage() const { return *workPage_; }
     [[nodiscard]] ManagePage& managePage() const { return *managePage_; }
     [[nodiscard]] LogPage& logPage() const { return *logPage_; }
     [[nodiscard]] InfoPage& infoPage() const { return *infoPage_; }
-    // SIGTERM, SIGINT and SIGHUP run the shutdown without the close questions (core/SignalShutdown.cpp).
-    void wireTerminationSignals();
-    void endOnSignal(int signalNumber);
-    void endWithoutQuestions(int modalRetriesLeft);
+    [[nodiscard]] BottomBar& bottomBar() const { return *bottomBar_; }
+    [[nodiscard]] MainActions& actions() const { return *actions_; }
+    [[nodiscard]] LocalServer& localServer() const { return *localServer_; }
+    [[nodiscard]] HelpTopics& helpTopics() const { return *helpTopics_; }
+    [[nodiscard]] GitRuns& gitRuns() const { return *gitRuns_; }
+    [[nodiscard]] CompanionWindows& companions() const { return *companions_; }
+    [[nodiscard]] WorkContext& workContext();
+    [[nodiscard]] FileContext& fileContext();
+    [[nodiscard]] GitContext& gitContext();
+    [[nodiscard]] AddCommitPushHost& addCommitPushHost();
+    [[nodiscard]] AdminContext& adminContext();
+    [[nodiscard]] OrgCodeHost& orgCodeHost();
+    [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
 
-    // ---- login, logout and the organisation codes (core/Login.cpp, core/OrgNames.cpp) ------------
+    // ---- login and the organisation codes (core/Login.cpp, core/OrgNames.cpp, admin/ReportActions.cpp)
     void ButtonStartStopClick();
     void postLogout();
     void loadUserMemberships();
-    void requestPasswordResetEmail(const QString& caption, const QString& prompt);
-    void passwordEditDblClick();
-    void passwordEditMouseUp(); // right button
-    void creditsvalClick();
     void setOrgName();
-    // Puts a newly confirmed organisation code at the top of the list and writes "orgname.txt".
-    void saveOrgNames(const QString& code);
+    void saveOrgNames(const QString& code); // a confirmed code goes first in "orgname.txt"
+    void countOrgRepo(); // the member's role in the organisation and its number of repositories
+    void orgDblClick();  // the organisation-code window (after a login)
 
-    // ---- the organisation count and the organisation code (admin/ReportActions.cpp) --------------
-    [[nodiscard]] OrgCodeHost& orgCodeHost();
-    // Tells the member their role in the organisation in use and how many repositories it has.
-    void countOrgRepo();
-    // Opens the organisation-code window (after a login).
-    void orgDblClick();
+    // ---- the window's own handlers (core/HelpTopics.cpp, core/TForm1.cpp)
+    void PageControl1Change(); // the page in front changed, however it came there
+    void onTopChange();        // the "Up" box: the window stays above all others while checked
 
-    // ---- the local server and help (core/LocalServer.cpp, core/HelpTopics.cpp) -------------------
-    [[nodiscard]] bool startStopLocalHostServer();
-    [[nodiscard]] bool localServerRunning() const;
-    // A connection to the local server ended: its posted values are processed unless closing.
-    void IdHTTPServer1Disconnect();
-    // Acts on the posted values waiting in the local server, oldest first.
-    void processPostedValue();
-    void helpTimerTimer();
-    // Shows base + topic in the help viewer and reports the first view of each page in a run.
-    void showHelpPage(const QString& base, const QString& topic);
-    // Opens the help page of helpTopic; over a message, the message key's own page when it has one.
-    void showHelpTopic(bool fromMessage);
-    HelpRequest helpRequest;
-
-    // ---- help topics and the help viewer (core/HelpTopics.cpp) -----------------------------------
-    // The application's hint became `hint`, shown while the mouse is over `control`.
-    void AppHint(QObject* control, const QString& hint);
-    void helpTopicFromActionHint();
-    // Help was asked for in `window` (F1, its "?" button, the title bar) and the topic is set.
-    void helpAskedIn(const QObject* window);
-    // The member chose another page.
-    void PageControl1Change();
-    void StatusBar1DblClick();
-    void Panel1DblClick();
-    [[nodiscard]] HelpViewerHost& helpViewerHost();
-    [[nodiscard]] TForm6& helpViewer();
-
-    // ---- the repository model (git/RepoLookup.cpp) ------------------------------------------------
-    // The window's repository model (RepoModel::findRepoOfPath, RepoModel::checkPrePushHook).
-    RepoLocation findRepoOfPath(const QString& path);
-    [[nodiscard]] bool checkPrePushHook(bool tell);
-    [[nodiscard]] const RepoModel& repoModel() const { return repoModel_; }
-    // The file name matches a pattern line of the ignore file; ignoreLines gets the file's lines.
-    [[nodiscard]] bool matchesIgnoreFile(const QString& name, const QString& ignoreFile);
-
-    // ---- the Git commands and their scripts (git/GitActions.cpp) ----------------------------------
-    [[nodiscard]] GitContext& gitContext();
-    [[nodiscard]] AddCommitPushHost& addCommitPushHost();
+    // ---- the Git commands (git/GitActions.cpp); their scripts run through gitRuns()
     void GitAddExecute();
     void GitCommitExecute();
     void gitaddSendExecute();
     void GitPushExecute();
     void GitPullExecute();
     void CloneIntoExecute();
-    // Starts a Git script beside the executable ("\gPush.bat") on the selected folder for the
-    // repository named (none for add and commit); its end runs OnBatchComplete or
-    // OnBatchCompleteForClone. The watcher stops until then and the Log page shows unless the
-    // script is the clone. While another script runs nothing starts (see refuseWhileBatchRuns).
-    void RunExeBatch(const QString& name, const QString& argument, const QString& repoName, BatchEnd end);
-    void OnBatchComplete(BatchRun& run);
-    void OnBatchCompleteForClone(BatchRun& run);
-    // True from the start of a Git script until its completion handler has returned.
-    [[nodiscard]] bool batchRunning() const;
-    // The script running ("\gPush.bat"); empty when none is.
-    [[nodiscard]] QString currentBatch() const;
-    // While a Git script runs, says so in the log and the status bar and returns true.
-    [[nodiscard]] bool refuseWhileBatchRuns();
-    // At shutdown: kills the running script with what it started and drops its completion.
-    void stopBatchRun();
-    // The folder selected in the folder tree, ending with "/".
-    [[nodiscard]] QString selectedFolder() const;
-    // Before a first clone: the tree shows the whole file system with the selected folder still
-    // selected, so that the new repository can be selected in it afterwards.
-    void rootTreeAtDrive();
-    // Runs add-commit-push 500 ms later, on the texts already put in its window.
-    void doPushImmediately();
-    void DoSlightlyDelayedPush();
     void revertFilesExecute();
     void gitExtra1Execute();
     void gitExtra2Execute();
     void gitExtra3Execute();
-
     void gitCommitHistoryExecute();
+    void stopBatchRun(); // at shutdown: the running script killed, its completion dropped
 
-    // ---- the companion tools (tools/ToolsActions.cpp) ----------------------------------------------
-    [[nodiscard]] CaptureHost& captureHost();
-    [[nodiscard]] LauncherHost& launcherHost();
-    [[nodiscard]] SearchHost& searchHost();
+    // ---- the companion tools (tools/ToolsActions.cpp)
     void capShowExecute();
-    // Shows the capture window, gives it the focus and brings it to the front.
-    void showCaptureForm();
-    // The launcher, its shortcuts read when its list is empty, shown in front.
-    void shortcutLauncherExecute();
-    // The search window shown in front.
+    void shortcutLauncherExecute(); // its shortcuts read when its list is empty
     void searchClick();
-    // A global hot key: 1 captures the clipboard's text into the capture window, 2 opens the
-    // launcher; other ids do nothing.
-    void WMHotKey(int id);
-    // The launcher and the capture window move with the main window once both exist (main() makes
-    // them after the start-up; each side window's own moves record its place beside this one).
-    void dockSideWindows();
-    void rememberSideFormOffsets();
-    void placeSideForms();
-    // The main window moved or was resized: the side windows follow.
-    void FormChangeBounds();
-    // The main window was resized: the side windows take its height and keep their place.
-    void FormResize();
-
-    // ---- the Work page (workfolder/WorkActions.cpp) ------------------------------------------------
-    [[nodiscard]] WorkContext& workContext();
-    [[nodiscard]] FileContext& fileContext();
-    // The directory watcher on the data folder: started at start-up and after every batch, stopped
-    // before every batch and when the window goes.
-    void startDirectoryWatcher();
-    void stopDirectoryWatcher();
-    // Offers a pull of a repository not pulled in this run; true when the caller may go on. After
-    // "Yes" it returns once the pull that started has finished (workfolder/Engagements.cpp).
-    [[nodiscard]] bool askPullIfNotPulled(const QString& repoName);
-    // The same with the pull given: `pull` either starts a batch or starts nothing.
-    [[nodiscard]] bool askPullIfNotPulledWith(const QString& repoName, const std::function<void()>& pull);
-    // Waits, without user input, until the running batch's completion was handled.
-    void waitForBatchEnd();
-
-    // ---- the Manage page (admin/ManageActions.cpp) ---------------------------------------------------
-    [[nodiscard]] AdminContext& adminContext();
+    void FormChangeBounds(); // the main window moved or was resized: the side windows follow
+    void FormResize();       // they take its height too
 
 signals:
     // The close was granted: the program ends.
@@ -265,23 +149,26 @@ private:
     struct ShutdownPhases;
     struct LoginPhases;
 
-    // Each area connects its own handlers.
+    // Each area makes its page, and connects its own handlers, in the folder of the area.
+    void makeWorkPage();
+    void makeManagePage();
+    void makeLogPage();
     void wireSessionHandlers();
     void wireLocalServer();
     void wireWorkPage();
     void wireGitActions();
-    void makeWorkPage();
-    void makeManagePage();
-    void makeLogPage();
     void wireManagePage();
-    void wireReports();
     void wireTools();
     void wireHelpTopics();
-    void installAppActivateHandler();
-    // Hands an action's trigger to a handler inside the exception guard; actions without a handler
-    // are hidden from the menus.
+    void wireTerminationSignals();
+    void endWithoutQuestions(int modalRetriesLeft);
+    // Hands an action's trigger to a handler inside the exception guard.
     void bindAction(QAction* action, void (TForm1::*handler)());
 
+    SettingsValues settings_;
+    Session session_;
+    RepoModel repoModel_{session_, [this](const QString& line) { logLine(line); },
+                         [this](const QString& code) { saveOrgNames(code); }};
     QStringList heldLogLines_;
     EventHooks* events_ = nullptr;
     std::unique_ptr<MainActions> actions_;
@@ -289,27 +176,20 @@ private:
     ManagePage* managePage_ = nullptr;
     LogPage* logPage_ = nullptr;
     InfoPage* infoPage_ = nullptr;
-    SettingsValues settings_;
-    Session session_;
-    RepoModel repoModel_{session_, [this](const QString& line) { logLine(line); },
-                         [this](const QString& code) { saveOrgNames(code); }};
+    BottomBar* bottomBar_ = nullptr;
+    LocalServer* localServer_ = nullptr;
+    HelpTopics* helpTopics_ = nullptr;
+    GitRuns* gitRuns_ = nullptr;
+    CompanionWindows* companions_ = nullptr;
     std::unique_ptr<AppBrowserHost> appBrowserHost_;
-    std::unique_ptr<HelpViewerHost> helpViewerHost_;
-    std::unique_ptr<ContextHelp> contextHelp_;
     std::unique_ptr<FileContext> workContext_;
-    std::unique_ptr<FormGitContext> gitContext_;
-    std::unique_ptr<FormAdminContext> adminContext_;
-    std::unique_ptr<FormReportsContext> reportsContext_;
-    std::unique_ptr<FormOrgCodeHost> orgCodeHost_;
-    std::unique_ptr<FormToolsContext> toolsContext_;
-    BatchRunner* batchRunner_ = nullptr;
-    QActionGroup* gitActionGroup_ = nullptr; // the commands that start Git scripts
-    platform::HotKeys* hotKeys_ = nullptr;
-    bool hotKeysRegistered_ = false;
+    std::unique_ptr<GitContext> gitContext_;
+    std::unique_ptr<AdminContext> adminContext_;
+    std::unique_ptr<ReportsContext> reportsContext_;
+    std::unique_ptr<OrgCodeHost> orgCodeHost_;
     bool localServerStarted_ = false;
     bool watcherStarted_ = false;
     bool repoEventsCreated_ = false;
-    bool processingPostedValues_ = false;
     bool startupBegun_ = false;
     bool destroyed_ = false;
     bool ownsSession_ = false;

@@ -7,32 +7,35 @@
 #include "admin/MemberCommands.h"
 #include "core/AppBrowserLauncher.h"
 #include "core/AppException.h"
+#include "core/BottomBar.h"
 #include "core/Dialogs.h"
 #include "core/EarlierWork.h"
 #include "core/InfoPage.h"
-#include "core/MainActions.h"
 #include "core/IniFile.h"
 #include "core/LocalServer.h"
+#include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/ServiceClient.h"
 #include "core/TranslateControls.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
 #include "core/UserFiles.h"
+#include "git/GitRuns.h"
+#include "git/LogPage.h"
 #include "git/RepoEvents.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
-#include "platform/HotKeys.h"
 #include "platform/Paths.h"
 #include "platform/VersionInfo.h"
+#include "tools/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
-#include "git/LogPage.h"
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -96,7 +99,7 @@ struct TForm1::StartupPhases {
         translateControls(&form, {QStringLiteral("currFolder"), QStringLiteral("FileDateTime"), QStringLiteral("org")});
         form.managePage_->ManagerHelp1->setText(form.managePage_->ManagerHelp1->text().replace(QStringLiteral("Gitlab"), form.settings_.gitSys));
         const SettingsValues& settings = form.settings_;
-        form.StatusBar1->setVisible(settings.showHints && settings.showStatusHints);
+        form.bottomBar_->StatusBar1->setVisible(settings.showHints && settings.showStatusHints);
         // Floating hints show only when both switches allow them; the status tips still reach the
         // status bar. The filter on the application swallows the tool-tip events otherwise.
         qApp->installEventFilter(new HintFilter(&form, [&settings] { return settings.showHints && settings.showFloatingHints; }));
@@ -106,30 +109,22 @@ struct TForm1::StartupPhases {
                 "here onward! Someone else in your group may have pushed some changes!");
     }
 
-    // A key another program holds, or a desktop without global keys (Wayland), leaves it unused;
-    // the log says so once.
-    void registerHotKeys()
+    // The capture and launcher keys, where the desktop lets the program have them.
+    void registerHotKeys() { form.companions_->registerHotKeys(); }
+
+    // Once the application is active again, the tree's folder is selected again through its
+    // handlers; like a click, this waits while a service call holds the window.
+    void installAppActivateHandler()
     {
-        form.hotKeys_ = platform::createHotKeys(&form);
-        QObject::connect(form.hotKeys_, &platform::HotKeys::activated, &form, [self = QPointer<TForm1>(&form)](int id) {
-            // Like a click, a hot key waits while a service call holds the window.
-            MainThreadGate::run([self, id] {
-                if (self)
-                    self->WMHotKey(id);
-            });
-        });
-        const bool captureKey = form.hotKeys_->registerHotKey(1, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F7);
-        const bool launcherKey = form.hotKeys_->registerHotKey(2, Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F8);
-        form.hotKeysRegistered_ = captureKey || launcherKey;
-        QStringList refused;
-        if (!captureKey)
-            refused << QStringLiteral("Ctrl+Shift+F7 (capture the clipboard)");
-        if (!launcherKey)
-            refused << QStringLiteral("Ctrl+Shift+F8 (desktop shortcuts)");
-        if (!refused.isEmpty())
-            form.logLine(QStringLiteral("These global hot keys are not available (another program holds them, or "
-                                        "the desktop offers none): %1")
-                             .arg(refused.join(QStringLiteral(", "))));
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, &form,
+                         [self = QPointer<TForm1>(&form)](Qt::ApplicationState state) {
+                             if (state != Qt::ApplicationActive)
+                                 return;
+                             MainThreadGate::run([self] {
+                                 if (self)
+                                     self->workPage_->onAppActivate();
+                             });
+                         });
     }
 
     // Without its data folder the client cannot work: the member is told, and the start-up ends.
@@ -148,8 +143,8 @@ struct TForm1::StartupPhases {
     [[nodiscard]] bool startLocalServer()
     {
         form.session_.currentFolder = form.settings_.workFolderRoot;
-        const bool serverOk = form.startStopLocalHostServer();
-        form.localServerStarted_ = form.localServerRunning();
+        const bool serverOk = form.localServer_->startStopLocalHostServer();
+        form.localServerStarted_ = form.localServer_->localServerRunning();
         // The port is ours, so no other instance runs: session files still there were left by a crash.
         if (serverOk && form.localServerStarted_)
             deleteSessionFiles();
@@ -175,7 +170,7 @@ struct TForm1::StartupPhases {
         for (QWidget* page : {static_cast<QWidget*>(form.workPage_), static_cast<QWidget*>(form.managePage_), static_cast<QWidget*>(form.logPage_)})
             form.PageControl1->setTabVisible(form.PageControl1->indexOf(page), false);
         form.PageControl1->tabBar()->hide();
-        for (QWidget* control : std::initializer_list<QWidget*>{form.currFolder, form.dataFolderBtn, form.search})
+        for (QWidget* control : std::initializer_list<QWidget*>{form.currFolder, form.bottomBar_->dataFolderBtn, form.bottomBar_->search})
             control->hide();
     }
 
@@ -194,7 +189,7 @@ struct TForm1::StartupPhases {
     void startWatching()
     {
         // A data folder gone since it was checked is reported; the window still comes up.
-        guarded([this] { form.startDirectoryWatcher(); });
+        guarded([this] { form.workPage_->startDirectoryWatcher(); });
         form.watcherStarted_ = true;
         createRepoEventsMap();
         form.repoEventsCreated_ = true;
@@ -247,7 +242,7 @@ StartupResult TForm1::FormCreate()
     // Once the texts are there to tell a failure: an earlier version left the folder open to all.
     keepMembersFolderPrivate();
     phases.registerHotKeys();
-    installAppActivateHandler();
+    phases.installAppActivateHandler();
     if (!phases.dataFolderExists())
         return StartupResult::Aborted;
     const bool serverOk = phases.startLocalServer();
@@ -278,7 +273,7 @@ void TForm1::FormActivate()
 {
     if (!session_.orgName.isEmpty())
         return;
-    org->setText(QStringLiteral("???"));
+    bottomBar_->org->setText(QStringLiteral("???"));
     setOrgName();
 }
 
@@ -324,7 +319,8 @@ struct TForm1::ShutdownPhases {
     void stopTimedWork()
     {
         setShutdownReportSink([this](const QString& text) { form.logLine(text); });
-        for (QTimer* timer : {form.workPage_->Timer1, form.helpTimer, form.workPage_->FileViewTimer, form.PushTimer})
+        for (QTimer* timer : {form.workPage_->Timer1, form.localServer_->helpTimer, form.workPage_->FileViewTimer,
+                              form.gitRuns_->PushTimer})
             if (timer)
                 timer->stop();
         form.stopBatchRun();
@@ -334,11 +330,7 @@ struct TForm1::ShutdownPhases {
 
     void releaseHotKeys()
     {
-        if (!form.hotKeysRegistered_)
-            return;
-        form.hotKeys_->unregisterHotKey(1);
-        form.hotKeys_->unregisterHotKey(2);
-        form.hotKeysRegistered_ = false;
+        form.companions_->releaseHotKeys();
     }
 
     void endBrowserAndLists()
@@ -371,11 +363,11 @@ struct TForm1::ShutdownPhases {
     {
         form.closing = true;
         if (form.watcherStarted_) {
-            form.stopDirectoryWatcher();
+            form.workPage_->stopDirectoryWatcher(form.closing);
             form.watcherStarted_ = false;
         }
-        if (form.localServerStarted_ && form.localServerRunning())
-            (void)form.startStopLocalHostServer();
+        if (form.localServerStarted_ && form.localServer_->localServerRunning())
+            (void)form.localServer_->startStopLocalHostServer();
         form.localServerStarted_ = false;
     }
 };

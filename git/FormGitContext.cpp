@@ -1,5 +1,6 @@
 #include "git/FormGitContext.h"
 
+#include "git/GitRuns.h"
 #include "git/LogPage.h"
 #include "git/TForm2.h"
 #include "workfolder/EngagementChecks.h"
@@ -11,12 +12,12 @@
 
 RepoLocation FormGitContext::findRepoOfPath(const QString& path)
 {
-    return form_.findRepoOfPath(path);
+    return form_.repoModel().findRepoOfPath(path);
 }
 
 bool FormGitContext::checkPrePushHook(bool tell)
 {
-    return form_.checkPrePushHook(tell);
+    return form_.repoModel().checkPrePushHook(tell);
 }
 
 void FormGitContext::rememberOrgName(const QString& code)
@@ -31,7 +32,7 @@ void FormGitContext::setCurrentFolderCaption(const QString& folder)
 
 QString FormGitContext::selectedFolder() const
 {
-    return form_.selectedFolder();
+    return form_.gitRuns().selectedFolder();
 }
 
 void FormGitContext::selectTreeFolder(const QString& folder)
@@ -57,12 +58,12 @@ void FormGitContext::reselectTreeFolder()
 
 void FormGitContext::rootTreeAtDrive()
 {
-    form_.rootTreeAtDrive();
+    form_.gitRuns().rootTreeAtDrive();
 }
 
 void FormGitContext::startDirectoryWatcher()
 {
-    form_.startDirectoryWatcher();
+    form_.workPage().startDirectoryWatcher();
 }
 
 bool FormGitContext::checkReposEngagement(const QString& repoName)
@@ -72,12 +73,12 @@ bool FormGitContext::checkReposEngagement(const QString& repoName)
 
 bool FormGitContext::refuseWhileBatchRuns()
 {
-    return form_.refuseWhileBatchRuns();
+    return form_.gitRuns().refuseWhileBatchRuns();
 }
 
 void FormGitContext::runBatch(const QString& script, const QString& argument, const QString& repoName, BatchEnd end)
 {
-    form_.RunExeBatch(script, argument, repoName, end);
+    form_.gitRuns().RunExeBatch(script, argument, repoName, end);
 }
 
 std::optional<CommitTexts> FormGitContext::askCommitTexts(const QString& offeredDescription)
@@ -88,7 +89,7 @@ std::optional<CommitTexts> FormGitContext::askCommitTexts(const QString& offered
 void FormGitContext::pushShortly(const QString& title, const QString& description)
 {
     addCommitPushWindow(*this, &form_).preset(title, description);
-    form_.doPushImmediately();
+    form_.gitRuns().doPushImmediately();
 }
 
 QString FormGitContext::listFolder() const

@@ -1,5 +1,6 @@
 #include "tools/FormToolsContext.h"
 
+#include "core/BottomBar.h"
 #include "workfolder/FileListModel.h"
 #include "workfolder/WorkPage.h"
 
@@ -10,7 +11,7 @@
 
 void FormToolsContext::setStatusText(const QString& text)
 {
-    form_.StatusBar1->showMessage(text);
+    form_.bottomBar().StatusBar1->showMessage(text);
 }
 
 QString FormToolsContext::treeFolder() const
@@ -20,7 +21,7 @@ QString FormToolsContext::treeFolder() const
 
 QString FormToolsContext::pathBelowRepo(const QString& path)
 {
-    return form_.findRepoOfPath(path).below;
+    return form_.repoModel().findRepoOfPath(path).below;
 }
 
 void FormToolsContext::showWorkFolder(const QString& folder)

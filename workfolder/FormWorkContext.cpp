@@ -1,9 +1,11 @@
 #include "workfolder/FormWorkContext.h"
 
+#include "core/BottomBar.h"
 #include "core/Dialogs.h"
-#include "core/ServiceClient.h"
 #include "core/MainActions.h"
+#include "core/ServiceClient.h"
 #include "core/TForm1.h"
+#include "git/GitRuns.h"
 #include "git/RepoEvents.h"
 #include "workfolder/FileListModel.h"
 #include "workfolder/WorkPage.h"
@@ -22,17 +24,17 @@
 
 RepoLocation FormWorkContext::findRepoOfPath(const QString& path)
 {
-    return form_.findRepoOfPath(path);
+    return form_.repoModel().findRepoOfPath(path);
 }
 
 bool FormWorkContext::checkPrePushHook(bool tell)
 {
-    return form_.checkPrePushHook(tell);
+    return form_.repoModel().checkPrePushHook(tell);
 }
 
 bool FormWorkContext::matchesIgnoreFile(const QString& fileName, const QString& ignoreFile)
 {
-    return form_.matchesIgnoreFile(fileName, ignoreFile);
+    return form_.repoModel().matchesIgnoreFile(fileName, ignoreFile);
 }
 
 void FormWorkContext::addModifiedRepo(const QString& folder)
@@ -102,7 +104,7 @@ QString FormWorkContext::selectedItem() const
 
 bool FormWorkContext::askPullIfNotPulled(const QString& repoName)
 {
-    return form_.askPullIfNotPulled(repoName);
+    return form_.gitRuns().askPullIfNotPulled(repoName);
 }
 
 void FormWorkContext::refreshAfterFileCommand(const QString& folder)
@@ -184,8 +186,9 @@ NotesState& FormWorkContext::notesState()
 void FormWorkContext::showRefusal(const QString& text)
 {
     // The status bar is hidden unless the member asked for it: a refusal there would go unseen.
-    if (form_.StatusBar1->isVisibleTo(&form_))
-        form_.StatusBar1->showMessage(text);
+    QStatusBar* bar = form_.bottomBar().StatusBar1;
+    if (bar->isVisibleTo(&form_))
+        bar->showMessage(text);
     else
         showMsg(text);
 }

@@ -105,7 +105,7 @@ public:
     // ---- the directory watcher (workfolder/ChangeHandler.cpp)
     void startDirectoryWatcher();
     // `closing`: the window goes, and the watcher's threads are waited for.
-    void stopDirectoryWatcher(bool closing);
+    void stopDirectoryWatcher(bool closing = false);
     // One event of the directory watcher, on the main thread, one at a time.
     void OnDirectoryChange(const QString& path, TDirectoryEventType type);
 

@@ -2,6 +2,7 @@
 // main window, and the report buttons of the Manage page: what a member sees, through the window.
 #include "admin/ManagePage.h"
 #include "admin/TForm3.h"
+#include "core/BottomBar.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "tests/admin/OrgCodeFill.h"
@@ -61,13 +62,13 @@ void TestAdminWindow::labelOpensTheWindowAfterLogin()
     });
     answer.then([&](QDialog& dialog) {
         auto& w = static_cast<TForm3&>(dialog);
-        hintAfterRefusal = form->org->toolTip();
+        hintAfterRefusal = form->bottomBar().org->toolTip();
         // A code used before, typed rather than picked from the list.
         w.orgnames->setCurrentText(QStringLiteral("gamma"));
         w.Button1->click();
     });
 
-    QTest::mouseDClick(form->org, Qt::LeftButton);
+    QTest::mouseDClick(form->bottomBar().org, Qt::LeftButton);
 
     QCOMPARE(answer.acted(), 2);
     QCOMPARE(answer.unanswered(), 0);
@@ -83,8 +84,8 @@ void TestAdminWindow::labelOpensTheWindowAfterLogin()
                                                 trFmt(QStringLiteral("msg155g"), {QStringLiteral("gamma")})}));
     QCOMPARE(api_->lastRequest(QStringLiteral("countOrgRepo")).params, QStringList{QStringLiteral("gamma")});
     QCOMPARE(form->session().orgName, QStringLiteral("gamma"));
-    QCOMPARE(form->org->text(), QStringLiteral("gamma"));
-    QCOMPARE(form->org->toolTip(), ::tr(QStringLiteral("msg155b")));
+    QCOMPARE(form->bottomBar().org->text(), QStringLiteral("gamma"));
+    QCOMPARE(form->bottomBar().org->toolTip(), ::tr(QStringLiteral("msg155b")));
     // The chosen code comes first, so the next start opens it.
     QCOMPARE(readAll(install_->exeFile(QStringLiteral("orgname.txt"))), QByteArray("gamma,acme,beta\n"));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -97,7 +98,7 @@ void TestAdminWindow::labelBeforeLogin()
     QVERIFY(form);
     ModalAnswer answer(QStringLiteral("Form3"));
 
-    QTest::mouseDClick(form->org, Qt::LeftButton);
+    QTest::mouseDClick(form->bottomBar().org, Qt::LeftButton);
 
     // The window would have been shown inside the double click.
     QCOMPARE(answer.unanswered(), 0);
@@ -135,7 +136,7 @@ void TestAdminWindow::loginWithoutCodeOpensTheWindow()
     QCOMPARE(api_->requestCount(QStringLiteral("countOrgRepo")), 1);
     QVERIFY(dialogs_->shown(trFmt(QStringLiteral("msg155f"), {QStringLiteral("Acme_1")})));
     QCOMPARE(form->session().orgName, QStringLiteral("Acme_1"));
-    QCOMPARE(form->org->text(), QStringLiteral("Acme_1"));
+    QCOMPARE(form->bottomBar().org->text(), QStringLiteral("Acme_1"));
     QCOMPARE(readAll(install_->exeFile(QStringLiteral("orgname.txt"))), QByteArray("Acme_1\n"));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
@@ -162,7 +163,7 @@ void TestAdminWindow::codesThatCannotBeSavedAreTold()
         // A full disk beside the program.
         const FileSizeLimit full(0);
         QVERIFY(full.ok());
-        QTest::mouseDClick(form->org, Qt::LeftButton);
+        QTest::mouseDClick(form->bottomBar().org, Qt::LeftButton);
     }
     QCOMPARE(answer.acted(), 1);
     VERIFY_DIALOGS_DONE(*dialogs_);

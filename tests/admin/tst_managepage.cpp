@@ -13,6 +13,7 @@
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAbstractButton>
@@ -365,7 +366,7 @@ void TestManagePage::managerKeyThroughThePage()
     QVERIFY(form->actions().setunsetmanager->isVisible());
     QVERIFY(form->managePage().setUnsetMan->isEnabled());
     // The capture window keeps every text copied, but not the key the owner is to hand on.
-    TcaptureFrm capture(form->captureHost());
+    TcaptureFrm capture(form->companions().captureHost());
     form->managePage().gitlabApiToken1->setText(QStringLiteral("glpat-AbCdEf1234567890xyz"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg078a")), QStringLiteral("Bob Smith"));

@@ -1,8 +1,10 @@
 // Context help: how the topic follows hints, the mouse and the pages, F1 in the program's windows,
 // the help buttons of companion windows, and the usage event of a page's first view.
 #include "admin/ManagePage.h"
+#include "core/BottomBar.h"
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
+#include "core/HelpTopics.h"
 #include "core/InfoPage.h"
 #include "core/StayOnTop.h"
 #include "core/TForm1.h"
@@ -259,17 +261,17 @@ void TestHelpTopics::hintsSetTheTopic()
     QVERIFY(form);
     QCOMPARE(form->session().helpTopic, QStringLiteral("start"));
     // Hints are off in this install: they still lead the topic.
-    QVERIFY(form->StatusBar1->isHidden());
+    QVERIFY(form->bottomBar().StatusBar1->isHidden());
     if (text.startsWith(QLatin1Char('<')))
         text = form->findChild<QAction*>(text.mid(1).chopped(1))->statusTip();
     QVERIFY(!text.startsWith(QLatin1Char('<')));
     QObject* to = receiver == QLatin1String("tree")   ? static_cast<QObject*>(form->workPage().ShellTreeView1->viewport())
                   : receiver == QLatin1String("list") ? static_cast<QObject*>(form->workPage().ShellListView1->viewport())
                                                       : static_cast<QObject*>(form);
-    form->StatusBar1->showMessage(QStringLiteral("old"));
+    form->bottomBar().StatusBar1->showMessage(QStringLiteral("old"));
     hint(to, text);
     QCOMPARE(form->session().helpTopic, topic);
-    QCOMPARE(form->StatusBar1->currentMessage(), text);
+    QCOMPARE(form->bottomBar().StatusBar1->currentMessage(), text);
 }
 
 void TestHelpTopics::mouseOverControls_data()
@@ -324,11 +326,11 @@ void TestHelpTopics::statusBarHiddenAndShownByDoubleClicks()
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n")));
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
-    QVERIFY(form->StatusBar1->isVisible());
-    QTest::mouseDClick(form->StatusBar1, Qt::LeftButton);
-    QVERIFY(!form->StatusBar1->isVisible());
-    QTest::mouseDClick(form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(form->Panel1->width() / 3, 2));
-    QVERIFY(form->StatusBar1->isVisible());
+    QVERIFY(form->bottomBar().StatusBar1->isVisible());
+    QTest::mouseDClick(form->bottomBar().StatusBar1, Qt::LeftButton);
+    QVERIFY(!form->bottomBar().StatusBar1->isVisible());
+    QTest::mouseDClick(&form->bottomBar(), Qt::LeftButton, Qt::NoModifier, QPoint(form->bottomBar().width() / 3, 2));
+    QVERIFY(form->bottomBar().StatusBar1->isVisible());
 }
 
 void TestHelpTopics::chosenPageSetsTopicHintAndControls()
@@ -341,7 +343,7 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     WindowFixture::choosePage(*form, &form->logPage());
     QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsLog"));
-    QCOMPARE(form->StatusBar1->currentMessage(), form->logPage().statusTip());
+    QCOMPARE(form->bottomBar().StatusBar1->currentMessage(), form->logPage().statusTip());
     QCOMPARE(form->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(form->FileDateTime->isHidden());
 
@@ -507,9 +509,9 @@ void TestHelpTopics::firstViewOfAPageIsReportedOnce()
 {
     TForm1* form = fixture_->start();
     QVERIFY(form);
-    form->showHelpPage(kHelp, QStringLiteral("gitpush"));
-    form->showHelpPage(kHelp, QStringLiteral("gitpush"));
-    form->showHelpPage(QStringLiteral("https://help.example.com/saas/"), QStringLiteral("gitpush"));
+    form->helpTopics().showHelpPage(kHelp, QStringLiteral("gitpush"));
+    form->helpTopics().showHelpPage(kHelp, QStringLiteral("gitpush"));
+    form->helpTopics().showHelpPage(QStringLiteral("https://help.example.com/saas/"), QStringLiteral("gitpush"));
     QTRY_COMPARE(analytics_->requestCount(QStringLiteral("e")), 3);
     const QList<RecordedRequest> events = analytics_->requests(QStringLiteral("e"));
     QCOMPARE(helpPageOf(events.at(1)), QStringLiteral("help.example.com/gitpush"));

@@ -2,6 +2,7 @@
 // it, its limits, the one-time hand-off page, and - with the main window - what the posted
 // actions do, when they are processed, and the server's start and stop.
 #include "core/LocalHttpServer.h"
+#include "core/LocalServer.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
@@ -128,7 +129,7 @@ TForm1* TestLocalServer::startWindow(const QString& extraIni)
 
 quint16 TestLocalServer::portOf(const TForm1& form)
 {
-    return form.IdHTTPServer1 ? form.IdHTTPServer1->port() : 0;
+    return form.localServer().IdHTTPServer1 ? form.localServer().IdHTTPServer1->port() : 0;
 }
 
 void TestLocalServer::routeTable_data()
@@ -473,18 +474,18 @@ void TestLocalServer::startupStartsTheServerAndDestructionStopsIt()
 {
     TForm1* form = startWindow();
     QVERIFY(form);
-    QVERIFY(form->localServerRunning());
+    QVERIFY(form->localServer().localServerRunning());
     const quint16 port = portOf(*form);
     QVERIFY(port != 0 && port != LocalHttpServer::productionPort);
     QVERIFY(form->logPage().MemoLog->toPlainText().contains(QStringLiteral("Server started on http://127.0.0.1:%1").arg(port)));
-    QVERIFY(form->helpTimer->isActive());
-    QCOMPARE(form->IdHTTPServer1->policy().allowedOrigins(),
+    QVERIFY(form->localServer().helpTimer->isActive());
+    QCOMPARE(form->localServer().IdHTTPServer1->policy().allowedOrigins(),
              (QStringList{"https://app.test", "https://api.example.com", "https://help.test"}));
 
     form->FormDestroy();
     QVERIFY(form->closing);
-    QVERIFY(!form->localServerRunning());
-    QVERIFY(!form->helpTimer->isActive());
+    QVERIFY(!form->localServer().localServerRunning());
+    QVERIFY(!form->localServer().helpTimer->isActive());
     QVERIFY(form->logPage().MemoLog->toPlainText().endsWith(QStringLiteral("Server stopped.")));
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
@@ -506,7 +507,7 @@ void TestLocalServer::portInUseEndsTheProgram()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::TerminateRequested);
     QVERIFY(platform::AppControl::terminateRequested());
-    QVERIFY(!form.localServerRunning());
+    QVERIFY(!form.localServer().localServerRunning());
     QVERIFY(!form.logPage().MemoLog->toPlainText().contains(QLatin1String("Server started")));
     VERIFY_DIALOGS_DONE(*dialogs_);
     form.FormDestroy();
@@ -622,9 +623,9 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
     QTRY_COMPARE(WindowFixture::helpPagesShown(), QStringList{page});
     QVERIFY(desktop.opened.isEmpty());
-    QVERIFY(!form.helpRequest.pending);
-    QCOMPARE(form.helpRequest.base, QString());
-    QCOMPARE(form.helpRequest.topic, QStringLiteral("gitpush"));
+    QVERIFY(!form.localServer().helpRequest.pending);
+    QCOMPARE(form.localServer().helpRequest.base, QString());
+    QCOMPARE(form.localServer().helpRequest.topic, QStringLiteral("gitpush"));
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 
     // Viewed again: opened again, reported once.
@@ -645,7 +646,7 @@ void TestLocalServer::helpRequestForAnotherPathOfTheSiteIsRefused()
     QCOMPARE(post(port, "action=help:../../admin/secret#").status, 200);
     QCOMPARE(post(port, "action=setlatlong\nLat=1.5\nLong=2").status, 200);
     QTRY_COMPARE(form.session().latitude, QStringLiteral("1.5"));
-    QVERIFY(!form.helpRequest.pending);
+    QVERIFY(!form.localServer().helpRequest.pending);
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     QVERIFY(form.logPage().MemoLog->toPlainText().contains(
         QStringLiteral("A help page was not opened: \"../../admin/secret#\" is not a help topic")));
@@ -669,7 +670,7 @@ void TestLocalServer::loginErrorShowsNoticeAndCapitalisedActionsDoNothing()
     QCOMPARE(post(port, "action=LOGINERROR").status, 200);
     QTRY_VERIFY(dialogs_->shown(TextMatch::key(QStringLiteral("msg075"))));
     QCOMPARE(dialogs_->messages().size(), 1);
-    QCOMPARE(form.helpRequest.loginError, QString());
+    QCOMPARE(form.localServer().helpRequest.loginError, QString());
     QCOMPARE(form.session().latitude, QString());
     QCOMPARE(readFile(inst->profileDir() + QStringLiteral(".zav-git-token")), QStringLiteral("org1,s1,1.2.3.4"));
 }
@@ -680,7 +681,7 @@ void TestLocalServer::nothingIsProcessedWhileClosing()
     QVERIFY(started);
     TForm1& form = *started;
     const quint16 port = portOf(form);
-    QSignalSpy ended(form.IdHTTPServer1, &LocalHttpServer::connectionEnded);
+    QSignalSpy ended(form.localServer().IdHTTPServer1, &LocalHttpServer::connectionEnded);
 
     {
         // The value comes in while a service call waits: its processing waits for the call's end, by
@@ -688,7 +689,7 @@ void TestLocalServer::nothingIsProcessedWhileClosing()
         const MainThreadGate::Wait wait;
         QCOMPARE(post(port, "action=setlatlong\nLat=1\nLong=2").status, 200);
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(form.IdHTTPServer1->postedValueCount(), 1);
+        QCOMPARE(form.localServer().IdHTTPServer1->postedValueCount(), 1);
         form.FormDestroy();
     }
     QCoreApplication::processEvents();

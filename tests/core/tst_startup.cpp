@@ -3,6 +3,7 @@
 #include "admin/ManagePage.h"
 #include "core/AppErrors.h"
 #include "core/AppException.h"
+#include "core/BottomBar.h"
 #include "core/InfoPage.h"
 #include "core/MainActions.h"
 #include "core/TForm1.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "tools/CompanionWindows.h"
 #include "tools/HtmlView.h"
 #include "tools/TcaptureFrm.h"
 #include "tools/ThtmlViewHelper.h"
@@ -152,9 +154,9 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
     QCOMPARE(form.infoPage().startViewHelper->history().size(), 1);
     QVERIFY(form.infoPage().start->toPlainText().contains(QLatin1String("Welcome to Git Brolt")));
     QVERIFY(form.currFolder->isHidden());
-    QVERIFY(form.dataFolderBtn->isHidden());
-    QVERIFY(form.search->isHidden());
-    QVERIFY(form.StatusBar1->isHidden());
+    QVERIFY(form.bottomBar().dataFolderBtn->isHidden());
+    QVERIFY(form.bottomBar().search->isHidden());
+    QVERIFY(form.bottomBar().StatusBar1->isHidden());
 
     // Menu captions are the built-in texts when no menu key is translated.
     QCOMPARE(form.actions().gitaddSend->text(), QStringLiteral("Add n' Push"));
@@ -206,7 +208,7 @@ void TestStartup::settingsReachTheWindow()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QCOMPARE(form.settings().workFolderRoot, inst.dataDir());
-    QCOMPARE(!form.StatusBar1->isHidden(), statusBarVisible);
+    QCOMPARE(!form.bottomBar().StatusBar1->isHidden(), statusBarVisible);
     QCOMPARE(form.managePage().ManagerHelp1->text(), managerHelp);
     form.FormDestroy();
 }
@@ -279,15 +281,15 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     form.show();
-    form.onTop->setChecked(true);
+    form.bottomBar().onTop->setChecked(true);
     QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
-    form.onTop->setChecked(false);
+    form.bottomBar().onTop->setChecked(false);
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
     // The bottom bar's and the Manage page's controls can be used.
-    QVERIFY(form.usernameEdit->isEnabled());
-    QVERIFY(form.search->isEnabled());
+    QVERIFY(form.bottomBar().usernameEdit->isEnabled());
+    QVERIFY(form.bottomBar().search->isEnabled());
     QVERIFY(form.managePage().saveMemSessionBtn1->isEnabled());
     QVERIFY(form.managePage().hashtagvalues->isEnabled());
     form.FormDestroy();
@@ -336,7 +338,7 @@ void TestStartup::closeQuery()
     QVERIFY(inst->writeExeFile(QStringLiteral("earlierwork.txt"), "old list\r\n"));
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    TcaptureFrm capture(form.captureHost());
+    TcaptureFrm capture(form.companions().captureHost());
     for (int i = 0; i < captures; ++i)
         capture.capListBox->addItem(QStringLiteral("clip %1").arg(i));
     for (const QString& folder : modified)

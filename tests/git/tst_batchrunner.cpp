@@ -1,6 +1,7 @@
 // Running scripts: the worker thread with its process, the synchronous runner, the batch runner, and
 // the main window's batch runs with their state from start to completion (and at shutdown).
 #include "core/AppErrors.h"
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
@@ -9,6 +10,7 @@
 #include "git/BatchRunner.h"
 #include "git/BatchThread.h"
 #include "git/GitContext.h"
+#include "git/GitRuns.h"
 #include "git/LogPage.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
@@ -593,10 +595,10 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     QVERIFY(form_);
     QVERIFY(!form_->workPage().watcherStopped);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
 
     // running
-    QVERIFY(form_->batchRunning());
+    QVERIFY(form_->gitRuns().batchRunning());
     QVERIFY(form_->workPage().watcherStopped);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     for (QAction* action : {form_->actions().gitaddSend, form_->actions().GitPull, form_->actions().CloneInto, form_->actions().GitPush, form_->actions().GitAdd,
@@ -609,12 +611,12 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     QVERIFY(form_->actions().gitCommitHistory->isVisible() && form_->actions().gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
+    form_->gitRuns().RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
     form_->actions().CloneInto->activate(QAction::Trigger); // disabled: nothing happens
     form_->CloneIntoExecute();
     const QString refusal = QStringLiteral("A Git script is still running: gPush.sh");
     QCOMPARE(logLines().filter(refusal).size(), 2);
-    QCOMPARE(form_->StatusBar1->currentMessage(), refusal);
+    QCOMPARE(form_->bottomBar().StatusBar1->currentMessage(), refusal);
     QVERIFY(dialogs_->calls().isEmpty());
 
     // completing
@@ -623,7 +625,7 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     QCOMPARE(finished.first().first().toString(), scripts::push);
 
     // idle again
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
     QVERIFY(!form_->workPage().watcherStopped);
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(form_->actions().GitPush->isEnabled());
@@ -639,7 +641,7 @@ void TestBatchRunner::cloneLeavesThePageAlone()
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
@@ -652,7 +654,7 @@ void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
     form_ = makeForm();
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QString expected;
     for (int i = 0; i < 60000; ++i)
@@ -669,9 +671,9 @@ void TestBatchRunner::missingScriptLeavesTheWindowIdle()
     QVERIFY(form_);
     const QString resolved = install_->exeFile(QStringLiteral("gCommit.sh"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
-    form_->RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
     QVERIFY(!form_->workPage().watcherStopped);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
     QVERIFY(form_->actions().GitCommit->isEnabled());
@@ -684,14 +686,14 @@ void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
     QSignalSpy finished(form_, &TForm1::batchFinished);
     // The completion ends by watching the data folder again, which is gone by then: it fails there.
     dialogs_->expectBox(TextMatch::contains(QStringLiteral("TDirectoryWatcher")), DlgButton::Ok);
-    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QVERIFY(form_->workPage().watcherStopped);
     const QString moved = install_->root() + QStringLiteral("moved");
     QVERIFY(QDir().rename(install_->dataDir(), moved));
     QVERIFY(TempInstall::writeFile(go_, ""));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
     QVERIFY(form_->actions().GitPush->isEnabled());
     QVERIFY(QDir().rename(moved, install_->dataDir()));
 }
@@ -702,14 +704,14 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
     form_->workPage().selectTreeFolder(install_->dataDir());
-    form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));
 
     form_->FormDestroy();
     QTRY_VERIFY(!processAlive(child));
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
     QVERIFY(!QGuiApplication::overrideCursor());
     bool sentinel = false;
     QMetaObject::invokeMethod(form_, [&] { sentinel = true; }, Qt::QueuedConnection);
@@ -721,7 +723,7 @@ void TestBatchRunner::windowGoingAwayStopsItsScript()
 {
     auto form = std::make_unique<TForm1>(); // never started up: its shutdown phases do not run
     form->workPage().selectTreeFolder(install_->dataDir());
-    form->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));

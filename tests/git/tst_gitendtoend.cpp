@@ -1,11 +1,13 @@
 // The Git commands end to end with the reference scripts, real git, the fake ssh and a bare remote:
 // clone with hook and default files and their first push, commit and push, pull, a rejected push,
 // and clones that fail, bring their own default files, or are left while they run.
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/GitCommands.h"
 #include "git/GitContext.h"
+#include "git/GitRuns.h"
 #include "git/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
@@ -112,7 +114,7 @@ void TestGitEndToEnd::makeForm()
     QVERIFY(form_);
     // The watcher is left to the completions, which start it: the files the tests write are then
     // never reported as the member's changes.
-    form_->stopDirectoryWatcher();
+    form_->workPage().stopDirectoryWatcher();
     form_->workPage().selectTreeFolder(git_->dataDir());
     fixture_->desktop().opened.clear(); // the web application opened at the login
     window_ = std::make_unique<TForm2>(form_->addCommitPushHost());
@@ -124,7 +126,7 @@ void TestGitEndToEnd::startClone(const QString& url)
 {
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), url);
     form_->actions().CloneInto->trigger();
-    QVERIFY(form_->batchRunning());
+    QVERIFY(form_->gitRuns().batchRunning());
 }
 
 bool TestGitEndToEnd::waitForScript(const QString& script)
@@ -134,8 +136,8 @@ bool TestGitEndToEnd::waitForScript(const QString& script)
 
 QString TestGitEndToEnd::runLog() const
 {
-    return form_->logPage().MemoLog->toPlainText() + QStringLiteral("\nstatus: ") + form_->StatusBar1->currentMessage()
-           + QStringLiteral("\nselected: ") + form_->selectedFolder();
+    return form_->logPage().MemoLog->toPlainText() + QStringLiteral("\nstatus: ") + form_->bottomBar().StatusBar1->currentMessage()
+           + QStringLiteral("\nselected: ") + form_->gitRuns().selectedFolder();
 }
 
 QString TestGitEndToEnd::plainClone()
@@ -179,18 +181,18 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), ignore);
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitattributes")), readAll(git_->exeDir() + QStringLiteral("defaultGitAttributes.txt")));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
-    QCOMPARE(form_->selectedFolder(), repo_);
+    QCOMPARE(form_->gitRuns().selectedFolder(), repo_);
     QVERIFY(!form_->workPage().watcherStopped);
 
     // The push waits for its timer, so that it is a run of its own.
-    QVERIFY(form_->PushTimer);
-    QVERIFY(form_->PushTimer->isActive());
-    QCOMPARE(form_->PushTimer->interval(), pushDelayMs);
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(expireTimer(*form_->PushTimer));
-    QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
-    QVERIFY(!form_->PushTimer);
-    QCOMPARE(form_->currentBatch(), scripts::addAndSend);
+    QVERIFY(form_->gitRuns().PushTimer);
+    QVERIFY(form_->gitRuns().PushTimer->isActive());
+    QCOMPARE(form_->gitRuns().PushTimer->interval(), pushDelayMs);
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(expireTimer(*form_->gitRuns().PushTimer));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->gitRuns().batchRunning(), 5000);
+    QVERIFY(!form_->gitRuns().PushTimer);
+    QCOMPARE(form_->gitRuns().currentBatch(), scripts::addAndSend);
     QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});
     QCOMPARE(answer_->shownDescriptions, QStringList{QStringLiteral("These files were added during cloning")});
     QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->logPage().MemoLog->toPlainText()));
@@ -206,7 +208,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QVERIFY(hookRecord.contains(QStringLiteral("token=") + member.token));
     QVERIFY(dialogs_->messages().size() == 1); // no error reported
     QVERIFY(!form_->workPage().watcherStopped);
-    QVERIFY(form_->currentBatch().isEmpty());
+    QVERIFY(form_->gitRuns().currentBatch().isEmpty());
 }
 
 void TestGitEndToEnd::firstPushOnAMachineWithoutAGitAddress()
@@ -218,8 +220,8 @@ void TestGitEndToEnd::firstPushOnAMachineWithoutAGitAddress()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes);
     QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
-    QVERIFY(expireTimer(*form_->PushTimer));
-    QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
+    QVERIFY(expireTimer(*form_->gitRuns().PushTimer));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->gitRuns().batchRunning(), 5000);
     QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY2(!dialogs_->shown(TextMatch::key(QStringLiteral("msg089"))), qPrintable(runLog()));
@@ -374,8 +376,8 @@ void TestGitEndToEnd::cloneWithItsOwnDefaultFiles()
     QCOMPARE(dialogs_->calls().size(), 1); // the URL only: nothing to offer
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), QByteArray("own\n"));
     QVERIFY(QFileInfo::exists(repo_ + QStringLiteral(".git/hooks/pre-push")));
-    QCOMPARE(form_->selectedFolder(), repo_);
-    QVERIFY(!form_->PushTimer);
+    QCOMPARE(form_->gitRuns().selectedFolder(), repo_);
+    QVERIFY(!form_->gitRuns().PushTimer);
 }
 
 void TestGitEndToEnd::cloneThatFails()
@@ -393,9 +395,9 @@ void TestGitEndToEnd::cloneThatFails()
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral("nosuch")));
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral(".gitignore")));
     QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("nosuch")));
-    QCOMPARE(form_->selectedFolder(), git_->dataDir());
+    QCOMPARE(form_->gitRuns().selectedFolder(), git_->dataDir());
     QVERIFY(!form_->workPage().watcherStopped);
-    QVERIFY(form_->currentBatch().isEmpty());
+    QVERIFY(form_->gitRuns().currentBatch().isEmpty());
 }
 
 void TestGitEndToEnd::cloneIntoAnEmptyFolder_data()
@@ -448,15 +450,15 @@ void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
     QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));
     QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitattributes")));
     QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
-    QVERIFY(!form_->PushTimer);
+    QVERIFY(!form_->gitRuns().PushTimer);
     QVERIFY(!form_->workPage().watcherStopped);
-    QVERIFY(form_->currentBatch().isEmpty());
+    QVERIFY(form_->gitRuns().currentBatch().isEmpty());
     // The organisation check still guards it: pushing from it is refused.
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg018b")));
     form_->workPage().selectTreeFolder(repo_);
     form_->actions().gitaddSend->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
 }
 
 void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
@@ -470,7 +472,7 @@ void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
     QVERIFY(QDir().mkpath(other + QStringLiteral("shop/.git/hooks")));
     startClone(GitFixture::cloneUrl());
     form_->workPage().selectTreeFolder(other);
-    QCOMPARE(form_->selectedFolder(), other);
+    QCOMPARE(form_->gitRuns().selectedFolder(), other);
     QVERIFY(TempInstall::writeFile(go, ""));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
     QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
@@ -479,7 +481,7 @@ void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
     QVERIFY(QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));
     QVERIFY(!QFileInfo::exists(other + QStringLiteral("shop/.git/hooks/pre-push")));
     QVERIFY(!QFileInfo::exists(other + QStringLiteral("shop/.gitignore")));
-    QCOMPARE(form_->selectedFolder(), repo_);
+    QCOMPARE(form_->gitRuns().selectedFolder(), repo_);
     QVERIFY(dialogs_->messages().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "git/GitRuns.h"
 #include "git/LogPage.h"
 #include "git/Scripts.h"
 #include "tests/support/GitFixture.h"
@@ -80,7 +81,7 @@ void TestLogPage::init()
     finished_ = std::make_unique<QSignalSpy>(form_, &TForm1::batchFinished);
 
     // A clone with two commits of its own; the watcher sees none of the making.
-    form_->stopDirectoryWatcher();
+    form_->workPage().stopDirectoryWatcher();
     QVERIFY(git_->writeSessionKey());
     const ScriptRun clone = git_->runScript(QStringLiteral("gClone.sh"), {git_->dataDir(), GitFixture::cloneUrl()});
     QVERIFY2(clone.ok(), qPrintable(clone.output));
@@ -95,7 +96,7 @@ void TestLogPage::init()
     v2_ = commitAll(signature + QStringLiteral(" Second version"));
     QVERIFY(!v1_.isEmpty() && !v2_.isEmpty());
     QVERIFY(form_->workPage().selectTreeFolder(repo_));
-    form_->startDirectoryWatcher();
+    form_->workPage().startDirectoryWatcher();
     QVERIFY(!form_->workPage().watcherStopped);
     form_->logPage().MemoLog->clear();
 }
@@ -226,7 +227,7 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     form_->actions().revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
 
     // The file holds work not committed: the member is asked, the file named, before it goes.
     QVERIFY(TempInstall::writeFile(docs + QStringLiteral("c.txt"), "not committed\n"));

@@ -1,4 +1,5 @@
 #include "tests/support/WindowFixture.h"
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 #include "git/LogPage.h"
 #include "workfolder/WorkPage.h"
@@ -154,9 +155,9 @@ bool WindowFixture::login(const LoginValues& values)
                                                     "usermagic=%3\r\nusername=%4\r\nfullname=%5\r\ncredits=100\r\n")
                                          .arg(values.token, values.sessionId, values.userMagic, values.identity,
                                               values.fullName)));
-    form.usernameEdit->setText(values.identity);
-    form.passwordEdit->setText(values.password);
-    QTest::mouseClick(form.ButtonStartStop, Qt::LeftButton);
+    form.bottomBar().usernameEdit->setText(values.identity);
+    form.bottomBar().passwordEdit->setText(values.password);
+    QTest::mouseClick(form.bottomBar().ButtonStartStop, Qt::LeftButton);
     return form.loggedIn();
 }
 

@@ -4,6 +4,7 @@
 // Usage: shot_capture <picture.png>
 #include "core/TForm1.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ int main(int argc, char* argv[])
     TForm1* form = fixture.start();
     if (!form)
         return 1;
-    TcaptureFrm capture(form->captureHost());
+    TcaptureFrm capture(form->companions().captureHost());
     if (!fixture.login())
         return 1;
     form->resize(900, 620);

@@ -6,6 +6,7 @@
 #include "core/TForm1.h"
 #include "platform/DesktopShortcuts.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/CompanionWindows.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
 #include "workfolder/WorkPage.h"
@@ -68,8 +69,8 @@ int main(int argc, char* argv[])
     TForm1* form = fixture.start();
     if (!form)
         return 1;
-    TForm4 launcher(form->launcherHost());
-    TForm5 search(form->searchHost());
+    TForm4 launcher(form->companions().launcherHost());
+    TForm5 search(form->companions().searchHost());
     if (!fixture.login())
         return 1;
     form->resize(900, 620);

@@ -1,12 +1,14 @@
 // The capture window beside the real main window: the login fills its groups, a copied text
 // reaches it and the main window's status bar, a card goes out with the session's token, the
 // file menu shows it, its help opens the topic's page, and the close query counts its list.
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/ClipboardListener.h"
+#include "tools/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAction>
@@ -68,7 +70,7 @@ bool TestCaptureMain::start(bool logIn)
     if (!main_)
         return false;
     // As the program does: the capture window comes after the main window's start-up.
-    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
+    capture_ = std::make_unique<TcaptureFrm>(main_->companions().captureHost());
     if (logIn)
         main_->loadUserMemberships();
     return true;
@@ -92,7 +94,7 @@ void TestCaptureMain::captureAndSendAfterLogin()
     // The login reads the groups into the capture window when it exists.
     main_ = fixture_->start();
     QVERIFY(main_);
-    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
+    capture_ = std::make_unique<TcaptureFrm>(main_->companions().captureHost());
     QCOMPARE(capture_->KanGroups->count(), 0);
     QVERIFY(fixture_->login());
     QCOMPARE(capture_->KanGroups->count(), 2);
@@ -102,7 +104,7 @@ void TestCaptureMain::captureAndSendAfterLogin()
     copy(QStringLiteral("  Call the \"printer\" people\nabout C:\\queue  "));
     QCOMPARE(capture_->captures(), QStringList{QStringLiteral("Call the \"printer\" people\nabout C:\\queue")});
     QVERIFY(capture_->isVisible());
-    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("Captured clipboard"));
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), QStringLiteral("Captured clipboard"));
 
     api_->setDefault(QStringLiteral("createNewCard"), FakeReply::text(QStringLiteral("OK, card 88")));
     capture_->capListBoxClick();
@@ -237,7 +239,7 @@ void TestCaptureMain::managerKeysStayOutOfThePrivateFile()
     // Copied in a mail program (no secret mark), by the listener and by the hot key.
     copy(key);
     capture_->isPaused->setChecked(true);
-    main_->WMHotKey(1);
+    main_->companions().WMHotKey(1);
     capture_->isPaused->setChecked(false);
     copy(QStringLiteral("after the key"));
 

@@ -3,6 +3,7 @@
 // docked to it, the page change however the page comes to the front, the caption, and the launcher
 // and the search window at work on the real Work page.
 #include "admin/ManagePage.h"
+#include "core/BottomBar.h"
 #include "core/InfoPage.h"
 #include "core/MainActions.h"
 #include "core/MainThreadGate.h"
@@ -12,6 +13,7 @@
 #include "platform/HotKeys.h"
 #include "platform/VersionInfo.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/CompanionWindows.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
 #include "tools/TcaptureFrm.h"
@@ -147,10 +149,10 @@ bool TestMainServices::start(bool logIn)
     if (!main_)
         return false;
     // As the program does: the companion windows come after the main window's start-up.
-    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
-    launcher_ = std::make_unique<TForm4>(main_->launcherHost());
-    search_ = std::make_unique<TForm5>(main_->searchHost());
-    main_->dockSideWindows();
+    capture_ = std::make_unique<TcaptureFrm>(main_->companions().captureHost());
+    launcher_ = std::make_unique<TForm4>(main_->companions().launcherHost());
+    search_ = std::make_unique<TForm5>(main_->companions().searchHost());
+    main_->companions().dockSideWindows();
     return true;
 }
 
@@ -254,7 +256,7 @@ void TestMainServices::captureHotKey()
     emit hotKeys_.keys->activated(1);
     QCOMPARE(capture_->captures(), captures);
     QVERIFY(capture_->isVisible());
-    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("Captured clipboard (global hotkey)"));
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), QStringLiteral("Captured clipboard (global hotkey)"));
 }
 
 void TestMainServices::unknownHotKeyDoesNothing()
@@ -262,13 +264,13 @@ void TestMainServices::unknownHotKeyDoesNothing()
     QVERIFY(start());
     capture_->isPaused->setChecked(true);
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
-    main_->StatusBar1->showMessage(QStringLiteral("before"));
+    main_->bottomBar().StatusBar1->showMessage(QStringLiteral("before"));
     emit hotKeys_.keys->activated(99);
     emit hotKeys_.keys->activated(0);
     QVERIFY(!capture_->isVisible());
     QVERIFY(!launcher_->isVisible());
     QVERIFY(capture_->captures().isEmpty());
-    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("before"));
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), QStringLiteral("before"));
 }
 
 void TestMainServices::launcherHotKeyAndMenu()
@@ -343,8 +345,8 @@ void TestMainServices::sideWindowKeepsItsOwnPlace()
     main_->move(main_->pos() + QPoint(30, 0));
     QTRY_COMPARE(capture_->pos() - main_->pos(), captureOffset);
     QTRY_COMPARE(launcher_->pos() - main_->pos(), launcherOffset);
-    QCOMPARE(main_->docking.captureOffsetTop, captureOffset.y());
-    QCOMPARE(main_->docking.launcherOffsetLeft, launcherOffset.x());
+    QCOMPARE(main_->companions().docking.captureOffsetTop, captureOffset.y());
+    QCOMPARE(main_->companions().docking.launcherOffsetLeft, launcherOffset.x());
 }
 
 void TestMainServices::resizeGivesTheSideWindowsTheHeight()
@@ -374,7 +376,7 @@ void TestMainServices::pageTheMemberChooses()
     QFETCH(QString, page);
     QFETCH(bool, dateShown);
     QVERIFY(start(true));
-    main_->StatusBar1->show();
+    main_->bottomBar().StatusBar1->show();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));
     auto* chosen = main_->findChild<QWidget*>(page);
@@ -385,7 +387,7 @@ void TestMainServices::pageTheMemberChooses()
     main_->FileDateTime->setVisible(!dateShown);
     clickTab(chosen);
     QVERIFY(!chosen->toolTip().isEmpty());
-    QCOMPARE(main_->StatusBar1->currentMessage(), chosen->toolTip());
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), chosen->toolTip());
     QCOMPARE(main_->session().helpTopic, page);
     QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QCOMPARE(!main_->FileDateTime->isHidden(), dateShown);
@@ -409,7 +411,7 @@ void TestMainServices::everyWayToAPageRunsThePageChangeOnce()
     api_->setDefault(QStringLiteral("news"), FakeReply::text(QStringLiteral("gone"), 404));
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nInfoHTML=") + api_->url(QStringLiteral("news")) + QLatin1Char('\n')));
     QVERIFY(start(true));
-    main_->StatusBar1->show();
+    main_->bottomBar().StatusBar1->show();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));
     clickTab(&main_->managePage());
@@ -441,7 +443,7 @@ void TestMainServices::everyWayToAPageRunsThePageChangeOnce()
     QCOMPARE(main_->PageControl1->currentWidget(), &main_->infoPage());
     QCOMPARE(api_->requestCount(QStringLiteral("news")), 1);
     QCOMPARE(main_->session().helpTopic, QStringLiteral("tsStart"));
-    QCOMPARE(main_->StatusBar1->currentMessage(), main_->infoPage().toolTip());
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), main_->infoPage().toolTip());
     QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(main_->FileDateTime->isHidden());
 }
@@ -484,8 +486,8 @@ void TestMainServices::searchHitsMoveTheWorkPage()
                      FakeReply::text(QStringLiteral("(proj)/sub/file.txt,(proj)/sub/gone.txt,(proj)/../../x,KB:G=T")));
     QVERIFY(start(true));
     main_->show();
-    QVERIFY(main_->search->isVisible());
-    QTest::mouseClick(main_->search, Qt::LeftButton);
+    QVERIFY(main_->bottomBar().search->isVisible());
+    QTest::mouseClick(main_->bottomBar().search, Qt::LeftButton);
     QVERIFY(search_->isVisible());
     search_->searchval->setText(QStringLiteral("file"));
     QTest::mouseClick(search_->doSearch, Qt::LeftButton);

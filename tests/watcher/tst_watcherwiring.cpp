@@ -104,11 +104,11 @@ void TestWatcherWiring::startUpWatchesTheDataFolder()
     QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
 
     // Around a batch: left, then a new watcher.
-    form.stopDirectoryWatcher();
+    form.workPage().stopDirectoryWatcher();
     QVERIFY(form.workPage().watcherStopped);
     QVERIFY(!form.workPage().directoryWatcher);
     QTRY_COMPARE(liveWatcherThreads(), baseline);
-    form.startDirectoryWatcher();
+    form.workPage().startDirectoryWatcher();
     QVERIFY(!form.workPage().watcherStopped);
     QVERIFY(form.workPage().directoryWatcher);
     QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
@@ -148,18 +148,18 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
     const auto sentinelLine = [](const QString& folder) {
         return QStringLiteral("Directory watcher: too many changes at once below ") + folder;
     };
-    form.stopDirectoryWatcher();
+    form.workPage().stopDirectoryWatcher();
     built[0]->overflow(form.settings().workFolderRoot); // during a batch: no watcher runs
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
     QCOMPARE(form.logPage().MemoLog->toPlainText().count(line), 1);
-    form.startDirectoryWatcher();
+    form.workPage().startDirectoryWatcher();
     QCOMPARE(built.size(), 2);
     built[0]->overflow(form.settings().workFolderRoot);
     built[0]->callback(form.settings().workFolderRoot + QStringLiteral("stale.txt"), detAdded);
     built[1]->overflow(QStringLiteral("/second/"));
     QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/second/"))));
-    form.startDirectoryWatcher();
+    form.workPage().startDirectoryWatcher();
     QCOMPARE(built.size(), 3);
     QCOMPARE(built[2]->starts, 1);
     built[1]->overflow(QStringLiteral("/second/"));

@@ -60,7 +60,7 @@ TForm1* FileCommandsFixture::startWindow(const QString& ini, bool watching)
         return nullptr;
     form->PageControl1->setCurrentWidget(&form->workPage());
     if (!watching)
-        form->stopDirectoryWatcher();
+        form->workPage().stopDirectoryWatcher();
     else if (!watcherReports(*form))
         return nullptr;
     form->workContext().session().pulledRepos.markPulled(QStringLiteral("repo"));

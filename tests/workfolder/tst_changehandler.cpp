@@ -1,12 +1,14 @@
 // The change handler, the engagement checks, the pull offer and the lock commands inside the running
 // main window: events from the real watcher after a login, the generation of the watcher that
 // delivered an event, the lock commands from the menus, and the pull offer waiting for its pull.
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 #include "core/MainThreadGate.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
 #include "git/GitContext.h"
+#include "git/GitRuns.h"
 #include "git/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
@@ -167,9 +169,9 @@ void TestChangeHandler::filesChangedAfterLogin()
     auto form = start();
     QVERIFY(form);
     QCOMPARE(form->session().orgName, QStringLiteral("acme"));
-    form->usernameEdit->setText(QStringLiteral("u"));
-    form->passwordEdit->setText(QStringLiteral("pw"));
-    QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    form->bottomBar().usernameEdit->setText(QStringLiteral("u"));
+    form->bottomBar().passwordEdit->setText(QStringLiteral("pw"));
+    QTest::mouseClick(form->bottomBar().ButtonStartStop, Qt::LeftButton);
     QVERIFY(form->loggedIn());
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
     api_->clearRequests();
@@ -240,9 +242,9 @@ void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
     const QString plan = data(QStringLiteral("repo/docs/a.txt"));
 
     // Around a batch: the released watcher's events are dropped, also after the next start.
-    form->stopDirectoryWatcher();
+    form->workPage().stopDirectoryWatcher();
     std::thread([&] { built[0](plan, detModified); }).join();
-    form->startDirectoryWatcher();
+    form->workPage().startDirectoryWatcher();
     QCOMPARE(built.size(), 2);
     std::thread([&] { built[0](plan, detRemoved); }).join();
     // The new watcher's event comes after them: once it is handled, they would have been.
@@ -401,14 +403,14 @@ void TestChangeHandler::engagementChecksOfTheWindow()
 {
     auto form = start();
     QVERIFY(form);
-    form->stopDirectoryWatcher(); // the test's own files are not events here
+    form->workPage().stopDirectoryWatcher(); // the test's own files are not events here
     api_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QString()));
     api_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     QVERIFY(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))) != Engagement::Free); // no answer is not free
     QCOMPARE(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))), Engagement::Free);
 
     api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    const RepoLocation repo = form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
+    const RepoLocation repo = form->repoModel().findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
     QVERIFY(EngagementChecks(form->workContext()).repositoryFree(repo.name));
     QCOMPARE(api_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
     QVERIFY(dialogs_->calls().isEmpty());
@@ -418,7 +420,7 @@ void TestChangeHandler::lockCommandsFromTheMenus()
 {
     auto form = start();
     QVERIFY(form);
-    form->stopDirectoryWatcher();
+    form->workPage().stopDirectoryWatcher();
     api_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
     for (QAction* action : {form->actions().putFileLock, form->actions().removeFileLock, form->actions().userPutsFolderLock, form->actions().remFolderLockByUser})
         QVERIFY2(action->isVisible(), qPrintable(action->objectName()));
@@ -449,24 +451,24 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     QVERIFY(form);
     QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy finished(form, &TForm1::batchFinished);
-    const auto pull = [&] { form->RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
+    const auto pull = [&] { form->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg008")))
         .buttons({DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
 
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("repo"), pull));
 
     // Back only once the pull's completion was handled.
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(finished.size(), 1);
     QVERIFY(logLines(*form).contains(QStringLiteral("pulled ") + data(QStringLiteral("repo/"))));
-    QVERIFY(!form->batchRunning());
+    QVERIFY(!form->gitRuns().batchRunning());
     // Pulled now: the next file of the repository opens without the question.
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), [] { QFAIL("no pull expected"); }));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("repo"), [] { QFAIL("no pull expected"); }));
 
     // A pull that its guards refuse returns at once.
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), [] {}));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("other"), [] {}));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(finished.size(), 1);
 
@@ -474,9 +476,9 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     {
         const MainThreadGate::Wait wait;
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
-        QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), pull));
+        QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("other"), pull));
         VERIFY_DIALOGS_DONE(*dialogs_);
-        QVERIFY(form->batchRunning());
+        QVERIFY(form->gitRuns().batchRunning());
     }
     QTRY_COMPARE(finished.size(), 2);
 }
@@ -491,14 +493,14 @@ void TestChangeHandler::pullOfferAnswers()
 
     // Names are whole: "web" was not pulled because "website" was.
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::No);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("web"), pull));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);
-    QVERIFY(!form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    QVERIFY(!form->gitRuns().askPullIfNotPulledWith(QStringLiteral("web"), pull));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("web"), pull));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(pulls, 1);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("website"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("website"), pull));
     QCOMPARE(dialogs_->questions().size(), 3);
 }
 

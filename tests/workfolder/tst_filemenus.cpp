@@ -1,5 +1,6 @@
 // Notes, copying, pasting and renaming as members reach them: through the Work page's popup menus of
 // the running window, on a real data folder against the fake service.
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
@@ -262,7 +263,7 @@ void TestFileMenus::noteRefusalsReachTheMember()
     auto form = start(ini);
     QVERIFY(form);
     QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    QCOMPARE(form->StatusBar1->isVisibleTo(form), inTheStatusBar);
+    QCOMPARE(form->bottomBar().StatusBar1->isVisibleTo(form), inTheStatusBar);
     if (!selected.isEmpty()) {
         selectFiles(*form, {selected});
         form->workPage().notes->setPlainText(QStringLiteral(" \n "));
@@ -275,7 +276,7 @@ void TestFileMenus::noteRefusalsReachTheMember()
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(dialogs->calls().size(), inTheStatusBar ? 0 : 1);
     if (inTheStatusBar)
-        QCOMPARE(form->StatusBar1->currentMessage(), refusal);
+        QCOMPARE(form->bottomBar().StatusBar1->currentMessage(), refusal);
     QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 0);
 }
 

@@ -1,9 +1,11 @@
 // The Work page inside the main window, on a real data folder: the tree and the list following each
 // other, the folder history, type-ahead, sorting, the date label, menu enabling, the Delete key and
 // the refresh operations.
+#include "core/BottomBar.h"
 #include "core/MainActions.h"
 #include "core/TForm1.h"
 #include "core/Translations.h"
+#include "git/GitRuns.h"
 #include "git/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/FileContext.h"
@@ -145,7 +147,7 @@ TForm1* TestWorkPage::start()
         return nullptr;
     fixture_->showPages();
     form->currFolder->show();
-    form->dataFolderBtn->show();
+    form->bottomBar().dataFolderBtn->show();
     return form;
 }
 
@@ -285,7 +287,7 @@ void TestWorkPage::lateListingKeepsTheSelectedFolder()
     if (!invoked)
         QSKIP("This Qt reports folder listings differently");
     QVERIFY(!removed.isEmpty());
-    QCOMPARE(form->selectedFolder(), fresh);
+    QCOMPARE(form->gitRuns().selectedFolder(), fresh);
     QCOMPARE(form->workPage().listFolder(), fresh);
     QCOMPARE(form->session().folderHistoryCount, recorded);
     QVERIFY(form->workPage().ShellTreeView1->selectionModel()->isSelected(form->workPage().ShellTreeView1->currentIndex()));
@@ -301,7 +303,7 @@ void TestWorkPage::historyStepsBackWithTheRightButton()
     const QString a = data(QStringLiteral("Docs/"));
     const QString b = data(QStringLiteral("Downloads/"));
     const QString c = data(QStringLiteral("Music/"));
-    const auto stepBack = [&] { QTest::mouseClick(form->dataFolderBtn, Qt::RightButton); };
+    const auto stepBack = [&] { QTest::mouseClick(form->bottomBar().dataFolderBtn, Qt::RightButton); };
 
     // Nothing recorded yet: the right button does nothing.
     stepBack();
@@ -331,7 +333,7 @@ void TestWorkPage::historyStepsBackWithTheRightButton()
     QCOMPARE(form->workPage().treeFolder(), d);
 
     // The left button goes to the data folder.
-    QTest::mouseClick(form->dataFolderBtn, Qt::LeftButton);
+    QTest::mouseClick(form->bottomBar().dataFolderBtn, Qt::LeftButton);
     QCOMPARE(form->workPage().treeFolder(), data());
 }
 
@@ -745,7 +747,7 @@ void TestWorkPage::fileViewTimerRetriesAnEmptyList()
 {
     auto form = start();
     QVERIFY(form);
-    form->stopDirectoryWatcher(); // the change handler would show the new file by itself
+    form->workPage().stopDirectoryWatcher(); // the change handler would show the new file by itself
     QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("empty/"))));
     QCOMPARE(form->workPage().fileListModel->rowCount(), 0);
     QVERIFY(writeFile(data(QStringLiteral("empty/late.txt")), 1));
