@@ -21,12 +21,12 @@
 #include "bench/BenchStart.h"
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
-#include "core/TForm1.h"
-#include "git/LogPage.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "git/RepoFileCache.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QDir>

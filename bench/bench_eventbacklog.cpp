@@ -13,12 +13,12 @@
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
 #include "core/JsonBody.h"
-#include "core/MainActions.h"
+#include "core/window/MainActions.h"
 #include "core/ServiceClient.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/WatcherInbox.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QClipboard>

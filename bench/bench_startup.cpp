@@ -5,7 +5,7 @@
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
 #include "core/OutsideAddresses.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Developer tool, not a test: starts the main window against a local fake service, logs in, lists
 // the repositories of a fake Git host on the Manage page, chooses one and saves a picture of the
 // page. scripts/screenshot-managepage.sh runs it under Xvfb. Usage: shot_managepage <picture.png>
-#include "admin/ManagePage.h"
-#include "core/TForm1.h"
+#include "admin/window/ManagePage.h"
+#include "core/window/TForm1.h"
 #include "tests/support/FakeGitHostScripts.h"
 #include "tests/support/ShotTool.h"
 #include "tests/support/WindowFixture.h"

@@ -2,9 +2,9 @@
 // organisation codes used before, logs in, double-clicks the organisation label and saves a
 // picture of the organisation-code window it opens. scripts/screenshot-orgcode.sh runs it under
 // Xvfb. Usage: shot_orgcode <picture.png>
-#include "admin/TForm3.h"
-#include "core/BottomBar.h"
-#include "core/TForm1.h"
+#include "admin/window/TForm3.h"
+#include "core/window/BottomBar.h"
+#include "core/window/TForm1.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/WindowFixture.h"
 

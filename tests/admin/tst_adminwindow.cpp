@@ -1,9 +1,9 @@
 // The organisation-code window opened from the organisation label and from the login of the real
 // main window, and the report buttons of the Manage page: what a member sees, through the window.
-#include "admin/ManagePage.h"
-#include "admin/TForm3.h"
-#include "core/BottomBar.h"
-#include "core/TForm1.h"
+#include "admin/window/ManagePage.h"
+#include "admin/window/TForm3.h"
+#include "core/window/BottomBar.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "tests/admin/OrgCodeFill.h"
 #include "tests/support/ModalAnswer.h"

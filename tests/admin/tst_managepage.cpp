@@ -2,18 +2,18 @@
 // the service, and the page takes no input while one of its commands runs; no script it runs has
 // a secret on its command line. One test runs against the reference Git-host scripts and their
 // fake host.
-#include "admin/ManagePage.h"
+#include "admin/window/ManagePage.h"
 #include "admin/ManagerKey.h"
 #include "admin/ProjectData.h"
-#include "core/MainActions.h"
-#include "core/TForm1.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
-#include "git/LogPage.h"
+#include "git/window/LogPage.h"
 #include "tests/support/FakeGitHostScripts.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
-#include "tools/CompanionWindows.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAbstractButton>

@@ -1,21 +1,21 @@
 // Context help: how the topic follows hints, the mouse and the pages, F1 in the program's windows,
 // the help buttons of companion windows, and the usage event of a page's first view.
-#include "admin/ManagePage.h"
-#include "core/BottomBar.h"
+#include "admin/window/ManagePage.h"
+#include "core/window/BottomBar.h"
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
-#include "core/HelpTopics.h"
-#include "core/InfoPage.h"
-#include "core/StayOnTop.h"
-#include "core/TForm1.h"
+#include "core/window/HelpTopics.h"
+#include "core/window/InfoPage.h"
+#include "core/window/StayOnTop.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
-#include "git/LogPage.h"
+#include "git/window/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
-#include "tools/WindowHelp.h"
-#include "workfolder/WorkPage.h"
+#include "widgets/WindowHelp.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QEnterEvent>

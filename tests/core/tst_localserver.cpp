@@ -2,11 +2,11 @@
 // it, its limits, the one-time hand-off page, and - with the main window - what the posted
 // actions do, when they are processed, and the server's start and stop.
 #include "core/LocalHttpServer.h"
-#include "core/LocalServer.h"
+#include "core/window/LocalServer.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
-#include "git/LogPage.h"
+#include "git/window/LogPage.h"
 #include "platform/AppControl.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/WindowFixture.h"

@@ -2,14 +2,14 @@
 // terminal goes): a logged-in client, against the fake service, sends its logout, removes the
 // session files and keeps the reminder of unpushed work, without asking anything; the program's
 // loop then ends, also with more captures than a close by the member would ask about.
-#include "core/LocalServer.h"
-#include "core/TForm1.h"
+#include "core/window/LocalServer.h"
+#include "core/window/TForm1.h"
 #include "git/GitContext.h"
-#include "git/LogPage.h"
+#include "git/window/LogPage.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
-#include "tools/CompanionWindows.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QApplication>

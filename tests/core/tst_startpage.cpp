@@ -1,17 +1,17 @@
 // The Info page: the page of "InfoHTML" (a file, or a web page kept in a cache file), the hot
 // message after login, its Reload and copying from it.
 #include "core/AppErrors.h"
-#include "core/InfoPage.h"
-#include "core/MainActions.h"
+#include "core/window/InfoPage.h"
+#include "core/window/MainActions.h"
 #include "core/ServiceClient.h"
-#include "core/StartPageLoader.h"
-#include "core/TForm1.h"
-#include "git/LogPage.h"
+#include "core/window/StartPageLoader.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/ThtmlViewHelper.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -1,12 +1,12 @@
 // The main window coming up and going down: creation steps, close query, destruction and the
 // application-wide exception handler.
-#include "admin/ManagePage.h"
+#include "admin/window/ManagePage.h"
 #include "core/AppErrors.h"
 #include "core/AppException.h"
-#include "core/BottomBar.h"
-#include "core/InfoPage.h"
-#include "core/MainActions.h"
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/InfoPage.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
@@ -15,12 +15,12 @@
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
-#include "tools/CompanionWindows.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/HtmlView.h"
 #include "tools/TcaptureFrm.h"
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/WorkContext.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The hints of the main window's controls in its status bar, as the member sees them: the mouse
 // moved over the controls of the real window.
-#include "core/BottomBar.h"
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "tests/support/WindowFixture.h"
 

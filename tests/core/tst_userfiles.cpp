@@ -1,9 +1,9 @@
 // Session files in the profile folder and the organisation code list beside the executable.
 #include "core/AppErrors.h"
-#include "core/BottomBar.h"
+#include "core/window/BottomBar.h"
 #include "core/OrgCodeList.h"
 #include "core/ServiceClient.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
 #include "git/GitContext.h"

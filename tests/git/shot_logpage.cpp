@@ -1,11 +1,11 @@
 // Developer tool, not a test: starts the main window on a data folder with a repository of a few
 // commits, shows its commit history on the Log page with one "ID:" line selected, and saves a
 // picture. scripts/screenshot-logpage.sh runs it under Xvfb. Usage: shot_logpage <picture.png>
-#include "core/QtDialogs.h"
-#include "core/TForm1.h"
-#include "git/LogPage.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "tests/support/ShotTool.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QLabel>

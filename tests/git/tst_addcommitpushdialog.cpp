@@ -1,9 +1,9 @@
 // The add-commit-push window: its defaults, its limits, how it closes, and its help.
-#include "core/HelpTopics.h"
-#include "core/StayOnTop.h"
-#include "core/TForm1.h"
+#include "core/window/HelpTopics.h"
+#include "core/window/StayOnTop.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
-#include "git/TForm2.h"
+#include "git/window/TForm2.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/TForm6.h"
 

@@ -1,17 +1,17 @@
 // Running scripts: the worker thread with its process, the synchronous runner, the batch runner, and
 // the main window's batch runs with their state from start to completion (and at shutdown).
 #include "core/AppErrors.h"
-#include "core/BottomBar.h"
-#include "core/MainActions.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
 #include "git/BatchThread.h"
 #include "git/GitContext.h"
-#include "git/GitRuns.h"
-#include "git/LogPage.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
 #include "platform/AppControl.h"
@@ -19,7 +19,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QGuiApplication>

@@ -1,22 +1,22 @@
 // The Git commands end to end with the reference scripts, real git, the fake ssh and a bare remote:
 // clone with hook and default files and their first push, commit and push, pull, a rejected push,
 // and clones that fail, bring their own default files, or are left while they run.
-#include "core/BottomBar.h"
-#include "core/MainActions.h"
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "git/GitCommands.h"
 #include "git/GitContext.h"
-#include "git/GitRuns.h"
-#include "git/LogPage.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
-#include "git/TForm2.h"
+#include "git/window/TForm2.h"
 #include "tests/git/WindowAnswer.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,16 +2,16 @@
 // menu's command, a commit id and a signature picked by selecting text in the log and releasing the
 // mouse, the signature checked with the fake service, the log cleared and brought back with the
 // right button, and both reverts with the reference scripts, while the directory watcher runs.
-#include "core/MainActions.h"
-#include "core/TForm1.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
-#include "git/GitRuns.h"
-#include "git/LogPage.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/Scripts.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QLabel>

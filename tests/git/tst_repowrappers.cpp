@@ -1,12 +1,12 @@
 // The main window's repository methods: what they keep in the window (lastRepoRoot, lastHookOrg,
 // ignoreLines, the modified folders, the caption) and what they log and show.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "git/GitContext.h"
-#include "git/LogPage.h"
+#include "git/window/LogPage.h"
 #include "tests/git/RepoTree.h"
 #include "tests/support/OwnTranslations.h"
 #include "tests/support/WindowFixture.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

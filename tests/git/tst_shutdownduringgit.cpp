@@ -1,11 +1,11 @@
 // Closing while a Git script runs: the script and the git it started are asked to end first, so a
 // real "git add" caught holding the index lock removes it, and the next Git command works.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "git/GitContext.h"
-#include "git/GitRuns.h"
+#include "git/window/GitRuns.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/WindowFixture.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,15 +1,15 @@
 // Developer tool, not a test: one picture of the main window's Info page and, beside it, the help
 // viewer, each showing a page with an image served by a help site on this machine.
 // scripts/screenshot-help.sh runs it under Xvfb. Usage: shot_help <picture.png>
-#include "core/InfoPage.h"
-#include "core/QtDialogs.h"
-#include "core/TForm1.h"
+#include "core/window/InfoPage.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/TForm1.h"
 #include "tests/support/ShotTool.h"
 #include "tests/support/TempInstall.h"
 #include "tests/tools/HelpSite.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QKeyEvent>

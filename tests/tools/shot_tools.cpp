@@ -3,13 +3,13 @@
 // of a search, the first one opened on the Work page, and saves one picture: the launcher, the main window and the search window side by
 // side. scripts/screenshot-tools.sh runs it under Xvfb.
 // Usage: shot_tools <picture.png>
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "platform/DesktopShortcuts.h"
 #include "tests/support/WindowFixture.h"
-#include "tools/CompanionWindows.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,14 +1,14 @@
 // The capture window beside the real main window: the login fills its groups, a copied text
 // reaches it and the main window's status bar, a card goes out with the session's token, the
 // file menu shows it, its help opens the topic's page, and the close query counts its list.
-#include "core/BottomBar.h"
-#include "core/MainActions.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/ClipboardListener.h"
-#include "tools/CompanionWindows.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAction>

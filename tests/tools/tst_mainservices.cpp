@@ -2,23 +2,23 @@
 // released at shutdown, refusals logged once, the capture and launcher keys), the side windows
 // docked to it, the page change however the page comes to the front, the caption, and the launcher
 // and the search window at work on the real Work page.
-#include "admin/ManagePage.h"
-#include "core/BottomBar.h"
-#include "core/InfoPage.h"
-#include "core/MainActions.h"
+#include "admin/window/ManagePage.h"
+#include "core/window/BottomBar.h"
+#include "core/window/InfoPage.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
-#include "git/LogPage.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "platform/DesktopShortcuts.h"
 #include "platform/HotKeys.h"
 #include "platform/VersionInfo.h"
 #include "tests/support/WindowFixture.h"
-#include "tools/CompanionWindows.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
 #include "tools/TcaptureFrm.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The main window's watcher: started on the data folder at start-up, left and restarted around
 // batches, its lost-changes notice logged, its threads gone when the window is.
-#include "core/TForm1.h"
-#include "git/LogPage.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

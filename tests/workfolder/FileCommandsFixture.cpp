@@ -1,5 +1,5 @@
 #include "tests/workfolder/FileCommandsFixture.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include "workfolder/FileListModel.h"
 #include "workfolder/WatcherInbox.h"

@@ -1,9 +1,9 @@
 #pragma once
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/WindowFixture.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,11 +1,11 @@
 // Developer tool, not a test: starts the main window on a data folder of a few repositories, shows
 // the pages as a login does and saves a picture of the Work page. scripts/screenshot-workpage.sh
 // runs it under Xvfb. Usage: shot_workpage <picture.png>
-#include "core/QtDialogs.h"
-#include "core/TForm1.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/TForm1.h"
 #include "tests/support/ShotTool.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QFileSystemModel>

@@ -1,15 +1,15 @@
 // The change handler, the engagement checks, the pull offer and the lock commands inside the running
 // main window: events from the real watcher after a login, the generation of the watcher that
 // delivered an event, the lock commands from the menus, and the pull offer waiting for its pull.
-#include "core/BottomBar.h"
-#include "core/MainActions.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
 #include "git/GitContext.h"
-#include "git/GitRuns.h"
-#include "git/LogPage.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "tests/support/WindowFixture.h"
@@ -17,9 +17,9 @@
 #include "watcher/WatcherFactory.h"
 #include "workfolder/EngagementChecks.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/PaintPacer.h"
+#include "workfolder/window/PaintPacer.h"
 #include "workfolder/WorkContext.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,11 +3,11 @@
 // service first) and a burst that comes while a reply is slow: every file is reported, the window
 // lives on, and no turn of the watcher's inbox ever begins inside another. Handled one inside the
 // other, backlogs of these sizes ran the stack out; bench_eventbacklog takes larger ones.
-#include "core/MainActions.h"
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
 #include "workfolder/WatcherInbox.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QClipboard>
 #include <QDir>

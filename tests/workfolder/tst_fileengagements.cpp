@@ -1,7 +1,7 @@
 // The file commands when another member is engaged in a file or the repository, when the pull offer
 // is declined, and the locks taken on opening: driven through the service's answers and the member's
 // answers, as the engagement checks, the pull offer and the lock request put them.
-#include "core/MainActions.h"
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
 #include "workfolder/FileListModel.h"

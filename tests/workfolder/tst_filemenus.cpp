@@ -1,11 +1,11 @@
 // Notes, copying, pasting and renaming as members reach them: through the Work page's popup menus of
 // the running window, on a real data folder against the fake service.
-#include "core/BottomBar.h"
-#include "core/MainActions.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QClipboard>

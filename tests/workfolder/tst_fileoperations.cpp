@@ -2,13 +2,13 @@
 // files from the templates, opening, opening with a chosen program, deleting to a trash in a
 // temporary XDG data folder, and the folder helpers. Nobody else is engaged in anything here; the
 // cases where someone is are in tst_fileengagements.
-#include "core/MainActions.h"
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
-#include "git/LogPage.h"
+#include "git/window/LogPage.h"
 #include "tests/workfolder/FileCommandsFixture.h"
 #include "workfolder/FileListModel.h"
 #include "workfolder/WorkContext.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,17 +1,17 @@
 // The Work page inside the main window, on a real data folder: the tree and the list following each
 // other, the folder history, type-ahead, sorting, the date label, menu enabling, the Delete key and
 // the refresh operations.
-#include "core/BottomBar.h"
-#include "core/MainActions.h"
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
-#include "git/GitRuns.h"
-#include "git/LogPage.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/FileContext.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/WorkPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
