@@ -58,8 +58,9 @@ public:
     [[nodiscard]] const SettingsValues& settings() const { return settings_; }
     [[nodiscard]] const Session& session() const { return session_; } // areas change it through their contexts
     [[nodiscard]] RepoModel& repoModel() { return repoModel_; } // git/RepoModel.h
-    // The log (git/window/LogActions.cpp). While the Work page's drawing is held back in a burst of file
-    // events, lines wait and go in together when it is let go, or when the log is read or replaced.
+    // The log (git/window/LogActions.cpp). Lines wait while the Work page's drawing is held back in a
+    // burst of file events (until it is let go, or the log is read or replaced) and while a commit
+    // history goes in (inside it a line would read as part of a commit's message), then go in together.
     // logLarge takes a text that may be large (a script's output): the log frees it as it goes in.
     void logLine(const QString& line);
     void logLarge(QString text);
@@ -94,7 +95,7 @@ public:
     [[nodiscard]] OrgCodeHost& orgCodeHost();
     [[nodiscard]] AppBrowserHost& appBrowserHost() { return *appBrowserHost_; }
 
-    // ---- login and the organisation codes (core/window/Login.cpp, core/window/OrgNames.cpp, admin/window/ReportActions.cpp)
+    // ---- login and the organisation codes (core/window/Login.cpp and OrgNames.cpp, admin/window/ReportActions.cpp)
     void ButtonStartStopClick();
     void postLogout();
     void loadUserMemberships();
@@ -139,8 +140,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    template <class Area>
-    friend class FormAreaContext;
+    template <class Area> friend class FormAreaContext;
     friend void restoreHelpTopic();
     [[nodiscard]] Session& editableSession() { return session_; }
 
@@ -164,6 +164,7 @@ private:
     void endWithoutQuestions(int modalRetriesLeft);
     // Hands an action's trigger to a handler inside the exception guard.
     void bindAction(QAction* action, void (TForm1::*handler)());
+    [[nodiscard]] bool historyLoading() const; // a commit history is going into the log
 
     SettingsValues settings_;
     Session session_;

@@ -1,12 +1,14 @@
 #include "git/window/FormGitContext.h"
 
 #include "git/window/GitRuns.h"
+#include "git/window/LogAppend.h"
 #include "git/window/LogPage.h"
 #include "git/window/TForm2.h"
 #include "workfolder/EngagementChecks.h"
 #include "workfolder/window/WorkPage.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -105,6 +107,22 @@ QStringList FormGitContext::selectedFileNames() const
 QString FormGitContext::selectedItem() const
 {
     return form_.workPage().selectedItem();
+}
+
+FormGitContext::FormGitContext(TForm1& form) : FormAreaContext(form)
+{
+    // What was logged while a history went in follows it.
+    QObject::connect(&historyLoader_, &CommitHistoryLoader::loaded, &historyLoader_, [this] { form_.flushHeldLog(); });
+}
+
+void FormGitContext::logHistoryLines(QString lines)
+{
+    QPlainTextEdit* log = form_.logPage().MemoLog;
+    if (lines.isEmpty() || !log)
+        return;
+    // Grouped as a large entry whatever its size: a history has many short lines.
+    const qsizetype pieceSize = qMin(lines.size(), logPieceChars);
+    appendLogEntry(*log, std::move(lines), pieceSize);
 }
 
 void FormGitContext::showLogPage()

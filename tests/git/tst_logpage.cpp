@@ -47,8 +47,8 @@ private slots:
 private:
     // Commits everything in the repository; the new commit's hash, empty on failure.
     [[nodiscard]] QString commitAll(const QString& message);
-    // Selects `text` in the log (the first place it occurs; with `withBreak` up to the next line's
-    // start) and releases the left mouse button over the log.
+    // Selects `text` in the log (the first place it occurs; with `withBreak` the line break after
+    // it too) and releases the left mouse button over the log.
     void selectInLog(const QString& text, bool withBreak = false);
     [[nodiscard]] bool waitForScript(const QString& script);
     [[nodiscard]] QStringList reported() const;
@@ -120,11 +120,8 @@ void TestLogPage::selectInLog(const QString& text, bool withBreak)
 {
     QTextCursor found = form_->logPage().MemoLog->document()->find(text);
     QVERIFY2(!found.isNull(), qPrintable(text));
-    if (withBreak) {
-        found.setPosition(found.selectionStart());
-        found.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    if (withBreak)
         found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    }
     form_->logPage().MemoLog->setTextCursor(found);
     QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
@@ -145,6 +142,7 @@ void TestLogPage::historyAndSelections()
     QVERIFY(form_->actions().gitCommitHistory->isVisible());
     form_->actions().gitCommitHistory->trigger();
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
+    QVERIFY(WindowFixture::waitForHistories(*form_));
     const QStringList lines = fixture_->logLines();
     const qsizetype second = lines.indexOf(QStringLiteral("ID:") + v2_);
     QVERIFY2(second > 0, qPrintable(lines.join(QLatin1Char('\n'))));
@@ -163,7 +161,8 @@ void TestLogPage::historyAndSelections()
     QVERIFY(form_->logPage().chkId->isHidden());
     // The whole line with its break picks nothing and hides the button again.
     selectInLog(QStringLiteral("ID:") + v1_, true);
-    QVERIFY(form_->logPage().MemoLog->textCursor().selectedText().endsWith(QChar::ParagraphSeparator));
+    const QString withBreak = form_->logPage().MemoLog->textCursor().selectedText();
+    QVERIFY(withBreak.endsWith(QChar::ParagraphSeparator) || withBreak.endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
     QVERIFY(form_->logPage().revertVersion->isHidden());
 
@@ -195,6 +194,7 @@ void TestLogPage::historyAndSelections()
 void TestLogPage::clearAndRestoreWithTheRightButton()
 {
     form_->actions().gitCommitHistory->trigger();
+    QVERIFY(WindowFixture::waitForHistories(*form_));
     const QString history = form_->logPage().MemoLog->toPlainText();
     QVERIFY(history.contains(QStringLiteral("ID:") + v1_));
     QVERIFY(form_->logPage().clrLogBtn->isEnabled() && form_->logPage().saveLogBtn->isEnabled());
@@ -228,6 +228,7 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(WindowFixture::waitForHistories(*form_));
 
     // The file holds work not committed: the member is asked, the file named, before it goes.
     QVERIFY(TempInstall::writeFile(docs + QStringLiteral("c.txt"), "not committed\n"));
