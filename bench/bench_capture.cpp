@@ -12,7 +12,8 @@
 //   bench_capture [rounds]    (default 5)
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "tools/window/CompanionWindows.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/CaptureFile.h"
 #include "tools/TcaptureFrm.h"
@@ -115,7 +116,7 @@ double startCapture(Window& w, int expected)
 {
     QElapsedTimer clock;
     clock.start();
-    w.capture = std::make_unique<TcaptureFrm>(w.fixture->window().captureHost());
+    w.capture = std::make_unique<TcaptureFrm>(w.fixture->window().companions().captureHost());
     PaintClock paint(w.capture->capListBox->viewport());
     paint.start();
     const double madeMs = clock.nsecsElapsed() / 1e6;

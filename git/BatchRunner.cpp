@@ -5,7 +5,7 @@
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
 #include "git/BatchThread.h"
-#include "git/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 

@@ -1,13 +1,17 @@
 // Running scripts: the worker thread with its process, the synchronous runner, the batch runner, and
 // the main window's batch runs with their state from start to completion (and at shutdown).
 #include "core/AppErrors.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
-#include "git/GitContext.h"
 #include "git/BatchThread.h"
+#include "git/GitContext.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
 #include "platform/AppControl.h"
@@ -15,6 +19,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -188,7 +193,7 @@ TForm1* TestBatchRunner::makeForm()
 
 QStringList TestBatchRunner::logLines() const
 {
-    return form_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+    return form_->logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
 // ---- the worker thread -----------------------------------------------------------------------------
@@ -588,30 +593,30 @@ void TestBatchRunner::windowStateFromStartToCompletion()
 {
     form_ = makeForm();
     QVERIFY(form_);
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
 
     // running
-    QVERIFY(form_->batchRunning());
-    QVERIFY(form_->watcherStopped);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
-    for (QAction* action : {form_->gitaddSend, form_->GitPull, form_->CloneInto, form_->GitPush, form_->GitAdd,
-                            form_->GitCommit, form_->gitExtra1, form_->revertFiles})
+    QVERIFY(form_->gitRuns().batchRunning());
+    QVERIFY(form_->workPage().watcherStopped);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
+    for (QAction* action : {form_->actions().gitaddSend, form_->actions().GitPull, form_->actions().CloneInto, form_->actions().GitPush, form_->actions().GitAdd,
+                            form_->actions().GitCommit, form_->actions().gitExtra1, form_->actions().revertFiles})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     // A menu that switches a command on while the script runs cannot undo that.
-    form_->GitPush->setEnabled(true);
-    QVERIFY(!form_->GitPush->isEnabled());
+    form_->actions().GitPush->setEnabled(true);
+    QVERIFY(!form_->actions().GitPush->isEnabled());
     // The history runs git itself, not a script: it stays at hand.
-    QVERIFY(form_->gitCommitHistory->isVisible() && form_->gitCommitHistory->isEnabled());
+    QVERIFY(form_->actions().gitCommitHistory->isVisible() && form_->actions().gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
-    form_->CloneInto->activate(QAction::Trigger); // disabled: nothing happens
+    form_->gitRuns().RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
+    form_->actions().CloneInto->activate(QAction::Trigger); // disabled: nothing happens
     form_->CloneIntoExecute();
     const QString refusal = QStringLiteral("A Git script is still running: gPush.sh");
     QCOMPARE(logLines().filter(refusal).size(), 2);
-    QCOMPARE(form_->StatusBar1->currentMessage(), refusal);
+    QCOMPARE(form_->bottomBar().StatusBar1->currentMessage(), refusal);
     QVERIFY(dialogs_->calls().isEmpty());
 
     // completing
@@ -620,13 +625,13 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     QCOMPARE(finished.first().first().toString(), scripts::push);
 
     // idle again
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(!form_->workPage().watcherStopped);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(form_->GitPush->isEnabled());
-    QVERIFY(form_->CloneInto->isEnabled());
-    form_->GitPull->setEnabled(false); // the menu's own state is kept
-    QVERIFY(!form_->GitPull->isEnabled());
+    QVERIFY(form_->actions().GitPush->isEnabled());
+    QVERIFY(form_->actions().CloneInto->isEnabled());
+    form_->actions().GitPull->setEnabled(false); // the menu's own state is kept
+    QVERIFY(!form_->actions().GitPull->isEnabled());
     QVERIFY(logLines().contains(QStringLiteral("released %1").arg(install_->dataDir())));
 }
 
@@ -636,10 +641,10 @@ void TestBatchRunner::cloneLeavesThePageAlone()
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
+    form_->gitRuns().RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
 }
 
 void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
@@ -649,13 +654,13 @@ void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
     form_ = makeForm();
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QString expected;
     for (int i = 0; i < 60000; ++i)
         expected += QStringLiteral("remote: Zählen %1\n").arg(i);
     expected += QStringLiteral("progress 10%\ndone\nlast line");
-    const QString log = form_->MemoLog->toPlainText();
+    const QString log = form_->logPage().MemoLog->toPlainText();
     QVERIFY2(log.endsWith(QLatin1Char('\n') + expected), qPrintable(log.right(300)));
     QVERIFY(dialogs_->calls().isEmpty());
 }
@@ -666,12 +671,12 @@ void TestBatchRunner::missingScriptLeavesTheWindowIdle()
     QVERIFY(form_);
     const QString resolved = install_->exeFile(QStringLiteral("gCommit.sh"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
-    form_->RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(!form_->watcherStopped);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
-    QVERIFY(form_->GitCommit->isEnabled());
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(!form_->workPage().watcherStopped);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
+    QVERIFY(form_->actions().GitCommit->isEnabled());
 }
 
 void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
@@ -681,15 +686,15 @@ void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
     QSignalSpy finished(form_, &TForm1::batchFinished);
     // The completion ends by watching the data folder again, which is gone by then: it fails there.
     dialogs_->expectBox(TextMatch::contains(QStringLiteral("TDirectoryWatcher")), DlgButton::Ok);
-    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
-    QVERIFY(form_->watcherStopped);
+    form_->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    QVERIFY(form_->workPage().watcherStopped);
     const QString moved = install_->root() + QStringLiteral("moved");
     QVERIFY(QDir().rename(install_->dataDir(), moved));
     QVERIFY(TempInstall::writeFile(go_, ""));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(form_->GitPush->isEnabled());
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(form_->actions().GitPush->isEnabled());
     QVERIFY(QDir().rename(moved, install_->dataDir()));
 }
 
@@ -698,15 +703,15 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
     form_ = fixture_->start();
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->selectTreeFolder(install_->dataDir());
-    form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->workPage().selectTreeFolder(install_->dataDir());
+    form_->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));
 
     form_->FormDestroy();
     QTRY_VERIFY(!processAlive(child));
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
     QVERIFY(!QGuiApplication::overrideCursor());
     bool sentinel = false;
     QMetaObject::invokeMethod(form_, [&] { sentinel = true; }, Qt::QueuedConnection);
@@ -717,8 +722,8 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
 void TestBatchRunner::windowGoingAwayStopsItsScript()
 {
     auto form = std::make_unique<TForm1>(); // never started up: its shutdown phases do not run
-    form->selectTreeFolder(install_->dataDir());
-    form->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form->workPage().selectTreeFolder(install_->dataDir());
+    form->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));

@@ -1,6 +1,6 @@
 // The log takes an entry of any size: cut into pieces at line feeds, it holds exactly what one
 // insertion of the whole entry would give.
-#include "git/LogAppend.h"
+#include "git/window/LogAppend.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

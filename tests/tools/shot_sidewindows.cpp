@@ -2,7 +2,8 @@
 // launcher) as they first show, on an X server of the tool's own with a window manager (openbox),
 // made in the order the program makes them. Saves the whole screen, at half size, and prints each
 // window's frame. scripts/screenshot-sidewindows.sh runs it. Usage: shot_sidewindows <picture.png>
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "tools/window/CompanionWindows.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/TForm4.h"
@@ -46,9 +47,9 @@ int main(int argc, char* argv[])
     TForm1* form = fixture.start();
     if (!form)
         return 1;
-    TcaptureFrm capture(form->captureHost());
-    TForm4 launcher(form->launcherHost());
-    form->dockSideWindows();
+    TcaptureFrm capture(form->companions().captureHost());
+    TForm4 launcher(form->companions().launcherHost());
+    form->companions().dockSideWindows();
     form->show();
     form->setOrgName();
     if (!QTest::qWaitForWindowExposed(form))

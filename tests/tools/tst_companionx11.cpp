@@ -3,7 +3,8 @@
 // frames at their first show, minimized side windows brought back by a capture and the hot keys,
 // and texts another program offers on the clipboard. Keys are pressed with xdotool. Skipped, with
 // the reason, where Xvfb, openbox or xdotool is not installed.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "tools/window/CompanionWindows.h"
 #include "tests/support/PrivateXServer.h"
 #include "tests/tools/HelpSite.h"
 #include "tests/support/WindowFixture.h"
@@ -220,11 +221,11 @@ bool TestCompanionX11::start(std::optional<QPoint> place)
     main_ = fixture_->start();
     if (!main_)
         return false;
-    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
-    launcher_ = std::make_unique<TForm4>(main_->launcherHost());
+    capture_ = std::make_unique<TcaptureFrm>(main_->companions().captureHost());
+    launcher_ = std::make_unique<TForm4>(main_->companions().launcherHost());
     if (place)
         main_->move(*place);
-    main_->dockSideWindows();
+    main_->companions().dockSideWindows();
     main_->show();
     main_->setOrgName();
     return QTest::qWaitForWindowExposed(main_);
