@@ -65,6 +65,12 @@ inline void printRow(const QString& label, const Paired& p, int decimals = 1)
     std::fflush(stdout);
 }
 
+// A row of one measure that has no reference: its minimum, median and maximum.
+inline void printSpread(const char* label, const QList<double>& values, int decimals)
+{
+    std::printf("%-44s %s\n", label, qPrintable(triple(spreadOf(values), decimals)));
+}
+
 // Waits in the event loop (the thread sleeps between wake-ups) until `done` holds or `timeoutMs`
 // have passed; `done` is looked at every `everyMs`. False on time-out.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs, int everyMs = 5)
