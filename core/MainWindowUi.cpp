@@ -49,6 +49,9 @@ void MainWindowUi::buildBottomBar(QWidget* parent, QWidget* toolButtons, QWidget
     org->setTextFormat(Qt::PlainText);
     StatusBar1 = makeNamed<QStatusBar>("StatusBar1", Panel1);
     StatusBar1->setSizeGripEnabled(false);
+    batchStatus = makeNamed<QLabel>("batchStatus", Panel1);
+    batchStatus->setTextFormat(Qt::PlainText);
+    batchStatus->hide();
     onTop = makeNamed<QCheckBox>("onTop", QStringLiteral("Up"), Panel1);
     onTop->hide();
     dataFolderBtn = makeNamed<QToolButton>("dataFolderBtn", Panel1);
@@ -80,7 +83,12 @@ void MainWindowUi::buildBottomBar(QWidget* parent, QWidget* toolButtons, QWidget
     row->addWidget(passwordEdit);
     row->addWidget(ButtonStartStop);
     row->addWidget(creditsval);
-    rows->addWidget(StatusBar1);
+    // The running script's line stays beside the hints, also while the member has them hidden.
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->addWidget(StatusBar1, 1);
+    statusRow->addWidget(batchStatus);
+    rows->addLayout(statusRow);
 }
 
 void MainWindowUi::buildActions(QWidget* owner)

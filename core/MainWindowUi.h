@@ -32,6 +32,7 @@ struct MainWindowUi {
     QFrame* Panel1 = nullptr;
     QLabel* org = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* batchStatus = nullptr; // beside the status bar while a Git script runs: which, for how long
     QCheckBox* onTop = nullptr;
     QToolButton* dataFolderBtn = nullptr;
     QLineEdit* usernameEdit = nullptr;

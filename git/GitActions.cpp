@@ -8,14 +8,17 @@
 #include "core/TimerIntervals.h"
 #include "git/BatchCompletion.h"
 #include "git/BatchRunner.h"
+#include "git/BatchStatus.h"
 #include "git/CloneCommand.h"
 #include "git/FormGitContext.h"
+#include "git/LogAppend.h"
 #include "git/RepoCommands.h"
 #include "git/RevertCommands.h"
 #include "platform/Paths.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,18 +27,33 @@ void TForm1::wireGitActions()
 {
     gitContext_ = std::make_unique<FormGitContext>(*this);
     batchRunner_ = new BatchRunner(this);
+    // The log shows a script's output as it comes; the bottom bar what runs, and for how long.
+    batchRunner_->setLog([this](QString entry) {
+        // What arrived while the log took the entry before comes as one: a fast script's output in
+        // entries of megabytes, whose lines the log groups as it groups a large entry's.
+        flushHeldLog();
+        appendLogEntry(*MemoLog, std::move(entry), streamedPieceChars);
+    });
+    auto* status = new BatchStatus(
+        [this](const QString& text) {
+            batchStatus->setText(text);
+            batchStatus->setVisible(!text.isEmpty());
+        },
+        this);
     // The commands that start Git scripts are off while one runs.
     gitActionGroup_ = new QActionGroup(this);
     gitActionGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
     for (QAction* action : {gitaddSend, GitPull, CloneInto, GitAdd, GitCommit, GitPush, gitExtra1, gitExtra2,
                             gitExtra3, revertFiles})
         gitActionGroup_->addAction(action);
-    connect(batchRunner_, &BatchRunner::starting, this, [this](const BatchRun& run) {
+    connect(batchRunner_, &BatchRunner::starting, this, [this, status](const BatchRun& run) {
         gitActionGroup_->setEnabled(false);
         stopDirectoryWatcher();
         if (!run.script.contains(QLatin1String("gClone")))
             PageControl1->setCurrentWidget(tsLog);
+        status->started(batchRunner_->currentScriptFile());
     });
+    connect(batchRunner_, &BatchRunner::scriptEnded, status, &BatchStatus::ended);
     connect(batchRunner_, &BatchRunner::ended, this, [this](const BatchRun& run, bool handled) {
         gitActionGroup_->setEnabled(true);
         // An end that failed half-way must not leave the directory watcher stopped.
