@@ -1,6 +1,7 @@
 #include "git/BatchStatus.h"
 
 #include "core/AppException.h"
+#include "core/TimerIntervals.h"
 #include "core/Translations.h"
 #include "platform/Clock.h"
 
@@ -8,7 +9,7 @@ BatchStatus::BatchStatus(Show show, QObject* parent) : QObject(parent), show_(st
 {
     timer_.setParent(this); // found among the window's timers
     timer_.setObjectName(QStringLiteral("batchStatusTimer"));
-    timer_.setInterval(renewMs);
+    timer_.setInterval(timerIntervals().batchStatusMs);
     connect(&timer_, &QTimer::timeout, this, [this] { guarded([this] { renew(); }); });
 }
 

@@ -6,15 +6,13 @@
 #include <functional>
 
 // What the bottom bar says while a Git script runs: which script, and for how long it has run,
-// renewed about once a second; nothing once it has ended. The time is read from the installed clock
+// renewed about once a second (TimerIntervals); nothing once it has ended. The time is read from the installed clock
 // (platform::clock), so tests decide how much of it has passed.
 class BatchStatus : public QObject {
     Q_OBJECT
 public:
     // Shows a text in the bottom bar; an empty one takes the text away.
     using Show = std::function<void(const QString&)>;
-    static constexpr int renewMs = 1000;
-
     explicit BatchStatus(Show show, QObject* parent = nullptr);
 
     // The script whose file is `scriptFile` ("gClone.sh") has started.

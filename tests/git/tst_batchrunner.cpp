@@ -169,6 +169,7 @@ void TestBatchRunner::init()
 {
     WindowOptions options;
     options.install.dataName = QStringLiteral("my data"); // a blank in the selected folder
+    options.intervals.batchStatusMs = 3600 * 1000; // renewed by the tests alone
     for (auto it = fakeScripts.cbegin(); it != fakeScripts.cend(); ++it)
         options.install.extraFiles.insert(it.key(), it.value());
     // The Git scripts of the tests are the fakes under the names the client uses.
