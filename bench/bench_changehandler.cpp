@@ -4,12 +4,15 @@
 // the same two requests per event sent straight through the service client, in turns with the
 // window's rounds. The repository has an ignore file, as nearly every repository has: each event
 // matches its file's name against it.
-// The window's rate is given twice: from the first move, which includes the watcher's first period
-// of 50 ms before anything is delivered, and from the first event handled to the last.
+// The window's rate is given twice: from the first event handled to the last (the headline), and
+// from the first move, which includes the watcher's fixed first period of 50 ms before anything is
+// delivered (for 500 events at a few thousand a second, a large part of the whole).
+// Each mode exits non-zero when the work was not complete (an event not reported, a click that did
+// nothing).
 //
 //   bench_changehandler rates [events] [rounds] [sizes]
 //       events per second into folders already holding each size of files (default 500 events,
-//       5 rounds, sizes 0,100,1000)
+//       5 rounds, sizes 0,100,1000,10000)
 //   bench_changehandler many [files] [slices] [prefilled] [sliceLimitS]
 //       that many new files into one folder (default 50,000 in 10 slices, the folder empty at
 //       first); each slice in turn with as many request pairs sent directly
@@ -255,7 +258,7 @@ int rates(int argc, char** argv)
 {
     const int events = argc > 2 ? qMax(1, atoi(argv[2])) : 500;
     const int rounds = argc > 3 ? qMax(1, atoi(argv[3])) : 5;
-    const QList<int> sizes = argc > 4 ? intList(argv[4]) : QList<int>{0, 100, 1000};
+    const QList<int> sizes = argc > 4 ? intList(argv[4]) : QList<int>{0, 100, 1000, 10000};
     const auto folderName = [](int size, int round) { return QStringLiteral("s%1r%2").arg(size).arg(round); };
     Bench bench;
     QHash<QString, QStringList> staged;
@@ -271,13 +274,16 @@ int rates(int argc, char** argv)
         }))
         return 2;
     QMap<int, bench::Paired> fromMove, fromFirst;
-    bool allHandled = true;
+    bool complete = true;
     for (int round = 0; round < rounds; ++round)
         for (int size : sizes) {
             const QString name = folderName(size, round);
             int handled = 0;
             const Bench::Rates window = bench.handle(staged[name], bench.world().folder(name), 600000, &handled);
-            allHandled = allHandled && handled == staged[name].size();
+            if (handled < events) {
+                std::fprintf(stderr, "round %d, %d files: %d of %d events reported\n", round + 1, size, handled, events);
+                complete = false;
+            }
             const double direct = bench.direct(events);
             fromMove[size].add(window.fromMove, direct);
             fromFirst[size].add(window.fromFirst, direct);
@@ -286,11 +292,12 @@ int rates(int argc, char** argv)
                 "fake service; reference: the same two requests per event sent directly. %d events a round, %d rounds.\n",
                 events, rounds);
     bench::printHeader("events per second");
-    for (int size : sizes) {
-        bench::printRow(QStringLiteral("%1 files, from the first move").arg(size), fromMove[size]);
+    for (int size : sizes)
         bench::printRow(QStringLiteral("%1 files, from the first event handled").arg(size), fromFirst[size]);
-    }
-    return allHandled ? 0 : 1;
+    std::printf("The same, from the first move: with the watcher's fixed first period of 50 ms.\n");
+    for (int size : sizes)
+        bench::printRow(QStringLiteral("%1 files, from the first move").arg(size), fromMove[size]);
+    return complete ? 0 : 1;
 }
 
 int many(int argc, char** argv)
@@ -391,12 +398,17 @@ int click(int argc, char** argv)
             queuedNs = clock.nsecsElapsed();
             queueClick(busy);
         });
-        bench.handle(staged[round], bench.world().folder(QStringLiteral("c%1").arg(round)), 3600000);
+        int handled = 0;
+        bench.handle(staged[round], bench.world().folder(QStringLiteral("c%1").arg(round)), 3600000, &handled);
         stop = true;
         member.join();
         bench::waitFor([&] { return changedNs >= 0; }, 60000, 1);
         if (changedNs < 0) {
             std::fprintf(stderr, "the click during the backlog did nothing\n");
+            return 1;
+        }
+        if (handled < backlog) {
+            std::fprintf(stderr, "round %d: %d of %d events of the backlog reported\n", round + 1, handled, backlog);
             return 1;
         }
         latency.add((changedNs - queuedNs) / 1e6, idleMs);

@@ -1,114 +1,319 @@
-// How long the Work page's file list takes to read and show a folder of 20,000 files, and to read
-// it again (a refresh) while files are selected. Run it headless:
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_filelist
+// Folders of 20,000 and 200,000 files on the real window's Work page, chosen in the folder tree: how
+// soon the list shows its first rows and how soon it holds them all (each until the list has painted
+// them), and how soon clicks the window system queues every 50 ms while it loads are answered; then
+// the 20,000-file folder refreshed (1,000 files selected, one added) and sorted. In turns with
+// `ls -lU` listing the same folder with its sizes (the reference); the aims: first rows within
+// 200 ms, every click within 200 ms, the 20,000 files within 200 ms in all.
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_filelist [rounds]    (default 5)
+// Exits non-zero when a list did not come whole, a refresh lost the selection or the file it added,
+// or no click was answered while a folder loaded.
+#include "bench/BenchFigures.h"
+#include "bench/BenchStart.h"
+#include "core/TForm1.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowSystemInput.h"
 #include "workfolder/FileListModel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHeaderView>
+#include <QFileInfo>
 #include <QItemSelectionModel>
-#include <QTemporaryDir>
+#include <QLabel>
+#include <QProcess>
+#include <QQueue>
+#include <QTimer>
 #include <QTreeView>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 namespace {
 
-constexpr int fileCount = 20000;
-constexpr int runs = 9;
-constexpr double aimMs = 200.0;
+constexpr int smallCount = 20000;
+constexpr int largeCount = 200000;
+constexpr int clickEveryMs = 50;
 
-double medianMs(const std::function<void()>& prepare, const std::function<void()>& work)
+bool makeFiles(const QString& folder, int count)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
+    if (!QDir().mkpath(folder))
+        return false;
+    const char* suffixes[] = {".txt", ".md", ".cpp", ".png", ".docx", ""};
+    for (int i = 0; i < count; ++i) {
+        QFile file(folder + QStringLiteral("file%1%2").arg(i, 6, 10, QLatin1Char('0')).arg(QLatin1String(suffixes[i % 6])));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(i % 4096, 'x')) < 0)
+            return false;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return true;
 }
 
-void report(const char* what, double ms)
+// The next paint of a widget after arm(), noted once it is over (at the next turn of the loop).
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(const QElapsedTimer& clock) : clock_(clock) {}
+    void arm()
+    {
+        armed_ = true;
+        seen_ = false;
+        paintedNs_ = -1;
+    }
+    [[nodiscard]] qint64 paintedNs() const { return paintedNs_; }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (armed_ && !seen_ && event->type() == QEvent::Paint) {
+            seen_ = true;
+            QTimer::singleShot(0, this, [this] { paintedNs_ = clock_.nsecsElapsed(); });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
+    bool armed_ = false;
+    bool seen_ = false;
+    qint64 paintedNs_ = -1;
+};
+
+// Clicks on a label of the Work page (its handler shows the Work page, shown already), each timed
+// from its queueing until the label has its release.
+class ClickProbe final : public QObject {
+public:
+    ClickProbe(QWidget* target, const QElapsedTimer& clock) : target_(target), clock_(clock) {}
+    void queueOne()
+    {
+        queued_.enqueue(clock_.nsecsElapsed());
+        queueClick(clickOn(target_, QPoint(turn_++ % 2 ? 30 : 10, target_->height() / 2)));
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == target_ && event->type() == QEvent::MouseButtonRelease && !queued_.isEmpty())
+            answered.append((clock_.nsecsElapsed() - queued_.dequeue()) / 1e6);
+        return false;
+    }
+    [[nodiscard]] bool waiting() const { return !queued_.isEmpty(); }
+    QList<double> answered;
+
+private:
+    QWidget* target_;
+    const QElapsedTimer& clock_;
+    QQueue<qint64> queued_;
+    int turn_ = 0;
+};
+
+// `ls -lU` (sizes, no sorting) of the folder, in milliseconds.
+double lsMs(const QString& folder)
 {
-    std::printf("%-44s %8.1f ms   aim < %.0f ms   ratio %.2f\n", what, ms, aimMs, ms / aimMs);
+    QProcess ls;
+    ls.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    clock.start();
+    ls.start(QStringLiteral("ls"), {QStringLiteral("-lU"), folder});
+    ls.waitForFinished(-1);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+struct Loading {
+    double firstMs = -1;
+    double wholeMs = -1;
+    int firstRows = 0;
+    QList<double> clicks;
+    bool whole = false;
+};
+
+class Bench {
+public:
+    Bench(TForm1& form, const QString& parking) : form_(form), parking_(parking), first_(clock_), whole_(clock_), clicks_(form.currFolder, clock_)
+    {
+        QWidget* viewport = form.ShellListView1->viewport();
+        viewport->installEventFilter(&first_);
+        viewport->installEventFilter(&whole_);
+        form.currFolder->installEventFilter(&clicks_);
+        clock_.start();
+    }
+
+    // The folder chosen in the tree, from another one.
+    Loading choose(const QString& folder, int count)
+    {
+        form_.selectTreeFolder(parking_);
+        bench::waitFor([] { return false; }, 200, 20);
+        FileListModel& model = *form_.fileListModel;
+        Loading l;
+        bool read = false;
+        const QMetaObject::Connection done = QObject::connect(&model, &FileListModel::folderRead, &model, [&] {
+            read = true;
+            whole_.arm();
+        });
+        QTimer clicker;
+        clicker.setInterval(clickEveryMs);
+        QObject::connect(&clicker, &QTimer::timeout, &model, [&] {
+            if (model.loading())
+                clicks_.queueOne();
+        });
+        clicks_.answered.clear();
+        const qint64 start = clock_.nsecsElapsed();
+        first_.arm();
+        clicker.start();
+        form_.selectTreeFolder(folder);
+        l.firstRows = model.rowCount();
+        if (!model.loading() && model.rootPath() == folder) {
+            read = true;
+            whole_.arm();
+        }
+        bench::waitFor([&] { return read && whole_.paintedNs() >= 0 && first_.paintedNs() >= 0; }, 600000, 1);
+        clicker.stop();
+        bench::waitFor([&] { return !clicks_.waiting(); }, 5000, 5);
+        QObject::disconnect(done);
+        l.firstMs = (first_.paintedNs() - start) / 1e6;
+        l.wholeMs = (whole_.paintedNs() - start) / 1e6;
+        l.clicks = clicks_.answered;
+        l.whole = model.rootPath() == folder && model.rowCount() == count;
+        return l;
+    }
+
+    // The folder shown read again (as after a Git command) with 1,000 files selected and one file
+    // added, until painted; the selection must stay and the new file come.
+    double refresh(bool* keptAndAdded)
+    {
+        FileListModel& model = *form_.fileListModel;
+        QItemSelection selection;
+        for (int row = 0; row < 1000; ++row)
+            selection.select(model.index(row * 20, 0), model.index(row * 20, FileListModel::ColumnCount - 1));
+        form_.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        const QString added = model.rootPath() + QStringLiteral("added%1.txt").arg(++added_);
+        QFile extra(added);
+        const int rowsBefore = model.rowCount();
+        *keptAndAdded = extra.open(QIODevice::WriteOnly);
+        extra.close();
+        bool read = false;
+        const QMetaObject::Connection done = QObject::connect(&model, &FileListModel::folderRead, &model, [&] {
+            read = true;
+            whole_.arm();
+        });
+        const qint64 start = clock_.nsecsElapsed();
+        form_.refreshTreeAndList();
+        bench::waitFor([&] { return read && whole_.paintedNs() >= 0; }, 600000, 1);
+        QObject::disconnect(done);
+        const double ms = (whole_.paintedNs() - start) / 1e6;
+        const qsizetype kept = form_.ShellListView1->selectionModel()->selectedRows().size();
+        *keptAndAdded = *keptAndAdded && kept == 1000 && model.rowCount() == rowsBefore + 1
+                        && model.rowOf(QFileInfo(added).fileName()) >= 0;
+        if (!*keptAndAdded)
+            std::fprintf(stderr, "the refresh kept %lld of 1000 selected rows and shows %d of %d files\n",
+                         static_cast<long long>(kept), model.rowCount(), rowsBefore + 1);
+        return ms;
+    }
+
+    // A click on the name column's header, until painted.
+    double sortByName()
+    {
+        const qint64 start = clock_.nsecsElapsed();
+        whole_.arm();
+        form_.ShellListView1ColumnClick(FileListModel::NameColumn);
+        form_.ShellListView1->viewport()->update();
+        bench::waitFor([&] { return whole_.paintedNs() >= 0; }, 600000, 1);
+        return (whole_.paintedNs() - start) / 1e6;
+    }
+
+private:
+    TForm1& form_;
+    const QString parking_;
+    QElapsedTimer clock_;
+    PaintWatch first_;
+    PaintWatch whole_;
+    ClickProbe clicks_;
+    int added_ = 0;
+};
+
+double slowest(const QList<double>& values)
+{
+    double most = -1;
+    for (const double v : values)
+        most = qMax(most, v);
+    return most;
 }
 
 } // namespace
 
-int main(int argc, char* argv[])
+int main(int argc, char** argv)
 {
+    bench::startAsTheClientDoes();
     QApplication app(argc, argv);
-    QTemporaryDir big;
-    QTemporaryDir small;
-    const char* suffixes[] = {".txt", ".md", ".cpp", ".png", ".docx", ""};
-    for (int i = 0; i < fileCount; ++i) {
-        QFile file(big.path() + QStringLiteral("/file%1%2").arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(suffixes[i % 6])));
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(i % 4096, 'x')) < 0) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-            return 1;
-        }
+    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 5;
+
+    WindowOptions options;
+    WindowFixture fixture(options);
+    if (!fixture.isValid())
+        return 2;
+    const QString small = fixture.data(QStringLiteral("files20k/"));
+    const QString large = fixture.data(QStringLiteral("files200k/"));
+    const QString parking = fixture.data(QStringLiteral("other/"));
+    QElapsedTimer making;
+    making.start();
+    if (!makeFiles(small, smallCount) || !makeFiles(large, largeCount) || !makeFiles(parking, 3)) {
+        std::fprintf(stderr, "cannot write the folders\n");
+        return 2;
     }
+    std::printf("Folders of %d and %d files made in %.1f s.\n", smallCount, largeCount, making.nsecsElapsed() / 1e9);
+    std::fflush(stdout);
+    TForm1* form = fixture.startLoggedIn();
+    if (!form)
+        return 2;
+    // The file each refresh adds is an event for the watcher, which asks the service about it.
+    fixture.api().setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
+    form->resize(1000, 700);
+    form->show();
+    fixture.showPages();
+    WindowFixture::choosePage(*form, form->tsData);
+    Bench bench(*form, parking);
 
-    FileListModel model;
-    QTreeView view;
-    view.setModel(&model);
-    view.setRootIsDecorated(false);
-    view.setUniformRowHeights(true);
-    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
-    view.resize(900, 600);
-    view.show();
-    QCoreApplication::processEvents();
+    bench::Paired smallWhole, largeFirst, largeWhole, smallAim, largeFirstAim, clickAim, refresh, sort;
+    QList<double> largeRows, largeClicks;
+    bool complete = true;
+    int smallNow = smallCount; // with the files the refreshes add
+    for (int round = 0; round < rounds; ++round) {
+        const double lsSmall = lsMs(small);
+        const Loading s = bench.choose(small, smallNow);
+        const double lsLarge = lsMs(large);
+        const Loading l = bench.choose(large, largeCount);
+        if (!s.whole || !l.whole) {
+            std::fprintf(stderr, "round %d: a list did not come whole\n", round + 1);
+            complete = false;
+        }
+        if (l.clicks.isEmpty()) {
+            std::fprintf(stderr, "round %d: no click was answered while 200,000 files loaded\n", round + 1);
+            complete = false;
+        }
+        smallWhole.add(s.wholeMs, lsSmall);
+        smallAim.add(s.wholeMs, 200);
+        largeFirst.add(l.firstMs, 200);
+        largeWhole.add(l.wholeMs, lsLarge);
+        clickAim.add(slowest(l.clicks), 200);
+        largeRows.append(l.firstRows);
+        largeClicks.append(l.clicks.size());
 
-    // Read the folder (a root the list does not show yet) and paint the list.
-    const double readAndShow = medianMs([&] { model.setRootPath(small.path()); view.viewport()->grab(); },
-                                        [&] {
-                                            model.setRootPath(big.path());
-                                            view.viewport()->grab();
-                                        });
-
-    // Read the folder shown again, with a thousand files selected and one file added.
-    int added = 0;
-    const double refresh = medianMs(
-        [&] {
-            model.setRootPath(big.path());
-            QItemSelection selection;
-            for (int row = 0; row < 1000; ++row)
-                selection.select(model.index(row * 20, 0), model.index(row * 20, 2));
-            view.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-            QFile extra(big.path() + QStringLiteral("/added%1.txt").arg(++added));
-            if (!extra.open(QIODevice::WriteOnly))
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(extra.fileName()));
-            view.viewport()->grab();
-        },
-        [&] {
-            model.setRootPath(big.path());
-            view.viewport()->grab();
-        });
-    const qsizetype kept = view.selectionModel()->selectedRows().size();
-
-    const double sortByName = medianMs([&] { model.sort(0, Qt::DescendingOrder); },
-                                       [&] {
-                                           model.sort(0, Qt::AscendingOrder);
-                                           view.viewport()->grab();
-                                       });
-
-    std::printf("File list, %d files (%d runs each, median):\n", fileCount, runs);
-    report("read and show a folder", readAndShow);
-    report("refresh, 1000 files selected", refresh);
-    report("sort by name and show", sortByName);
-    std::printf("selection kept by the refresh: %lld of 1000 rows\n", static_cast<long long>(kept));
-    // Every file shown, the ones added during the refreshes too.
-    const bool allShown = model.rowCount() == fileCount + added;
-    if (!allShown)
-        std::fprintf(stderr, "the list shows %d of %d files\n", model.rowCount(), fileCount + added);
-    return kept == 1000 && allShown ? 0 : 1;
+        const Loading again = bench.choose(small, smallNow);
+        const double lsAgain = lsMs(small);
+        bool kept = false;
+        refresh.add(bench.refresh(&kept), lsAgain);
+        if (!again.whole || !kept)
+            complete = false;
+        ++smallNow;
+        sort.add(bench.sortByName(), 200);
+    }
+    std::printf("The Work page's file list in the real window, the folder chosen in the tree; %d rounds in turns\n"
+                "with ls -lU of the same folder. Aims: first rows and every click within 200 ms, 20,000 files within\n"
+                "200 ms in all.\n",
+                rounds);
+    bench::printHeader("ms");
+    bench::printRow(QStringLiteral("20,000 files, whole list painted vs ls"), smallWhole);
+    bench::printRow(QStringLiteral("20,000 files, whole list vs the aim"), smallAim);
+    bench::printRow(QStringLiteral("200,000 files, first rows painted vs aim"), largeFirst);
+    bench::printRow(QStringLiteral("200,000 files, whole list painted vs ls"), largeWhole);
+    bench::printRow(QStringLiteral("200,000: slowest click while loading vs aim"), clickAim);
+    bench::printRow(QStringLiteral("20,000 files refreshed vs ls"), refresh);
+    bench::printRow(QStringLiteral("20,000 files sorted by name vs the aim"), sort);
+    std::printf("%-44s %s\n", "200,000 files: rows shown at first", qPrintable(bench::triple(bench::spreadOf(largeRows), 0)));
+    std::printf("%-44s %s\n", "200,000 files: clicks answered while loading", qPrintable(bench::triple(bench::spreadOf(largeClicks), 0)));
+    return complete ? 0 : 1;
 }

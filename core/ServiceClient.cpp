@@ -297,7 +297,7 @@ private:
     struct Item {
         Exchange x;
         QPointer<QNetworkReply> reply; // the hop in flight
-        bool requestSent = false;
+        bool requestSent = false; // by any hop: the service has had the request
         bool done = false;
     };
     void startHop(qsizetype i);
@@ -368,7 +368,6 @@ void ServiceClient::RequestGroup::startHop(qsizetype i)
     QNetworkReply* reply = client_.startHop(items_[i].x);
     sent_.append(reply);
     items_[i].reply = reply;
-    items_[i].requestSent = false;
     connect(reply, &QNetworkReply::requestSent, this, [this, i, reply] {
         if (items_[i].reply == reply)
             items_[i].requestSent = true;
@@ -388,6 +387,9 @@ void ServiceClient::RequestGroup::hopFinished(qsizetype i, QNetworkReply* reply)
         return;
     std::optional<ServiceReply> outcome = client_.afterHop(item.x, *reply, item.requestSent);
     if (!outcome) {
+        // A redirect came from a server that had the request: a deadline that cuts the next hop
+        // short, before or after that hop's own request went out, is the exchange's read time-out.
+        item.requestSent = true;
         reply->deleteLater();
         startHop(i);
         return;

@@ -137,7 +137,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 
 void TForm1::logLine(const QString& line)
 {
-    if (eventPaints && eventPaints->holding()) {
+    if ((eventPaints && eventPaints->holding()) || historyLoading()) {
         heldLogLines_.append(line);
         return;
     }
@@ -146,14 +146,23 @@ void TForm1::logLine(const QString& line)
 
 void TForm1::logLarge(QString text)
 {
+    if (historyLoading()) {
+        heldLogLines_.append(std::move(text));
+        return;
+    }
     flushHeldLog();
     if (MemoLog)
         appendLogEntry(*MemoLog, std::move(text));
 }
 
+bool TForm1::historyLoading() const
+{
+    return gitContext_ && gitContext_->historyLoader().loading();
+}
+
 void TForm1::flushHeldLog()
 {
-    if (heldLogLines_.isEmpty())
+    if (heldLogLines_.isEmpty() || historyLoading())
         return;
     // One entry of many lines reads in the log as the lines one after another.
     QString lines = heldLogLines_.join(QLatin1Char('\n'));

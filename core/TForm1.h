@@ -83,7 +83,9 @@ public:
     // During a burst of file events, while the Work page's drawing is held back, lines wait and go
     // into the log together when it is let go: one line at a time would cost each event about as
     // much as all its other work outside the service calls. Anything that reads or replaces the
-    // log's text lets the waiting lines in first (flushHeldLog).
+    // log's text lets the waiting lines in first (flushHeldLog). While a commit history goes into the
+    // log, every other entry waits and follows it: inside the history a line would read as part of
+    // a commit's message.
     void logLine(const QString& line);
     // A line or many at once, taken: a script's output can be large, and the log frees it as it
     // goes in. Lines still waiting go in before it.
@@ -399,6 +401,7 @@ private:
 
     QList<QAction*> boundActions_;
     QStringList heldLogLines_;
+    [[nodiscard]] bool historyLoading() const;
     QHash<QObject*, QHash<int, std::function<bool(QEvent*)>>> eventHandlers_;
     SettingsValues settings_;
     Session session_;

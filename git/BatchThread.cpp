@@ -1,11 +1,10 @@
 #include "git/BatchThread.h"
 
 #include "git/BatchLogLines.h"
-#include "platform/MemoryPages.h"
+#include "git/Utf8Stream.h"
 
 #include <QEventLoop>
 #include <QProcess>
-#include <QStringDecoder>
 
 #include <mutex>
 #include <utility>
@@ -16,77 +15,6 @@ namespace {
 constexpr int terminateGraceMs = 3000;
 // What one read of the output takes at most, into a buffer used again for each.
 constexpr qsizetype readChunk = 64 * 1024;
-// How far ahead of the decoded text its memory is asked for: the pipe's size in characters.
-constexpr qsizetype prepareChars = 128 * 1024;
-
-// UTF-8 decoded as it arrives, straight onto the end of the text, into what one decoding of all the
-// bytes at once gives: the bytes of a character that a read cut off wait for the next read. (Qt's
-// stateful decoder loses the character after an unfinished one, so each read is decoded on its own.)
-class Utf8Stream {
-public:
-    void appendTo(QString& text, QByteArrayView bytes)
-    {
-        QByteArray joined;
-        if (!pending_.isEmpty()) {
-            joined = pending_;
-            joined.append(bytes);
-            bytes = joined;
-        }
-        const qsizetype keep = unfinishedTail(bytes);
-        pending_ = bytes.last(keep).toByteArray();
-        bytes.chop(keep);
-        // A byte never decodes to more than one UTF-16 unit; the text grows geometrically.
-        const qsizetype before = text.size();
-        text.resize(before + bytes.size());
-        prepareAhead(text, before, before + bytes.size());
-        if (!started_ && !bytes.isEmpty()) {
-            started_ = true;
-            if (bytes.startsWith("\xEF\xBB\xBF"))
-                bytes = bytes.sliced(3);
-        }
-        const QChar* end = decoder_.appendToBuffer(text.data() + before, bytes);
-        text.truncate(end - text.constData());
-    }
-    void finish(QString& text) { text += QString::fromUtf8(std::exchange(pending_, QByteArray())); }
-
-private:
-    // The memory that the text grows into is asked for a pipe's worth ahead at a time instead of a
-    // fault a page. (Larger steps were slower: while one is served, the script waits on a full pipe.)
-    void prepareAhead(const QString& text, qsizetype from, qsizetype needed)
-    {
-        if (text.constData() != preparedText_)
-            prepared_ = from; // moved: what lies beyond its end is not known to be there
-        if (needed <= prepared_)
-            return;
-        from = qMax(from, prepared_);
-        const qsizetype to = qMin(text.capacity(), needed + prepareChars);
-        if (to > from)
-            platform::backWithMemory(text.constData() + from, std::size_t(to - from) * sizeof(QChar));
-        prepared_ = to;
-        preparedText_ = text.constData();
-    }
-
-    // The bytes at the end that begin a character whose other bytes have not come yet.
-    static qsizetype unfinishedTail(QByteArrayView data)
-    {
-        for (qsizetype back = 1; back <= 3 && back <= data.size(); ++back) {
-            const auto c = static_cast<uchar>(data.at(data.size() - back));
-            if ((c & 0xC0) == 0x80)
-                continue; // a continuation byte: its lead lies further back
-            const qsizetype length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xC2 && c <= 0xDF ? 2 : 1;
-            return length > back ? back : 0;
-        }
-        return 0;
-    }
-
-    // As one decoding of the whole: a byte order mark at the very start goes (started_), any
-    // later one stays.
-    QStringDecoder decoder_{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
-    bool started_ = false;
-    QByteArray pending_;
-    const QChar* preparedText_ = nullptr;
-    qsizetype prepared_ = 0; // the characters of the text whose memory is there
-};
 } // namespace
 
 // The lines on their way to the receiver: what came while it was busy waits here, and goes with the

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -10,10 +11,31 @@
 // message, separated by "|".
 [[nodiscard]] QStringList commitHistoryArguments();
 
-// The lines the history adds to the log for git's output: per commit "----------------", "ID:" and
-// the hash, author " @ " date, "Subject: " and the first line of the message up to its first "|",
-// then each further non-empty line of the message. Output that is no history (git's error text) is
-// passed on line by line.
+// Turns git's output for the history into the lines the log shows, as the output arrives: per
+// commit "----------------", "ID:" and the hash, author " @ " date, "Subject: " and the first line of
+// the message up to its first "|", then each further non-empty line of the message. Output that is
+// no history (git's error text) is passed on line by line. However the output is cut into parts,
+// the lines are those of the whole: a part's unfinished last line waits for the next part.
+class CommitHistoryFormatter {
+public:
+    // The next part of git's output.
+    void add(QStringView output);
+    // The output is complete: its last line counts too.
+    void finish();
+    // The lines made since the last take, joined by "\n"; empty when there are none.
+    [[nodiscard]] QString take();
+    // How many characters take() would give now.
+    [[nodiscard]] qsizetype pending() const { return lines_.size(); }
+
+private:
+    void format(QStringView text);
+    void formatLine(QStringView line);
+
+    QString unfinished_; // the output after its last line break so far
+    QString lines_;
+};
+
+// The same for the whole output at once, as separate lines.
 [[nodiscard]] QStringList commitHistoryLines(const QString& gitOutput);
 
 // A commit id as the reverts accept it: 7 to 40 hexadecimal digits. The log holds other members'

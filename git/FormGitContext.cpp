@@ -1,5 +1,6 @@
 #include "git/FormGitContext.h"
 
+#include "git/LogAppend.h"
 #include "git/TForm2.h"
 #include "workfolder/EngagementChecks.h"
 
@@ -105,6 +106,21 @@ QStringList FormGitContext::selectedFileNames() const
 QString FormGitContext::selectedItem() const
 {
     return form_.selectedItem();
+}
+
+FormGitContext::FormGitContext(TForm1& form) : FormAreaContext(form)
+{
+    // What was logged while a history went in follows it.
+    QObject::connect(&historyLoader_, &CommitHistoryLoader::loaded, &historyLoader_, [this] { form_.flushHeldLog(); });
+}
+
+void FormGitContext::logHistoryLines(QString lines)
+{
+    if (lines.isEmpty() || !form_.MemoLog)
+        return;
+    // Grouped as a large entry whatever its size: a history has many short lines.
+    const qsizetype pieceSize = qMin(lines.size(), logPieceChars);
+    appendLogEntry(*form_.MemoLog, std::move(lines), pieceSize);
 }
 
 void FormGitContext::showLogPage()

@@ -1,12 +1,13 @@
 #pragma once
 #include "core/FormAreaContext.h"
+#include "git/CommitHistoryLoader.h"
 #include "git/AddCommitPush.h"
 #include "git/GitContext.h"
 
 // The main window as the Git area's logic and the add-commit-push window see it.
 class FormGitContext final : public FormAreaContext<GitContext>, public AddCommitPushHost {
 public:
-    using FormAreaContext::FormAreaContext;
+    explicit FormGitContext(TForm1& form);
 
     RepoLocation findRepoOfPath(const QString& path) override;
     [[nodiscard]] bool checkPrePushHook(bool tell) override;
@@ -33,6 +34,8 @@ public:
     [[nodiscard]] QStringList selectedFileNames() const override;
     [[nodiscard]] QString selectedItem() const override;
 
+    [[nodiscard]] CommitHistoryLoader& historyLoader() override { return historyLoader_; }
+    void logHistoryLines(QString lines) override;
     void showLogPage() override;
     [[nodiscard]] QString logText() const override;
     void setLogText(const QString& text) override;
@@ -43,4 +46,7 @@ public:
 
     // AddCommitPushHost
     void repaintMainWindow() override;
+
+private:
+    CommitHistoryLoader historyLoader_{*this};
 };

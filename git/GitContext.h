@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class CommitHistoryLoader;
+
 // How a Git script's end is handled on the main thread.
 enum class BatchEnd {
     Everyday, // log, judge, mark pulled, refresh, watch again
@@ -66,6 +68,12 @@ public:
     [[nodiscard]] virtual QString listFolder() const = 0;
     [[nodiscard]] virtual QStringList selectedFileNames() const = 0;
     [[nodiscard]] virtual QString selectedItem() const = 0;
+
+    // Brings commit histories into the log, one after another.
+    [[nodiscard]] virtual CommitHistoryLoader& historyLoader() = 0;
+    // Lines of a commit history, many at once, joined by "\n": they go into the log as one entry
+    // (taken, so that the log can free them as they go in).
+    virtual void logHistoryLines(QString lines) = 0;
 
     // The Log page: its whole text (lines joined by "\n"), the text selected in it (line breaks as
     // "\n"), and its two buttons that a selection shows.

@@ -226,10 +226,12 @@ void appendLogEntry(QPlainTextEdit& log, QString entry, qsizetype pieceSize)
     QScrollBar* bar = log.verticalScrollBar();
     const bool atEnd = log.isVisible() && bar->value() == bar->maximum();
     QTextCursor cursor(log.document());
+    // Inside the edit from the start: a cursor moved outside one lays out the paragraph it lands
+    // in, here the last one, whose shaped text would then stay with it, an entry after an entry.
+    cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);
     const int start = cursor.position();
     const bool logEmpty = log.document()->isEmpty();
-    cursor.beginEditBlock();
     ParagraphWriter writer(cursor);
     for (qsizetype i = spans.size() - 1; i >= 0; --i) {
         const auto [offset, length] = spans.at(i);

@@ -4,9 +4,8 @@
 #include "core/Translations.h"
 #include "git/CloneSteps.h"
 #include "git/CommitHistory.h"
+#include "git/CommitHistoryLoader.h"
 #include "git/GitContext.h"
-#include "git/RunAndCapture.h"
-#include "git/Scripts.h"
 #include "platform/Paths.h"
 #include "platform/SecretFile.h"
 
@@ -25,9 +24,7 @@ void LogPageCommands::showCommitHistory()
 
 void LogPageCommands::loadCommitHistory(const QString& folder)
 {
-    const QString output = runAndCapture(scripts::git, commitHistoryArguments(), folder);
-    for (const QString& line : commitHistoryLines(output))
-        context_.log(line);
+    context_.historyLoader().load(folder);
 }
 
 void LogPageCommands::selectionReleased()

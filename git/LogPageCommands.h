@@ -12,8 +12,9 @@ public:
     // The history of the selected folder's repository appended to the log, the Log page in front.
     // A folder in no repository of the data folder is told with "msg090" and runs no git.
     void showCommitHistory();
-    // Runs git's history in `folder` and appends what it printed, formatted, to the log; an error
-    // of git reaches the log as it is.
+    // Runs git's history in `folder` and appends what it prints, formatted, to the log: the first
+    // commits at once, the rest as git prints them, while the window answers (the context's history
+    // loader); an error of git reaches the log as it is.
     void loadCommitHistory(const QString& folder);
 
     // A mouse button was released in the log: the picked commit id and the two buttons follow the

@@ -1,57 +1,67 @@
 #include "workfolder/FileListModel.h"
 
-#include <QDirIterator>
-#include <QFile>
+#include "core/AppException.h"
+#include "platform/FolderFiles.h"
+#include "workfolder/FolderReading.h"
+
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 #include <utility>
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-namespace {
+FileListModel::~FileListModel() = default;
 
-bool baseBefore(const FileSortKey& a, const FileSortKey& b)
+void FileListModel::setReadSizes(qsizetype firstFiles, qsizetype sliceFiles)
 {
-    const int byName = compareNames(a.nameBytes, b.nameBytes);
-    return byName != 0 ? byName < 0 : a.nameBytes < b.nameBytes;
+    firstFiles_ = qMax<qsizetype>(1, firstFiles);
+    sliceFiles_ = qMax<qsizetype>(1, sliceFiles);
 }
 
-} // namespace
-
-FileListModel::Row FileListModel::rowFor(const QString& name, qint64 size)
+QList<FileListModel::Row> FileListModel::readFirst(const QString& folder, std::unique_ptr<platform::FolderFileReader>& rest)
 {
-    Row row;
-    row.name = name;
-    row.extension = fileExtension(name);
-    row.key.nameBytes = QFile::encodeName(name);
-    row.key.extensionBytes = QFile::encodeName(row.extension);
-    row.key.size = size;
-    return row;
-}
-
-QList<FileListModel::Row> FileListModel::readFolder(const QString& folder)
-{
-    queued_.clear();
-    queuedNames_.clear();
+    auto reader = std::make_unique<platform::FolderFileReader>(folder);
+    const QList<platform::FolderFileReader::File> files = reader->next(firstFiles_);
     QList<Row> rows;
-    if (folder.isEmpty())
-        return rows;
-    // Without QDir::Hidden dot-files stay out; without QDir::System so do broken links.
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        rows.append(rowFor(info.fileName(), info.size()));
-    }
-    emit folderRead(folder);
+    rows.reserve(files.size());
+    for (const platform::FolderFileReader::File& file : files)
+        rows.append(fileListRow(file.name, file.size));
+    if (!reader->atEnd())
+        rest = std::move(reader);
     return rows;
+}
+
+void FileListModel::startReading(std::unique_ptr<platform::FolderFileReader> rest, bool whole)
+{
+    const quint64 number = ++readingNumber_;
+    QPointer<FileListModel> self(this);
+    QStringList readAlready;
+    for (const Row& row : whole ? rereadFirst_ : rows_)
+        readAlready.append(row.name);
+    reading_ = std::make_unique<FolderReading>(std::move(rest), std::move(readAlready), sliceFiles_, whole, [self, number] {
+        if (FileListModel* model = self.data())
+            QMetaObject::invokeMethod(
+                model, [model, number] { guarded([&] { model->takeSlice(number); }); }, Qt::QueuedConnection);
+    });
+    reading_->start();
+}
+
+void FileListModel::stopReading()
+{
+    ++readingNumber_; // what the reading handed over meanwhile is dropped
+    reading_.reset();
+    rereading_ = false;
+    rereadFirst_.clear();
 }
 
 void FileListModel::order(QList<Row>& rows) const
 {
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return baseBefore(a.key, b.key); });
+    std::sort(rows.begin(), rows.end(), baseOrderBefore);
     if (sortColumn_ < 0)
         return;
     const bool ascending = sortOrder_ == Qt::AscendingOrder;
@@ -69,19 +79,47 @@ void FileListModel::setRootPath(const QString& folder)
         reload();
         return;
     }
-    QList<Row> rows = readFolder(root);
+    stopReading();
+    queued_.clear();
+    queuedNames_.clear();
+    std::unique_ptr<platform::FolderFileReader> rest;
+    QList<Row> rows = readFirst(root, rest);
     order(rows);
     beginResetModel();
     root_ = root;
     replaceRows(std::move(rows));
     endResetModel();
+    if (rest)
+        startReading(std::move(rest), false);
+    else if (!root.isEmpty())
+        emit folderRead(root);
 }
 
 void FileListModel::reload()
 {
-    QList<Row> rows = readFolder(root_);
+    // A reading of the folder in progress reads it as it now is.
+    if (reading_)
+        return;
+    queued_.clear();
+    queuedNames_.clear();
+    std::unique_ptr<platform::FolderFileReader> rest;
+    QList<Row> rows = readFirst(root_, rest);
+    if (rest) {
+        // The rows shown stay until the whole folder is read.
+        std::sort(rows.begin(), rows.end(), baseOrderBefore);
+        rereadFirst_ = std::move(rows);
+        rereading_ = true;
+        startReading(std::move(rest), true);
+        return;
+    }
     order(rows);
+    replaceKeepingSelection(std::move(rows));
+    if (!root_.isEmpty())
+        emit folderRead(root_);
+}
 
+void FileListModel::replaceKeepingSelection(QList<Row> rows)
+{
     emit layoutAboutToBeChanged();
     const QModelIndexList from = persistentIndexList();
     QStringList names;
@@ -93,6 +131,79 @@ void FileListModel::reload()
     emit layoutChanged();
 }
 
+void FileListModel::takeSlice(quint64 reading)
+{
+    if (reading != readingNumber_ || !reading_)
+        return;
+    FolderReading::Slice slice = reading_->take();
+    if (rereading_) {
+        if (!slice.end)
+            return;
+        QList<Row> rows;
+        rows.reserve(rereadFirst_.size() + slice.rows.size());
+        std::merge(std::make_move_iterator(rereadFirst_.begin()), std::make_move_iterator(rereadFirst_.end()),
+                   std::make_move_iterator(slice.rows.begin()), std::make_move_iterator(slice.rows.end()),
+                   std::back_inserter(rows), baseOrderBefore);
+        order(rows);
+        replaceKeepingSelection(std::move(rows));
+    } else {
+        mergeRows(std::move(slice.rows));
+    }
+    if (slice.end)
+        finishReading();
+}
+
+void FileListModel::mergeRows(QList<Row> rows)
+{
+    if (rows.isEmpty())
+        return;
+    if (sortColumn_ >= 0) {
+        const bool ascending = sortOrder_ == Qt::AscendingOrder;
+        std::stable_sort(rows.begin(), rows.end(), [this, ascending](const Row& a, const Row& b) {
+            return compareFileRows(sortColumn_, ascending, a.key, b.key) < 0;
+        });
+    }
+    // Added after the rows shown, then moved into their places in one change of the layout, which
+    // the persistent indexes (the view's selection and current item) follow.
+    const int shown = int(rows_.size());
+    beginInsertRows({}, shown, shown + int(rows.size()) - 1);
+    rows_.append(std::move(rows));
+    nameIndexStale_ = true;
+    endInsertRows();
+    if (shown == 0)
+        return;
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QList<int> order(rows_.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::inplace_merge(order.begin(), order.begin() + shown, order.end(),
+                       [this](int a, int b) { return before(rows_[a], rows_[b]); });
+    QList<int> placeOf(rows_.size());
+    QList<Row> merged;
+    merged.reserve(rows_.size());
+    for (int i = 0; i < order.size(); ++i) {
+        placeOf[order[i]] = i;
+        merged.append(std::move(rows_[order[i]]));
+    }
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& old : from)
+        to.append(createIndex(placeOf[old.row()], old.column()));
+    replaceRows(std::move(merged));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FileListModel::finishReading()
+{
+    reading_.reset(); // its thread has handed over the end and returns
+    rereading_ = false;
+    rereadFirst_.clear();
+    applyQueuedUpdates();
+    emit folderRead(root_);
+}
+
 bool FileListModel::before(const Row& a, const Row& b) const
 {
     if (sortColumn_ >= 0) {
@@ -100,7 +211,7 @@ bool FileListModel::before(const Row& a, const Row& b) const
         if (bySort != 0)
             return bySort < 0;
     }
-    return baseBefore(a.key, b.key);
+    return baseOrderBefore(a, b);
 }
 
 int FileListModel::insertionRow(const Row& row) const
@@ -111,12 +222,30 @@ int FileListModel::insertionRow(const Row& row) const
 
 void FileListModel::reindexFrom(int first)
 {
+    if (nameIndexStale_)
+        return; // made anew when next asked
     for (int i = first; i < rows_.size(); ++i)
         rowByName_.insert(rows_[i].name, i);
 }
 
+const QHash<QString, int>& FileListModel::nameIndex() const
+{
+    if (nameIndexStale_) {
+        rowByName_.clear();
+        rowByName_.reserve(rows_.size());
+        for (int i = 0; i < rows_.size(); ++i)
+            rowByName_.insert(rows_[i].name, i);
+        nameIndexStale_ = false;
+    }
+    return rowByName_;
+}
+
 void FileListModel::updateFile(const QString& fileName)
 {
+    if (reading_) {
+        queueUpdate(fileName); // applied once the folder is read whole
+        return;
+    }
     if (root_.isEmpty() || fileName.isEmpty() || fileName.contains(QLatin1Char('/')))
         return;
     // Listed as a read of the folder would list it: a file, or a link to one, and not hidden.
@@ -127,13 +256,14 @@ void FileListModel::updateFile(const QString& fileName)
         return;
     if (row >= 0 && !listed) {
         beginRemoveRows({}, row, row);
-        rowByName_.remove(fileName);
+        if (!nameIndexStale_)
+            rowByName_.remove(fileName);
         rows_.removeAt(row);
         reindexFrom(row);
         endRemoveRows();
         return;
     }
-    Row fresh = rowFor(fileName, info.size());
+    Row fresh = fileListRow(fileName, info.size());
     if (row >= 0) {
         if (rows_[row].key.size == fresh.key.size)
             return;
@@ -168,6 +298,8 @@ void FileListModel::queueUpdate(const QString& fileName)
 
 void FileListModel::applyQueuedUpdates()
 {
+    if (reading_)
+        return; // the reading's end applies them
     const QStringList names = std::exchange(queued_, {});
     queuedNames_.clear();
     for (const QString& name : names)
@@ -203,16 +335,13 @@ QString FileListModel::filePath(int row) const
 
 int FileListModel::rowOf(const QString& fileName) const
 {
-    return rowByName_.value(fileName, -1);
+    return nameIndex().value(fileName, -1);
 }
 
 void FileListModel::replaceRows(QList<Row> rows)
 {
     rows_ = std::move(rows);
-    rowByName_.clear();
-    rowByName_.reserve(rows_.size());
-    for (int i = 0; i < rows_.size(); ++i)
-        rowByName_.insert(rows_[i].name, i);
+    nameIndexStale_ = true;
 }
 
 QModelIndexList FileListModel::indexesOf(const QStringList& names, const QModelIndexList& columnsFrom) const

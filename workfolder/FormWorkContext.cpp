@@ -128,10 +128,21 @@ void FormWorkContext::showWorkPage()
 
 void FormWorkContext::selectListedFile(const QString& name)
 {
-    const int row = form_.fileListModel->rowOf(name);
-    if (row < 0)
+    FileListModel* model = form_.fileListModel;
+    const int row = model->rowOf(name);
+    if (row < 0) {
+        // A large folder still being read lists the file at the end of its reading.
+        if (model->loading())
+            QObject::connect(
+                model, &FileListModel::folderRead, model,
+                [this, folder = model->rootPath(), name](const QString& read) {
+                    if (read == folder)
+                        selectListedFile(name);
+                },
+                Qt::SingleShotConnection);
         return;
-    const QModelIndex index = form_.fileListModel->index(row, 0);
+    }
+    const QModelIndex index = model->index(row, 0);
     form_.ShellListView1->selectionModel()->setCurrentIndex(
         index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     form_.ShellListView1->scrollTo(index);

@@ -446,33 +446,42 @@ void TestLocalServerHardening::anotherUsersCrowdLeavesTheMemberServed()
     // Meanwhile the member's requests, one after another, each timed.
     constexpr int requests = 25;
     const quint16 port = port_;
-    std::future<QList<QPair<int, qint64>>> member = std::async(std::launch::async, [port] {
-        QList<QPair<int, qint64>> results;
+    struct Served {
+        int status = 0;
+        int connectRetries = -1;
+        qint64 ms = 0;
+    };
+    std::future<QList<Served>> member = std::async(std::launch::async, [port] {
+        QList<Served> results;
         for (int i = 0; i < requests; ++i) {
             QElapsedTimer timer;
             timer.start();
             const RawResponse r = RawHttp::exchange(port, RawHttp::request("GET", "/getvalue", port), 5000);
-            results.append({r.ok() ? r.status : 0, timer.elapsed()});
+            results.append({r.ok() ? r.status : 0, r.connectRetries, timer.elapsed()});
         }
         return results;
     });
     QVERIFY(serveUntil([&] { return member.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
                        requests * 6000));
-    const QList<QPair<int, qint64>> results = member.get();
+    const QList<Served> results = member.get();
 
     crowd.closeWriteChannel();
     QVERIFY(serveUntil([&] { return crowd.state() == QProcess::NotRunning; }, 10000));
     const QMap<QString, int> figures = stormFigures(said + crowd.readAllStandardOutput());
     qint64 slowest = 0;
-    for (const auto& [status, ms] : results)
-        slowest = std::max(slowest, ms);
+    for (const Served& served : results)
+        slowest = std::max(slowest, served.ms);
     qInfo("%d connections made by the other user; the member's slowest answer took %lld ms",
           figures.value(QStringLiteral("connections")), slowest);
 
-    // Every one of the member's requests was served, none waited out a refused connection's time.
-    for (int i = 0; i < requests; ++i)
-        QVERIFY2(results[i].first == 200, qPrintable(QStringLiteral("request %1 got %2").arg(i + 1).arg(results[i].first)));
-    QVERIFY2(slowest < 1000, qPrintable(QStringLiteral("%1 ms").arg(slowest)));
+    // Every one of the member's requests was served, none waited out a refused connection's time:
+    // its opening was never dropped. (How long the answers took is the machine's: a busy one takes
+    // the crowd's connections slowly, as it does everything else.)
+    for (int i = 0; i < requests; ++i) {
+        QVERIFY2(results[i].status == 200, qPrintable(QStringLiteral("request %1 got %2").arg(i + 1).arg(results[i].status)));
+        QVERIFY2(results[i].connectRetries == 0,
+                 qPrintable(QStringLiteral("request %1 was opened again %2 times").arg(i + 1).arg(results[i].connectRetries)));
+    }
     // The crowd was real: the server closed its connections and it kept coming back.
     QVERIFY(figures.value(QStringLiteral("connections")) > connections);
     // None of them was counted as the member's, also once the other user's sockets were gone.

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
@@ -28,6 +29,33 @@ quint16 closedPort()
     server.close();
     return port;
 }
+
+// A server on 127.0.0.1 whose queue of connections is full: a connection to it is never set up,
+// so no request ever reaches it.
+class StalledServer {
+public:
+    StalledServer()
+    {
+        server_.setListenBacklogSize(0);
+        if (!server_.listen(QHostAddress::LocalHost, 0))
+            return;
+        server_.pauseAccepting();
+        // The queue's one place, taken and never freed.
+        filler_.connectToHost(QHostAddress::LocalHost, server_.serverPort());
+        ready_ = filler_.waitForConnected(5000);
+    }
+
+    [[nodiscard]] bool isReady() const { return ready_; }
+    [[nodiscard]] QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+    }
+
+private:
+    QTcpServer server_;
+    QTcpSocket filler_;
+    bool ready_ = false;
+};
 
 } // namespace
 
@@ -58,6 +86,7 @@ private slots:
     void redirectLoopIsAnHttpFailure();
     void tokenStaysWithTheService();
     void readTimeOutIsAnHttpFailure();
+    void timeOutAfterARedirectIsAnHttpFailure();
     void slowRepliesEndAtTheDeadline_data();
     void slowRepliesEndAtTheDeadline();
     void requestsTogetherShareOneDeadline();
@@ -400,6 +429,29 @@ void TestServiceClient::readTimeOutIsAnHttpFailure()
     QCOMPARE(host_.entries.size(), 2);
     QVERIFY(host_.entries.at(0).startsWith(QLatin1String("HTTP Error: ")));
     QCOMPARE(dialogs_->messages().size(), 2);
+}
+
+void TestServiceClient::timeOutAfterARedirectIsAnHttpFailure()
+{
+    // The service has the request and sends it on to a server that never takes it up: the deadline
+    // cuts short a hop whose own request never went out, and the exchange timed out all the same.
+    StalledServer stalled;
+    QVERIFY(stalled.isReady());
+    fake_->setDefault(QStringLiteral("moved"), FakeReply::redirectTo(stalled.url(QStringLiteral("/v1/api/moved")), 307));
+    client_->setTimeoutMs(300);
+    const QString url = fake_->url(QStringLiteral("moved"));
+
+    QCOMPARE(client_->getJson(url, QStringLiteral("tok")), QString());
+    QCOMPARE(host_.entries.size(), 1);
+    QVERIFY2(host_.entries.at(0).startsWith(url + QLatin1Char('\n')), qPrintable(host_.entries.at(0)));
+
+    host_.entries.clear();
+    QCOMPARE(client_->postJson(url, JsonBody(), QStringLiteral("tok")), QString());
+    QCOMPARE(host_.entries.size(), 2);
+    QVERIFY2(host_.entries.at(0).startsWith(QLatin1String("HTTP Error: ")), qPrintable(host_.entries.at(0)));
+    QCOMPARE(host_.entries.at(1), url);
+    QCOMPARE(dialogs_->messages(), QStringList(2, trFmt(QStringLiteral("msg016"), {url})));
+    QCOMPARE(fake_->requestCount(QStringLiteral("moved")), 2);
 }
 
 void TestServiceClient::slowRepliesEndAtTheDeadline_data()

@@ -5,6 +5,7 @@
 // add-commit-push window are played here and recorded.
 #include "git/BatchCompletion.h"
 #include "git/BatchRunner.h"
+#include "git/CommitHistoryLoader.h"
 #include "git/GitContext.h"
 #include "platform/Paths.h"
 #include "tests/support/GitFixture.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <functional>
 #include <optional>
@@ -114,7 +116,19 @@ public:
         return !pointedFile.isEmpty() ? pointedFile : selectedFiles.value(0);
     }
 
-    // The Log page: its lines are those logged.
+    // The Log page: its lines are those logged; the history's pieces are split into them.
+    CommitHistoryLoader& historyLoader() override { return loader; }
+    void logHistoryLines(QString lines) override
+    {
+        ++historyPieces;
+        largestHistoryPiece = qMax(largestHistoryPiece, lines.size());
+        logLines.append(lines.split(QLatin1Char('\n')));
+    }
+    // Waits until every history asked for is in the log; false when it did not come in time.
+    [[nodiscard]] bool waitForHistories(int timeoutMs = 30000)
+    {
+        return QTest::qWaitFor([this] { return !loader.loading(); }, timeoutMs);
+    }
     void showLogPage() override { ++logPageShown; }
     QString logText() const override { return logLines.join(QLatin1Char('\n')); }
     void setLogText(const QString& text) override
@@ -127,6 +141,9 @@ public:
     void showCheckSignature(bool shown) override { checkSignatureShown = shown; }
 
     BatchRunner runner;
+    CommitHistoryLoader loader{*this};
+    int historyPieces = 0;               // pieces of commit histories logged
+    qsizetype largestHistoryPiece = 0;   // in characters
     QList<BatchRun> runs;          // the runs whose end was handled, in order
     QString tree;                  // the folder selected in the tree
     QString caption;               // the current-folder label

@@ -94,6 +94,14 @@ void TestCommitHistory::historyLines_data()
         << record(hashA, QStringLiteral("Zoë Ünal"), dateA, QStringLiteral("Größe ändern\n\nweiter ✓\n"))
         << QStringList{hyphens, QStringLiteral("ID:") + hashA, QStringLiteral("Zoë Ünal @ ") + dateA,
                        QStringLiteral("Subject: Größe ändern"), QStringLiteral("weiter ✓")};
+    QTest::newRow("no final line break, a blank line of its own")
+        << record(hashA, QStringLiteral("Ann"), dateA, QStringLiteral("T\r\n \t \r\nlast"))
+        << QStringList{hyphens, QStringLiteral("ID:") + hashA, QStringLiteral("Ann @ ") + dateA, QStringLiteral("Subject: T"),
+                       QStringLiteral("last")};
+    QTest::newRow("a delimiter right after another's first @")
+        << QStringLiteral("@") + record(hashA, QStringLiteral("Ann"), dateA, QStringLiteral("T"))
+        << QStringList{QStringLiteral("@"), hyphens, QStringLiteral("ID:") + hashA, QStringLiteral("Ann @ ") + dateA,
+                       QStringLiteral("Subject: T")};
     QTest::newRow("nothing") << QString() << QStringList{};
 }
 
@@ -102,6 +110,26 @@ void TestCommitHistory::historyLines()
     QFETCH(QString, output);
     QFETCH(QStringList, lines);
     QCOMPARE(commitHistoryLines(output), lines);
+
+    // Git's output comes in parts cut anywhere (inside a delimiter, between CR and LF): the lines
+    // are the same, whether taken after each part or once at the end.
+    for (qsizetype cut = 0; cut <= output.size(); ++cut) {
+        CommitHistoryFormatter formatter;
+        formatter.add(QStringView(output).first(cut));
+        QString taken = formatter.take();
+        formatter.add(QStringView(output).sliced(cut));
+        formatter.finish();
+        const QString rest = formatter.take();
+        if (!taken.isEmpty() && !rest.isEmpty())
+            taken += QLatin1Char('\n');
+        taken += rest;
+        QCOMPARE(taken.isEmpty() ? QStringList() : taken.split(QLatin1Char('\n')), lines);
+    }
+    CommitHistoryFormatter byCharacter;
+    for (const QChar c : output)
+        byCharacter.add(QStringView(&c, 1));
+    byCharacter.finish();
+    QCOMPARE(byCharacter.take(), lines.join(QLatin1Char('\n')));
 }
 
 void TestCommitHistory::commitIds_data()

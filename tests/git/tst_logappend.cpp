@@ -10,6 +10,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <private/qtextengine_p.h>
+
 namespace {
 
 // The log's pieces in kilobytes instead of megabytes: entries of a few pieces meet every edge the
@@ -244,10 +246,12 @@ void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
                             QStringLiteral("last")};
     QStringList entries;
     if (large) {
+        // Several, one after the other, as a history's pieces come.
         QString entry;
         while (entry.size() < 2 * piece)
             entry += lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        entries.append(entry);
+        for (int i = 0; i < 5; ++i)
+            entries.append(entry + QString::number(i));
     } else {
         for (int i = 0; i < 200; ++i)
             entries.append(lines.at(i % lines.size()) + QString::number(i));
@@ -258,9 +262,12 @@ void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
     for (QPlainTextEdit* log : {held, plain})
         for (const QString& entry : entries)
             appendLogEntry(*log, entry, piece);
-    // Nothing of it laid out while hidden.
-    for (QTextBlock block = held->document()->findBlockByNumber(blocksBefore); block.isValid(); block = block.next())
+    // Nothing of it laid out while hidden, nor shaped: a layout cleared of its lines keeps its
+    // shaped text, which for a paragraph of many lines costs more than the text.
+    for (QTextBlock block = held->document()->findBlockByNumber(blocksBefore); block.isValid(); block = block.next()) {
         QVERIFY2(block.layout()->lineCount() == 0, qPrintable(QString::number(block.blockNumber())));
+        QVERIFY2(!block.layout()->engine()->layoutData, qPrintable(QString::number(block.blockNumber())));
+    }
     QCOMPARE(held->toPlainText(), plain->toPlainText());
 
     for (QPlainTextEdit* log : {held, plain})

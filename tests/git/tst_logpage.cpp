@@ -43,8 +43,8 @@ private slots:
 private:
     // Commits everything in the repository; the new commit's hash, empty on failure.
     [[nodiscard]] QString commitAll(const QString& message);
-    // Selects `text` in the log (the first place it occurs; with `withBreak` up to the next line's
-    // start) and releases the left mouse button over the log.
+    // Selects `text` in the log (the first place it occurs; with `withBreak` the line break after
+    // it too) and releases the left mouse button over the log.
     void selectInLog(const QString& text, bool withBreak = false);
     [[nodiscard]] bool waitForScript(const QString& script);
     [[nodiscard]] QStringList reported() const;
@@ -116,11 +116,8 @@ void TestLogPage::selectInLog(const QString& text, bool withBreak)
 {
     QTextCursor found = form_->MemoLog->document()->find(text);
     QVERIFY2(!found.isNull(), qPrintable(text));
-    if (withBreak) {
-        found.setPosition(found.selectionStart());
-        found.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    if (withBreak)
         found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    }
     form_->MemoLog->setTextCursor(found);
     QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
@@ -141,6 +138,7 @@ void TestLogPage::historyAndSelections()
     QVERIFY(form_->gitCommitHistory->isVisible());
     form_->gitCommitHistory->trigger();
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    QVERIFY(WindowFixture::waitForHistories(*form_));
     const QStringList lines = fixture_->logLines();
     const qsizetype second = lines.indexOf(QStringLiteral("ID:") + v2_);
     QVERIFY2(second > 0, qPrintable(lines.join(QLatin1Char('\n'))));
@@ -159,7 +157,8 @@ void TestLogPage::historyAndSelections()
     QVERIFY(form_->chkId->isHidden());
     // The whole line with its break picks nothing and hides the button again.
     selectInLog(QStringLiteral("ID:") + v1_, true);
-    QVERIFY(form_->MemoLog->textCursor().selectedText().endsWith(QChar::ParagraphSeparator));
+    const QString withBreak = form_->MemoLog->textCursor().selectedText();
+    QVERIFY(withBreak.endsWith(QChar::ParagraphSeparator) || withBreak.endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
     QVERIFY(form_->revertVersion->isHidden());
 
@@ -191,6 +190,7 @@ void TestLogPage::historyAndSelections()
 void TestLogPage::clearAndRestoreWithTheRightButton()
 {
     form_->gitCommitHistory->trigger();
+    QVERIFY(WindowFixture::waitForHistories(*form_));
     const QString history = form_->MemoLog->toPlainText();
     QVERIFY(history.contains(QStringLiteral("ID:") + v1_));
     QVERIFY(form_->clrLogBtn->isEnabled() && form_->saveLogBtn->isEnabled());
@@ -224,6 +224,7 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
     QVERIFY(!form_->batchRunning());
+    QVERIFY(WindowFixture::waitForHistories(*form_));
 
     // The file holds work not committed: the member is asked, the file named, before it goes.
     QVERIFY(TempInstall::writeFile(docs + QStringLiteral("c.txt"), "not committed\n"));

@@ -85,6 +85,7 @@ void TestLogPageCommands::historyOfARepository()
     context_->log(QStringLiteral("earlier line"));
 
     LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
     const QStringList expected{QStringLiteral("earlier line"),
                                QStringLiteral("----------------"),
                                QStringLiteral("ID:") + second,
@@ -109,11 +110,15 @@ void TestLogPageCommands::historyRunTwiceIsWrittenTwice()
     QVERIFY(QDir().mkpath(docs));
     context_->selectTreeFolder(docs);
     LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
     const QStringList once = context_->logLines;
     QCOMPARE(once.size(), 4);
+    // Asked for twice while the first still loads: one whole history after the other.
     LogPageCommands(*context_).showCommitHistory();
-    QCOMPARE(context_->logLines, once + once);
-    QCOMPARE(context_->logPageShown, 2);
+    LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
+    QCOMPARE(context_->logLines, once + once + once);
+    QCOMPARE(context_->logPageShown, 3);
 }
 
 void TestLogPageCommands::historyRefused_data()
@@ -153,6 +158,7 @@ void TestLogPageCommands::historyOfABrokenRepository()
     QVERIFY(QDir().mkpath(broken + QStringLiteral(".git")));
     context_->selectTreeFolder(broken);
     LogPageCommands(*context_).showCommitHistory();
+    QVERIFY(context_->waitForHistories());
     QVERIFY2(!context_->logLines.filter(QStringLiteral("fatal:")).isEmpty(), qPrintable(context_->logLines.join(QLatin1Char('\n'))));
     QVERIFY(context_->logLines.filter(QStringLiteral("ID:")).isEmpty());
     QCOMPARE(context_->logPageShown, 1);

@@ -311,6 +311,7 @@ void TestReverts::revertFilesWithoutAnIdShowsTheHistory()
     RevertCommands(*context_).revertFiles();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
+    QVERIFY(context_->waitForHistories());
     QVERIFY(context_->logLines.contains(QStringLiteral("ID:") + head));
     QVERIFY(context_->logLines.contains(QStringLiteral("Subject: First")));
     QCOMPARE(context_->logPageShown, 1);

@@ -45,7 +45,9 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            execl(program.constData(), "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen", "0",
+            // Without auto-repeat ("-r"): a press that a busy machine holds down longer than the
+            // repeat delay (xdotool waiting for the processor between down and up) is one press.
+            execl(program.constData(), "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-r", "-screen", "0",
                   "640x480x24", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -4,6 +4,10 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace {
 
 RawResponse parse(const QByteArray& raw)
@@ -36,6 +40,17 @@ RawResponse parse(const QByteArray& raw)
     return response;
 }
 
+// A full queue of connections drops a new one's opening; the kernel sends it again a second later,
+// however fast the machine is.
+int connectRetries(const QTcpSocket& socket)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(int(socket.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return -1;
+    return int(info.tcpi_total_retrans);
+}
+
 } // namespace
 
 std::optional<QByteArray> RawResponse::header(const QByteArray& name) const
@@ -64,6 +79,7 @@ RawResponse RawHttp::exchange(quint16 port, const QByteArray& request, int timeo
         failed.error = QStringLiteral("cannot connect: ") + socket.errorString();
         return failed;
     }
+    const int retries = connectRetries(socket);
     socket.write(request);
     while (socket.bytesToWrite() > 0 && !deadline.hasExpired())
         socket.waitForBytesWritten(int(qMax<qint64>(deadline.remainingTime(), 1)));
@@ -74,6 +90,7 @@ RawResponse RawHttp::exchange(quint16 port, const QByteArray& request, int timeo
     }
     raw += socket.readAll();
     RawResponse response = parse(raw);
+    response.connectRetries = retries;
     if (response.ok() && socket.state() == QAbstractSocket::ConnectedState)
         response.error = QStringLiteral("the server did not close the connection");
     return response;

@@ -15,6 +15,7 @@ struct RawResponse {
     QList<QPair<QByteArray, QByteArray>> headers; // in the order sent
     QByteArray body;          // everything after the header block
     QByteArray raw;
+    int connectRetries = -1;  // how often the connection's opening was sent again (a dropped SYN); -1: unknown
 
     [[nodiscard]] bool ok() const { return error.isEmpty(); }
     // A header's value ignoring the case of its name; nullopt when it was not sent.

@@ -2,6 +2,8 @@
 
 #include "core/AppException.h"
 #include "core/TForm1.h"
+#include "git/CommitHistoryLoader.h"
+#include "git/GitContext.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
 #include "tools/TForm6.h"
@@ -206,6 +208,12 @@ void WindowFixture::choosePage(TForm1& form, QWidget* page)
 {
     QTabBar* tabs = form.PageControl1->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(page)).center());
+}
+
+bool WindowFixture::waitForHistories(TForm1& form, int timeoutMs)
+{
+    const CommitHistoryLoader& loader = form.gitContext().historyLoader();
+    return QTest::qWaitFor([&] { return !loader.loading(); }, timeoutMs);
 }
 
 bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs)

@@ -66,6 +66,8 @@ public:
     // Waits until `finished` (a spy on TForm1::batchFinished) has recorded the end of `script`, then
     // forgets what it recorded; false when that did not come in time.
     [[nodiscard]] static bool waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs = 30000);
+    // Waits until every commit history asked for is in the log; false when that did not come in time.
+    [[nodiscard]] static bool waitForHistories(TForm1& form, int timeoutMs = 30000);
 
     explicit WindowFixture(const WindowOptions& options = {});
     // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.

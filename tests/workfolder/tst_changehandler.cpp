@@ -255,6 +255,14 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
     QList<TDirectoryEventCallback> built;
     auto form = startWithTestWatcher(built);
     QVERIFY(form);
+    // The window's first activation selects the tree's folder again, which reads the list: a member's
+    // window has long had it before a burst, so it comes and goes first here too (the gate runs its
+    // pieces in order: once the sentinel ran, so did the activation's).
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    bool activationHandled = false;
+    MainThreadGate::run([&activationHandled] { activationHandled = true; });
+    QTRY_VERIFY(activationHandled);
     QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
     QStringList added;

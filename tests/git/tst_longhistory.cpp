@@ -1,0 +1,194 @@
+// The commit history of a repository of 20,000 commits in the running window: a click the window
+// system queues while the history loads is answered before the history is complete, the log ends
+// with exactly the lines of git's whole output and holds them in few paragraphs, and picking an id
+// or a signature in it works as on a short history.
+#include "core/TForm1.h"
+#include "git/CommitHistory.h"
+#include "git/CommitHistoryLoader.h"
+#include "git/GitContext.h"
+#include "tests/support/LongHistory.h"
+#include "tests/support/WindowFixture.h"
+#include "tests/support/WindowSystemInput.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+constexpr int commits = 20000;
+const QString repoName = QStringLiteral("long");
+
+// git run directly in `folder`; its output, empty on failure.
+QString gitOutput(const QString& folder, const QStringList& arguments)
+{
+    QProcess git;
+    git.setWorkingDirectory(folder);
+    git.start(QStringLiteral("git"), arguments);
+    if (!git.waitForFinished(60000) || git.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(git.readAllStandardOutput());
+}
+} // namespace
+
+class TestLongHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void clickIsAnsweredWhileTheHistoryLoads();
+    void logHoldsTheWholeHistoryInFewParagraphs();
+    void idAndSignaturePickedOnTheLongHistory();
+
+private:
+    // Selects `text` in the log (with `withBreak` the line break after it too) and releases the
+    // left mouse button over the log.
+    void selectInLog(const QString& text, bool withBreak = false);
+
+    QTemporaryDir data_;
+    QString repo_;
+    std::unique_ptr<WindowFixture> fixture_;
+    TForm1* form_ = nullptr;
+};
+
+void TestLongHistory::initTestCase()
+{
+    // Made once: the cases only read it.
+    repo_ = data_.path() + QLatin1Char('/') + repoName + QLatin1Char('/');
+    const QString error = makeLongHistory(repo_, commits);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+}
+
+void TestLongHistory::init()
+{
+    WindowOptions options;
+    options.ini = QStringLiteral("[Work]\nWorkFolderRoot=") + data_.path() + QStringLiteral("/\n");
+    fixture_ = std::make_unique<WindowFixture>(options);
+    QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
+    form_ = fixture_->startLoggedIn();
+    QVERIFY(form_);
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
+    QVERIFY(form_->selectTreeFolder(repo_));
+    form_->PageControl1->setCurrentWidget(form_->tsData);
+    form_->MemoLog->clear();
+}
+
+void TestLongHistory::cleanup()
+{
+    fixture_.reset();
+    form_ = nullptr;
+}
+
+void TestLongHistory::selectInLog(const QString& text, bool withBreak)
+{
+    QTextCursor found = form_->MemoLog->document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    if (withBreak)
+        found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    form_->MemoLog->setTextCursor(found);
+    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
+void TestLongHistory::clickIsAnsweredWhileTheHistoryLoads()
+{
+    // The member clicks the Work page's tab as soon as anything runs after the command: the click
+    // waits in the window system's queue like a member's.
+    QTabWidget* pages = form_->PageControl1;
+    const QueuedClick click = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(form_->tsData)).center());
+    QTimer::singleShot(0, form_, [click] { queueClick(click); });
+    int logCharsAtClick = -1;
+    QObject::connect(pages, &QTabWidget::currentChanged, form_, [&](int index) {
+        if (pages->widget(index) == form_->tsData && logCharsAtClick < 0)
+            logCharsAtClick = form_->MemoLog->document()->characterCount();
+    });
+    form_->gitCommitHistory->trigger();
+    QTRY_VERIFY(logCharsAtClick >= 0);
+    QVERIFY(WindowFixture::waitForHistories(*form_));
+    // The click took effect before the history was whole.
+    QVERIFY2(logCharsAtClick < form_->MemoLog->document()->characterCount(),
+             qPrintable(QStringLiteral("%1 of %2 characters").arg(logCharsAtClick).arg(form_->MemoLog->document()->characterCount())));
+    QCOMPARE(pages->currentWidget(), form_->tsData);
+    // The rest went in while the log was hidden; shown again, it holds the whole history.
+    pages->setCurrentWidget(form_->tsLog);
+    QCOMPARE(form_->MemoLog->toPlainText().count(QStringLiteral("ID:")), commits);
+}
+
+void TestLongHistory::logHoldsTheWholeHistoryInFewParagraphs()
+{
+    const QString direct = gitOutput(repo_, commitHistoryArguments());
+    QVERIFY(!direct.isEmpty());
+    const QStringList lines = commitHistoryLines(direct);
+    const QString before = QStringLiteral("a line logged before the history");
+    const QString meanwhile = QStringLiteral("In Repos: long a line logged while the history loads");
+    form_->logLine(before);
+    form_->gitCommitHistory->trigger();
+    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    // Another line comes once the first commits are in: it follows the whole history, where it
+    // cannot be read as part of a commit's message.
+    QTRY_VERIFY(form_->MemoLog->document()->characterCount() > before.size() + 2);
+    QVERIFY(form_->gitContext().historyLoader().loading());
+    form_->logLine(meanwhile);
+    QVERIFY(WindowFixture::waitForHistories(*form_));
+    // The history whole in one place (other lines, such as the warning that this repository has no
+    // remote of its name, may come before it), the line logged meanwhile after it.
+    const QStringList logged = fixture_->logLines();
+    const qsizetype start = logged.indexOf(lines.first());
+    QVERIFY(start > logged.indexOf(before));
+    QCOMPARE(logged.mid(start, lines.size()), lines);
+    QVERIFY(logged.indexOf(meanwhile) >= start + lines.size());
+    // The log's own cost follows its text, not its line count: a paragraph per line would cost the
+    // document a block, its format and its layout each.
+    const int blocks = form_->MemoLog->document()->blockCount();
+    QVERIFY2(blocks * 64 < lines.size(), qPrintable(QStringLiteral("%1 paragraphs for %2 lines").arg(blocks).arg(lines.size())));
+}
+
+void TestLongHistory::idAndSignaturePickedOnTheLongHistory()
+{
+    form_->gitCommitHistory->trigger();
+    QVERIFY(WindowFixture::waitForHistories(*form_));
+    // Commit 12340 lies deep in the log, inside a paragraph of many lines; it is signed.
+    const int number = 12340;
+    const QString hash = gitOutput(repo_, {QStringLiteral("rev-parse"), QStringLiteral("main~%1").arg(commits - number)}).trimmed();
+    QVERIFY(!hash.isEmpty());
+    QVERIFY(fixture_->logLines().contains(QStringLiteral("Subject: ") + longHistorySignature(number) + QStringLiteral(" Signed change 12340")));
+
+    selectInLog(QStringLiteral("ID:") + hash);
+    QCOMPARE(form_->session().selectedCommitId, hash);
+    QVERIFY(!form_->revertVersion->isHidden());
+    QVERIFY(form_->chkId->isHidden());
+
+    // The line with its break picks nothing, also where the break is one inside a paragraph.
+    selectInLog(QStringLiteral("ID:") + hash, true);
+    QVERIFY(form_->MemoLog->textCursor().selectedText().endsWith(QChar::LineSeparator));
+    QVERIFY(form_->session().selectedCommitId.isEmpty());
+    QVERIFY(form_->revertVersion->isHidden());
+
+    const QString signature = longHistorySignature(number);
+    fixture_->api().setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee")));
+    selectInLog(signature);
+    QVERIFY(!form_->chkId->isHidden());
+    fixture_->dialogs().expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee")));
+    form_->chkId->click();
+    VERIFY_DIALOGS_DONE(fixture_->dialogs());
+    QString inner = signature.mid(1, signature.size() - 2);
+    QCOMPARE(fixture_->api().lastRequest(QStringLiteral("checkUserNameSign")).target,
+             QByteArray("/v1/api/checkUserNameSign/") + inner.replace(QLatin1Char(' '), QStringLiteral("%20")).toUtf8());
+    QVERIFY(form_->chkId->isHidden());
+    VERIFY_NO_UNEXPECTED_REQUESTS(fixture_->api());
+}
+
+QTEST_MAIN(TestLongHistory)
+#include "tst_longhistory.moc"
