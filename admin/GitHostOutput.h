@@ -10,11 +10,6 @@
 // What the Git-host scripts print, read the way the client relies on it, and the names the Manage
 // page builds from its values. Every test is a case-sensitive substring test of the whole output.
 
-struct ListedRepo {
-    QString name; // lower case
-    TProjectData data;
-};
-
 struct RepoListing {
     QList<ListedRepo> repos;     // in the order listed
     QStringList skippedLines;    // lines of five fields whose project id is no whole number

@@ -3,7 +3,6 @@
 #include "admin/AdminContext.h"
 #include "admin/GitHostOutput.h"
 #include "admin/GitHostScripts.h"
-#include "admin/ManagePageUi.h"
 #include "admin/ManagerKey.h"
 #include "admin/RepoMembers.h"
 #include "core/AppErrors.h"
@@ -14,16 +13,15 @@
 #include "core/Translations.h"
 #include "git/NameChecks.h"
 
-#include <QLineEdit>
-#include <QListWidget>
 
 void GitHostRepos::list()
 {
-    ManagePageUi& page = context_.managePage();
     const QString kind = context_.settings().gitSys;
-    clearListControl(page.repoList1);
-    QString token = page.gitlabApiToken1->text().trimmed();
-    page.gitlabApiToken1->setText(token);
+    context_.showRepos({});
+    QString typed = context_.tokenText();
+    QString token = typed.trimmed();
+    wipeSecret(typed);
+    context_.setTokenText(token);
     if (token.isEmpty()) {
         showMsg(trFmt(QStringLiteral("msg111"), {kind}));
         return;
@@ -31,7 +29,7 @@ void GitHostRepos::list()
     const CapturedRun run = runGitHostScript(githostscripts::listRepos, {kind}, {token, {}});
     wipeSecret(token);
     // The window stays responsive while the script runs: whatever came into the list meanwhile goes.
-    clearListControl(page.repoList1);
+    context_.showRepos({});
     if (!run.ran)
         return;
     if (reportsError(run.output)) {
@@ -42,8 +40,7 @@ void GitHostRepos::list()
     const RepoListing listing = parseRepoListing(run.output);
     for (const QString& line : listing.skippedLines)
         context_.log(QStringLiteral("Repository list: a line whose project id is no whole number was left out: ") + line);
-    for (const ListedRepo& repo : listing.repos)
-        addRepoEntry(page.repoList1, repo.name, repo.data);
+    context_.showRepos(listing.repos);
 }
 
 void GitHostRepos::select()
@@ -80,7 +77,6 @@ void reportUnreadableRecord(AdminContext& context, const QString& kind, const QS
 
 void GitHostRepos::create()
 {
-    ManagePageUi& page = context_.managePage();
     const QString kind = context_.settings().gitSys;
     const QString org = context_.session().orgName;
     if (!creditsAllowRepo(context_))
@@ -132,8 +128,8 @@ void GitHostRepos::create()
         throw AppError(QStringLiteral("'%1' is not a valid integer value").arg(record.idText));
     }
     if (!token.fromManagerKey)
-        addRepoEntry(page.repoList1, name, record.data);
-    page.memberCloneUrl1->setText(record.data.cloneUrl);
+        context_.addRepo({name, record.data});
+    context_.showCloneUrl(record.data.cloneUrl);
 
     addPushWebhook(name, record, token, created.output);
 }

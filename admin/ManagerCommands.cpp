@@ -2,7 +2,6 @@
 
 #include "admin/AdminContext.h"
 #include "admin/GitHostOutput.h"
-#include "admin/ManagePageUi.h"
 #include "admin/ManagerKey.h"
 #include "admin/ProjectData.h"
 #include "core/Credits.h"
@@ -14,14 +13,13 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QScopeGuard>
 
 void ManagerCommands::makeKey()
 {
-    QLineEdit* field = context_.managePage().gitlabApiToken1;
-    if (field->text().trimmed().isEmpty()) {
+    QString typed = context_.tokenText();
+    const auto wipeTyped = qScopeGuard([&typed] { wipeSecret(typed); });
+    if (typed.trimmed().isEmpty()) {
         showMsg(::tr(QStringLiteral("msg156")));
         return;
     }
@@ -42,7 +40,7 @@ void ManagerCommands::makeKey()
         return;
     }
     // The token as typed: a manager's client trims it where it uses it.
-    QString key = makeManagerKey(field->text(), name);
+    QString key = makeManagerKey(typed, name);
     QGuiApplication::clipboard()->setMimeData(secretClipboardData(key));
     wipeSecret(key);
     const DlgButton offer = dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg091a")),
@@ -56,8 +54,7 @@ void ManagerCommands::makeKey()
 
 void ManagerCommands::toggleTokenMask()
 {
-    QLineEdit* field = context_.managePage().gitlabApiToken1;
-    field->setEchoMode(field->echoMode() == QLineEdit::Normal ? QLineEdit::Password : QLineEdit::Normal);
+    context_.toggleTokenMask();
 }
 
 void ManagerCommands::designate()
@@ -80,8 +77,8 @@ void ManagerCommands::designate()
         return;
     }
     QString repo;
-    if (const QListWidgetItem* entry = selectedEntry(context_.managePage().repoList1)) {
-        repo = entry->text();
+    if (const std::optional<ListedRepo> entry = context_.selectedRepo()) {
+        repo = entry->name;
     } else {
         const std::optional<QString> answer =
             dialogs().inputQuery(trFmt(QStringLiteral("msg149"), {QString()}), ::tr(QStringLiteral("msg149b")), QString());

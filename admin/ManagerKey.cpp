@@ -1,12 +1,10 @@
 #include "admin/ManagerKey.h"
 
 #include "admin/AdminContext.h"
-#include "admin/ManagePageUi.h"
 #include "core/Dialogs.h"
 #include "core/SecretCipher.h"
 #include "core/Translations.h"
 
-#include <QLineEdit>
 
 QString makeManagerKey(const QString& token, const QString& managerName)
 {
@@ -30,7 +28,9 @@ GitHostToken::~GitHostToken()
 GitHostToken resolveGitHostToken(AdminContext& context, const QString& caption, const QString& promptKey)
 {
     GitHostToken result;
-    result.token = context.managePage().gitlabApiToken1->text().trimmed();
+    QString typed = context.tokenText();
+    result.token = typed.trimmed();
+    wipeSecret(typed);
     if (!result.token.isEmpty())
         return result;
     std::optional<QString> answer = dialogs().inputQuery(caption, ::tr(promptKey), QString());

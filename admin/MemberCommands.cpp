@@ -3,7 +3,6 @@
 #include "admin/AdminContext.h"
 #include "admin/GitHostOutput.h"
 #include "admin/GitHostScripts.h"
-#include "admin/ManagePageUi.h"
 #include "admin/ManagerKey.h"
 #include "admin/RepoMembers.h"
 #include "core/Dialogs.h"
@@ -16,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QListWidget>
 
 namespace {
 
@@ -67,8 +64,8 @@ QString askText(const QString& caption, const QString& promptKey, const QString&
 
 QString MemberCommands::chosenRepo(const QString& captionKey, const QString& promptKey, const QString& initial)
 {
-    if (const QListWidgetItem* entry = selectedEntry(context_.managePage().repoList1))
-        return entry->text();
+    if (const std::optional<ListedRepo> entry = context_.selectedRepo())
+        return entry->name;
     return askText(::tr(captionKey), promptKey, initial);
 }
 
@@ -116,7 +113,6 @@ void MemberCommands::add()
 {
     if (!RepoMembers(context_).organisationSet())
         return;
-    ManagePageUi& page = context_.managePage();
     const QString kind = context_.settings().gitSys;
     const QString repo = chosenRepo(QStringLiteral("msg081"), QStringLiteral("msg081a"), QString());
     if (repo.isEmpty() || !validateNewName(repo))
@@ -142,9 +138,9 @@ void MemberCommands::add()
         showMsg(trFmt(QStringLiteral("msg103"), {key + QStringLiteral(".pub"), kind}));
         return;
     }
-    if (const QListWidgetItem* entry = selectedEntry(page.repoList1)) {
+    if (const std::optional<ListedRepo> entry = context_.selectedRepo()) {
         RepoMembers(context_).showSelected();
-        owner = projectDataOf(entry).namespace_;
+        owner = entry->data.namespace_;
     }
     if (member.isEmpty() || owner.trimmed().isEmpty()) {
         showMsg(::tr(QStringLiteral("msg104")));
@@ -227,10 +223,9 @@ void MemberCommands::remove()
 {
     if (!RepoMembers(context_).organisationSet())
         return;
-    ManagePageUi& page = context_.managePage();
-    const QListWidgetItem* selectedMember = selectedEntry(page.repoGroup1);
-    const QString member = selectedMember ? selectedMember->text()
-                                          : askText(::tr(QStringLiteral("msg140")), QStringLiteral("msg140a"));
+    const QString selectedMember = context_.selectedMember();
+    const QString member = !selectedMember.isEmpty() ? selectedMember
+                                                     : askText(::tr(QStringLiteral("msg140")), QStringLiteral("msg140a"));
     if (member.isEmpty())
         return;
     const QString repo = chosenRepo(QStringLiteral("msg141"), QStringLiteral("msg141a"), QString());
@@ -289,7 +284,7 @@ void MemberCommands::listActive(const QString& repo)
 
 void MemberCommands::listAskedRepo()
 {
-    if (context_.managePage().repoGroup1->count() > 0)
+    if (!context_.members().isEmpty())
         return;
     const std::optional<QString> repo =
         dialogs().inputQuery(::tr(QStringLiteral("msg032")), ::tr(QStringLiteral("msg032a")), QString());
@@ -299,18 +294,17 @@ void MemberCommands::listAskedRepo()
 
 void MemberCommands::clearList()
 {
-    context_.managePage().repoGroup1->clear();
+    context_.showMembers({});
 }
 
 void MemberCommands::copyCloneUrl()
 {
-    QLineEdit* field = context_.managePage().memberCloneUrl1;
-    const QString url = field->text();
+    const QString url = context_.cloneUrl();
     if (url.isEmpty() || url.contains(QLatin1Char('<'))) {
         showMsg(::tr(QStringLiteral("msg083")));
         return;
     }
-    field->selectAll();
+    context_.markCloneUrlCopied();
     QGuiApplication::clipboard()->setText(url);
     showMsg(::tr(QStringLiteral("msg082")));
     context_.session().lastRepoText = url;

@@ -2,27 +2,23 @@
 
 #include "admin/AdminContext.h"
 #include "admin/GitHostOutput.h"
-#include "admin/ManagePageUi.h"
-#include "admin/ProjectData.h"
 #include "core/Dialogs.h"
 #include "core/Translations.h"
 
-#include <QLineEdit>
-#include <QListWidget>
+#include <QStringList>
 
 void RepoMembers::showSelected()
 {
-    ManagePageUi& page = context_.managePage();
-    page.repoGroup1->clear();
-    const QListWidgetItem* entry = selectedEntry(page.repoList1);
+    context_.showMembers({});
+    const std::optional<ListedRepo> entry = context_.selectedRepo();
     if (!entry)
         return;
-    page.memberCloneUrl1->setText(projectDataOf(entry).cloneUrl);
+    context_.showCloneUrl(entry->data.cloneUrl);
     if (context_.session().pbToken.isEmpty()) {
         showMsg(::tr(QStringLiteral("msg113")));
         return;
     }
-    list(entry->text());
+    list(entry->name);
 }
 
 void RepoMembers::list(const QString& repo)
@@ -34,19 +30,20 @@ void RepoMembers::list(const QString& repo)
                                         JsonBody().str(QStringLiteral("orgname"), session.orgName)
                                             .str(QStringLiteral("reposname"), repo),
                                         session.pbToken);
-    QListWidget* members = context_.managePage().repoGroup1;
-    members->clear();
     if (reportsError(reply)) {
+        context_.showMembers({});
         const QString text = translateServerMsg(reply);
         context_.log(text);
         showMsg(text);
         return;
     }
+    QStringList members;
     for (const QString& line : reply.split(QLatin1Char('\n'))) {
         const QString member = line.trimmed();
         if (!member.isEmpty())
-            members->addItem(member);
+            members.append(member);
     }
+    context_.showMembers(members);
 }
 
 bool RepoMembers::organisationSet()

@@ -1,11 +1,13 @@
-#include "admin/TForm3.h"
-#include "core/ClientApplication.h"
-#include "core/QtDialogs.h"
-#include "core/StayOnTop.h"
-#include "core/TForm1.h"
-#include "git/TForm2.h"
+#include "admin/window/TForm3.h"
+#include "core/window/ClientApplication.h"
+#include "core/window/HelpTopics.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/StayOnTop.h"
+#include "core/window/TForm1.h"
+#include "git/window/TForm2.h"
 #include "platform/AppControl.h"
 #include "platform/LocalTimeZone.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
 #include "tools/TForm6.h"
@@ -23,11 +25,11 @@ int main(int argc, char* argv[])
     if (started == StartupResult::Aborted)
         return 1;
     TForm2 form2(form1.addCommitPushHost());
-    TcaptureFrm capture(form1.captureHost());
-    TForm4 launcher(form1.launcherHost());
-    TForm5 search(form1.searchHost());
-    form1.dockSideWindows();
-    TForm6 help(form1.helpViewerHost());
+    TcaptureFrm capture(form1.companions().captureHost());
+    TForm4 launcher(form1.companions().launcherHost());
+    TForm5 search(form1.companions().searchHost());
+    form1.companions().dockSideWindows();
+    TForm6 help(form1.helpTopics().helpViewerHost());
     TForm3 form3(form1.orgCodeHost(), &form1);
     TstayOnTop message(&form1);
     if (started != StartupResult::Ok || platform::AppControl::terminateRequested())

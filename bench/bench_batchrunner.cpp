@@ -5,10 +5,12 @@
 //   bench_batchrunner [rounds]    (default 3)
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
 #include "git/GitContext.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/Scripts.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/WindowFixture.h"
@@ -108,24 +110,24 @@ int wholePath()
     fixture.showPages();
     QElapsedTimer clock;
     PaintWatch watch(clock);
-    form->MemoLog->viewport()->installEventFilter(&watch);
+    form->logPage().MemoLog->viewport()->installEventFilter(&watch);
     bool finished = false;
     QObject::connect(form, &TForm1::batchFinished, form, [&] {
         finished = true;
         watch.armed = true;
     });
-    const qsizetype logBefore = form->MemoLog->document()->characterCount();
+    const qsizetype logBefore = form->logPage().MemoLog->document()->characterCount();
     bench::waitFor([] { return false; }, 200, 50);
 
     bench::resetPeak();
     const qint64 before = bench::statusKb("VmRSS");
     clock.start();
-    form->RunExeBatch(scripts::push, QString(), QStringLiteral("repo"), BatchEnd::Everyday);
+    form->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("repo"), BatchEnd::Everyday);
     bench::waitFor([&] { return finished && watch.paintedNs >= 0; }, 600000, 20);
     Figures f;
     f.ms = watch.paintedNs / 1e6;
     f.peakMb = (bench::statusKb("VmHWM") - before) / 1024.0;
-    const qsizetype logged = form->MemoLog->document()->characterCount() - logBefore;
+    const qsizetype logged = form->logPage().MemoLog->document()->characterCount() - logBefore;
     if (logged < outputBytes)
         std::fprintf(stderr, "the log took %lld characters of %lld\n", static_cast<long long>(logged),
                      static_cast<long long>(outputBytes));

@@ -8,7 +8,9 @@
 // Exits non-zero when a round did not report every file or the command's answer was not shown.
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
+#include "workfolder/window/WorkPage.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QApplication>
@@ -156,14 +158,14 @@ public:
     // `commandMs`, then its answer is shown.
     void checkSignatureSlowly(int commandMs)
     {
-        form_->PageControl1->setCurrentWidget(form_->tsLog);
-        form_->MemoLog->setPlainText(signature);
-        form_->MemoLog->setTextCursor(form_->MemoLog->document()->find(signature));
-        form_->MemoLogMouseUp();
+        form_->PageControl1->setCurrentWidget(&form_->logPage());
+        form_->logPage().MemoLog->setPlainText(signature);
+        form_->logPage().MemoLog->setTextCursor(form_->logPage().MemoLog->document()->find(signature));
+        form_->logPage().MemoLogMouseUp();
         fixture_->api().enqueue(QStringLiteral("checkUserNameSign"), FakeReply::text(answer).delayed(commandMs));
         fixture_->dialogs().expectMsg(TextMatch::exact(answer));
-        form_->chkId->click();
-        form_->PageControl1->setCurrentWidget(form_->tsData);
+        form_->logPage().chkId->click();
+        form_->PageControl1->setCurrentWidget(&form_->workPage());
     }
 
     [[nodiscard]] bool answerShown() { return fixture_->dialogs().pendingExpectations() == 0; }

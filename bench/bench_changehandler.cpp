@@ -24,10 +24,12 @@
 #include "bench/BenchStart.h"
 #include "core/JsonBody.h"
 #include "core/ServiceClient.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "git/RepoFileCache.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -370,7 +372,7 @@ int click(int argc, char** argv)
     });
     // A click on the tab of the page not shown.
     const auto nextClick = [&] {
-        const int target = pages->currentWidget() == form.tsLog ? pages->indexOf(form.tsData) : pages->indexOf(form.tsLog);
+        const int target = pages->currentWidget() == &form.logPage() ? pages->indexOf(&form.workPage()) : pages->indexOf(&form.logPage());
         queuedNs = -1;
         changedNs = -1;
         return clickOn(pages->tabBar(), pages->tabBar()->tabRect(target).center());

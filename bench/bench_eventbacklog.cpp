@@ -13,10 +13,12 @@
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
 #include "core/JsonBody.h"
+#include "core/window/MainActions.h"
 #include "core/ServiceClient.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/WatcherInbox.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,7 +107,7 @@ public:
         form_->resize(1000, 700);
         form_->show();
         fixture_->showPages();
-        form_->PageControl1->setCurrentWidget(form_->tsData);
+        form_->PageControl1->setCurrentWidget(&form_->workPage());
         // The watcher reads the tree on its own thread first: a file that arrives before it got
         // there goes unseen, so another comes until one is reported.
         const QString sentinel = fixture_->data(QStringLiteral("repo/sentinel.txt"));
@@ -123,7 +125,7 @@ public:
             bench::waitFor([] { return false; }, 500, 100);
         }
         api.clearRequests();
-        return form_->selectTreeFolder(fixture_->data(QStringLiteral("repo/docs/")));
+        return form_->workPage().selectTreeFolder(fixture_->data(QStringLiteral("repo/docs/")));
     }
 
     // Waits until every one of `expected` was reported as added, at most `limitMs`.
@@ -149,7 +151,7 @@ public:
         round.ms = since.nsecsElapsed() / 1e6;
         round.files = int(std::count_if(expected.begin(), expected.end(), [&](const QString& name) { return added.contains(name); }));
         round.requests = api.requestCount();
-        round.maxDepth = form_->watcherInbox->maxDepth();
+        round.maxDepth = form_->workPage().watcherInbox->maxDepth();
         return round;
     }
 
@@ -164,7 +166,7 @@ public:
         fixture_->dialogs().expectBox(TextMatch::key(QStringLiteral("msg158")), DlgButton::Yes);
         QElapsedTimer since;
         since.start();
-        if (!WindowFixture::chooseFromPopup(form_->ShellListView1, form_->FilesMenu, form_->pasteFile)) {
+        if (!WindowFixture::chooseFromPopup(form_->workPage().ShellListView1, form_->workPage().FilesMenu, form_->actions().pasteFile)) {
             std::fprintf(stderr, "the paste was not offered\n");
             return {};
         }
@@ -179,7 +181,7 @@ public:
     Round burst(const QStringList& files, const QString& slow, int limitMs)
     {
         FakeService& api = fixture_->api();
-        const WatcherInbox& inbox = *form_->watcherInbox;
+        const WatcherInbox& inbox = *form_->workPage().watcherInbox;
         QApplication::clipboard()->setText(slow);
         api.enqueue(QStringLiteral("checkFileEngagement"), FakeReply::hanging());
         const QString into = fixture_->data(QStringLiteral("repo/burst/"));
@@ -198,7 +200,7 @@ public:
             moved = ok;
             api.releaseHanging(FakeReply::text(QStringLiteral("NOTENGAGED")));
         });
-        const bool chosen = WindowFixture::chooseFromPopup(form_->ShellListView1, form_->FilesMenu, form_->pasteFile);
+        const bool chosen = WindowFixture::chooseFromPopup(form_->workPage().ShellListView1, form_->workPage().FilesMenu, form_->actions().pasteFile);
         mover.join();
         if (!chosen || !moved) {
             std::fprintf(stderr, "the burst did not come during the wait\n");

@@ -9,7 +9,8 @@
 // or no click was answered while a folder loaded.
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "workfolder/window/WorkPage.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
 #include "workfolder/FileListModel.h"
@@ -125,7 +126,7 @@ class Bench {
 public:
     Bench(TForm1& form, const QString& parking) : form_(form), parking_(parking), first_(clock_), whole_(clock_), clicks_(form.currFolder, clock_)
     {
-        QWidget* viewport = form.ShellListView1->viewport();
+        QWidget* viewport = form.workPage().ShellListView1->viewport();
         viewport->installEventFilter(&first_);
         viewport->installEventFilter(&whole_);
         form.currFolder->installEventFilter(&clicks_);
@@ -135,9 +136,9 @@ public:
     // The folder chosen in the tree, from another one.
     Loading choose(const QString& folder, int count)
     {
-        form_.selectTreeFolder(parking_);
+        form_.workPage().selectTreeFolder(parking_);
         bench::waitFor([] { return false; }, 200, 20);
-        FileListModel& model = *form_.fileListModel;
+        FileListModel& model = *form_.workPage().fileListModel;
         Loading l;
         bool read = false;
         const QMetaObject::Connection done = QObject::connect(&model, &FileListModel::folderRead, &model, [&] {
@@ -154,7 +155,7 @@ public:
         const qint64 start = clock_.nsecsElapsed();
         first_.arm();
         clicker.start();
-        form_.selectTreeFolder(folder);
+        form_.workPage().selectTreeFolder(folder);
         l.firstRows = model.rowCount();
         if (!model.loading() && model.rootPath() == folder) {
             read = true;
@@ -175,11 +176,11 @@ public:
     // added, until painted; the selection must stay and the new file come.
     double refresh(bool* keptAndAdded)
     {
-        FileListModel& model = *form_.fileListModel;
+        FileListModel& model = *form_.workPage().fileListModel;
         QItemSelection selection;
         for (int row = 0; row < 1000; ++row)
             selection.select(model.index(row * 20, 0), model.index(row * 20, FileListModel::ColumnCount - 1));
-        form_.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        form_.workPage().ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         const QString added = model.rootPath() + QStringLiteral("added%1.txt").arg(++added_);
         QFile extra(added);
         const int rowsBefore = model.rowCount();
@@ -191,11 +192,11 @@ public:
             whole_.arm();
         });
         const qint64 start = clock_.nsecsElapsed();
-        form_.refreshTreeAndList();
+        form_.workPage().refreshTreeAndList();
         bench::waitFor([&] { return read && whole_.paintedNs() >= 0; }, 600000, 1);
         QObject::disconnect(done);
         const double ms = (whole_.paintedNs() - start) / 1e6;
-        const qsizetype kept = form_.ShellListView1->selectionModel()->selectedRows().size();
+        const qsizetype kept = form_.workPage().ShellListView1->selectionModel()->selectedRows().size();
         *keptAndAdded = *keptAndAdded && kept == 1000 && model.rowCount() == rowsBefore + 1
                         && model.rowOf(QFileInfo(added).fileName()) >= 0;
         if (!*keptAndAdded)
@@ -209,8 +210,8 @@ public:
     {
         const qint64 start = clock_.nsecsElapsed();
         whole_.arm();
-        form_.ShellListView1ColumnClick(FileListModel::NameColumn);
-        form_.ShellListView1->viewport()->update();
+        form_.workPage().ShellListView1ColumnClick(FileListModel::NameColumn);
+        form_.workPage().ShellListView1->viewport()->update();
         bench::waitFor([&] { return whole_.paintedNs() >= 0; }, 600000, 1);
         return (whole_.paintedNs() - start) / 1e6;
     }
@@ -264,7 +265,7 @@ int main(int argc, char** argv)
     form->resize(1000, 700);
     form->show();
     fixture.showPages();
-    WindowFixture::choosePage(*form, form->tsData);
+    WindowFixture::choosePage(*form, &form->workPage());
     Bench bench(*form, parking);
 
     bench::Paired smallWhole, largeFirst, largeWhole, smallAim, largeFirstAim, clickAim, refresh, sort;

@@ -8,7 +8,10 @@
 // Exits non-zero when a history did not come whole or no click was answered while one loaded.
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "core/window/MainActions.h"
+#include "git/window/LogPage.h"
+#include "workfolder/window/WorkPage.h"
 #include "git/CommitHistory.h"
 #include "git/CommitHistoryLoader.h"
 #include "git/GitContext.h"
@@ -115,14 +118,14 @@ int windowRun(const QString& dataDir)
     form->resize(1000, 700);
     form->show();
     fixture.showPages();
-    if (!form->selectTreeFolder(dataDir + repoName + QLatin1Char('/')))
+    if (!form->workPage().selectTreeFolder(dataDir + repoName + QLatin1Char('/')))
         return 2;
     bench::waitFor([] { return false; }, 300, 50);
 
     QElapsedTimer clock;
     PaintWatch first(clock);
     PaintWatch whole(clock);
-    QWidget* viewport = form->MemoLog->viewport();
+    QWidget* viewport = form->logPage().MemoLog->viewport();
     viewport->installEventFilter(&first);
     viewport->installEventFilter(&whole);
     CommitHistoryLoader& loader = form->gitContext().historyLoader();
@@ -140,13 +143,13 @@ int windowRun(const QString& dataDir)
             clicks.queueOne();
     });
 
-    form->MemoLog->clear();
-    QObject::connect(form->MemoLog->document(), &QTextDocument::contentsChanged, form, [&] { first.arm(); });
+    form->logPage().MemoLog->clear();
+    QObject::connect(form->logPage().MemoLog->document(), &QTextDocument::contentsChanged, form, [&] { first.arm(); });
     bench::resetPeak();
     const qint64 before = bench::statusKb("VmRSS");
     clock.start();
     clicker.start();
-    form->gitCommitHistory->trigger();
+    form->actions().gitCommitHistory->trigger();
     bench::waitFor([&] { return loaded && whole.paintedNs() >= 0; }, 600000, 5);
     clicker.stop();
     bench::waitFor([&] { return false; }, 2 * clickEveryMs, 20); // the last click's release
@@ -157,7 +160,7 @@ int windowRun(const QString& dataDir)
     r.clicks = clicks.answeredWhileLoading;
     for (const double ms : std::as_const(clicks.answered))
         r.clickMs = qMax(r.clickMs, ms);
-    const QString text = form->MemoLog->toPlainText();
+    const QString text = form->logPage().MemoLog->toPlainText();
     r.commits = text.count(QStringLiteral("\nID:")) + (text.startsWith(QLatin1String("ID:")) ? 1 : 0);
     std::printf("%.3f %.3f %.3f %d %.3f %lld\n", r.wholeMs, r.firstMs, r.clickMs, r.clicks, r.peakMb,
                 static_cast<long long>(r.commits));

@@ -4,7 +4,7 @@
 class QObject;
 
 // The help service of the program. The main window keeps the current help topic and opens its page;
-// every window asks it through installWindowHelp (tools/WindowHelp.h), which binds F1, the window's
+// every window asks it through installWindowHelp (widgets/WindowHelp.h), which binds F1, the window's
 // "?" button and the title bar's help to openHelpTopic.
 class ContextHelp {
 public:

@@ -1,5 +1,10 @@
 #include "core/LoginLogic.h"
 
+#include "core/Dialogs.h"
+#include "core/JsonBody.h"
+#include "core/ServiceClient.h"
+#include "core/Translations.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -63,4 +68,14 @@ QStringList parseEarlierWork(const QString& text)
         if (!line.isEmpty())
             folders.append(line);
     return folders;
+}
+
+void requestPasswordResetEmail(const QString& apiBase, const QString& caption, const QString& prompt)
+{
+    const std::optional<QString> address = dialogs().inputQuery(caption, prompt, QString());
+    if (!address)
+        return;
+    const QString reply = httpPostJson(::apiUrl(apiBase, QStringLiteral("gbresetEmail")),
+                                       JsonBody().str(QStringLiteral("gb_email"), *address), QString());
+    showMsg(translateServerMsg(reply));
 }

@@ -37,3 +37,7 @@ struct KanbanGroup {
 
 // The lines of "earlierwork.txt" (one folder a line, CR LF ends); empty lines are left out.
 [[nodiscard]] QStringList parseEarlierWork(const QString& text);
+
+// Asks for the member's registered address with `caption` and `prompt` and has the service at
+// `apiBase` send a mail to reset the password there; the service's answer is shown.
+void requestPasswordResetEmail(const QString& apiBase, const QString& caption, const QString& prompt);

@@ -5,10 +5,10 @@
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
 #include "git/BatchThread.h"
-#include "git/WaitCursor.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "widgets/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QLocale>

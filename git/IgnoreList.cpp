@@ -3,7 +3,6 @@
 #include "git/NameChecks.h"
 #include "git/Regex.h"
 #include "git/RepoFileCache.h"
-#include "git/RepoModel.h"
 
 #include <QList>
 #include <QRegularExpression>

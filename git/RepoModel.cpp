@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/Session.h"
 #include "core/Translations.h"
+#include "git/IgnoreList.h"
 #include "git/Regex.h"
 #include "git/RepoFileCache.h"
 #include "platform/Paths.h"
@@ -144,6 +145,23 @@ bool RepoModel::checkPrePushHook(bool tell)
     return checkPrePushHookAt(lastRepoRoot_, session_.orgName, session_.lastHookOrg, tell, [this] {
         if (rememberOrgName_)
             rememberOrgName_(session_.orgName);
+    });
+}
+
+bool RepoModel::matchesIgnoreFile(const QString& name, const QString& ignoreFile)
+{
+    std::optional<QStringList> lines = readIgnoreFile(ignoreFile);
+    if (!lines)
+        return false;
+    session_.ignoreLines = std::move(*lines);
+    return matchesIgnoreLines(name, session_.ignoreLines, [&](const QString& line, const QString& reason) {
+        const QString key = ignoreFile + QLatin1Char('\n') + line;
+        if (session_.reportedIgnorePatterns.contains(key))
+            return;
+        session_.reportedIgnorePatterns.insert(key);
+        if (log_)
+            log_(QStringLiteral("The ignore file %1 has a line that is not a usable pattern and is passed over: %2 (%3)")
+                     .arg(ignoreFile, line, reason));
     });
 }
 

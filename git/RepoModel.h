@@ -36,7 +36,7 @@ struct RepoLocation {
 
 // Which repository of the data folder a path lies in, and the repository looked up last, whose
 // pre-push hook the check after a lookup reads: a caller looks the repository up and checks its
-// hook right after, with no other lookup in between. The main window holds one; the tests' area
+// hook right after, with no other lookup in between. Also the ignore file read last. The main window holds one; the tests' area
 // contexts hold their own, so the window and the tests share one lookup.
 class RepoModel {
 public:
@@ -57,6 +57,9 @@ public:
     // The pre-push hook of lastRepoRoot names orgName (see checkPrePushHookAt); `tell` explains a
     // mismatch with "msg018b".
     [[nodiscard]] bool checkPrePushHook(bool tell);
+    // The file name matches a pattern line of the ignore file, whose lines become the session's
+    // ignoreLines; a line that is no usable pattern is logged once per file and line.
+    [[nodiscard]] bool matchesIgnoreFile(const QString& name, const QString& ignoreFile);
     // The repository folder looked up last, without the final "/"; empty before the first.
     [[nodiscard]] const QString& lastRepoRoot() const { return lastRepoRoot_; }
 

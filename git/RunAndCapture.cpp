@@ -4,7 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
-#include "git/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 #include "platform/Process.h"
 
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 # No include runs from a lower library to a higher one: each library's files include only its own
 # headers and those of the libraries it links, directly or through others (the graph in the
 # README). Every quoted include counts, however it is spelled: "TForm1.h" beside the including
-# file, "core/TForm1.h" and "../core/TForm1.h" all reach the same header. And no two units (a
+# file, "core/window/TForm1.h" and "../window/TForm1.h" all reach the same header. And no two units (a
 # header with its sources) include each other, within a library as much as across: each would
 # call into the other, so neither can be understood, tested or moved alone.
 # CMake writes the map of libraries, links, files and include folders into the build folder;

@@ -10,14 +10,14 @@ set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 2
 hits=$(grep -nE '(^|[^:A-Za-z0-9_.>])tr\(' --include='*.cpp' --include='*.h' -r \
-    app core git workfolder admin watcher tools platform | grep -v '^core/Translations\.')
+    app core widgets git workfolder admin watcher tools platform | grep -v '^core/Translations\.')
 if [ -n "$hits" ]; then
     echo "Call the translation lookup as ::tr(...):"
     echo "$hits"
     exit 1
 fi
 hits=$(grep -nE '"[^" ]*example\.(com|net|org)[^" ]*"' --include='*.cpp' --include='*.h' -r \
-    app core git workfolder admin watcher tools platform)
+    app core widgets git workfolder admin watcher tools platform)
 if [ -n "$hits" ]; then
     echo "Deployment addresses belong in CMake cache variables (see the README), not in the sources:"
     echo "$hits"

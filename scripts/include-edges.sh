@@ -1,8 +1,8 @@
 #!/bin/sh
 # Every quoted include of the files a layering map lists (cmake/LayeringMap.cmake), found the way
 # the compiler finds it: first in the including file's own folder, then in the include folders, in
-# their order. A bare "TForm1.h" in core/ is core/TForm1.h as much as "core/TForm1.h" or
-# "../core/TForm1.h" is, so all of them count. The layering check and the include graph read this.
+# their order. A bare "TForm1.h" in core/window/ is core/window/TForm1.h as much as "core/window/TForm1.h" or
+# "../window/TForm1.h" is, so all of them count. The layering check and the include graph read this.
 # Usage: scripts/include-edges.sh <layering map>
 # Prints one line per include and one per pair of units that include each other:
 #   edge <library> <file> <included> <its library> <verdict>

@@ -2,13 +2,13 @@
 
 #include "core/AppException.h"
 #include "core/Dialogs.h"
-#include "core/NamedComponent.h"
-#include "core/TranslateControls.h"
+#include "widgets/NamedComponent.h"
+#include "widgets/TranslateControls.h"
 #include "core/Translations.h"
-#include "tools/EnterKey.h"
+#include "widgets/EnterKey.h"
 #include "tools/LauncherHost.h"
 #include "tools/ToolsContext.h"
-#include "tools/WindowHelp.h"
+#include "widgets/WindowHelp.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,14 +1,14 @@
 #include "tools/TForm5.h"
 
 #include "core/AppException.h"
-#include "core/NamedComponent.h"
+#include "widgets/NamedComponent.h"
 #include "core/TextTrim.h"
-#include "core/TranslateControls.h"
-#include "tools/EnterKey.h"
+#include "widgets/TranslateControls.h"
+#include "widgets/EnterKey.h"
 #include "tools/GlobalSearch.h"
 #include "tools/SearchHost.h"
 #include "tools/ToolsContext.h"
-#include "tools/WindowHelp.h"
+#include "widgets/WindowHelp.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

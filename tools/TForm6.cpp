@@ -2,13 +2,13 @@
 
 #include "BuildInfo.h"
 #include "core/AppException.h"
-#include "core/NamedComponent.h"
-#include "core/TranslateControls.h"
+#include "widgets/NamedComponent.h"
+#include "widgets/TranslateControls.h"
 #include "platform/Desktop.h"
 #include "tools/HelpAddresses.h"
 #include "tools/HtmlView.h"
 #include "tools/ThtmlViewHelper.h"
-#include "tools/WindowHelp.h"
+#include "widgets/WindowHelp.h"
 
 #include <QAction>
 #include <QCloseEvent>

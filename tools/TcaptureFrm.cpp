@@ -2,7 +2,7 @@
 
 #include "core/AppException.h"
 #include "core/MainThreadGate.h"
-#include "core/NamedComponent.h"
+#include "widgets/NamedComponent.h"
 #include "core/SecretClipboard.h"
 #include "core/TextTrim.h"
 #include "platform/Paths.h"
@@ -10,7 +10,7 @@
 #include "tools/ClipboardListener.h"
 #include "tools/KanbanCards.h"
 #include "tools/ToolsContext.h"
-#include "tools/WindowHelp.h"
+#include "widgets/WindowHelp.h"
 
 #include <QCheckBox>
 #include <QComboBox>

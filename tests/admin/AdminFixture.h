@@ -1,18 +1,14 @@
 #pragma once
-// The Manage page's logic without the main window: a page of its own, an install folder holding the
-// fake Git-host scripts, the fake service, the shipped English texts and scripted dialogs.
+// The Manage page's logic without the main window: what the page shows kept as plain values, an
+// install folder holding the fake Git-host scripts, the fake service, the shipped English texts and
+// scripted dialogs.
 #include "admin/AdminContext.h"
-#include "admin/ManagePageUi.h"
 #include "admin/ProjectData.h"
 #include "core/Translations.h"
 #include "tests/support/FakeGitHostScripts.h"
 #include "tests/support/LogicPeers.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestAreaContext.h"
-
-#include <QLineEdit>
-#include <QListWidget>
-#include <QTabWidget>
 
 #include <memory>
 
@@ -22,19 +18,49 @@
     return args.isEmpty() ? ::tr(QString::fromLatin1(key)) : trFmt(QString::fromLatin1(key), args);
 }
 
+// What the page shows, as the logic left it. A list replaced loses its selection, as a list box's
+// does; a clone address shown again is no longer selected.
 class TestAdminContext final : public TestAreaContext<AdminContext> {
 public:
-    TestAdminContext() { page.buildManagePage(&pages); }
-
-    [[nodiscard]] ManagePageUi& managePage() override { return page; }
-    void focusTokenField() override
+    void showRepos(const QList<ListedRepo>& list) override
     {
-        ++focusRequests;
-        page.gitlabApiToken1->setFocus(Qt::OtherFocusReason);
+        repos = list;
+        selectedRepoRow = -1;
     }
+    void addRepo(const ListedRepo& repo) override { repos.append(repo); }
+    [[nodiscard]] std::optional<ListedRepo> selectedRepo() const override
+    {
+        if (selectedRepoRow < 0 || selectedRepoRow >= repos.size())
+            return std::nullopt;
+        return repos.at(selectedRepoRow);
+    }
+    void showMembers(const QStringList& list) override
+    {
+        memberList = list;
+        selectedMemberRow = -1;
+    }
+    [[nodiscard]] QStringList members() const override { return memberList; }
+    [[nodiscard]] QString selectedMember() const override { return memberList.value(selectedMemberRow); }
+    void showCloneUrl(const QString& url) override
+    {
+        cloneUrlText = url;
+        cloneUrlCopied = false;
+    }
+    [[nodiscard]] QString cloneUrl() const override { return cloneUrlText; }
+    void markCloneUrlCopied() override { cloneUrlCopied = true; }
+    [[nodiscard]] QString tokenText() const override { return token; }
+    void setTokenText(const QString& text) override { token = text; }
+    void toggleTokenMask() override { tokenMasked = !tokenMasked; }
+    void focusTokenField() override { ++focusRequests; }
 
-    QTabWidget pages;
-    ManagePageUi page;
+    QList<ListedRepo> repos;
+    int selectedRepoRow = -1;
+    QStringList memberList;
+    int selectedMemberRow = -1;
+    QString cloneUrlText;
+    bool cloneUrlCopied = false;
+    QString token;
+    bool tokenMasked = true;
     int focusRequests = 0;
 };
 
@@ -65,24 +91,16 @@ protected:
         install_.reset();
     }
 
-    [[nodiscard]] ManagePageUi& page() { return context_->page; }
-    // The texts of a list's entries, in their order.
-    [[nodiscard]] static QStringList entries(const QListWidget* list)
+    // The names the repository list shows, in their order.
+    [[nodiscard]] QStringList repoNames() const
     {
-        QStringList texts;
-        for (int row = 0; row < list->count(); ++row)
-            texts.append(list->item(row)->text());
-        return texts;
+        QStringList names;
+        for (const ListedRepo& repo : std::as_const(context_->repos))
+            names.append(repo.name);
+        return names;
     }
-    // Selects the entry of the repository list with that text, as a click does.
-    void selectRepo(const QString& name)
-    {
-        const QList<QListWidgetItem*> hits = page().repoList1->findItems(name, Qt::MatchExactly);
-        if (!hits.isEmpty()) {
-            page().repoList1->setCurrentItem(hits.constFirst());
-            hits.constFirst()->setSelected(true);
-        }
-    }
+    // Selects the entry of the repository list with that name, as a click does.
+    void selectRepo(const QString& name) { context_->selectedRepoRow = int(repoNames().indexOf(name)); }
 
     std::unique_ptr<TempInstall> install_;
     std::unique_ptr<FakeGitHostScripts> scripts_;

@@ -1,5 +1,5 @@
 #pragma once
-#include "admin/TForm3.h"
+#include "admin/window/TForm3.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,8 @@
 // Developer tool, not a test: starts the main window against a local fake service, logs in, lists
 // the repositories of a fake Git host on the Manage page, chooses one and saves a picture of the
 // page. scripts/screenshot-managepage.sh runs it under Xvfb. Usage: shot_managepage <picture.png>
-#include "core/TForm1.h"
+#include "admin/window/ManagePage.h"
+#include "core/window/TForm1.h"
 #include "tests/support/FakeGitHostScripts.h"
 #include "tests/support/ShotTool.h"
 #include "tests/support/WindowFixture.h"
@@ -46,14 +47,14 @@ int main(int argc, char* argv[])
     form->show();
     if (!QTest::qWaitForWindowExposed(form))
         return 1;
-    form->PageControl1->setCurrentWidget(form->tsManage2);
-    form->gitlabApiToken1->setText(QStringLiteral("glpat-example-token"));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QListWidgetItem* chosen = form->repoList1->item(1);
+    form->PageControl1->setCurrentWidget(&form->managePage());
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("glpat-example-token"));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QListWidgetItem* chosen = form->managePage().repoList1->item(1);
     if (!chosen) {
         std::fprintf(stderr, "the fake Git host listed nothing\n");
         return 1;
     }
-    QTest::mouseClick(form->repoList1->viewport(), Qt::LeftButton, {}, form->repoList1->visualItemRect(chosen).center());
+    QTest::mouseClick(form->managePage().repoList1->viewport(), Qt::LeftButton, {}, form->managePage().repoList1->visualItemRect(chosen).center());
     return shot::save(*form, picture);
 }

@@ -2,8 +2,9 @@
 // organisation codes used before, logs in, double-clicks the organisation label and saves a
 // picture of the organisation-code window it opens. scripts/screenshot-orgcode.sh runs it under
 // Xvfb. Usage: shot_orgcode <picture.png>
-#include "admin/TForm3.h"
-#include "core/TForm1.h"
+#include "admin/window/TForm3.h"
+#include "core/window/BottomBar.h"
+#include "core/window/TForm1.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/WindowFixture.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char* argv[])
         saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
         window.reject();
     });
-    QTest::mouseDClick(form->org, Qt::LeftButton);
+    QTest::mouseDClick(form->bottomBar().org, Qt::LeftButton);
     if (!saved) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;

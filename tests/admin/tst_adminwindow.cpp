@@ -1,7 +1,9 @@
 // The organisation-code window opened from the organisation label and from the login of the real
 // main window, and the report buttons of the Manage page: what a member sees, through the window.
-#include "admin/TForm3.h"
-#include "core/TForm1.h"
+#include "admin/window/ManagePage.h"
+#include "admin/window/TForm3.h"
+#include "core/window/BottomBar.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "tests/admin/OrgCodeFill.h"
 #include "tests/support/ModalAnswer.h"
@@ -60,13 +62,13 @@ void TestAdminWindow::labelOpensTheWindowAfterLogin()
     });
     answer.then([&](QDialog& dialog) {
         auto& w = static_cast<TForm3&>(dialog);
-        hintAfterRefusal = form->org->toolTip();
+        hintAfterRefusal = form->bottomBar().org->toolTip();
         // A code used before, typed rather than picked from the list.
         w.orgnames->setCurrentText(QStringLiteral("gamma"));
         w.Button1->click();
     });
 
-    QTest::mouseDClick(form->org, Qt::LeftButton);
+    QTest::mouseDClick(form->bottomBar().org, Qt::LeftButton);
 
     QCOMPARE(answer.acted(), 2);
     QCOMPARE(answer.unanswered(), 0);
@@ -82,8 +84,8 @@ void TestAdminWindow::labelOpensTheWindowAfterLogin()
                                                 trFmt(QStringLiteral("msg155g"), {QStringLiteral("gamma")})}));
     QCOMPARE(api_->lastRequest(QStringLiteral("countOrgRepo")).params, QStringList{QStringLiteral("gamma")});
     QCOMPARE(form->session().orgName, QStringLiteral("gamma"));
-    QCOMPARE(form->org->text(), QStringLiteral("gamma"));
-    QCOMPARE(form->org->toolTip(), ::tr(QStringLiteral("msg155b")));
+    QCOMPARE(form->bottomBar().org->text(), QStringLiteral("gamma"));
+    QCOMPARE(form->bottomBar().org->toolTip(), ::tr(QStringLiteral("msg155b")));
     // The chosen code comes first, so the next start opens it.
     QCOMPARE(readAll(install_->exeFile(QStringLiteral("orgname.txt"))), QByteArray("gamma,acme,beta\n"));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -96,7 +98,7 @@ void TestAdminWindow::labelBeforeLogin()
     QVERIFY(form);
     ModalAnswer answer(QStringLiteral("Form3"));
 
-    QTest::mouseDClick(form->org, Qt::LeftButton);
+    QTest::mouseDClick(form->bottomBar().org, Qt::LeftButton);
 
     // The window would have been shown inside the double click.
     QCOMPARE(answer.unanswered(), 0);
@@ -134,7 +136,7 @@ void TestAdminWindow::loginWithoutCodeOpensTheWindow()
     QCOMPARE(api_->requestCount(QStringLiteral("countOrgRepo")), 1);
     QVERIFY(dialogs_->shown(trFmt(QStringLiteral("msg155f"), {QStringLiteral("Acme_1")})));
     QCOMPARE(form->session().orgName, QStringLiteral("Acme_1"));
-    QCOMPARE(form->org->text(), QStringLiteral("Acme_1"));
+    QCOMPARE(form->bottomBar().org->text(), QStringLiteral("Acme_1"));
     QCOMPARE(readAll(install_->exeFile(QStringLiteral("orgname.txt"))), QByteArray("Acme_1\n"));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
@@ -161,7 +163,7 @@ void TestAdminWindow::codesThatCannotBeSavedAreTold()
         // A full disk beside the program.
         const FileSizeLimit full(0);
         QVERIFY(full.ok());
-        QTest::mouseDClick(form->org, Qt::LeftButton);
+        QTest::mouseDClick(form->bottomBar().org, Qt::LeftButton);
     }
     QCOMPARE(answer.acted(), 1);
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -180,11 +182,11 @@ void TestAdminWindow::reportButtonsOfTheManagePage()
     QVERIFY(makeFixture());
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    form->PageControl1->setCurrentWidget(form->tsManage2);
-    form->repoList1->addItem(QStringLiteral("acme/shop"));
+    form->PageControl1->setCurrentWidget(&form->managePage());
+    form->managePage().repoList1->addItem(QStringLiteral("acme/shop"));
     // Choosing the repository shows its members.
     api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("ann\n")));
-    form->repoList1->setCurrentRow(0);
+    form->managePage().repoList1->setCurrentRow(0);
     api_->setDefault(QStringLiteral("getReposSessions"), FakeReply::text(QStringLiteral("who,when\nann,monday")));
     api_->setDefault(QStringLiteral("reportOnHashTags"), FakeReply::text(QStringLiteral("tag,count\r\nrelease,3\r\n")));
     const QString sessions = install_->root() + QStringLiteral("sessions.csv");
@@ -197,8 +199,8 @@ void TestAdminWindow::reportButtonsOfTheManagePage()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg093")));
     dialogs_->expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog3")), analysis);
 
-    QTest::mouseClick(form->saveMemSessionBtn1, Qt::LeftButton);
-    QTest::mouseClick(form->hashtagvalues, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().saveMemSessionBtn1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().hashtagvalues, Qt::LeftButton);
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest(QStringLiteral("getReposSessions")).body, QByteArray(R"({"orgname":"acme","reposname":"shop"})"));

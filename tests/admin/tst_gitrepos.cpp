@@ -88,13 +88,13 @@ void TestGitRepos::listing()
     QFETCH(QString, logged);
     if (!output.isNull())
         QVERIFY(scripts_->install(QStringLiteral("listRepos.bat"), output));
-    addRepoEntry(page().repoList1, QStringLiteral("stale"), {});
-    page().gitlabApiToken1->setText(QStringLiteral("  tok  "));
+    context_->repos.append({QStringLiteral("stale"), {}});
+    context_->token = QStringLiteral("  tok  ");
 
     GitHostRepos(*context_).list();
 
-    QCOMPARE(page().gitlabApiToken1->text(), QStringLiteral("tok"));
-    QCOMPARE(entries(page().repoList1), listed);
+    QCOMPARE(context_->token, QStringLiteral("tok"));
+    QCOMPARE(repoNames(), listed);
     QStringList expected = messages;
     expected.replaceInStrings(QStringLiteral("<exe>"), install_->exeDir());
     QCOMPARE(dialogs_->messages(), expected);
@@ -113,30 +113,31 @@ void TestGitRepos::listing()
 void TestGitRepos::listingWithoutToken()
 {
     QVERIFY(scripts_->install(QStringLiteral("listRepos.bat"), "a,1,u,x,ns\n"));
-    page().gitlabApiToken1->setText(QStringLiteral(" \t "));
+    context_->token = QStringLiteral(" \t ");
     dialogs_->expectMsg(TextMatch::exact(msg("msg111", {kind})));
     GitHostRepos(*context_).list();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(page().gitlabApiToken1->text(), QString());
+    QCOMPARE(context_->token, QString());
     QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")).size(), 0);
 }
 
 void TestGitRepos::selectionShowsCloneUrlAndMembers()
 {
-    addRepoEntry(page().repoList1, QStringLiteral("shop"), TProjectData{42, QStringLiteral("git@h:ns/shop.git"), QStringLiteral("ns")});
-    addRepoEntry(page().repoList1, QStringLiteral("docs"), TProjectData{7, QStringLiteral("git@h:ns/docs.git"), QStringLiteral("ns")});
-    page().repoGroup1->addItem(QStringLiteral("old member"));
+    context_->repos.append({QStringLiteral("shop"), TProjectData{42, QStringLiteral("git@h:ns/shop.git"), QStringLiteral("ns")}});
+    context_->repos.append({QStringLiteral("docs"), TProjectData{7, QStringLiteral("git@h:ns/docs.git"), QStringLiteral("ns")}});
+    context_->memberList.append(QStringLiteral("old member"));
     api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("zed\r\nann\n")));
 
     GitHostRepos(*context_).select(); // nothing selected: the members list only empties
-    QCOMPARE(page().repoGroup1->count(), 0);
-    QCOMPARE(page().memberCloneUrl1->text(), QString());
+    QVERIFY(context_->memberList.isEmpty());
+    QCOMPARE(context_->cloneUrlText, QString());
     QCOMPARE(api_->requestCount(), 0);
 
     selectRepo(QStringLiteral("docs"));
     GitHostRepos(*context_).select();
-    QCOMPARE(page().memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
-    QCOMPARE(entries(page().repoGroup1), (QStringList{QStringLiteral("ann"), QStringLiteral("zed")}));
+    QCOMPARE(context_->cloneUrlText, QStringLiteral("git@h:ns/docs.git"));
+    // In the service's order: the members list sorts what it shows.
+    QCOMPARE(context_->memberList, (QStringList{QStringLiteral("zed"), QStringLiteral("ann")}));
     const RecordedRequest request = api_->lastRequest(QStringLiteral("getRepoActiveUsers"));
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.body, QByteArray(R"({"orgname":"acme","reposname":"docs"})"));
@@ -146,13 +147,13 @@ void TestGitRepos::selectionShowsCloneUrlAndMembers()
 
 void TestGitRepos::selectionBeforeLogin()
 {
-    addRepoEntry(page().repoList1, QStringLiteral("shop"), TProjectData{42, QStringLiteral("git@h:ns/shop.git"), QStringLiteral("ns")});
+    context_->repos.append({QStringLiteral("shop"), TProjectData{42, QStringLiteral("git@h:ns/shop.git"), QStringLiteral("ns")}});
     selectRepo(QStringLiteral("shop"));
     context_->sessionValues.pbToken.clear();
     dialogs_->expectMsg(TextMatch::exact(msg("msg113")));
     GitHostRepos(*context_).select();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(page().memberCloneUrl1->text(), QStringLiteral("git@h:ns/shop.git"));
+    QCOMPARE(context_->cloneUrlText, QStringLiteral("git@h:ns/shop.git"));
     QCOMPARE(api_->requestCount(), 0);
 }
 
@@ -260,7 +261,7 @@ void TestGitRepos::creation()
         QVERIFY(scripts_->install(QStringLiteral("create_repos.bat"), createOutput));
     if (!webhookOutput.isNull())
         QVERIFY(scripts_->install(QStringLiteral("add_webhook.bat"), webhookOutput));
-    page().gitlabApiToken1->setText(QStringLiteral(" tok "));
+    context_->token = QStringLiteral(" tok ");
     dialogs_->expectInput(TextMatch::exact(msg("msg137a")), QStringLiteral(" ") + name + QStringLiteral(" "))
         .caption(TextMatch::exact(msg("msg137", {gitSys})));
 
@@ -271,7 +272,7 @@ void TestGitRepos::creation()
     QCOMPARE(dialogs_->messages(), shown);
     for (const QString& text : std::as_const(shown))
         QVERIFY2(!text.trimmed().isEmpty(), "a blank message box");
-    QCOMPARE(entries(page().repoList1), listed);
+    QCOMPARE(repoNames(), listed);
 
     QCOMPARE(api_->requestCount(QStringLiteral("checkCredits/createRepo")), 1);
     const RecordedRequest nameCheck = api_->lastRequest(QStringLiteral("checkUniqueOrgRepo"));
@@ -298,7 +299,7 @@ void TestGitRepos::creation()
                  webhookArgs.isEmpty() ? QList<QStringList>{} : QList<QStringList>{secrets});
     }
     if (!listed.isEmpty())
-        QCOMPARE(page().memberCloneUrl1->text(), projectDataOf(page().repoList1->item(0)).cloneUrl);
+        QCOMPARE(context_->cloneUrlText, context_->repos.at(0).data.cloneUrl);
     // Neither the token nor the secret reaches the log.
     const QString log = context_->logLines.join(QLatin1Char('\n'));
     QVERIFY(!log.contains(QLatin1String("tok")));
@@ -310,7 +311,7 @@ void TestGitRepos::creationWithManagerKey()
     answerCreationServices(QStringLiteral("OK"), QStringLiteral("s3cr3t"));
     QVERIFY(scripts_->install(QStringLiteral("create_repos.bat"), recordOfShop.toUtf8()));
     QVERIFY(scripts_->install(QStringLiteral("add_webhook.bat"), "{\"id\":9}\n"));
-    addRepoEntry(page().repoList1, QStringLiteral("docs"), {});
+    context_->repos.append({QStringLiteral("docs"), {}});
     // The owner typed the token with a blank after it; the key opens under the manager's full name.
     const QString key = makeManagerKey(QStringLiteral("tok-owner "), QStringLiteral("Ann Lee"));
     dialogs_->expectInput(TextMatch::exact(msg("msg136a")), QStringLiteral("Encrypted Manager Key:") + key + QStringLiteral("\r\n"))
@@ -329,8 +330,8 @@ void TestGitRepos::creationWithManagerKey()
     QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")), (QList<QStringList>{{kind, QStringLiteral("42"), webhookUrl()}}));
     QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")),
              (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok-owner"), QStringLiteral("DUV_WEBHOOK_SECRET=s3cr3t")}}));
-    QCOMPARE(entries(page().repoList1), QStringList{QStringLiteral("docs")});
-    QCOMPARE(page().memberCloneUrl1->text(), QStringLiteral("git@h:ns/shop.git"));
+    QCOMPARE(repoNames(), QStringList{QStringLiteral("docs")});
+    QCOMPARE(context_->cloneUrlText, QStringLiteral("git@h:ns/shop.git"));
     QCOMPARE(dialogs_->messages(), QStringList{msg("msg128", {kind + QLatin1Char('.'), msg("msg128a")})});
     QVERIFY(!context_->logLines.join(QLatin1Char('\n')).contains(QLatin1String("tok-owner")));
 }
@@ -365,7 +366,7 @@ void TestGitRepos::managerKeyQueryCancelled()
 void TestGitRepos::creditsRefused()
 {
     api_->setDefault(QStringLiteral("checkCredits/createRepo"), FakeReply::text(QStringLiteral("OK")));
-    page().gitlabApiToken1->setText(QStringLiteral("tok"));
+    context_->token = QStringLiteral("tok");
     dialogs_->expectBox(TextMatch::exact(msg("msg148c", {msg("msg501")})), DlgButton::Cancel)
         .caption(TextMatch::exact(msg("msg148b")))
         .buttons({DlgButton::Yes, DlgButton::Cancel});
@@ -379,7 +380,7 @@ void TestGitRepos::noOrganisation()
 {
     api_->setDefault(QStringLiteral("checkCredits/createRepo"), FakeReply::text(QStringLiteral("ok")));
     context_->sessionValues.orgName.clear();
-    page().gitlabApiToken1->setText(QStringLiteral("tok"));
+    context_->token = QStringLiteral("tok");
     dialogs_->expectMsg(TextMatch::exact(msg("msg148")));
     GitHostRepos(*context_).create();
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -389,7 +390,7 @@ void TestGitRepos::noOrganisation()
 void TestGitRepos::refusedName()
 {
     api_->setDefault(QStringLiteral("checkCredits/createRepo"), FakeReply::text(QStringLiteral("ok")));
-    page().gitlabApiToken1->setText(QStringLiteral("tok"));
+    context_->token = QStringLiteral("tok");
     dialogs_->expectInput(TextMatch::exact(msg("msg137a")), QStringLiteral("My-Shop"));
     dialogs_->expectMsg(TextMatch::exact(msg("msg081b")));
     dialogs_->expectMsg(TextMatch::exact(msg("msg122")));
@@ -403,7 +404,7 @@ void TestGitRepos::idThatIsNoNumber()
     answerCreationServices(QStringLiteral("OK"), QStringLiteral("s3cr3t"));
     QVERIFY(scripts_->install(QStringLiteral("create_repos.bat"), "shop,4x2,git@h:ns/shop.git,w,ns\n"));
     QVERIFY(scripts_->install(QStringLiteral("add_webhook.bat"), "{\"id\":9}\n"));
-    page().gitlabApiToken1->setText(QStringLiteral("tok"));
+    context_->token = QStringLiteral("tok");
     dialogs_->expectInput(TextMatch::exact(msg("msg137a")), QStringLiteral("shop"));
     QVERIFY_THROWS_EXCEPTION(AppError, GitHostRepos(*context_).create());
     // The repository may exist: what the script printed is in the log.

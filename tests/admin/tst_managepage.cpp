@@ -2,14 +2,18 @@
 // the service, and the page takes no input while one of its commands runs; no script it runs has
 // a secret on its command line. One test runs against the reference Git-host scripts and their
 // fake host.
+#include "admin/window/ManagePage.h"
 #include "admin/ManagerKey.h"
 #include "admin/ProjectData.h"
-#include "core/TForm1.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
+#include "git/window/LogPage.h"
 #include "tests/support/FakeGitHostScripts.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAbstractButton>
@@ -90,8 +94,8 @@ bool TestManagePage::openManagePage(TForm1& form)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return false;
-    form.PageControl1->setCurrentWidget(form.tsManage2);
-    return form.tsManage2->isVisible() && form.tsManage2->isEnabled();
+    form.PageControl1->setCurrentWidget(&form.managePage());
+    return form.managePage().isVisible() && form.managePage().isEnabled();
 }
 
 void TestManagePage::listChooseAndCreate()
@@ -108,30 +112,30 @@ void TestManagePage::listChooseAndCreate()
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
 
-    QTest::keyClicks(form->gitlabApiToken1, QStringLiteral(" tok "));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QCOMPARE(entries(form->repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
-    QCOMPARE(form->gitlabApiToken1->text(), QStringLiteral("tok"));
+    QTest::keyClicks(form->managePage().gitlabApiToken1, QStringLiteral(" tok "));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
+    QCOMPARE(form->managePage().gitlabApiToken1->text(), QStringLiteral("tok"));
     QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("Gitlab")}}));
     QCOMPARE(scripts_->secrets(QStringLiteral("listRepos.bat")), (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok")}}));
 
-    clickEntry(form->repoList1, QStringLiteral("docs"));
-    QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
-    QCOMPARE(entries(form->repoGroup1), (QStringList{QStringLiteral("ann"), QStringLiteral("zed")}));
+    clickEntry(form->managePage().repoList1, QStringLiteral("docs"));
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
+    QCOMPARE(entries(form->managePage().repoGroup1), (QStringList{QStringLiteral("ann"), QStringLiteral("zed")}));
     QCOMPARE(api_->lastRequest(QStringLiteral("getRepoActiveUsers")).body, QByteArray(R"({"orgname":"acme","reposname":"docs"})"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg128"), {QStringLiteral("Gitlab."), QString()})));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(entries(form->repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs"), QStringLiteral("plans")}));
-    QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@h:ns/plans.git"));
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs"), QStringLiteral("plans")}));
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@h:ns/plans.git"));
     QCOMPARE(scripts_->runs(QStringLiteral("add_webhook.bat")),
              (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("9"), api_->baseUrl() + QStringLiteral("GigPostPush")}}));
     QCOMPARE(scripts_->secrets(QStringLiteral("add_webhook.bat")),
              (QList<QStringList>{{QStringLiteral("DUV_GITHOST_TOKEN=tok"), QStringLiteral("DUV_WEBHOOK_SECRET=s3cr3t")}}));
     QCOMPARE(api_->lastRequest(QStringLiteral("createRepoSecret")).authorization(), QStringLiteral("tok-1"));
-    const QString log = form->MemoLog->toPlainText();
+    const QString log = form->logPage().MemoLog->toPlainText();
     QVERIFY(!log.contains(QLatin1String("s3cr3t")));
     QVERIFY(!log.contains(QLatin1String("tok\n")));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -146,9 +150,9 @@ void TestManagePage::repositoryChosenByKeysOrClicks()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    form->gitlabApiToken1->setText(QStringLiteral("tok"));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QCOMPARE(entries(form->repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("tok"));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{QStringLiteral("shop"), QStringLiteral("docs")}));
     const auto asked = [&] {
         QStringList repos;
         for (const RecordedRequest& request : api_->requests(QStringLiteral("getRepoActiveUsers")))
@@ -157,24 +161,24 @@ void TestManagePage::repositoryChosenByKeysOrClicks()
     };
 
     // A click chooses a repository once; a click on it again shows it afresh.
-    clickEntry(form->repoList1, QStringLiteral("shop"));
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
     QCOMPARE(asked(), QStringList{QStringLiteral("shop")});
-    QCOMPARE(entries(form->repoGroup1), QStringList{QStringLiteral("ann")});
-    clickEntry(form->repoList1, QStringLiteral("shop"));
+    QCOMPARE(entries(form->managePage().repoGroup1), QStringList{QStringLiteral("ann")});
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
     QCOMPARE(asked(), (QStringList{QStringLiteral("shop"), QStringLiteral("shop")}));
 
     // The arrow key moves on to the next repository: its address and members show.
-    QTest::keyClick(form->repoList1, Qt::Key_Down);
-    QCOMPARE(form->repoList1->currentItem()->text(), QStringLiteral("docs"));
+    QTest::keyClick(form->managePage().repoList1, Qt::Key_Down);
+    QCOMPARE(form->managePage().repoList1->currentItem()->text(), QStringLiteral("docs"));
     QCOMPARE(asked(), (QStringList{QStringLiteral("shop"), QStringLiteral("shop"), QStringLiteral("docs")}));
-    QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
-    QCOMPARE(entries(form->repoGroup1), QStringList{QStringLiteral("bob")});
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@h:ns/docs.git"));
+    QCOMPARE(entries(form->managePage().repoGroup1), QStringList{QStringLiteral("bob")});
 
     // Removing the member shown names the repository shown.
-    clickEntry(form->repoGroup1, QStringLiteral("bob"));
+    clickEntry(form->managePage().repoGroup1, QStringLiteral("bob"));
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg141c"), {QStringLiteral("bob"), QStringLiteral("docs")})),
                         DlgButton::Cancel);
-    QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnRemoveGroupMember1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
@@ -186,37 +190,37 @@ void TestManagePage::pageTakesNoInputWhileAScriptRuns()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    addRepoEntry(form->repoList1, QStringLiteral("old"), {});
-    form->gitlabApiToken1->setText(QStringLiteral("tok"));
+    form->managePage().addRepo({QStringLiteral("old"), {}});
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("tok"));
 
     bool checkedDuringRun = false;
     bool disabledDuringRun = false;
     QTimer::singleShot(0, form, [&] {
         checkedDuringRun = true;
-        disabledDuringRun = !form->tsManage2->isEnabled();
+        disabledDuringRun = !form->managePage().isEnabled();
         // The script may end once this callback returns; a second listing would not wait.
         QVERIFY(TempInstall::writeFile(go, "go"));
         // A second click, and a click on another command, while the first listing runs.
-        QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-        QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     });
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
 
     QVERIFY(checkedDuringRun);
     QVERIFY(disabledDuringRun);
     QCOMPARE(scripts_->runs(QStringLiteral("listRepos.bat")).size(), 1);
     QVERIFY(dialogs_->questions().isEmpty()); // no creation began
-    QCOMPARE(entries(form->repoList1), QStringList{QStringLiteral("shop")});
-    QVERIFY(form->tsManage2->isEnabled());
+    QCOMPARE(entries(form->managePage().repoList1), QStringList{QStringLiteral("shop")});
+    QVERIFY(form->managePage().isEnabled());
     // The button clicked keeps the focus it had before the page was disabled.
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->btnRefreshRepos1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->managePage().btnRefreshRepos1));
 }
 
 void TestManagePage::everyButtonHasACaption()
 {
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    const QList<QAbstractButton*> buttons = form->tsManage2->findChildren<QAbstractButton*>();
+    const QList<QAbstractButton*> buttons = form->managePage().findChildren<QAbstractButton*>();
     QVERIFY(!buttons.isEmpty());
     for (const QAbstractButton* button : buttons)
         QVERIFY2(!button->text().trimmed().isEmpty(), qPrintable(button->objectName()));
@@ -240,21 +244,21 @@ void TestManagePage::withTheReferenceGitHost()
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
 
-    form->gitlabApiToken1->setText(QStringLiteral("host-token"));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QCOMPARE(entries(form->repoList1), QStringList{GitFixture::repoName()});
-    clickEntry(form->repoList1, GitFixture::repoName());
-    QCOMPARE(form->memberCloneUrl1->text(), GitFixture::cloneUrl());
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("host-token"));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), QStringList{GitFixture::repoName()});
+    clickEntry(form->managePage().repoList1, GitFixture::repoName());
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), GitFixture::cloneUrl());
 
     fixture.dialogs().expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     fixture.dialogs().expectMsg(TextMatch::key(QStringLiteral("msg128")));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(fixture.dialogs());
     QVERIFY(QFileInfo(git.remoteRoot() + QStringLiteral("group/plans.git")).isDir());
-    QCOMPARE(form->memberCloneUrl1->text(), QStringLiteral("git@githost.example:group/plans.git"));
+    QCOMPARE(form->managePage().memberCloneUrl1->text(), QStringLiteral("git@githost.example:group/plans.git"));
     const QStringList hooks = GitFixture::fileLines(git.remoteRoot() + QStringLiteral(".webhooks"));
     QCOMPARE(hooks, QStringList{QStringLiteral("group/plans\t") + api.baseUrl() + QStringLiteral("GigPostPush\thook-secret")});
-    QCOMPARE(entries(form->repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
 
     // Names the host has given already: it prints its failure record, also for names that are
     // parts of the word in it.
@@ -264,10 +268,10 @@ void TestManagePage::withTheReferenceGitHost()
                     .ok());
         fixture.dialogs().expectInput(TextMatch::key(QStringLiteral("msg137a")), taken);
         fixture.dialogs().expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg124"), {QStringLiteral("Gitlab")})));
-        QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
         VERIFY_DIALOGS_DONE(fixture.dialogs());
     }
-    QCOMPARE(entries(form->repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
+    QCOMPARE(entries(form->managePage().repoList1), (QStringList{GitFixture::repoName(), QStringLiteral("plans")}));
     // The host's scripts got the token and the secret, but not on their command lines.
     QFile cmdlines(git.remoteRoot() + QStringLiteral(".cmdlines"));
     QVERIFY(cmdlines.open(QIODevice::ReadOnly));
@@ -294,13 +298,13 @@ void TestManagePage::membersThroughThePage()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    form->gitlabApiToken1->setText(QStringLiteral("tok"));
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    clickEntry(form->repoList1, QStringLiteral("shop"));
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("tok"));
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg135a")), QStringLiteral("Ann Lee"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg120")));
-    QTest::mouseClick(form->btnMkey, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnMkey, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(readAll(members + QStringLiteral("shop_Ann_Lee.priv")), QByteArray("priv"));
 
@@ -309,7 +313,7 @@ void TestManagePage::membersThroughThePage()
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg125a")), QStringLiteral("ns"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg106")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg109")));
-    QTest::mouseClick(form->btnAddGroupMember1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddGroupMember1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(scripts_->runs(QStringLiteral("create-deploy-key.bat")),
              (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), members + QStringLiteral("shop_Ann_Lee.pub"),
@@ -317,11 +321,11 @@ void TestManagePage::membersThroughThePage()
     QCOMPARE(api_->lastRequest(QStringLiteral("setRepoUser")).body,
              QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee","sessionid":"s1","lat":"","long":""})"));
 
-    clickEntry(form->repoGroup1, QStringLiteral("Ann_Lee"));
+    clickEntry(form->managePage().repoGroup1, QStringLiteral("Ann_Lee"));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg141c")), DlgButton::Yes);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg138a")), QStringLiteral("ns"));
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Removed")));
-    QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnRemoveGroupMember1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(scripts_->runs(QStringLiteral("delete-deploy-key.bat")),
              (QList<QStringList>{{QStringLiteral("Gitlab"), QStringLiteral("Ann_Lee"), QStringLiteral("ns%2Fshop")}}));
@@ -330,23 +334,24 @@ void TestManagePage::membersThroughThePage()
 
     // The clone URL goes to the clipboard for the new member.
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg082")));
-    QTest::mouseClick(form->memberCloneUrl1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().memberCloneUrl1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("git@h:ns/shop.git"));
+    QCOMPARE(form->managePage().memberCloneUrl1->selectedText(), QStringLiteral("git@h:ns/shop.git"));
     QCOMPARE(form->session().lastRepoText, QStringLiteral("git@h:ns/shop.git"));
 
     // A right-click empties the members list (also one on the help text); a double-click on the empty
     // list asks for a repository.
-    QCOMPARE(form->repoGroup1->count(), 1);
-    QTest::mouseClick(form->repoGroup1->viewport(), Qt::RightButton);
-    QCOMPARE(form->repoGroup1->count(), 0);
+    QCOMPARE(form->managePage().repoGroup1->count(), 1);
+    QTest::mouseClick(form->managePage().repoGroup1->viewport(), Qt::RightButton);
+    QCOMPARE(form->managePage().repoGroup1->count(), 0);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg032a")), QStringLiteral("docs"));
-    QTest::mouseDClick(form->repoGroup1->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(form->managePage().repoGroup1->viewport(), Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(entries(form->repoGroup1), QStringList{QStringLiteral("Ann_Lee")});
+    QCOMPARE(entries(form->managePage().repoGroup1), QStringList{QStringLiteral("Ann_Lee")});
     QCOMPARE(api_->lastRequest(QStringLiteral("getRepoActiveUsers")).body, QByteArray(R"({"orgname":"acme","reposname":"docs"})"));
-    QTest::mouseClick(form->ManagerHelp1, Qt::RightButton);
-    QCOMPARE(form->repoGroup1->count(), 0);
+    QTest::mouseClick(form->managePage().ManagerHelp1, Qt::RightButton);
+    QCOMPARE(form->managePage().repoGroup1->count(), 0);
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
@@ -358,31 +363,31 @@ void TestManagePage::managerKeyThroughThePage()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    QVERIFY(form->setunsetmanager->isVisible());
-    QVERIFY(form->setUnsetMan->isEnabled());
+    QVERIFY(form->actions().setunsetmanager->isVisible());
+    QVERIFY(form->managePage().setUnsetMan->isEnabled());
     // The capture window keeps every text copied, but not the key the owner is to hand on.
-    TcaptureFrm capture(form->captureHost());
-    form->gitlabApiToken1->setText(QStringLiteral("glpat-AbCdEf1234567890xyz"));
+    TcaptureFrm capture(form->companions().captureHost());
+    form->managePage().gitlabApiToken1->setText(QStringLiteral("glpat-AbCdEf1234567890xyz"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg078a")), QStringLiteral("Bob Smith"));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg091")), DlgButton::Yes);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg149b")), QStringLiteral("shop"));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg148a")), QStringLiteral("Bob Smith"));
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Bob Smith manages shop")));
-    QTest::mouseClick(form->gitlabApiToken1, Qt::RightButton);
+    QTest::mouseClick(form->managePage().gitlabApiToken1, Qt::RightButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              QStringLiteral("Encrypted Manager Key:tr6YCd+aD3ENszu22a7wdTTEg+4oYyvV7B4G00tCgQU="));
     QCOMPARE(api_->lastRequest(QStringLiteral("setunsetmanager")).body,
              QByteArray(R"({"manager":"Bob Smith","reposname":"shop","orgname":"acme"})"));
-    QVERIFY(!form->MemoLog->toPlainText().contains(QLatin1String("tr6YCd")));
+    QVERIFY(!form->logPage().MemoLog->toPlainText().contains(QLatin1String("tr6YCd")));
 
     // The designation's own button, with no key on the clipboard: the token field gets the focus.
     QGuiApplication::clipboard()->setText(QStringLiteral("hello"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg149a")));
-    QTest::mouseClick(form->setUnsetMan, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().setUnsetMan, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->gitlabApiToken1));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->managePage().gitlabApiToken1));
     QTRY_COMPARE(capture.capListBox->count(), 1);
     QCOMPARE(capture.capListBox->item(0)->data(Qt::UserRole).toString(), QStringLiteral("hello"));
     QVERIFY(!readAll(install_->exeFile(QStringLiteral("captures.txt"))).contains("tr6YCd"));
@@ -394,7 +399,7 @@ void TestManagePage::tokenFieldThroughThePage()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     QVERIFY(openManagePage(*form));
-    QLineEdit* field = form->gitlabApiToken1;
+    QLineEdit* field = form->managePage().gitlabApiToken1;
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     // Masked with "*" whatever the style's own character is.
     QCOMPARE(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), int('*'));
@@ -403,8 +408,8 @@ void TestManagePage::tokenFieldThroughThePage()
     QTest::mouseDClick(field, Qt::LeftButton);
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QTest::mouseDClick(field, Qt::LeftButton);
-    WindowFixture::choosePage(*form, form->tsLog);
-    WindowFixture::choosePage(*form, form->tsManage2);
+    WindowFixture::choosePage(*form, &form->logPage());
+    WindowFixture::choosePage(*form, &form->managePage());
     QCOMPARE(field->echoMode(), QLineEdit::Password);
 
     // A right-click on an empty field says what is missing and changes nothing.
@@ -464,7 +469,7 @@ void TestManagePage::noSecretOnAnyScriptsCommandLine()
     QVERIFY(openManagePage(*form));
 
     const auto addMember = [&](const QString& key) {
-        clickEntry(form->repoList1, QStringLiteral("shop"));
+        clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg108a")), QStringLiteral("true"));
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg116a")), QStringLiteral("Ann Lee"));
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg125a")), QStringLiteral("ns"));
@@ -472,45 +477,45 @@ void TestManagePage::noSecretOnAnyScriptsCommandLine()
             dialogs_->expectInput(TextMatch::key(QStringLiteral("msg127a")), key);
         dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg106")));
         dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg109")));
-        QTest::mouseClick(form->btnAddGroupMember1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnAddGroupMember1, Qt::LeftButton);
         VERIFY_DIALOGS_DONE(*dialogs_);
     };
     const auto removeMember = [&](const QString& key) {
-        clickEntry(form->repoGroup1, QStringLiteral("Ann_Lee"));
+        clickEntry(form->managePage().repoGroup1, QStringLiteral("Ann_Lee"));
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg141c")), DlgButton::Yes);
         dialogs_->expectInput(TextMatch::key(QStringLiteral("msg138a")), QStringLiteral("ns"));
         if (!key.isEmpty())
             dialogs_->expectInput(TextMatch::key(QStringLiteral("msg139a")), key);
         dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Removed")));
-        QTest::mouseClick(form->btnRemoveGroupMember1, Qt::LeftButton);
+        QTest::mouseClick(form->managePage().btnRemoveGroupMember1, Qt::LeftButton);
         VERIFY_DIALOGS_DONE(*dialogs_);
     };
 
     // With the token in the field: every command of the page.
-    form->gitlabApiToken1->setText(fieldToken);
-    QTest::mouseClick(form->btnRefreshRepos1, Qt::LeftButton);
-    QCOMPARE(entries(form->repoList1), QStringList{QStringLiteral("shop")});
+    form->managePage().gitlabApiToken1->setText(fieldToken);
+    QTest::mouseClick(form->managePage().btnRefreshRepos1, Qt::LeftButton);
+    QCOMPARE(entries(form->managePage().repoList1), QStringList{QStringLiteral("shop")});
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg128")));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    clickEntry(form->repoList1, QStringLiteral("shop"));
+    clickEntry(form->managePage().repoList1, QStringLiteral("shop"));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg135a")), QStringLiteral("Ann Lee"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg120")));
-    QTest::mouseClick(form->btnMkey, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnMkey, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     addMember(QString());
     removeMember(QString());
 
     // With the field empty, the commands that need a token take it out of a pasted manager key;
     // this time the webhook script fails and prints both secrets.
-    form->gitlabApiToken1->clear();
+    form->managePage().gitlabApiToken1->clear();
     const QString key = kManagerKeyLabel + makeManagerKey(keyToken, QStringLiteral("Ann Lee"));
     QVERIFY(scripts_->install(addWebhook, {}, "echo \"error: hook $DUV_WEBHOOK_SECRET refused for $DUV_GITHOST_TOKEN\"\n"));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg136a")), key);
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg137a")), QStringLiteral("plans"));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg129")));
-    QTest::mouseClick(form->btnAddRepo1, Qt::LeftButton);
+    QTest::mouseClick(form->managePage().btnAddRepo1, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
     addMember(key);
     removeMember(key);
@@ -539,7 +544,7 @@ void TestManagePage::noSecretOnAnyScriptsCommandLine()
     QCOMPARE(scripts_->secrets(createKey), (QList<QStringList>{{token1}, {token2}}));
     QCOMPARE(scripts_->secrets(deleteKey), (QList<QStringList>{{token1}, {token2}}));
     // What the scripts printed reached the log with the secrets masked.
-    const QString log = form->MemoLog->toPlainText();
+    const QString log = form->logPage().MemoLog->toPlainText();
     for (const QString& text : everySecret)
         QVERIFY2(!log.contains(text), qPrintable(text));
     QVERIFY(log.contains(QLatin1String("curl,PRIVATE-TOKEN: ********")));

@@ -61,9 +61,9 @@ void TestManagerKey::keyForARegisteredManagerThenDesignation()
     api_->setDefault(QStringLiteral("checkIfRegisteredUser"), FakeReply::text(QStringLiteral("OK")));
     allowDesignation();
     api_->setDefault(QStringLiteral("setunsetmanager"), FakeReply::text(QStringLiteral("Manager set /smsg/5/")));
-    addRepoEntry(page().repoList1, QStringLiteral("shop"), {});
+    context_->repos.append({QStringLiteral("shop"), {}});
     selectRepo(QStringLiteral("shop"));
-    page().gitlabApiToken1->setText(v3Token);
+    context_->token = v3Token;
     dialogs_->expectInput(TextMatch::exact(msg("msg078a")), QStringLiteral(" Bob Smith ")).caption(TextMatch::exact(msg("msg078")));
     dialogs_->expectBox(TextMatch::exact(msg("msg091", {bob, bob})), DlgButton::Yes)
         .caption(TextMatch::exact(msg("msg091a")))
@@ -108,7 +108,7 @@ void TestManagerKey::keyRefused()
     QFETCH(QStringList, shown);
     if (!reply.isNull())
         api_->setDefault(QStringLiteral("checkIfRegisteredUser"), FakeReply::text(reply));
-    page().gitlabApiToken1->setText(field);
+    context_->token = field;
     if (!name.isNull())
         dialogs_->expectInput(TextMatch::exact(msg("msg078a")), name);
     ManagerCommands(*context_).makeKey();
@@ -123,7 +123,7 @@ void TestManagerKey::keyKeepsTheTokenAsTyped()
     api_->setDefault(QStringLiteral("checkIfRegisteredUser"), FakeReply::text(QStringLiteral("OK")));
     // The owner's own name in other capitals is another name.
     for (const QString& manager : {bob, QStringLiteral("ann lee")}) {
-        page().gitlabApiToken1->setText(QStringLiteral("tok "));
+        context_->token = QStringLiteral("tok ");
         dialogs_->expectInput(TextMatch::exact(msg("msg078a")), manager);
         dialogs_->expectBox(TextMatch::exact(msg("msg091", {manager, manager})), DlgButton::Cancel);
         ManagerCommands(*context_).makeKey();
@@ -138,7 +138,7 @@ void TestManagerKey::keyKeepsTheTokenAsTyped()
 void TestManagerKey::keyOfferDeclined()
 {
     api_->setDefault(QStringLiteral("checkIfRegisteredUser"), FakeReply::text(QStringLiteral("OK")));
-    page().gitlabApiToken1->setText(v3Token);
+    context_->token = v3Token;
     dialogs_->expectInput(TextMatch::exact(msg("msg078a")), bob);
     dialogs_->expectBox(TextMatch::exact(msg("msg091", {bob, bob})), DlgButton::Cancel);
     ManagerCommands(*context_).makeKey();
@@ -192,7 +192,7 @@ void TestManagerKey::designation()
     api_->setDefault(QStringLiteral("setunsetmanager"), FakeReply::text(QStringLiteral("Done")));
     context_->sessionValues.managerName = QStringLiteral("remembered");
     clipboard().setText(clipboardText);
-    addRepoEntry(page().repoList1, QStringLiteral("shop"), {});
+    context_->repos.append({QStringLiteral("shop"), {}});
     if (repo.isNull())
         selectRepo(QStringLiteral("shop"));
     else
@@ -245,11 +245,11 @@ void TestManagerKey::designationWithoutAKeyOnTheClipboard()
 
 void TestManagerKey::tokenMaskToggles()
 {
-    QCOMPARE(page().gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QVERIFY(context_->tokenMasked);
     ManagerCommands(*context_).toggleTokenMask();
-    QCOMPARE(page().gitlabApiToken1->echoMode(), QLineEdit::Normal);
+    QVERIFY(!context_->tokenMasked);
     ManagerCommands(*context_).toggleTokenMask();
-    QCOMPARE(page().gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QVERIFY(context_->tokenMasked);
 }
 
 QTEST_MAIN(TestManagerKey)

@@ -68,7 +68,7 @@ private:
     {
         return TempInstall::writeFile(members() + name, "key");
     }
-    void addShop() { addRepoEntry(page().repoList1, shop, TProjectData{42, QStringLiteral("git@h:ns/shop.git"), QStringLiteral("ns")}); }
+    void addShop() { context_->repos.append({shop, TProjectData{42, QStringLiteral("git@h:ns/shop.git"), QStringLiteral("ns")}}); }
 };
 
 void TestMembers::init()
@@ -286,7 +286,7 @@ void TestMembers::addMember()
     dialogs_->expectInput(TextMatch::exact(msg("msg125a")), QStringLiteral("own er"))
         .caption(TextMatch::exact(msg("msg125", {gitSys})))
         .initial(TextMatch::exact(QStringLiteral("owner")));
-    page().gitlabApiToken1->setText(QStringLiteral(" tok "));
+    context_->token = QStringLiteral(" tok ");
 
     MemberCommands(*context_).add();
 
@@ -302,7 +302,7 @@ void TestMembers::addMember()
     QCOMPARE(api_->lastRequest(QStringLiteral("setRepoUser")).body,
              QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee","sessionid":"S1","lat":"47.5","long":"-8.25"})"));
     QCOMPARE(api_->requestCount(QStringLiteral("getRepoActiveUsers")), memberListings);
-    QCOMPARE(entries(page().repoGroup1), QStringList{ann});
+    QCOMPARE(context_->memberList, QStringList{ann});
     QVERIFY(!context_->logLines.join(QLatin1Char('\n')).contains(QLatin1String("tok")));
 }
 
@@ -368,7 +368,7 @@ void TestMembers::addMemberRefused()
         QVERIFY(writeMemberFile(QStringLiteral("shop_Ann_Lee.pub")));
     api_->setDefault(QStringLiteral("checkIfMemberExistsAndReturnOwner"), FakeReply::text(lookupReply));
     api_->setDefault(QStringLiteral("setRepoUser"), FakeReply::text(recordReply));
-    page().gitlabApiToken1->setText(QStringLiteral("tok"));
+    context_->token = QStringLiteral("tok");
     dialogs_->expectInput(TextMatch::exact(msg("msg081a")), shop);
     dialogs_->expectInput(TextMatch::exact(msg("msg108a")), pushRight);
     if (pushRight == QLatin1String("false"))
@@ -426,7 +426,7 @@ void TestMembers::namesWithQuotesStayInTheirFields()
     QVERIFY(writeMemberFile(QStringLiteral("shop_") + member + QStringLiteral(".pub")));
     api_->setDefault(QStringLiteral("checkIfMemberExistsAndReturnOwner"), FakeReply::text(QStringLiteral("ns")));
     api_->setDefault(QStringLiteral("setRepoUser"), FakeReply::text(QStringLiteral("Saved")));
-    page().gitlabApiToken1->setText(QStringLiteral("tok"));
+    context_->token = QStringLiteral("tok");
     dialogs_->expectInput(TextMatch::exact(msg("msg081a")), shop);
     dialogs_->expectInput(TextMatch::exact(msg("msg108a")), QStringLiteral("false"));
     dialogs_->expectInput(TextMatch::exact(msg("msg116a")), member);
@@ -469,7 +469,7 @@ void TestMembers::deleteDeployKey()
     context_->settingsValues.gitSys = gitSys;
     if (!output.isNull())
         QVERIFY(scripts_->install(deleteKey, output));
-    page().gitlabApiToken1->setText(QStringLiteral(" tok "));
+    context_->token = QStringLiteral(" tok ");
     dialogs_->expectInput(TextMatch::exact(msg("msg138a")), QStringLiteral(" ns ")).caption(TextMatch::exact(msg("msg138", {gitSys})));
     QCOMPARE(MemberCommands(*context_).deleteDeployKey(shop, ann), deleted);
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -534,11 +534,11 @@ void TestMembers::removeMember()
     api_->setDefault(QStringLiteral("removeRepoUser"), FakeReply::text(QStringLiteral("Removed Ann_Lee /smsg/9/")));
     api_->setDefault(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("Bob\n")));
     addShop();
-    page().gitlabApiToken1->setText(QStringLiteral("tok"));
+    context_->token = QStringLiteral("tok");
     if (selected) {
         selectRepo(shop);
-        page().repoGroup1->addItem(ann);
-        page().repoGroup1->setCurrentRow(0);
+        context_->memberList.append(ann);
+        context_->selectedMemberRow = 0;
     } else {
         dialogs_->expectInput(TextMatch::exact(msg("msg140a")), QStringLiteral(" Ann_Lee ")).caption(TextMatch::exact(msg("msg140")));
         dialogs_->expectInput(TextMatch::exact(msg("msg141a")), shop).caption(TextMatch::exact(msg("msg141")));
@@ -559,7 +559,7 @@ void TestMembers::removeMember()
         QCOMPARE(api_->lastRequest(QStringLiteral("removeRepoUser")).body,
                  QByteArray(R"({"orgname":"acme","reposname":"shop","member":"Ann_Lee"})"));
     // The members list is filled again whatever happened.
-    QCOMPARE(entries(page().repoGroup1), QStringList{QStringLiteral("Bob")});
+    QCOMPARE(context_->memberList, QStringList{QStringLiteral("Bob")});
     QCOMPARE(api_->lastRequest(QStringLiteral("getRepoActiveUsers")).body, QByteArray(R"({"orgname":"acme","reposname":"shop"})"));
 }
 
@@ -569,7 +569,8 @@ void TestMembers::activeMembers()
 {
     api_->enqueue(QStringLiteral("getRepoActiveUsers"), FakeReply::text(QStringLiteral("zed\r\nann\n\n")));
     MemberCommands(*context_).listActive(shop);
-    QCOMPARE(entries(page().repoGroup1), (QStringList{QStringLiteral("ann"), QStringLiteral("zed")}));
+    // In the service's order: the members list sorts what it shows.
+    QCOMPARE(context_->memberList, (QStringList{QStringLiteral("zed"), QStringLiteral("ann")}));
     QVERIFY(dialogs_->messages().isEmpty());
 
     OwnTranslations table("smsg3=You are not the owner of this repository.\n");
@@ -577,7 +578,7 @@ void TestMembers::activeMembers()
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("You are not the owner of this repository.")));
     MemberCommands(*context_).listActive(shop);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(page().repoGroup1->count(), 0);
+    QVERIFY(context_->memberList.isEmpty());
     QCOMPARE(context_->logLines, QStringList{QStringLiteral("You are not the owner of this repository.")});
 
     context_->sessionValues.orgName = QStringLiteral("  ");
@@ -589,7 +590,7 @@ void TestMembers::activeMembers()
 
 void TestMembers::doubleClickAsksOnlyOnAnEmptyList()
 {
-    page().repoGroup1->addItem(QStringLiteral("someone"));
+    context_->memberList.append(QStringLiteral("someone"));
     MemberCommands(*context_).listAskedRepo();
     QVERIFY(dialogs_->calls().isEmpty());
     QCOMPARE(api_->requestCount(), 0);
@@ -599,7 +600,7 @@ void TestMembers::doubleClickAsksOnlyOnAnEmptyList()
     MemberCommands(*context_).listAskedRepo();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest(QStringLiteral("getRepoActiveUsers")).body, QByteArray(R"({"orgname":"acme","reposname":"docs"})"));
-    QCOMPARE(entries(page().repoGroup1), QStringList{ann});
+    QCOMPARE(context_->memberList, QStringList{ann});
 }
 
 void TestMembers::cloneUrl_data()
@@ -617,13 +618,13 @@ void TestMembers::cloneUrl()
     QFETCH(bool, copied);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     context_->sessionValues.lastRepoText = QStringLiteral("earlier");
-    page().memberCloneUrl1->setText(url);
+    context_->cloneUrlText = url;
     dialogs_->expectMsg(TextMatch::exact(msg(copied ? "msg082" : "msg083")));
     MemberCommands(*context_).copyCloneUrl();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(QGuiApplication::clipboard()->text(), copied ? url : QStringLiteral("before"));
     QCOMPARE(context_->sessionValues.lastRepoText, copied ? url : QStringLiteral("earlier"));
-    QCOMPARE(page().memberCloneUrl1->selectedText(), copied ? url : QString());
+    QCOMPARE(context_->cloneUrlCopied, copied);
 }
 
 QTEST_MAIN(TestMembers)

@@ -1,7 +1,7 @@
 // The organisation-code window on its own, over a host of plain values, against the fake service:
 // how it looks, its help, the checks before anything is sent, the request, and what a confirmed or
 // a refused code changes.
-#include "admin/TForm3.h"
+#include "admin/window/TForm3.h"
 #include "core/Translations.h"
 #include "tests/admin/OrgCodeFill.h"
 #include "tests/support/FakeService.h"

@@ -3,11 +3,12 @@
 // stand-in for the dashboard.
 #include "core/AppBrowserLauncher.h"
 #include "core/AppErrors.h"
-#include "core/BrowserProfile.h"
 #include "core/BrowserLocator.h"
+#include "core/BrowserProfile.h"
 #include "core/HandoffUrl.h"
 #include "core/LocalHttpServer.h"
-#include "core/TForm1.h"
+#include "core/window/LocalServer.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
@@ -18,9 +19,9 @@
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
-#include "tests/support/TestClock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -729,8 +730,8 @@ void TestAppBrowser::mainWindowLaunchesAndEndsTheBrowser()
     const QStringList args = recordedArguments(script_).first();
     QCOMPARE(args[1], QStringLiteral("--user-data-dir=") + inst.exeDir() + QStringLiteral("browserinstance"));
     const QString address = forwardedAddress(args[0].mid(6));
-    QVERIFY2(address.startsWith(form.IdHTTPServer1->baseUrl() + QStringLiteral("/handoff/")), qPrintable(args[0]));
-    const RawResponse page = fetch(form.IdHTTPServer1->port(), address);
+    QVERIFY2(address.startsWith(form.localServer().IdHTTPServer1->baseUrl() + QStringLiteral("/handoff/")), qPrintable(args[0]));
+    const RawResponse page = fetch(form.localServer().IdHTTPServer1->port(), address);
     QVERIFY(page.body.contains("https://app.test/dashboard.html#YW5u,"));
     QVERIFY(page.body.contains(",cHch\")"));
 

@@ -1,15 +1,21 @@
 // Context help: how the topic follows hints, the mouse and the pages, F1 in the program's windows,
 // the help buttons of companion windows, and the usage event of a page's first view.
+#include "admin/window/ManagePage.h"
+#include "core/window/BottomBar.h"
 #include "core/ContextHelp.h"
 #include "core/HelpTopicRules.h"
-#include "core/StayOnTop.h"
-#include "core/TForm1.h"
+#include "core/window/HelpTopics.h"
+#include "core/window/InfoPage.h"
+#include "core/window/StayOnTop.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "git/window/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
-#include "tools/WindowHelp.h"
+#include "widgets/WindowHelp.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QEnterEvent>
@@ -255,17 +261,17 @@ void TestHelpTopics::hintsSetTheTopic()
     QVERIFY(form);
     QCOMPARE(form->session().helpTopic, QStringLiteral("start"));
     // Hints are off in this install: they still lead the topic.
-    QVERIFY(form->StatusBar1->isHidden());
+    QVERIFY(form->bottomBar().StatusBar1->isHidden());
     if (text.startsWith(QLatin1Char('<')))
         text = form->findChild<QAction*>(text.mid(1).chopped(1))->statusTip();
     QVERIFY(!text.startsWith(QLatin1Char('<')));
-    QObject* to = receiver == QLatin1String("tree")   ? static_cast<QObject*>(form->ShellTreeView1->viewport())
-                  : receiver == QLatin1String("list") ? static_cast<QObject*>(form->ShellListView1->viewport())
+    QObject* to = receiver == QLatin1String("tree")   ? static_cast<QObject*>(form->workPage().ShellTreeView1->viewport())
+                  : receiver == QLatin1String("list") ? static_cast<QObject*>(form->workPage().ShellListView1->viewport())
                                                       : static_cast<QObject*>(form);
-    form->StatusBar1->showMessage(QStringLiteral("old"));
+    form->bottomBar().StatusBar1->showMessage(QStringLiteral("old"));
     hint(to, text);
     QCOMPARE(form->session().helpTopic, topic);
-    QCOMPARE(form->StatusBar1->currentMessage(), text);
+    QCOMPARE(form->bottomBar().StatusBar1->currentMessage(), text);
 }
 
 void TestHelpTopics::mouseOverControls_data()
@@ -303,15 +309,15 @@ void TestHelpTopics::startViewerBeforeAndAfterLogin()
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
     setHelpTopic(QStringLiteral("elsewhere"));
-    enter(form->start->viewport());
+    enter(form->infoPage().start->viewport());
     QCOMPARE(form->session().helpTopic, QStringLiteral("start"));
-    pressF1(form->start);
+    pressF1(form->infoPage().start);
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("start"))});
 
     QVERIFY(fixture_->login());
-    enter(form->start->viewport());
+    enter(form->infoPage().start->viewport());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsStart"));
-    pressF1(form->start);
+    pressF1(form->infoPage().start);
     QCOMPARE(WindowFixture::helpPagesShown().last(), pageOf(QStringLiteral("tsStart")));
 }
 
@@ -320,11 +326,11 @@ void TestHelpTopics::statusBarHiddenAndShownByDoubleClicks()
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nShowHints=1\nShowStatusHints=1\n")));
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
-    QVERIFY(form->StatusBar1->isVisible());
-    QTest::mouseDClick(form->StatusBar1, Qt::LeftButton);
-    QVERIFY(!form->StatusBar1->isVisible());
-    QTest::mouseDClick(form->Panel1, Qt::LeftButton, Qt::NoModifier, QPoint(form->Panel1->width() / 3, 2));
-    QVERIFY(form->StatusBar1->isVisible());
+    QVERIFY(form->bottomBar().StatusBar1->isVisible());
+    QTest::mouseDClick(form->bottomBar().StatusBar1, Qt::LeftButton);
+    QVERIFY(!form->bottomBar().StatusBar1->isVisible());
+    QTest::mouseDClick(&form->bottomBar(), Qt::LeftButton, Qt::NoModifier, QPoint(form->bottomBar().width() / 3, 2));
+    QVERIFY(form->bottomBar().StatusBar1->isVisible());
 }
 
 void TestHelpTopics::chosenPageSetsTopicHintAndControls()
@@ -332,22 +338,22 @@ void TestHelpTopics::chosenPageSetsTopicHintAndControls()
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
     form->show();
-    form->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    form->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
 
-    WindowFixture::choosePage(*form, form->tsLog);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
+    WindowFixture::choosePage(*form, &form->logPage());
+    QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsLog"));
-    QCOMPARE(form->StatusBar1->currentMessage(), form->tsLog->statusTip());
-    QCOMPARE(form->gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QCOMPARE(form->bottomBar().StatusBar1->currentMessage(), form->logPage().statusTip());
+    QCOMPARE(form->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(form->FileDateTime->isHidden());
 
-    WindowFixture::choosePage(*form, form->tsData);
+    WindowFixture::choosePage(*form, &form->workPage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsData"));
     QVERIFY(!form->FileDateTime->isHidden());
 
     // A page the program switches to is followed as well.
     setHelpTopic(QStringLiteral("elsewhere"));
-    form->PageControl1->setCurrentWidget(form->tsManage2);
+    form->PageControl1->setCurrentWidget(&form->managePage());
     QCOMPARE(form->session().helpTopic, QStringLiteral("tsManage2"));
 
     // The keyboard chooses pages too.
@@ -361,17 +367,17 @@ void TestHelpTopics::f1OpensHelpOncePerPress()
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
     setHelpTopic(QStringLiteral("ShellTreeView1"));
-    pressF1(form->ShellTreeView1);
+    pressF1(form->workPage().ShellTreeView1);
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("ShellTreeView1"))});
     QCOMPARE(savedHelpTopic, QStringLiteral("ShellTreeView1"));
     QVERIFY(Form6->isVisible());
 
     // Held down: the repeats open nothing.
     for (int i = 0; i < 5; ++i)
-        pressF1(form->ShellTreeView1, true);
+        pressF1(form->workPage().ShellTreeView1, true);
     QCOMPARE(WindowFixture::helpPagesShown().size(), 1);
-    releaseF1(form->ShellTreeView1);
-    pressF1(form->ShellTreeView1);
+    releaseF1(form->workPage().ShellTreeView1);
+    pressF1(form->workPage().ShellTreeView1);
     QCOMPARE(WindowFixture::helpPagesShown().size(), 2);
 
     // In the help viewer itself, too: the topic the main window follows.
@@ -398,9 +404,9 @@ void TestHelpTopics::f1OnlyInTheProgramsWindows()
 
     // A popup menu of the main window belongs to it.
     setHelpTopic(QStringLiteral("GitPush"));
-    form->FoldersMenu->popup(form->mapToGlobal(QPoint(10, 10)));
-    pressF1(form->FoldersMenu);
-    form->FoldersMenu->hide();
+    form->workPage().FoldersMenu->popup(form->mapToGlobal(QPoint(10, 10)));
+    pressF1(form->workPage().FoldersMenu);
+    form->workPage().FoldersMenu->hide();
     QCOMPARE(WindowFixture::helpPagesShown().last(), pageOf(QStringLiteral("GitPush")));
 }
 
@@ -491,7 +497,7 @@ void TestHelpTopics::withoutHelpSiteNothingOpens()
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nHelpSite=\n")));
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
-    pressF1(form->ShellTreeView1);
+    pressF1(form->workPage().ShellTreeView1);
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
     QVERIFY(desktop_->opened.isEmpty());
     QCOMPARE(form->session().reportedHelpPages, QString());
@@ -503,9 +509,9 @@ void TestHelpTopics::firstViewOfAPageIsReportedOnce()
 {
     TForm1* form = fixture_->start();
     QVERIFY(form);
-    form->showHelpPage(kHelp, QStringLiteral("gitpush"));
-    form->showHelpPage(kHelp, QStringLiteral("gitpush"));
-    form->showHelpPage(QStringLiteral("https://help.example.com/saas/"), QStringLiteral("gitpush"));
+    form->helpTopics().showHelpPage(kHelp, QStringLiteral("gitpush"));
+    form->helpTopics().showHelpPage(kHelp, QStringLiteral("gitpush"));
+    form->helpTopics().showHelpPage(QStringLiteral("https://help.example.com/saas/"), QStringLiteral("gitpush"));
     QTRY_COMPARE(analytics_->requestCount(QStringLiteral("e")), 3);
     const QList<RecordedRequest> events = analytics_->requests(QStringLiteral("e"));
     QCOMPARE(helpPageOf(events.at(1)), QStringLiteral("help.example.com/gitpush"));

@@ -2,9 +2,11 @@
 // it, its limits, the one-time hand-off page, and - with the main window - what the posted
 // actions do, when they are processed, and the server's start and stop.
 #include "core/LocalHttpServer.h"
+#include "core/window/LocalServer.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
+#include "git/window/LogPage.h"
 #include "platform/AppControl.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/WindowFixture.h"
@@ -127,7 +129,7 @@ TForm1* TestLocalServer::startWindow(const QString& extraIni)
 
 quint16 TestLocalServer::portOf(const TForm1& form)
 {
-    return form.IdHTTPServer1 ? form.IdHTTPServer1->port() : 0;
+    return form.localServer().IdHTTPServer1 ? form.localServer().IdHTTPServer1->port() : 0;
 }
 
 void TestLocalServer::routeTable_data()
@@ -472,19 +474,19 @@ void TestLocalServer::startupStartsTheServerAndDestructionStopsIt()
 {
     TForm1* form = startWindow();
     QVERIFY(form);
-    QVERIFY(form->localServerRunning());
+    QVERIFY(form->localServer().localServerRunning());
     const quint16 port = portOf(*form);
     QVERIFY(port != 0 && port != LocalHttpServer::productionPort);
-    QVERIFY(form->MemoLog->toPlainText().contains(QStringLiteral("Server started on http://127.0.0.1:%1").arg(port)));
-    QVERIFY(form->helpTimer->isActive());
-    QCOMPARE(form->IdHTTPServer1->policy().allowedOrigins(),
+    QVERIFY(form->logPage().MemoLog->toPlainText().contains(QStringLiteral("Server started on http://127.0.0.1:%1").arg(port)));
+    QVERIFY(form->localServer().helpTimer->isActive());
+    QCOMPARE(form->localServer().IdHTTPServer1->policy().allowedOrigins(),
              (QStringList{"https://app.test", "https://api.example.com", "https://help.test"}));
 
     form->FormDestroy();
     QVERIFY(form->closing);
-    QVERIFY(!form->localServerRunning());
-    QVERIFY(!form->helpTimer->isActive());
-    QVERIFY(form->MemoLog->toPlainText().endsWith(QStringLiteral("Server stopped.")));
+    QVERIFY(!form->localServer().localServerRunning());
+    QVERIFY(!form->localServer().helpTimer->isActive());
+    QVERIFY(form->logPage().MemoLog->toPlainText().endsWith(QStringLiteral("Server stopped.")));
     QTcpSocket socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), port);
     QVERIFY(!socket.waitForConnected(2000));
@@ -505,11 +507,11 @@ void TestLocalServer::portInUseEndsTheProgram()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::TerminateRequested);
     QVERIFY(platform::AppControl::terminateRequested());
-    QVERIFY(!form.localServerRunning());
-    QVERIFY(!form.MemoLog->toPlainText().contains(QLatin1String("Server started")));
+    QVERIFY(!form.localServer().localServerRunning());
+    QVERIFY(!form.logPage().MemoLog->toPlainText().contains(QLatin1String("Server started")));
     VERIFY_DIALOGS_DONE(*dialogs_);
     form.FormDestroy();
-    QVERIFY(!form.MemoLog->toPlainText().contains(QLatin1String("Server stopped.")));
+    QVERIFY(!form.logPage().MemoLog->toPlainText().contains(QLatin1String("Server stopped.")));
     for (const char* name : {".zav-git-token", ".zav-pb-token", ".zav-sshpriv-key"})
         QVERIFY2(QFile::exists(inst->profileDir() + QString::fromLatin1(name)), name);
 }
@@ -540,7 +542,7 @@ void TestLocalServer::setlatlongReachesSessionFileOnce()
 
     // A value that is no number reaches neither.
     QCOMPARE(post(port, "action=setlatlong\nLat=1,2,3\nLong=2").status, 200);
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(QLatin1String("not a pair of decimal numbers")));
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(QLatin1String("not a pair of decimal numbers")));
     QCOMPARE(form.session().latitude, QStringLiteral("-1.5"));
     // A session file that is a link is not written through.
     const QString elsewhere = inst->root() + QStringLiteral("elsewhere.txt");
@@ -568,14 +570,14 @@ void TestLocalServer::pushedForgetsRepositoryAndRunsBuildScript()
     QCOMPARE(post(port, "action=pushed\r\nRepo=alpha\r\nMsg=Ann pushed alpha").status, 200);
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("1|alpha\n"));
     QCOMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet,beta"));
-    const QString log = form.MemoLog->toPlainText();
+    const QString log = form.logPage().MemoLog->toPlainText();
     QVERIFY(log.contains(QLatin1String("Ann pushed alpha\nAttempting to run build.sh for alpha")));
 
     // Without the script nothing is started, the rest still happens.
     QVERIFY(QFile::remove(inst->exeFile(QStringLiteral("build.sh"))));
     QCOMPARE(post(port, "action=pushed\nRepo=beta\nMsg=second push").status, 200);
     QTRY_COMPARE(form.session().pulledRepos.text(), QStringLiteral(",alphabet"));
-    QVERIFY(form.MemoLog->toPlainText().endsWith(QLatin1String("second push")));
+    QVERIFY(form.logPage().MemoLog->toPlainText().endsWith(QLatin1String("second push")));
     QVERIFY(dialogs_->messages().isEmpty());
 }
 
@@ -605,7 +607,7 @@ void TestLocalServer::pushedWithHostileRepositoryRunsNothing()
     // The plain name after it is the sentinel: once it ran, the hostile one was handled.
     QCOMPARE(post(port, "action=pushed\nRepo=plain\nMsg=sentinel").status, 200);
     QTRY_COMPARE(readFile(inst->exeFile(QStringLiteral("build.log"))), QStringLiteral("plain\n"));
-    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("build.sh was not run: \"%1\"").arg(repo)));
+    QVERIFY(form.logPage().MemoLog->toPlainText().contains(QStringLiteral("build.sh was not run: \"%1\"").arg(repo)));
     QVERIFY(!QFile::exists(inst->exeFile(QStringLiteral("pwned"))));
 }
 
@@ -621,9 +623,9 @@ void TestLocalServer::helpRequestOpensPageOnTheHelpTimer()
     QCOMPARE(post(port, "action=help:gitpush").status, 200);
     QTRY_COMPARE(WindowFixture::helpPagesShown(), QStringList{page});
     QVERIFY(desktop.opened.isEmpty());
-    QVERIFY(!form.helpRequest.pending);
-    QCOMPARE(form.helpRequest.base, QString());
-    QCOMPARE(form.helpRequest.topic, QStringLiteral("gitpush"));
+    QVERIFY(!form.localServer().helpRequest.pending);
+    QCOMPARE(form.localServer().helpRequest.base, QString());
+    QCOMPARE(form.localServer().helpRequest.topic, QStringLiteral("gitpush"));
     QCOMPARE(form.session().reportedHelpPages, QStringLiteral(",help.test/saas/gitpush"));
 
     // Viewed again: opened again, reported once.
@@ -644,9 +646,9 @@ void TestLocalServer::helpRequestForAnotherPathOfTheSiteIsRefused()
     QCOMPARE(post(port, "action=help:../../admin/secret#").status, 200);
     QCOMPARE(post(port, "action=setlatlong\nLat=1.5\nLong=2").status, 200);
     QTRY_COMPARE(form.session().latitude, QStringLiteral("1.5"));
-    QVERIFY(!form.helpRequest.pending);
+    QVERIFY(!form.localServer().helpRequest.pending);
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
-    QVERIFY(form.MemoLog->toPlainText().contains(
+    QVERIFY(form.logPage().MemoLog->toPlainText().contains(
         QStringLiteral("A help page was not opened: \"../../admin/secret#\" is not a help topic")));
 
     // A topic still opens its page.
@@ -668,7 +670,7 @@ void TestLocalServer::loginErrorShowsNoticeAndCapitalisedActionsDoNothing()
     QCOMPARE(post(port, "action=LOGINERROR").status, 200);
     QTRY_VERIFY(dialogs_->shown(TextMatch::key(QStringLiteral("msg075"))));
     QCOMPARE(dialogs_->messages().size(), 1);
-    QCOMPARE(form.helpRequest.loginError, QString());
+    QCOMPARE(form.localServer().helpRequest.loginError, QString());
     QCOMPARE(form.session().latitude, QString());
     QCOMPARE(readFile(inst->profileDir() + QStringLiteral(".zav-git-token")), QStringLiteral("org1,s1,1.2.3.4"));
 }
@@ -679,7 +681,7 @@ void TestLocalServer::nothingIsProcessedWhileClosing()
     QVERIFY(started);
     TForm1& form = *started;
     const quint16 port = portOf(form);
-    QSignalSpy ended(form.IdHTTPServer1, &LocalHttpServer::connectionEnded);
+    QSignalSpy ended(form.localServer().IdHTTPServer1, &LocalHttpServer::connectionEnded);
 
     {
         // The value comes in while a service call waits: its processing waits for the call's end, by
@@ -687,7 +689,7 @@ void TestLocalServer::nothingIsProcessedWhileClosing()
         const MainThreadGate::Wait wait;
         QCOMPARE(post(port, "action=setlatlong\nLat=1\nLong=2").status, 200);
         QTRY_COMPARE(ended.count(), 1);
-        QCOMPARE(form.IdHTTPServer1->postedValueCount(), 1);
+        QCOMPARE(form.localServer().IdHTTPServer1->postedValueCount(), 1);
         form.FormDestroy();
     }
     QCoreApplication::processEvents();
@@ -752,7 +754,7 @@ void TestLocalServer::postsDuringASlowServiceCallWaitAndKeepTheirOrder()
     QCOMPARE(newestReply.body, QByteArray("action=pushed\nRepo=two\nMsg=second"));
 
     QTRY_COMPARE(form.session().pulledRepos.text(), QString());
-    const QString log = form.MemoLog->toPlainText();
+    const QString log = form.logPage().MemoLog->toPlainText();
     const qsizetype returned = log.indexOf(QLatin1String("call returned"));
     const qsizetype firstLine = log.indexOf(QLatin1String("\nfirst"));
     const qsizetype secondLine = log.indexOf(QLatin1String("\nsecond"));

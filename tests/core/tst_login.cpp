@@ -1,17 +1,23 @@
 // Login and logout in the running main window against the fake coordination service.
+#include "admin/window/ManagePage.h"
+#include "core/window/BottomBar.h"
 #include "core/BrowserProfile.h"
+#include "core/window/InfoPage.h"
 #include "core/LocalHttpServer.h"
+#include "core/window/LocalServer.h"
 #include "core/LoginLogic.h"
 #include "core/OutsideAddresses.h"
 #include "core/ServiceClient.h"
 #include "core/SortedStringList.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
+#include "git/window/LogPage.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/WorkContext.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -137,13 +143,13 @@ TForm1* TestLogin::startForm(const QString& ini)
 
 void TestLogin::typeCredentials(TForm1& form, const QString& identity, const QString& password)
 {
-    form.usernameEdit->setText(identity);
-    form.passwordEdit->setText(password);
+    form.bottomBar().usernameEdit->setText(identity);
+    form.bottomBar().passwordEdit->setText(password);
 }
 
 QStringList TestLogin::logLines(const TForm1& form) const
 {
-    return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
+    return form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
 void TestLogin::replyLines()
@@ -222,7 +228,7 @@ void TestLogin::loginEndToEnd()
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Welcome! Good morning, Bob Builder. \n\n") + form->settings().greetMessage));
 
     typeCredentials(*form, QStringLiteral("  bob@x.org "), QStringLiteral(" p\"w\\ "));
-    QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    QTest::mouseClick(form->bottomBar().ButtonStartStop, Qt::LeftButton);
 
     VERIFY_DIALOGS_DONE(*dialogs_);
     // The request: exact bytes, no token.
@@ -231,27 +237,27 @@ void TestLogin::loginEndToEnd()
     QVERIFY(!login.hasHeader("Authorization"));
     // The fields and the session values.
     QVERIFY(form->loggedIn());
-    QVERIFY(form->passwordEdit->isReadOnly());
-    QCOMPARE(form->usernameEdit->echoMode(), QLineEdit::Password);
-    QCOMPARE(form->passwordEdit->echoMode(), QLineEdit::Password);
-    QCOMPARE(form->usernameEdit->text(), QStringLiteral("bob"));
-    QCOMPARE(form->passwordEdit->text(), QStringLiteral("p\"w\\"));
+    QVERIFY(form->bottomBar().passwordEdit->isReadOnly());
+    QCOMPARE(form->bottomBar().usernameEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(form->bottomBar().passwordEdit->echoMode(), QLineEdit::Password);
+    QCOMPARE(form->bottomBar().usernameEdit->text(), QStringLiteral("bob"));
+    QCOMPARE(form->bottomBar().passwordEdit->text(), QStringLiteral("p\"w\\"));
     QCOMPARE(form->session().pbToken, QStringLiteral(" t1 "));
     QCOMPARE(form->session().ipAddress, QStringLiteral("1.2.3.4"));
     QCOMPARE(form->session().sessionId, QStringLiteral("s1"));
     QCOMPARE(form->session().userMagic, QStringLiteral("m1"));
     QCOMPARE(form->session().fullName, QStringLiteral("Bob Builder"));
     QVERIFY(logLines(*form).contains(QStringLiteral("Login for username:bob was done using the registered email address")));
-    QVERIFY(!form->MemoLog->toPlainText().contains(QLatin1String("p\"w")));
-    QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
-    QVERIFY(form->creditsval->isVisible());
+    QVERIFY(!form->logPage().MemoLog->toPlainText().contains(QLatin1String("p\"w")));
+    QCOMPARE(form->bottomBar().creditsval->text(), QStringLiteral("120"));
+    QVERIFY(form->bottomBar().creditsval->isVisible());
     const QString tokenFile = install_->profileDir() + QStringLiteral(".zav-git-token");
     QCOMPARE(readAll(tokenFile), QByteArray("org1,s1,1.2.3.4"));
     struct stat info {};
     QCOMPARE(::stat(QFile::encodeName(tokenFile).constData(), &info), 0);
     QCOMPARE(int(info.st_mode & 0777), 0600);
-    QCOMPARE(form->ButtonStartStop->text(), QStringLiteral("Re-login"));
-    QCOMPARE(form->ButtonStartStop->toolTip(),
+    QCOMPARE(form->bottomBar().ButtonStartStop->text(), QStringLiteral("Re-login"));
+    QCOMPARE(form->bottomBar().ButtonStartStop->toolTip(),
              QStringLiteral("You have already logged in. But you can re-login if the browser was closed"));
     // Usage events: the start and the login, the latter naming the new identity.
     QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 2); // they leave without holding anything up
@@ -263,13 +269,13 @@ void TestLogin::loginEndToEnd()
     QCOMPARE(site_->requestCount(QStringLiteral("gb_checksums1.0.0.1.txt")), 1);
     QCOMPARE(api_->requestCount(QStringLiteral("unintg")), 0);
     // The window after login.
-    for (QWidget* page : {form->tsData, form->tsManage2, form->tsLog, form->tsStart})
+    for (QWidget* page : std::initializer_list<QWidget*>{&form->workPage(), &form->managePage(), &form->logPage(), &form->infoPage()})
         QVERIFY(form->PageControl1->isTabVisible(form->PageControl1->indexOf(page)));
     QVERIFY(form->PageControl1->tabBar()->isVisible());
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsStart);
-    for (QWidget* control : std::initializer_list<QWidget*>{form->currFolder, form->dataFolderBtn, form->search, form->onTop})
+    QCOMPARE(form->PageControl1->currentWidget(), &form->infoPage());
+    for (QWidget* control : std::initializer_list<QWidget*>{form->currFolder, form->bottomBar().dataFolderBtn, form->bottomBar().search, form->bottomBar().onTop})
         QVERIFY2(control->isVisible(), qPrintable(control->objectName()));
-    QCOMPARE(form->StatusBar1->currentMessage(), QString());
+    QCOMPARE(form->bottomBar().StatusBar1->currentMessage(), QString());
     QCOMPARE(form->settings().infoHtml, infoBefore);
     // The memberships, with the token as received.
     const RecordedRequest groups = api_->lastRequest(QStringLiteral("getUserMemberships"));
@@ -283,7 +289,7 @@ void TestLogin::loginEndToEnd()
     QVERIFY(!opened.toString().contains(QLatin1String("/handoff/")));
     QFile forwarder(opened.toLocalFile());
     QVERIFY(forwarder.open(QIODevice::ReadOnly));
-    QVERIFY(forwarder.readAll().contains(form->IdHTTPServer1->baseUrl().toUtf8() + "/handoff/"));
+    QVERIFY(forwarder.readAll().contains(form->localServer().IdHTTPServer1->baseUrl().toUtf8() + "/handoff/"));
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
@@ -315,7 +321,7 @@ void TestLogin::refusedLogin()
     }
     auto form = startForm(ini);
     QVERIFY(form);
-    const QString logBefore = form->MemoLog->toPlainText();
+    const QString logBefore = form->logPage().MemoLog->toPlainText();
     if (asks)
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg000a")), DlgButton::Cancel)
             .caption(TextMatch::key(QStringLiteral("msg000")))
@@ -332,19 +338,19 @@ void TestLogin::refusedLogin()
         const QString told = dialogs_->messages().value(0);
         QVERIFY2(told.contains(tried) && told.contains(QLatin1String("SystemAPIurl")), qPrintable(told));
     }
-    QCOMPARE(form->usernameEdit->text(), QStringLiteral("bob"));
-    QCOMPARE(form->passwordEdit->text(), QStringLiteral("pw"));
+    QCOMPARE(form->bottomBar().usernameEdit->text(), QStringLiteral("bob"));
+    QCOMPARE(form->bottomBar().passwordEdit->text(), QStringLiteral("pw"));
     QVERIFY(!form->loggedIn());
-    QVERIFY(!form->passwordEdit->isReadOnly());
-    QCOMPARE(form->usernameEdit->echoMode(), QLineEdit::Normal);
+    QVERIFY(!form->bottomBar().passwordEdit->isReadOnly());
+    QCOMPARE(form->bottomBar().usernameEdit->echoMode(), QLineEdit::Normal);
     QCOMPARE(form->session().pbToken, QString());
     QCOMPARE(form->session().sessionId, QString());
-    QVERIFY(form->creditsval->isHidden());
-    QCOMPARE(form->ButtonStartStop->text(), QStringLiteral("Login"));
+    QVERIFY(form->bottomBar().creditsval->isHidden());
+    QCOMPARE(form->bottomBar().ButtonStartStop->text(), QStringLiteral("Login"));
     QVERIFY(!QFile::exists(install_->profileDir() + QStringLiteral(".zav-git-token")));
     QTRY_COMPARE(site_->requestCount(QStringLiteral("e")), 1); // only the start event
-    QVERIFY(!form->PageControl1->isTabVisible(form->PageControl1->indexOf(form->tsData)));
-    const QString logAfter = form->MemoLog->toPlainText();
+    QVERIFY(!form->PageControl1->isTabVisible(form->PageControl1->indexOf(&form->workPage())));
+    const QString logAfter = form->logPage().MemoLog->toPlainText();
     QCOMPARE(logAfter != logBefore, logged);
     if (logged)
         QVERIFY(logAfter.contains(QLatin1String("<html>Internal error</html>"))
@@ -473,7 +479,7 @@ void TestLogin::fullHomeFolderIsTold()
     {
         const FileSizeLimit full{rlim_t(room)};
         QVERIFY(full.ok());
-        QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+        QTest::mouseClick(form->bottomBar().ButtonStartStop, Qt::LeftButton);
     }
     VERIFY_DIALOGS_DONE(*dialogs_);
 
@@ -506,7 +512,7 @@ void TestLogin::reloginAndLogoutAtExit()
     // A re-login sends the replaced identity and repeats every step.
     api_->setDefault(QStringLiteral("silentLogin"),
                      FakeReply::bytes(QByteArray(okReply).replace("sessionid= s1 ", "sessionid=s2")));
-    QTest::keyClick(form->passwordEdit, Qt::Key_Return);
+    QTest::keyClick(form->bottomBar().passwordEdit, Qt::Key_Return);
     QCOMPARE(api_->requestCount(QStringLiteral("silentLogin")), 2);
     QCOMPARE(api_->lastRequest(QStringLiteral("silentLogin")).body,
              QByteArray(R"({"username":"bob","password":"pw","orgname":"org1"})"));
@@ -546,7 +552,7 @@ void TestLogin::passwordField()
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     auto form = startForm();
     QVERIFY(form);
-    QLineEdit* field = form->passwordEdit;
+    QLineEdit* field = form->bottomBar().passwordEdit;
     QCOMPARE(field->echoMode(), QLineEdit::Password);
     QCOMPARE(field->contextMenuPolicy(), Qt::NoContextMenu);
     QTest::mouseDClick(field, Qt::LeftButton);
@@ -586,13 +592,13 @@ void TestLogin::creditLabelClick()
     QVERIFY(form);
     typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
     form->ButtonStartStopClick();
-    QCOMPARE(form->creditsval->text(), QStringLiteral("120"));
+    QCOMPARE(form->bottomBar().creditsval->text(), QStringLiteral("120"));
 
     // The test service is no hosted one: the balance is only shown.
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg144b"), {QStringLiteral("77")})));
-    QTest::mouseClick(form->creditsval, Qt::LeftButton);
+    QTest::mouseClick(form->bottomBar().creditsval, Qt::LeftButton);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(form->creditsval->text(), QStringLiteral("77"));
+    QCOMPARE(form->bottomBar().creditsval->text(), QStringLiteral("77"));
     QCOMPARE(api_->lastRequest(QStringLiteral("getCreditBalance")).authorization(), QStringLiteral("t1"));
 }
 
@@ -632,7 +638,7 @@ void TestLogin::silentAnalyticsHostHoldsNothingUp()
     QVERIFY(usageEventsPending());
     api_->setDefault(QStringLiteral("silentLogin"), FakeReply::bytes(okReply));
     typeCredentials(*form, QStringLiteral("bob"), QStringLiteral("pw"));
-    QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    QTest::mouseClick(form->bottomBar().ButtonStartStop, Qt::LeftButton);
     QVERIFY(form->loggedIn());
     QCOMPARE(site_->requestCount(QStringLiteral("e")), 1); // the login's event waits its turn
     site_->releaseHanging(FakeReply::text(QStringLiteral("{\"status\":1}")));

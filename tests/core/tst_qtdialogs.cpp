@@ -1,7 +1,7 @@
 // The file dialogs the member sees: what they offer, the suffix a typed name gets, Cancel, and that
 // none opens once the shutdown has begun; the progress window of a long command and its Cancel.
 #include "core/AppException.h"
-#include "core/QtDialogs.h"
+#include "core/window/QtDialogs.h"
 #include "tests/support/ModalAnswer.h"
 
 #include <QApplication>

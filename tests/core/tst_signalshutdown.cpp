@@ -2,11 +2,14 @@
 // terminal goes): a logged-in client, against the fake service, sends its logout, removes the
 // session files and keeps the reminder of unpushed work, without asking anything; the program's
 // loop then ends, also with more captures than a close by the member would ask about.
-#include "core/TForm1.h"
+#include "core/window/LocalServer.h"
+#include "core/window/TForm1.h"
 #include "git/GitContext.h"
+#include "git/window/LogPage.h"
 #include "platform/TerminationSignals.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QApplication>
@@ -72,9 +75,9 @@ void TestSignalShutdown::signalEndsTheSessionWithoutQuestions()
     for (const char* file : sessionFiles)
         QVERIFY2(!QFile::exists(install.profileDir() + QString::fromLatin1(file)), file);
     QVERIFY(form.closing);
-    QVERIFY(!form.localServerRunning());
+    QVERIFY(!form.localServer().localServerRunning());
     QVERIFY(fixture.dialogs().questions().isEmpty());
-    QVERIFY(form.MemoLog->toPlainText().contains(QStringLiteral("Ending on ") + name));
+    QVERIFY(form.logPage().MemoLog->toPlainText().contains(QStringLiteral("Ending on ") + name));
     QFile reminder(install.exeFile(QStringLiteral("earlierwork.txt")));
     QVERIFY(reminder.open(QIODevice::ReadOnly));
     QCOMPARE(reminder.readAll(), repo.toUtf8() + "\r\n");
@@ -121,7 +124,7 @@ void TestSignalShutdown::signalEndsTheProgramWithManyCaptures()
     TForm1* form = fixture.startLoggedIn();
     QVERIFY(form);
     {
-        TcaptureFrm capture(form->captureHost());
+        TcaptureFrm capture(form->companions().captureHost());
         QCOMPARE(capture.capListBox->count(), 16);
         form->show();
         capture.show();

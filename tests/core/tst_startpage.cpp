@@ -1,13 +1,17 @@
 // The Info page: the page of "InfoHTML" (a file, or a web page kept in a cache file), the hot
 // message after login, its Reload and copying from it.
 #include "core/AppErrors.h"
+#include "core/window/InfoPage.h"
+#include "core/window/MainActions.h"
 #include "core/ServiceClient.h"
-#include "core/StartPageLoader.h"
-#include "core/TForm1.h"
+#include "core/window/StartPageLoader.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/HtmlView.h"
 #include "tools/ThtmlViewHelper.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -197,15 +201,15 @@ void TestStartPage::hotMessageAfterLoginThenTheInfoHtmlPage()
     QVERIFY(form);
     QCOMPARE(api_->lastRequest(QStringLiteral("getHotMessage")).params, QStringList{QStringLiteral("1.0.0.1")});
     QVERIFY(!api_->lastRequest(QStringLiteral("getHotMessage")).hasHeader("Authorization"));
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsStart);
-    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news for 1.0.0.1")));
+    QCOMPARE(form->PageControl1->currentWidget(), &form->infoPage());
+    QVERIFY(form->infoPage().start->toPlainText().contains(QLatin1String("Hot news for 1.0.0.1")));
     QCOMPARE(readAll(install_->exeFile(QStringLiteral("remoteMsg.html"))), QByteArray("<p>Hot news for 1.0.0.1</p>"));
     QCOMPARE(form->settings().infoHtml, install_->exeFile(QStringLiteral("defaultOffice.html")));
 
-    WindowFixture::choosePage(*form, form->tsData);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
-    WindowFixture::choosePage(*form, form->tsStart);
-    QVERIFY(form->start->toPlainText().contains(kOffice));
+    WindowFixture::choosePage(*form, &form->workPage());
+    QCOMPARE(form->PageControl1->currentWidget(), &form->workPage());
+    WindowFixture::choosePage(*form, &form->infoPage());
+    QVERIFY(form->infoPage().start->toPlainText().contains(kOffice));
 }
 
 void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
@@ -217,18 +221,18 @@ void TestStartPage::webInfoHtmlIsNotReplacedByTheHotMessage()
     // The login finds the Info page in front already: only the hot message is fetched.
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 0);
 
-    WindowFixture::choosePage(*form, form->tsLog);
-    WindowFixture::choosePage(*form, form->tsStart);
-    QVERIFY(form->start->toPlainText().contains(QLatin1String("Office news")));
+    WindowFixture::choosePage(*form, &form->logPage());
+    WindowFixture::choosePage(*form, &form->infoPage());
+    QVERIFY(form->infoPage().start->toPlainText().contains(QLatin1String("Office news")));
     QCOMPARE(form->settings().infoHtml, install_->exeFile(QStringLiteral("remoteInfo.html")));
 
     // A login again shows the hot message; the Info page chosen again still shows its own page,
     // from its cache.
     QVERIFY(fixture_->login());
-    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
-    WindowFixture::choosePage(*form, form->tsLog);
-    WindowFixture::choosePage(*form, form->tsStart);
-    QVERIFY(form->start->toPlainText().contains(QLatin1String("Office news")));
+    QVERIFY(form->infoPage().start->toPlainText().contains(QLatin1String("Hot news")));
+    WindowFixture::choosePage(*form, &form->logPage());
+    WindowFixture::choosePage(*form, &form->infoPage());
+    QVERIFY(form->infoPage().start->toPlainText().contains(QLatin1String("Office news")));
     QCOMPARE(api_->requestCount(QStringLiteral("info")), 1);
 }
 
@@ -249,7 +253,7 @@ void TestStartPage::hotMessageThatFailsLeavesThePage()
     serviceClient().setTimeoutMs(2000);
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    QVERIFY(form->start->toPlainText().contains(kWelcome));
+    QVERIFY(form->infoPage().start->toPlainText().contains(kWelcome));
     QVERIFY(fixture_->logLines().contains(QStringLiteral("Could not load ") + api_->url(QStringLiteral("getHotMessage"), {QStringLiteral("1.0.0.1")})));
     QVERIFY(!QFile::exists(install_->exeFile(QStringLiteral("remoteMsg.html"))));
 }
@@ -259,17 +263,17 @@ void TestStartPage::infoPageVisitsLeaveNoPagesBehind()
     api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QStringLiteral("<p>Hot news</p>")));
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    WindowFixture::choosePage(*form, form->tsLog);
-    WindowFixture::choosePage(*form, form->tsStart);
-    const QPointer<QTextDocument> first = form->start->document();
-    const qsizetype live = form->start->findChildren<QTextDocument*>().size();
+    WindowFixture::choosePage(*form, &form->logPage());
+    WindowFixture::choosePage(*form, &form->infoPage());
+    const QPointer<QTextDocument> first = form->infoPage().start->document();
+    const qsizetype live = form->infoPage().start->findChildren<QTextDocument*>().size();
     for (int visit = 0; visit < 100; ++visit) {
-        WindowFixture::choosePage(*form, form->tsLog);
-        WindowFixture::choosePage(*form, form->tsStart);
+        WindowFixture::choosePage(*form, &form->logPage());
+        WindowFixture::choosePage(*form, &form->infoPage());
     }
-    QVERIFY(form->start->toPlainText().contains(kOffice));
+    QVERIFY(form->infoPage().start->toPlainText().contains(kOffice));
     QVERIFY(first.isNull());
-    QCOMPARE(form->start->findChildren<QTextDocument*>().size(), live);
+    QCOMPARE(form->infoPage().start->findChildren<QTextDocument*>().size(), live);
 }
 
 void TestStartPage::reloadReloadsWhatTheHelperShowed()
@@ -277,11 +281,11 @@ void TestStartPage::reloadReloadsWhatTheHelperShowed()
     api_->setDefault(QStringLiteral("getHotMessage"), FakeReply::text(QStringLiteral("<p>Hot news</p>")));
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
-    form->reloadHome->trigger();
-    QVERIFY(form->start->toPlainText().contains(kWelcome));
-    QCOMPARE(form->startViewHelper->history().size(), 1);
-    QCOMPARE(form->BrowserMenu->actions(), (QList<QAction*>{form->goBack, form->goForward, form->reloadHome}));
+    QVERIFY(form->infoPage().start->toPlainText().contains(QLatin1String("Hot news")));
+    form->infoPage().reloadHome->trigger();
+    QVERIFY(form->infoPage().start->toPlainText().contains(kWelcome));
+    QCOMPARE(form->infoPage().startViewHelper->history().size(), 1);
+    QCOMPARE(form->infoPage().BrowserMenu->actions(), (QList<QAction*>{form->infoPage().goBack, form->infoPage().goForward, form->infoPage().reloadHome}));
 }
 
 void TestStartPage::linksToLocalFilesShowOnlyTheClientsOwnPages()
@@ -293,19 +297,19 @@ void TestStartPage::linksToLocalFilesShowOnlyTheClientsOwnPages()
                      FakeReply::text(QStringLiteral("<p>Hot news</p><a href=\"%1\">notes</a>").arg(secret)));
     TForm1* form = fixture_->startLoggedIn();
     QVERIFY(form);
-    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
+    QVERIFY(form->infoPage().start->toPlainText().contains(QLatin1String("Hot news")));
     const QStringList openedAtLogin = desktop_->opened; // the web application
 
     for (const QString& link : {secret, QStringLiteral("/etc/passwd"), install_->exeFile(QStringLiteral("../notes.html"))})
-        emit form->start->linkClicked(link);
-    QVERIFY(form->start->toPlainText().contains(QLatin1String("Hot news")));
-    QVERIFY(!form->start->toPlainText().contains(QLatin1String("TOP SECRET")));
-    QCOMPARE(form->startViewHelper->history().size(), 1);
+        emit form->infoPage().start->linkClicked(link);
+    QVERIFY(form->infoPage().start->toPlainText().contains(QLatin1String("Hot news")));
+    QVERIFY(!form->infoPage().start->toPlainText().contains(QLatin1String("TOP SECRET")));
+    QCOMPARE(form->infoPage().startViewHelper->history().size(), 1);
     QCOMPARE(desktop_->opened, openedAtLogin);
 
-    emit form->start->linkClicked(install_->exeFile(QStringLiteral("defaultOffice.html")));
-    QVERIFY(form->start->toPlainText().contains(kOffice));
-    QCOMPARE(form->startViewHelper->history().size(), 2);
+    emit form->infoPage().start->linkClicked(install_->exeFile(QStringLiteral("defaultOffice.html")));
+    QVERIFY(form->infoPage().start->toPlainText().contains(kOffice));
+    QCOMPARE(form->infoPage().startViewHelper->history().size(), 2);
 }
 
 void TestStartPage::controlCCopies_data()
@@ -324,12 +328,12 @@ void TestStartPage::controlCCopies()
     TForm1* form = fixture_->startShown();
     QVERIFY(form);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    QTextCursor cursor(form->start->document());
+    QTextCursor cursor(form->infoPage().start->document());
     cursor.setPosition(0);
     cursor.setPosition(7, QTextCursor::KeepAnchor);
-    form->start->setTextCursor(cursor);
-    form->start->setFocus();
-    QTest::keyClick(form->start, Qt::Key_C, Qt::KeyboardModifiers(modifiers));
+    form->infoPage().start->setTextCursor(cursor);
+    form->infoPage().start->setFocus();
+    QTest::keyClick(form->infoPage().start, Qt::Key_C, Qt::KeyboardModifiers(modifiers));
     QCOMPARE(QGuiApplication::clipboard()->text(), copies ? QStringLiteral("Welcome") : QStringLiteral("before"));
 }
 

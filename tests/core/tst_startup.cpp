@@ -1,8 +1,12 @@
 // The main window coming up and going down: creation steps, close query, destruction and the
 // application-wide exception handler.
+#include "admin/window/ManagePage.h"
 #include "core/AppErrors.h"
 #include "core/AppException.h"
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/InfoPage.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
 #include "platform/Clock.h"
@@ -11,10 +15,12 @@
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestClock.h"
 #include "tests/support/TestFiles.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/HtmlView.h"
 #include "tools/TcaptureFrm.h"
 #include "tools/ThtmlViewHelper.h"
 #include "workfolder/WorkContext.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -131,32 +137,32 @@ void TestStartup::firstStartWithoutIniUsesDefaults()
     QVERIFY(form.settings().greetMessage.startsWith(QLatin1String("Do not forget to do a \"Git Pull\"")));
     QCOMPARE(form.session().currentFolder, form.settings().workFolderRoot);
     QCOMPARE(form.session().helpTopic, QStringLiteral("start"));
-    QVERIFY(form.skipHistoryPush);
-    QVERIFY(form.doAutoLoadNotes->isChecked());
+    QVERIFY(form.workPage().skipHistoryPush);
+    QVERIFY(form.actions().doAutoLoadNotes->isChecked());
 
     // The Info page in front, showing the local start page, and no page tab before login.
-    QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
+    QCOMPARE(form.PageControl1->currentWidget(), &form.infoPage());
     QVERIFY(form.PageControl1->tabBar()->isHidden());
-    QVERIFY(!form.tsStart->isHidden());
+    QVERIFY(!form.infoPage().isHidden());
     form.showPageTabs(); // as the login does
     for (int i = 0; i < form.PageControl1->count(); ++i)
         QVERIFY2(form.PageControl1->isTabVisible(i), qPrintable(form.PageControl1->tabText(i)));
     QVERIFY(!form.PageControl1->tabBar()->isHidden());
-    QCOMPARE(form.PageControl1->currentWidget(), form.tsStart);
+    QCOMPARE(form.PageControl1->currentWidget(), &form.infoPage());
     // Through the start page's helper, with a history entry: Reload and Back come back to it.
-    QCOMPARE(form.startViewHelper->currentUrl(), inst->exeFile(QStringLiteral("duvarezi.html")));
-    QCOMPARE(form.startViewHelper->history().size(), 1);
-    QVERIFY(form.start->toPlainText().contains(QLatin1String("Welcome to Git Brolt")));
+    QCOMPARE(form.infoPage().startViewHelper->currentUrl(), inst->exeFile(QStringLiteral("duvarezi.html")));
+    QCOMPARE(form.infoPage().startViewHelper->history().size(), 1);
+    QVERIFY(form.infoPage().start->toPlainText().contains(QLatin1String("Welcome to Git Brolt")));
     QVERIFY(form.currFolder->isHidden());
-    QVERIFY(form.dataFolderBtn->isHidden());
-    QVERIFY(form.search->isHidden());
-    QVERIFY(form.StatusBar1->isHidden());
+    QVERIFY(form.bottomBar().dataFolderBtn->isHidden());
+    QVERIFY(form.bottomBar().search->isHidden());
+    QVERIFY(form.bottomBar().StatusBar1->isHidden());
 
     // Menu captions are the built-in texts when no menu key is translated.
-    QCOMPARE(form.gitaddSend->text(), QStringLiteral("Add n' Push"));
-    QCOMPARE(form.actDeleteFile->text(), QStringLiteral("Delete selected files(s)"));
-    QCOMPARE(form.doAutoLoadNotes->text(), QStringLiteral("Auto Load Notes?"));
-    QCOMPARE(form.setunsetmanager->text(), QStringLiteral("Set/Unset Manager..."));
+    QCOMPARE(form.actions().gitaddSend->text(), QStringLiteral("Add n' Push"));
+    QCOMPARE(form.actions().actDeleteFile->text(), QStringLiteral("Delete selected files(s)"));
+    QCOMPARE(form.actions().doAutoLoadNotes->text(), QStringLiteral("Auto Load Notes?"));
+    QCOMPARE(form.actions().setunsetmanager->text(), QStringLiteral("Set/Unset Manager..."));
 
     // Caption and title from the version block.
     QVERIFY2(form.windowTitle().contains(QStringLiteral(" Version: 1.0.0.1      Press F1")),
@@ -202,8 +208,8 @@ void TestStartup::settingsReachTheWindow()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     QCOMPARE(form.settings().workFolderRoot, inst.dataDir());
-    QCOMPARE(!form.StatusBar1->isHidden(), statusBarVisible);
-    QCOMPARE(form.ManagerHelp1->text(), managerHelp);
+    QCOMPARE(!form.bottomBar().StatusBar1->isHidden(), statusBarVisible);
+    QCOMPARE(form.managePage().ManagerHelp1->text(), managerHelp);
     form.FormDestroy();
 }
 
@@ -223,7 +229,7 @@ void TestStartup::missingDataFolderAbortsAndTouchesNothing()
         TForm1 form;
         QCOMPARE(form.FormCreate(), StartupResult::Aborted);
         QCOMPARE(clock_.sleeps, QList<int>{10000});
-        QVERIFY(form.watcherStopped); // the watcher was never started
+        QVERIFY(form.workPage().watcherStopped); // the watcher was never started
         form.FormDestroy();
     }
     VERIFY_DIALOGS_DONE(*dialogs_);
@@ -244,7 +250,7 @@ void TestStartup::missingTranslationEndsButFinishesStartup()
     QVERIFY(platform::AppControl::terminateRequested());
     // The remaining steps still ran.
     QCOMPARE(form.session().helpTopic, QStringLiteral("start"));
-    QCOMPARE(form.GitPull->text(), QStringLiteral("Git Pull"));
+    QCOMPARE(form.actions().GitPull->text(), QStringLiteral("Git Pull"));
     QCOMPARE(form.settings().workFolderRoot, inst->dataDir());
     // An instance that is ending before it ran owns no session: it leaves the session files alone.
     QVERIFY(inst->writeProfileFile(QStringLiteral(".zav-git-token"), "token"));
@@ -275,17 +281,17 @@ void TestStartup::upBoxKeepsTheWindowOnTop()
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
     form.show();
-    form.onTop->setChecked(true);
+    form.bottomBar().onTop->setChecked(true);
     QVERIFY(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
-    form.onTop->setChecked(false);
+    form.bottomBar().onTop->setChecked(false);
     QVERIFY(!form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(form.isVisible());
     // The bottom bar's and the Manage page's controls can be used.
-    QVERIFY(form.usernameEdit->isEnabled());
-    QVERIFY(form.search->isEnabled());
-    QVERIFY(form.saveMemSessionBtn1->isEnabled());
-    QVERIFY(form.hashtagvalues->isEnabled());
+    QVERIFY(form.bottomBar().usernameEdit->isEnabled());
+    QVERIFY(form.bottomBar().search->isEnabled());
+    QVERIFY(form.managePage().saveMemSessionBtn1->isEnabled());
+    QVERIFY(form.managePage().hashtagvalues->isEnabled());
     form.FormDestroy();
 }
 
@@ -332,7 +338,7 @@ void TestStartup::closeQuery()
     QVERIFY(inst->writeExeFile(QStringLiteral("earlierwork.txt"), "old list\r\n"));
     TForm1 form;
     QCOMPARE(form.FormCreate(), StartupResult::Ok);
-    TcaptureFrm capture(form.captureHost());
+    TcaptureFrm capture(form.companions().captureHost());
     for (int i = 0; i < captures; ++i)
         capture.capListBox->addItem(QStringLiteral("clip %1").arg(i));
     for (const QString& folder : modified)

@@ -1,6 +1,7 @@
 // The hints of the main window's controls in its status bar, as the member sees them: the mouse
 // moved over the controls of the real window.
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "tests/support/WindowFixture.h"
 
@@ -40,22 +41,22 @@ void TestStatusHints::hintsFollowTheMouse()
     TForm1* form = fixture.startShown();
     QVERIFY(form);
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    QCOMPARE(form->StatusBar1->isVisible(), statusBarShown);
+    QCOMPARE(form->bottomBar().StatusBar1->isVisible(), statusBarShown);
     // Two controls of the bottom bar that show before a login, each with its own hint.
     const QString identityHint = ::tr(QStringLiteral("usernameEdit"));
     const QString passwordHint = ::tr(QStringLiteral("passwordEdit"));
-    QVERIFY(form->usernameEdit->isVisible() && form->passwordEdit->isVisible());
-    QCOMPARE(form->usernameEdit->statusTip(), identityHint);
+    QVERIFY(form->bottomBar().usernameEdit->isVisible() && form->bottomBar().passwordEdit->isVisible());
+    QCOMPARE(form->bottomBar().usernameEdit->statusTip(), identityHint);
     QVERIFY(!passwordHint.isEmpty() && passwordHint != identityHint);
-    QTest::mouseMove(form->usernameEdit);
-    QTRY_COMPARE(form->StatusBar1->currentMessage(), identityHint);
-    QTest::mouseMove(form->passwordEdit);
-    QTRY_COMPARE(form->StatusBar1->currentMessage(), passwordHint);
+    QTest::mouseMove(form->bottomBar().usernameEdit);
+    QTRY_COMPARE(form->bottomBar().StatusBar1->currentMessage(), identityHint);
+    QTest::mouseMove(form->bottomBar().passwordEdit);
+    QTRY_COMPARE(form->bottomBar().StatusBar1->currentMessage(), passwordHint);
 
     // Off the controls with a hint, the status bar is empty again.
-    QVERIFY(form->Panel1->statusTip().isEmpty());
-    QTest::mouseMove(form->Panel1, QPoint(1, 1));
-    QTRY_COMPARE(form->StatusBar1->currentMessage(), QString());
+    QVERIFY(form->bottomBar().statusTip().isEmpty());
+    QTest::mouseMove(&form->bottomBar(), QPoint(1, 1));
+    QTRY_COMPARE(form->bottomBar().StatusBar1->currentMessage(), QString());
     VERIFY_DIALOGS_DONE(fixture.dialogs());
 }
 
@@ -69,8 +70,8 @@ void TestStatusHints::statusBarHasARowOfItsOwn()
     QVERIFY(form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    QVERIFY(form->StatusBar1->isVisible());
-    const QList<QWidget*> fields{form->usernameEdit, form->passwordEdit};
+    QVERIFY(form->bottomBar().StatusBar1->isVisible());
+    const QList<QWidget*> fields{form->bottomBar().usernameEdit, form->bottomBar().passwordEdit};
     const auto widths = [&] {
         QList<int> sizes;
         for (const QWidget* field : fields)
@@ -83,17 +84,17 @@ void TestStatusHints::statusBarHasARowOfItsOwn()
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     };
     // The bottom bar's longest hint shows whole.
-    const QString hint = form->passwordEdit->statusTip();
-    form->StatusBar1->showMessage(hint);
+    const QString hint = form->bottomBar().passwordEdit->statusTip();
+    form->bottomBar().StatusBar1->showMessage(hint);
     settle();
-    QVERIFY(form->StatusBar1->contentsRect().width() >= form->StatusBar1->fontMetrics().horizontalAdvance(hint));
+    QVERIFY(form->bottomBar().StatusBar1->contentsRect().width() >= form->bottomBar().StatusBar1->fontMetrics().horizontalAdvance(hint));
     // The fields take the room the bar leaves them, as wide with the status bar as without it.
     const QList<int> withBar = widths();
     for (const QWidget* field : fields)
         QVERIFY(field->width() > field->sizeHint().width());
-    form->StatusBar1DblClick();
+    form->bottomBar().StatusBar1DblClick();
     settle();
-    QVERIFY(!form->StatusBar1->isVisible());
+    QVERIFY(!form->bottomBar().StatusBar1->isVisible());
     QCOMPARE(widths(), withBar);
 }
 

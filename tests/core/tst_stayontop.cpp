@@ -1,5 +1,5 @@
 #include "core/Dialogs.h"
-#include "core/StayOnTop.h"
+#include "core/window/StayOnTop.h"
 #include "platform/Paths.h"
 
 #include <QApplication>

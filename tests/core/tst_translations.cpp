@@ -1,6 +1,6 @@
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
-#include "core/TranslateControls.h"
+#include "widgets/TranslateControls.h"
 #include "core/Translations.h"
 #include "platform/AppControl.h"
 #include "platform/Paths.h"

@@ -1,19 +1,20 @@
 // Session files in the profile folder and the organisation code list beside the executable.
 #include "core/AppErrors.h"
+#include "core/window/BottomBar.h"
 #include "core/OrgCodeList.h"
 #include "core/ServiceClient.h"
-#include "core/TForm1.h"
-#include "git/GitContext.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "core/UserFiles.h"
+#include "git/GitContext.h"
 #include "platform/AppControl.h"
 #include "tests/support/RecordingHost.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/ShippedEnglish.h"
 #include "tests/support/TempInstall.h"
-#include "tests/support/WindowFixture.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QDir>
 #include <QLabel>
@@ -334,8 +335,8 @@ void TestUserFiles::organisationLabel()
 
     form.setOrgName();
     QCOMPARE(form.session().orgName, orgName);
-    QCOMPARE(form.org->text(), caption);
-    QCOMPARE(form.org->toolTip(), ::tr(hintKey));
+    QCOMPARE(form.bottomBar().org->text(), caption);
+    QCOMPARE(form.bottomBar().org->toolTip(), ::tr(hintKey));
     QCOMPARE(form.session().lastHookOrg, orgName);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "git/TForm2.h"
+#include "git/window/TForm2.h"
 
 #include <QEvent>
 #include <QLineEdit>

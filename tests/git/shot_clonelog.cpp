@@ -2,11 +2,15 @@
 // slowly, shows the Log page while it still runs (the output so far in the log, the running script
 // and its time in the bottom bar) and saves a picture. scripts/screenshot-clonelog.sh runs it under
 // Xvfb. Usage: shot_clonelog <picture.png>
-#include "core/QtDialogs.h"
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/TForm1.h"
 #include "git/GitContext.h"
 #include "git/Scripts.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "tests/support/ShotTool.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,18 +61,19 @@ int main(int argc, char* argv[])
     TForm1 form;
     if (!shot::showAsAfterLogin(form))
         return 1;
-    form.selectTreeFolder(install.dataDir());
-    form.MemoLog->clear();
-    form.RunExeBatch(scripts::clone, QStringLiteral("git@githost.example:team/shop-website.git"),
+    form.workPage().selectTreeFolder(install.dataDir());
+    QPlainTextEdit* log = form.logPage().MemoLog;
+    log->clear();
+    form.gitRuns().RunExeBatch(scripts::clone, QStringLiteral("git@githost.example:team/shop-website.git"),
                      QStringLiteral("shop-website"), BatchEnd::Clone);
     // A clone leaves the page where it was; the member turns to the Log page to follow it.
-    form.PageControl1->setCurrentWidget(form.tsLog);
-    if (!QTest::qWaitFor([&] { return form.MemoLog->toPlainText().contains(QStringLiteral("Receiving objects:  24%")); },
+    form.PageControl1->setCurrentWidget(&form.logPage());
+    if (!QTest::qWaitFor([&] { return log->toPlainText().contains(QStringLiteral("Receiving objects:  24%")); },
                          30000)) {
-        std::fprintf(stderr, "the clone's lines did not come:\n%s\n", qPrintable(form.MemoLog->toPlainText()));
+        std::fprintf(stderr, "the clone's lines did not come:\n%s\n", qPrintable(log->toPlainText()));
         return 1;
     }
-    if (!form.batchRunning() || !form.batchStatus->isVisible()) {
+    if (!form.gitRuns().batchRunning() || !form.bottomBar().batchStatus->isVisible()) {
         std::fprintf(stderr, "the bottom bar does not show the running clone\n");
         return 1;
     }

@@ -1,9 +1,11 @@
 // Developer tool, not a test: starts the main window on a data folder with a repository of a few
 // commits, shows its commit history on the Log page with one "ID:" line selected, and saves a
 // picture. scripts/screenshot-logpage.sh runs it under Xvfb. Usage: shot_logpage <picture.png>
-#include "core/QtDialogs.h"
-#include "core/TForm1.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "tests/support/ShotTool.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -85,19 +87,19 @@ int main(int argc, char* argv[])
     if (!shot::showAsAfterLogin(form))
         return 1;
 
-    form.selectTreeFolder(repo);
-    form.MemoLog->clear();
+    form.workPage().selectTreeFolder(repo);
+    form.logPage().MemoLog->clear();
     form.gitCommitHistoryExecute();
     // The member selects the id of the second commit from the top: the revert button appears.
-    QTextCursor cursor = form.MemoLog->document()->find(QStringLiteral("ID:"));
-    cursor = form.MemoLog->document()->find(QStringLiteral("ID:"), cursor);
+    QTextCursor cursor = form.logPage().MemoLog->document()->find(QStringLiteral("ID:"));
+    cursor = form.logPage().MemoLog->document()->find(QStringLiteral("ID:"), cursor);
     if (cursor.isNull()) {
-        std::fprintf(stderr, "no history in the log:\n%s\n", qPrintable(form.MemoLog->toPlainText()));
+        std::fprintf(stderr, "no history in the log:\n%s\n", qPrintable(form.logPage().MemoLog->toPlainText()));
         return 1;
     }
     cursor.setPosition(cursor.selectionStart());
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    form.MemoLog->setTextCursor(cursor);
-    QTest::mouseRelease(form.MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    form.logPage().MemoLog->setTextCursor(cursor);
+    QTest::mouseRelease(form.logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     return shot::save(form, picture);
 }

@@ -1,10 +1,11 @@
 // The add-commit-push window: its defaults, its limits, how it closes, and its help.
-#include "core/StayOnTop.h"
-#include "core/TForm1.h"
+#include "core/window/HelpTopics.h"
+#include "core/window/StayOnTop.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
-#include "git/TForm2.h"
-#include "tools/TForm6.h"
+#include "git/window/TForm2.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/TForm6.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -312,7 +313,7 @@ void TestAddCommitPushDialog::helpOverAMessage()
     QVERIFY(install_->writeExeFile(QStringLiteral("extrahelp.txt"), "msg088\nmsg089\n"));
     TstayOnTop message(main_);
     Translations::current().lastTranslatedKey = key;
-    main_->showHelpTopic(true);
+    main_->helpTopics().showHelpTopic(true);
     Translations::current().lastTranslatedKey.clear();
     QCOMPARE(main_->session().helpTopic, opens ? key : QStringLiteral("start"));
     QCOMPARE(desktop_->opened, opens ? QStringList{QStringLiteral("url https://help.example.com/") + key} : QStringList{});

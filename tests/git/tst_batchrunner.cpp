@@ -1,15 +1,19 @@
 // Running scripts: the worker thread with its process, the synchronous runner, the batch runner, and
 // the main window's batch runs with their state from start to completion (and at shutdown).
 #include "core/AppErrors.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
-#include "git/GitContext.h"
 #include "git/BatchThread.h"
-#include "git/LogAppend.h"
+#include "git/GitContext.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogAppend.h"
+#include "git/window/LogPage.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
 #include "platform/AppControl.h"
@@ -17,6 +21,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -214,7 +219,7 @@ TForm1* TestBatchRunner::makeForm()
 
 QStringList TestBatchRunner::logLines() const
 {
-    return form_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+    return form_->logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
 // ---- the worker thread -----------------------------------------------------------------------------
@@ -690,37 +695,39 @@ void TestBatchRunner::logAndBottomBarFollowTheRunningScript()
 {
     form_ = makeForm();
     QVERIFY(form_);
+    QPlainTextEdit* log = form_->logPage().MemoLog;
+    QLabel* status = form_->bottomBar().batchStatus;
     TestClock& clock = fixture_->clock();
     clock.current = QDateTime(QDate(2024, 4, 5), QTime(10, 11, 12));
     clock.steady = 5000;
     QSignalSpy finished(form_, &TForm1::batchFinished);
     QTRY_VERIFY_WITH_TIMEOUT(!usageEventsPending(), 10000); // its failure is logged when it comes
-    form_->MemoLog->clear();                                 // the start-up lines
-    form_->MemoLog->appendPlainText(QStringLiteral("earlier"));
+    log->clear();                                            // the start-up lines
+    log->appendPlainText(QStringLiteral("earlier"));
     const QString first = QStringLiteral("Cloning into 'shop'...\nremote: Z\u00e4hlen: 10%\rremote: Z\u00e4hlen: 20%\r");
     const QString second = QStringLiteral("\nReceiving objects: 100%, done.\r\nfatal: \"q\" \\\n");
     env_->set("FIRST", first.toUtf8());
     env_->set("SECOND", second.toUtf8());
-    form_->RunExeBatch(scripts::extra3, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
-    QVERIFY(form_->batchRunning());
+    form_->gitRuns().RunExeBatch(scripts::extra3, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    QVERIFY(form_->gitRuns().batchRunning());
     const QString dateLine = BatchRunner::dateTimeLine();
 
     // running: the lines complete so far, after the date and time
-    QTRY_COMPARE_WITH_TIMEOUT(form_->MemoLog->toPlainText(),
+    QTRY_COMPARE_WITH_TIMEOUT(log->toPlainText(),
                               QStringLiteral("earlier\n") + dateLine + QStringLiteral("\nCloning into 'shop'...\nremote: Zählen: 10%"),
                               10000);
-    QVERIFY(form_->batchRunning());
-    QVERIFY(form_->batchStatus->isVisibleTo(form_));
-    QCOMPARE(form_->batchStatus->text(), trFmt(QStringLiteral("msg740"), {QStringLiteral("gExtra3.sh"), QStringLiteral("0:00")}));
-    QCOMPARE(form_->batchStatus->text(), QStringLiteral("gExtra3.sh is running (0:00)"));
+    QVERIFY(form_->gitRuns().batchRunning());
+    QVERIFY(status->isVisibleTo(form_));
+    QCOMPARE(status->text(), trFmt(QStringLiteral("msg740"), {QStringLiteral("gExtra3.sh"), QStringLiteral("0:00")}));
+    QCOMPARE(status->text(), QStringLiteral("gExtra3.sh is running (0:00)"));
     auto* timer = form_->findChild<QTimer*>(QStringLiteral("batchStatusTimer"));
     QVERIFY(timer);
     clock.steady = 5000 + 65 * 1000 + 999;
     QVERIFY(expireTimer(*timer));
-    QCOMPARE(form_->batchStatus->text(), QStringLiteral("gExtra3.sh is running (1:05)"));
+    QCOMPARE(status->text(), QStringLiteral("gExtra3.sh is running (1:05)"));
     clock.steady = 5000 + 3725 * 1000;
     QVERIFY(expireTimer(*timer));
-    QCOMPARE(form_->batchStatus->text(), QStringLiteral("gExtra3.sh is running (1:02:05)"));
+    QCOMPARE(status->text(), QStringLiteral("gExtra3.sh is running (1:02:05)"));
 
     // ended: the whole output once, read as one entry of it
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
@@ -731,9 +738,9 @@ void TestBatchRunner::logAndBottomBarFollowTheRunningScript()
     whole.appendPlainText(QStringLiteral("earlier"));
     whole.appendPlainText(dateLine);
     whole.appendPlainText((first + second).chopped(1));
-    QCOMPARE(form_->MemoLog->toPlainText(), whole.toPlainText());
-    QVERIFY(!form_->batchStatus->isVisibleTo(form_));
-    QVERIFY(form_->batchStatus->text().isEmpty());
+    QCOMPARE(log->toPlainText(), whole.toPlainText());
+    QVERIFY(!status->isVisibleTo(form_));
+    QVERIFY(status->text().isEmpty());
     QVERIFY(!timer->isActive());
 }
 
@@ -741,30 +748,30 @@ void TestBatchRunner::windowStateFromStartToCompletion()
 {
     form_ = makeForm();
     QVERIFY(form_);
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
 
     // running
-    QVERIFY(form_->batchRunning());
-    QVERIFY(form_->watcherStopped);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
-    for (QAction* action : {form_->gitaddSend, form_->GitPull, form_->CloneInto, form_->GitPush, form_->GitAdd,
-                            form_->GitCommit, form_->gitExtra1, form_->revertFiles})
+    QVERIFY(form_->gitRuns().batchRunning());
+    QVERIFY(form_->workPage().watcherStopped);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
+    for (QAction* action : {form_->actions().gitaddSend, form_->actions().GitPull, form_->actions().CloneInto, form_->actions().GitPush, form_->actions().GitAdd,
+                            form_->actions().GitCommit, form_->actions().gitExtra1, form_->actions().revertFiles})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     // A menu that switches a command on while the script runs cannot undo that.
-    form_->GitPush->setEnabled(true);
-    QVERIFY(!form_->GitPush->isEnabled());
+    form_->actions().GitPush->setEnabled(true);
+    QVERIFY(!form_->actions().GitPush->isEnabled());
     // The history runs git itself, not a script: it stays at hand.
-    QVERIFY(form_->gitCommitHistory->isVisible() && form_->gitCommitHistory->isEnabled());
+    QVERIFY(form_->actions().gitCommitHistory->isVisible() && form_->actions().gitCommitHistory->isEnabled());
 
     // Another script is refused before it changes anything, and so is a clone.
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
-    form_->CloneInto->activate(QAction::Trigger); // disabled: nothing happens
+    form_->gitRuns().RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Clone);
+    form_->actions().CloneInto->activate(QAction::Trigger); // disabled: nothing happens
     form_->CloneIntoExecute();
     const QString refusal = QStringLiteral("A Git script is still running: gPush.sh");
     QCOMPARE(logLines().filter(refusal).size(), 2);
-    QCOMPARE(form_->StatusBar1->currentMessage(), refusal);
+    QCOMPARE(form_->bottomBar().StatusBar1->currentMessage(), refusal);
     QVERIFY(dialogs_->calls().isEmpty());
 
     // completing
@@ -773,13 +780,13 @@ void TestBatchRunner::windowStateFromStartToCompletion()
     QCOMPARE(finished.first().first().toString(), scripts::push);
 
     // idle again
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(!form_->workPage().watcherStopped);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(form_->GitPush->isEnabled());
-    QVERIFY(form_->CloneInto->isEnabled());
-    form_->GitPull->setEnabled(false); // the menu's own state is kept
-    QVERIFY(!form_->GitPull->isEnabled());
+    QVERIFY(form_->actions().GitPush->isEnabled());
+    QVERIFY(form_->actions().CloneInto->isEnabled());
+    form_->actions().GitPull->setEnabled(false); // the menu's own state is kept
+    QVERIFY(!form_->actions().GitPull->isEnabled());
     QVERIFY(logLines().contains(QStringLiteral("released %1").arg(install_->dataDir())));
 }
 
@@ -789,10 +796,10 @@ void TestBatchRunner::cloneLeavesThePageAlone()
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
     QVERIFY(TempInstall::writeFile(go_, ""));
-    form_->RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
+    form_->gitRuns().RunExeBatch(scripts::clone, QStringLiteral("git@h:g/r.git"), QStringLiteral("r"), BatchEnd::Everyday);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
 }
 
 void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
@@ -802,13 +809,13 @@ void TestBatchRunner::largeOutputReadsInTheLogAsPrinted()
     form_ = makeForm();
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::extra1, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 20000);
     QString expected;
     for (int i = 0; i < 60000; ++i)
         expected += QStringLiteral("remote: Zählen %1\n").arg(i);
     expected += QStringLiteral("progress 10%\ndone\nlast line");
-    const QString log = form_->MemoLog->toPlainText();
+    const QString log = form_->logPage().MemoLog->toPlainText();
     QVERIFY2(log.endsWith(QLatin1Char('\n') + expected), qPrintable(log.right(300)));
     QVERIFY(dialogs_->calls().isEmpty());
 }
@@ -819,12 +826,12 @@ void TestBatchRunner::missingScriptLeavesTheWindowIdle()
     QVERIFY(form_);
     const QString resolved = install_->exeFile(QStringLiteral("gCommit.sh"));
     dialogs_->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg006"), {resolved})));
-    form_->RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
+    form_->gitRuns().RunExeBatch(scripts::commit, QStringLiteral("\"x\""), QString(), BatchEnd::Everyday);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(!form_->watcherStopped);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsData);
-    QVERIFY(form_->GitCommit->isEnabled());
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(!form_->workPage().watcherStopped);
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->workPage());
+    QVERIFY(form_->actions().GitCommit->isEnabled());
 }
 
 void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
@@ -834,15 +841,15 @@ void TestBatchRunner::failedCompletionLeavesTheWatcherRunning()
     QSignalSpy finished(form_, &TForm1::batchFinished);
     // The completion ends by watching the data folder again, which is gone by then: it fails there.
     dialogs_->expectBox(TextMatch::contains(QStringLiteral("TDirectoryWatcher")), DlgButton::Ok);
-    form_->RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
-    QVERIFY(form_->watcherStopped);
+    form_->gitRuns().RunExeBatch(scripts::push, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    QVERIFY(form_->workPage().watcherStopped);
     const QString moved = install_->root() + QStringLiteral("moved");
     QVERIFY(QDir().rename(install_->dataDir(), moved));
     QVERIFY(TempInstall::writeFile(go_, ""));
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(form_->GitPush->isEnabled());
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(form_->actions().GitPush->isEnabled());
     QVERIFY(QDir().rename(moved, install_->dataDir()));
 }
 
@@ -851,15 +858,15 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
     form_ = fixture_->start();
     QVERIFY(form_);
     QSignalSpy finished(form_, &TForm1::batchFinished);
-    form_->selectTreeFolder(install_->dataDir());
-    form_->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form_->workPage().selectTreeFolder(install_->dataDir());
+    form_->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));
 
     form_->FormDestroy();
     QTRY_VERIFY(!processAlive(child));
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
     QVERIFY(!QGuiApplication::overrideCursor());
     bool sentinel = false;
     QMetaObject::invokeMethod(form_, [&] { sentinel = true; }, Qt::QueuedConnection);
@@ -870,8 +877,8 @@ void TestBatchRunner::shutdownKillsTheRunAndDropsItsCompletion()
 void TestBatchRunner::windowGoingAwayStopsItsScript()
 {
     auto form = std::make_unique<TForm1>(); // never started up: its shutdown phases do not run
-    form->selectTreeFolder(install_->dataDir());
-    form->RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    form->workPage().selectTreeFolder(install_->dataDir());
+    form->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
     QTRY_VERIFY_WITH_TIMEOUT(pidIn(out_) > 0, 10000);
     const qint64 child = pidIn(out_);
     QVERIFY(processAlive(child));

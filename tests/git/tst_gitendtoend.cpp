@@ -1,17 +1,22 @@
 // The Git commands end to end with the reference scripts, real git, the fake ssh and a bare remote:
 // clone with hook and default files and their first push, commit and push, pull, a rejected push,
 // and clones that fail, bring their own default files, or are left while they run.
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "git/GitCommands.h"
 #include "git/GitContext.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
-#include "git/TForm2.h"
+#include "git/window/TForm2.h"
 #include "tests/git/WindowAnswer.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -109,8 +114,8 @@ void TestGitEndToEnd::makeForm()
     QVERIFY(form_);
     // The watcher is left to the completions, which start it: the files the tests write are then
     // never reported as the member's changes.
-    form_->stopDirectoryWatcher();
-    form_->selectTreeFolder(git_->dataDir());
+    form_->workPage().stopDirectoryWatcher();
+    form_->workPage().selectTreeFolder(git_->dataDir());
     fixture_->desktop().opened.clear(); // the web application opened at the login
     window_ = std::make_unique<TForm2>(form_->addCommitPushHost());
     answer_ = std::make_unique<WindowAnswer>(*window_);
@@ -120,8 +125,8 @@ void TestGitEndToEnd::makeForm()
 void TestGitEndToEnd::startClone(const QString& url)
 {
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg033a")), url);
-    form_->CloneInto->trigger();
-    QVERIFY(form_->batchRunning());
+    form_->actions().CloneInto->trigger();
+    QVERIFY(form_->gitRuns().batchRunning());
 }
 
 bool TestGitEndToEnd::waitForScript(const QString& script)
@@ -131,8 +136,8 @@ bool TestGitEndToEnd::waitForScript(const QString& script)
 
 QString TestGitEndToEnd::runLog() const
 {
-    return form_->MemoLog->toPlainText() + QStringLiteral("\nstatus: ") + form_->StatusBar1->currentMessage()
-           + QStringLiteral("\nselected: ") + form_->selectedFolder();
+    return form_->logPage().MemoLog->toPlainText() + QStringLiteral("\nstatus: ") + form_->bottomBar().StatusBar1->currentMessage()
+           + QStringLiteral("\nselected: ") + form_->gitRuns().selectedFolder();
 }
 
 QString TestGitEndToEnd::plainClone()
@@ -144,7 +149,7 @@ QString TestGitEndToEnd::plainClone()
         qWarning("clone failed: %s", qPrintable(clone.output));
         return {};
     }
-    form_->selectTreeFolder(repo_);
+    form_->workPage().selectTreeFolder(repo_);
     return repo_;
 }
 
@@ -161,7 +166,7 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg022")))
         .buttons({DlgButton::Yes, DlgButton::Cancel});
-    QVERIFY2(waitForScript(scripts::clone), qPrintable(form_->MemoLog->toPlainText()));
+    QVERIFY2(waitForScript(scripts::clone), qPrintable(form_->logPage().MemoLog->toPlainText()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 1);
     QCOMPARE(fixture_->desktop().opened, QStringList{QStringLiteral("url https://help.example.com/firstrepo")});
@@ -176,21 +181,21 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), ignore);
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitattributes")), readAll(git_->exeDir() + QStringLiteral("defaultGitAttributes.txt")));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
-    QCOMPARE(form_->selectedFolder(), repo_);
-    QVERIFY(!form_->watcherStopped);
+    QCOMPARE(form_->gitRuns().selectedFolder(), repo_);
+    QVERIFY(!form_->workPage().watcherStopped);
 
     // The push waits for its timer, so that it is a run of its own.
-    QVERIFY(form_->PushTimer);
-    QVERIFY(form_->PushTimer->isActive());
-    QCOMPARE(form_->PushTimer->interval(), pushDelayMs);
-    QVERIFY(!form_->batchRunning());
-    QVERIFY(expireTimer(*form_->PushTimer));
-    QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
-    QVERIFY(!form_->PushTimer);
-    QCOMPARE(form_->currentBatch(), scripts::addAndSend);
+    QVERIFY(form_->gitRuns().PushTimer);
+    QVERIFY(form_->gitRuns().PushTimer->isActive());
+    QCOMPARE(form_->gitRuns().PushTimer->interval(), pushDelayMs);
+    QVERIFY(!form_->gitRuns().batchRunning());
+    QVERIFY(expireTimer(*form_->gitRuns().PushTimer));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->gitRuns().batchRunning(), 5000);
+    QVERIFY(!form_->gitRuns().PushTimer);
+    QCOMPARE(form_->gitRuns().currentBatch(), scripts::addAndSend);
     QCOMPARE(answer_->shownTitles, QStringList{QStringLiteral("Added .gitignore and .gitattributes")});
     QCOMPARE(answer_->shownDescriptions, QStringList{QStringLiteral("These files were added during cloning")});
-    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->logPage().MemoLog->toPlainText()));
 
     // The commit landed on the remote, signed by the member's full name, and the hook ran for it.
     QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Added .gitignore and .gitattributes"));
@@ -202,8 +207,8 @@ void TestGitEndToEnd::cloneThenPushTheDefaultFiles()
     QVERIFY2(hookRecord.contains(QStringLiteral("url=") + hookUrl()), qPrintable(hookRecord.join(QLatin1Char('\n'))));
     QVERIFY(hookRecord.contains(QStringLiteral("token=") + member.token));
     QVERIFY(dialogs_->messages().size() == 1); // no error reported
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch().isEmpty());
+    QVERIFY(!form_->workPage().watcherStopped);
+    QVERIFY(form_->gitRuns().currentBatch().isEmpty());
 }
 
 void TestGitEndToEnd::firstPushOnAMachineWithoutAGitAddress()
@@ -215,8 +220,8 @@ void TestGitEndToEnd::firstPushOnAMachineWithoutAGitAddress()
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg097a")));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Yes);
     QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
-    QVERIFY(expireTimer(*form_->PushTimer));
-    QTRY_VERIFY_WITH_TIMEOUT(form_->batchRunning(), 5000);
+    QVERIFY(expireTimer(*form_->gitRuns().PushTimer));
+    QTRY_VERIFY_WITH_TIMEOUT(form_->gitRuns().batchRunning(), 5000);
     QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY2(!dialogs_->shown(TextMatch::key(QStringLiteral("msg089"))), qPrintable(runLog()));
@@ -246,10 +251,10 @@ void TestGitEndToEnd::failingCommitPushesNothing()
     };
 
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
-    form_->gitaddSend->trigger();
+    form_->actions().gitaddSend->trigger();
     QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("error: the commit failed, so nothing was pushed")));
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("error: the commit failed, so nothing was pushed")));
     // Nothing left the machine, and the work still counts as not pushed.
     QCOMPARE(git_->remoteLog(), QStringList{QStringLiteral("Initial commit")});
     QVERIFY(GitFixture::fileLines(git_->hookLog()).isEmpty());
@@ -265,17 +270,17 @@ void TestGitEndToEnd::editCommitAndPush()
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("MODIFIED README.md"));
 
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg039a")), QStringLiteral("-A"));
-    form_->GitAdd->trigger();
+    form_->actions().GitAdd->trigger();
     QVERIFY2(waitForScript(scripts::add), qPrintable(runLog()));
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), QStringLiteral("m"));
-    form_->GitCommit->trigger();
+    form_->actions().GitCommit->trigger();
     QVERIFY2(waitForScript(scripts::commit), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     const QString subject = git_->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}, repo_).output.trimmed();
     QVERIFY2(subject.startsWith(QStringLiteral("{ann:")) && subject.endsWith(QStringLiteral("} m")), qPrintable(subject + QLatin1Char('\n') + runLog()));
     QVERIFY(form_->session().isRepoModified(repo_)); // committed, not yet pushed
 
-    form_->GitPush->trigger();
+    form_->actions().GitPush->trigger();
     QVERIFY2(waitForScript(scripts::push), qPrintable(runLog()));
     const QString head = git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output;
     QCOMPARE(git_->git({QStringLiteral("--git-dir=") + git_->remoteRepo(), QStringLiteral("rev-parse"), QStringLiteral("main")}).output, head);
@@ -289,17 +294,17 @@ void TestGitEndToEnd::pullTwice()
 {
     QVERIFY(!plainClone().isEmpty());
     QVERIFY(git_->advanceRemote(QStringLiteral("news.txt"), QStringLiteral("fresh\n"), QStringLiteral("News")));
-    form_->GitPull->trigger();
+    form_->actions().GitPull->trigger();
     QVERIFY2(waitForScript(scripts::pull), qPrintable(runLog()));
     QCOMPARE(readAll(repo_ + QStringLiteral("news.txt")), QByteArray("fresh\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
 
     form_->gitContext().session().pulledRepos.forget(QStringLiteral("shop"));
     form_->gitContext().session().addModifiedRepo(repo_);
-    form_->MemoLog->clear();
-    form_->GitPull->trigger();
+    form_->logPage().MemoLog->clear();
+    form_->actions().GitPull->trigger();
     QVERIFY2(waitForScript(scripts::pull), qPrintable(runLog()));
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("Already up to date.")));
     QVERIFY(!form_->session().isRepoModified(repo_));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
     QVERIFY(dialogs_->messages().isEmpty());
@@ -316,10 +321,10 @@ void TestGitEndToEnd::rejectedPushKeepsTheWork()
     appendRepoEvent(QStringLiteral("shop"), QStringLiteral("ADDED mine.txt"));
 
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
-    form_->GitPush->trigger();
+    form_->actions().GitPush->trigger();
     QVERIFY2(waitForScript(scripts::push), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("error: failed to push")));
     QVERIFY(form_->session().isRepoModified(repo_));
     QCOMPARE(getRepoEvents(QStringLiteral("shop")), QStringLiteral("ADDED mine.txt\r\n"));
     QCOMPARE(git_->remoteLog().value(0), QStringLiteral("Theirs"));
@@ -332,7 +337,7 @@ void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
     QVERIFY(git_->git({QStringLiteral("add"), QStringLiteral("a.txt")}, repo_).ok());
     const QString message = QStringLiteral("Fix C:\\temp\\");
     dialogs_->expectInput(TextMatch::key(QStringLiteral("msg041a")), message);
-    form_->GitCommit->trigger();
+    form_->actions().GitCommit->trigger();
     QVERIFY2(waitForScript(scripts::commit), qPrintable(runLog()));
 
     // A typed \" stands for a double quote; every other backslash arrives as typed, the last one too.
@@ -345,8 +350,8 @@ void TestGitEndToEnd::textsEndingInABackslashArriveWhole()
         window.commTitle->setText(title);
         window.CommitMsg->setPlainText(typedDescription);
     };
-    form_->gitaddSend->trigger();
-    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->MemoLog->toPlainText()));
+    form_->actions().gitaddSend->trigger();
+    QVERIFY2(waitForScript(scripts::addAndSend), qPrintable(form_->logPage().MemoLog->toPlainText()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY2(dialogs_->messages().isEmpty(), qPrintable(dialogs_->messages().join(QLatin1Char('\n'))));
 
@@ -371,8 +376,8 @@ void TestGitEndToEnd::cloneWithItsOwnDefaultFiles()
     QCOMPARE(dialogs_->calls().size(), 1); // the URL only: nothing to offer
     QCOMPARE(readAll(repo_ + QStringLiteral(".gitignore")), QByteArray("own\n"));
     QVERIFY(QFileInfo::exists(repo_ + QStringLiteral(".git/hooks/pre-push")));
-    QCOMPARE(form_->selectedFolder(), repo_);
-    QVERIFY(!form_->PushTimer);
+    QCOMPARE(form_->gitRuns().selectedFolder(), repo_);
+    QVERIFY(!form_->gitRuns().PushTimer);
 }
 
 void TestGitEndToEnd::cloneThatFails()
@@ -390,9 +395,9 @@ void TestGitEndToEnd::cloneThatFails()
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral("nosuch")));
     QVERIFY(!QFileInfo::exists(git_->dataDir() + QStringLiteral(".gitignore")));
     QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("nosuch")));
-    QCOMPARE(form_->selectedFolder(), git_->dataDir());
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch().isEmpty());
+    QCOMPARE(form_->gitRuns().selectedFolder(), git_->dataDir());
+    QVERIFY(!form_->workPage().watcherStopped);
+    QVERIFY(form_->gitRuns().currentBatch().isEmpty());
 }
 
 void TestGitEndToEnd::cloneIntoAnEmptyFolder_data()
@@ -431,7 +436,7 @@ void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
     const QString hook = repo_ + QStringLiteral(".git/hooks/pre-push");
     const QByteArray otherHook = "#!/bin/sh\nurl=\"" + api_->baseUrl().toUtf8() + "handlePrePush/globex/shop/bob\"\n";
     QVERIFY(TempInstall::writeFile(hook, otherHook));
-    form_->selectTreeFolder(git_->dataDir());
+    form_->workPage().selectTreeFolder(git_->dataDir());
 
     startClone(GitFixture::cloneUrl());
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
@@ -439,21 +444,21 @@ void TestGitEndToEnd::cloneIntoARepositoryOfAnotherOrganisation()
     QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages().size(), 2);
-    QVERIFY(form_->MemoLog->toPlainText().contains(QLatin1String("already exists")));
+    QVERIFY(form_->logPage().MemoLog->toPlainText().contains(QLatin1String("already exists")));
 
     QCOMPARE(readAll(hook), otherHook);
     QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));
     QVERIFY(!QFileInfo::exists(repo_ + QStringLiteral(".gitattributes")));
     QVERIFY(!form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
-    QVERIFY(!form_->PushTimer);
-    QVERIFY(!form_->watcherStopped);
-    QVERIFY(form_->currentBatch().isEmpty());
+    QVERIFY(!form_->gitRuns().PushTimer);
+    QVERIFY(!form_->workPage().watcherStopped);
+    QVERIFY(form_->gitRuns().currentBatch().isEmpty());
     // The organisation check still guards it: pushing from it is refused.
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg018b")));
-    form_->selectTreeFolder(repo_);
-    form_->gitaddSend->trigger();
+    form_->workPage().selectTreeFolder(repo_);
+    form_->actions().gitaddSend->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QVERIFY(!form_->batchRunning());
+    QVERIFY(!form_->gitRuns().batchRunning());
 }
 
 void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
@@ -466,8 +471,8 @@ void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
     const QString other = git_->dataDir() + QStringLiteral("other/");
     QVERIFY(QDir().mkpath(other + QStringLiteral("shop/.git/hooks")));
     startClone(GitFixture::cloneUrl());
-    form_->selectTreeFolder(other);
-    QCOMPARE(form_->selectedFolder(), other);
+    form_->workPage().selectTreeFolder(other);
+    QCOMPARE(form_->gitRuns().selectedFolder(), other);
     QVERIFY(TempInstall::writeFile(go, ""));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg022a")), DlgButton::Cancel);
     QVERIFY2(waitForScript(scripts::clone), qPrintable(runLog()));
@@ -476,7 +481,7 @@ void TestGitEndToEnd::browsingDuringACloneKeepsItsFolder()
     QVERIFY(QFileInfo::exists(repo_ + QStringLiteral(".gitignore")));
     QVERIFY(!QFileInfo::exists(other + QStringLiteral("shop/.git/hooks/pre-push")));
     QVERIFY(!QFileInfo::exists(other + QStringLiteral("shop/.gitignore")));
-    QCOMPARE(form_->selectedFolder(), repo_);
+    QCOMPARE(form_->gitRuns().selectedFolder(), repo_);
     QVERIFY(dialogs_->messages().isEmpty());
 }
 

@@ -2,7 +2,7 @@
 // insertion of the whole entry would give. A script's output, logged in entries as it arrives, reads
 // as the whole output logged at its end would.
 #include "git/BatchLogLines.h"
-#include "git/LogAppend.h"
+#include "git/window/LogAppend.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

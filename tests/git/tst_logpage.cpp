@@ -2,12 +2,16 @@
 // menu's command, a commit id and a signature picked by selecting text in the log and releasing the
 // mouse, the signature checked with the fake service, the log cleared and brought back with the
 // right button, and both reverts with the reference scripts, while the directory watcher runs.
-#include "core/TForm1.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/Scripts.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QLabel>
@@ -77,7 +81,7 @@ void TestLogPage::init()
     finished_ = std::make_unique<QSignalSpy>(form_, &TForm1::batchFinished);
 
     // A clone with two commits of its own; the watcher sees none of the making.
-    form_->stopDirectoryWatcher();
+    form_->workPage().stopDirectoryWatcher();
     QVERIFY(git_->writeSessionKey());
     const ScriptRun clone = git_->runScript(QStringLiteral("gClone.sh"), {git_->dataDir(), GitFixture::cloneUrl()});
     QVERIFY2(clone.ok(), qPrintable(clone.output));
@@ -91,10 +95,10 @@ void TestLogPage::init()
     QVERIFY(TempInstall::writeFile(repo_ + QStringLiteral("docs/c.txt"), "c2\n"));
     v2_ = commitAll(signature + QStringLiteral(" Second version"));
     QVERIFY(!v1_.isEmpty() && !v2_.isEmpty());
-    QVERIFY(form_->selectTreeFolder(repo_));
-    form_->startDirectoryWatcher();
-    QVERIFY(!form_->watcherStopped);
-    form_->MemoLog->clear();
+    QVERIFY(form_->workPage().selectTreeFolder(repo_));
+    form_->workPage().startDirectoryWatcher();
+    QVERIFY(!form_->workPage().watcherStopped);
+    form_->logPage().MemoLog->clear();
 }
 
 void TestLogPage::cleanup()
@@ -114,12 +118,12 @@ QString TestLogPage::commitAll(const QString& message)
 
 void TestLogPage::selectInLog(const QString& text, bool withBreak)
 {
-    QTextCursor found = form_->MemoLog->document()->find(text);
+    QTextCursor found = form_->logPage().MemoLog->document()->find(text);
     QVERIFY2(!found.isNull(), qPrintable(text));
     if (withBreak)
         found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    form_->MemoLog->setTextCursor(found);
-    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    form_->logPage().MemoLog->setTextCursor(found);
+    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 bool TestLogPage::waitForScript(const QString& script)
@@ -134,10 +138,10 @@ QStringList TestLogPage::reported() const
 
 void TestLogPage::historyAndSelections()
 {
-    form_->PageControl1->setCurrentWidget(form_->tsData);
-    QVERIFY(form_->gitCommitHistory->isVisible());
-    form_->gitCommitHistory->trigger();
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    form_->PageControl1->setCurrentWidget(&form_->workPage());
+    QVERIFY(form_->actions().gitCommitHistory->isVisible());
+    form_->actions().gitCommitHistory->trigger();
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     QVERIFY(WindowFixture::waitForHistories(*form_));
     const QStringList lines = fixture_->logLines();
     const qsizetype second = lines.indexOf(QStringLiteral("ID:") + v2_);
@@ -148,65 +152,65 @@ void TestLogPage::historyAndSelections()
     QCOMPARE(lines.at(second + 2), QStringLiteral("Subject: ") + signature + QStringLiteral(" Second version"));
     QVERIFY(lines.contains(QStringLiteral("ID:") + v1_));
     QVERIFY(lines.contains(QStringLiteral("Subject: First version")));
-    QVERIFY(form_->revertVersion->isHidden() && form_->chkId->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden() && form_->logPage().chkId->isHidden());
 
     // An "ID:" text on one line picks the id.
     selectInLog(QStringLiteral("ID:") + v1_);
     QCOMPARE(form_->session().selectedCommitId, v1_);
-    QVERIFY(!form_->revertVersion->isHidden());
-    QVERIFY(form_->chkId->isHidden());
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
+    QVERIFY(form_->logPage().chkId->isHidden());
     // The whole line with its break picks nothing and hides the button again.
     selectInLog(QStringLiteral("ID:") + v1_, true);
-    const QString withBreak = form_->MemoLog->textCursor().selectedText();
+    const QString withBreak = form_->logPage().MemoLog->textCursor().selectedText();
     QVERIFY(withBreak.endsWith(QChar::ParagraphSeparator) || withBreak.endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
-    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden());
 
     // A signature shows its check; the service's answer is shown as it comes.
     api_->setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
     selectInLog(signature);
-    QVERIFY(!form_->chkId->isHidden());
-    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(!form_->logPage().chkId->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden());
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
-    form_->chkId->click();
+    form_->logPage().chkId->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest(QStringLiteral("checkUserNameSign")).target,
              QByteArray("/v1/api/checkUserNameSign/Ann%20Lee:572032da23064ea753c6e55124fb993e:1700000000"));
-    QVERIFY(form_->chkId->isHidden());
-    QVERIFY(!form_->MemoLog->textCursor().hasSelection());
+    QVERIFY(form_->logPage().chkId->isHidden());
+    QVERIFY(!form_->logPage().MemoLog->textCursor().hasSelection());
 
     // A plain click: nothing selected, nothing picked.
     selectInLog(QStringLiteral("ID:") + v2_);
-    QVERIFY(!form_->revertVersion->isHidden());
-    QTextCursor cursor = form_->MemoLog->textCursor();
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
+    QTextCursor cursor = form_->logPage().MemoLog->textCursor();
     cursor.clearSelection();
-    form_->MemoLog->setTextCursor(cursor);
-    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(form_->revertVersion->isHidden());
+    form_->logPage().MemoLog->setTextCursor(cursor);
+    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(form_->logPage().revertVersion->isHidden());
     QVERIFY(form_->session().selectedCommitId.isEmpty());
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
 }
 
 void TestLogPage::clearAndRestoreWithTheRightButton()
 {
-    form_->gitCommitHistory->trigger();
+    form_->actions().gitCommitHistory->trigger();
     QVERIFY(WindowFixture::waitForHistories(*form_));
-    const QString history = form_->MemoLog->toPlainText();
+    const QString history = form_->logPage().MemoLog->toPlainText();
     QVERIFY(history.contains(QStringLiteral("ID:") + v1_));
-    QVERIFY(form_->clrLogBtn->isEnabled() && form_->saveLogBtn->isEnabled());
+    QVERIFY(form_->logPage().clrLogBtn->isEnabled() && form_->logPage().saveLogBtn->isEnabled());
 
-    form_->clrLogBtn->click();
-    QVERIFY(form_->MemoLog->toPlainText().isEmpty());
+    form_->logPage().clrLogBtn->click();
+    QVERIFY(form_->logPage().MemoLog->toPlainText().isEmpty());
     // The left button's release restores nothing.
-    QTest::mouseRelease(form_->clrLogBtn, Qt::LeftButton);
-    QVERIFY(form_->MemoLog->toPlainText().isEmpty());
-    QTest::mouseRelease(form_->clrLogBtn, Qt::RightButton);
-    QCOMPARE(form_->MemoLog->toPlainText(), history);
+    QTest::mouseRelease(form_->logPage().clrLogBtn, Qt::LeftButton);
+    QVERIFY(form_->logPage().MemoLog->toPlainText().isEmpty());
+    QTest::mouseRelease(form_->logPage().clrLogBtn, Qt::RightButton);
+    QCOMPARE(form_->logPage().MemoLog->toPlainText(), history);
 
     // Saved as the member sees it, in CR LF lines.
     const QString saved = git_->root() + QStringLiteral("log.txt");
     dialogs_->expectSaveFile(TextMatch::exact(QStringLiteral("SaveDialog1")), saved).folder(TextMatch::exact(git_->exeDir()));
-    form_->saveLogBtn->click();
+    form_->logPage().saveLogBtn->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QString lines = history + QLatin1Char('\n');
     QCOMPARE(readAll(saved), lines.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toUtf8());
@@ -217,13 +221,13 @@ void TestLogPage::revertFilesThenTheWholeRepository()
     // The member works in a folder inside the repository. No id picked yet: the history comes, the
     // member is told to pick one.
     const QString docs = repo_ + QStringLiteral("docs/");
-    QVERIFY(form_->selectTreeFolder(docs));
+    QVERIFY(form_->workPage().selectTreeFolder(docs));
     WindowFixture::selectFiles(*form_, {QStringLiteral("c.txt")});
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg045")));
-    form_->revertFiles->trigger();
+    form_->actions().revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
-    QVERIFY(!form_->batchRunning());
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
+    QVERIFY(!form_->gitRuns().batchRunning());
     QVERIFY(WindowFixture::waitForHistories(*form_));
 
     // The file holds work not committed: the member is asked, the file named, before it goes.
@@ -234,30 +238,30 @@ void TestLogPage::revertFilesThenTheWholeRepository()
                         DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg680a")));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg046")));
-    form_->revertFiles->trigger();
+    form_->actions().revertFiles->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     // At once: the repository marked, the watcher stopped for the script; the pick stays.
     QVERIFY(form_->session().isRepoModified(repo_));
     QCOMPARE(form_->session().selectedCommitId, v1_);
-    QVERIFY(!form_->revertVersion->isHidden());
-    QVERIFY(form_->watcherStopped);
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
+    QVERIFY(form_->workPage().watcherStopped);
     QVERIFY(waitForScript(scripts::restoreFilesToCommit));
     QCOMPARE(readAll(docs + QStringLiteral("c.txt")), QByteArray("c1\n"));
     QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a2\n"));
     QVERIFY(form_->session().pulledRepos.isPulled(QStringLiteral("shop")));
-    QVERIFY(!form_->watcherStopped);
+    QVERIFY(!form_->workPage().watcherStopped);
 
     // The whole repository to the same version, from the Log page's button, still in the folder.
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg003a"), {v1_.left(7)})), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg003")));
-    form_->revertVersion->click();
+    form_->logPage().revertVersion->click();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QVERIFY(waitForScript(scripts::restoreToCommit));
     QCOMPARE(readAll(repo_ + QStringLiteral("a.txt")), QByteArray("a1\n"));
     QCOMPARE(readAll(repo_ + QStringLiteral("b.txt")), QByteArray("b1\n"));
     QVERIFY(!fixture_->dialogs().shown(TextMatch::key(QStringLiteral("msg089"))));
     QVERIFY(form_->session().isRepoModified(repo_));
-    QVERIFY(form_->selectTreeFolder(repo_));
+    QVERIFY(form_->workPage().selectTreeFolder(repo_));
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + repo_);
 
     // The scripts' own changes were never reported; a change of the member's after them is. The

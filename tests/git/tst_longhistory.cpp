@@ -2,7 +2,10 @@
 // system queues while the history loads is answered before the history is complete, the log ends
 // with exactly the lines of git's whole output and holds them in few paragraphs, and picking an id
 // or a signature in it works as on a short history.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "core/window/MainActions.h"
+#include "git/window/LogPage.h"
+#include "workfolder/window/WorkPage.h"
 #include "git/CommitHistory.h"
 #include "git/CommitHistoryLoader.h"
 #include "git/GitContext.h"
@@ -81,9 +84,9 @@ void TestLongHistory::init()
     QVERIFY(form_);
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_));
-    QVERIFY(form_->selectTreeFolder(repo_));
-    form_->PageControl1->setCurrentWidget(form_->tsData);
-    form_->MemoLog->clear();
+    QVERIFY(form_->workPage().selectTreeFolder(repo_));
+    form_->PageControl1->setCurrentWidget(&form_->workPage());
+    form_->logPage().MemoLog->clear();
 }
 
 void TestLongHistory::cleanup()
@@ -94,12 +97,12 @@ void TestLongHistory::cleanup()
 
 void TestLongHistory::selectInLog(const QString& text, bool withBreak)
 {
-    QTextCursor found = form_->MemoLog->document()->find(text);
+    QTextCursor found = form_->logPage().MemoLog->document()->find(text);
     QVERIFY2(!found.isNull(), qPrintable(text));
     if (withBreak)
         found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    form_->MemoLog->setTextCursor(found);
-    QTest::mouseRelease(form_->MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    form_->logPage().MemoLog->setTextCursor(found);
+    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 void TestLongHistory::clickIsAnsweredWhileTheHistoryLoads()
@@ -107,23 +110,23 @@ void TestLongHistory::clickIsAnsweredWhileTheHistoryLoads()
     // The member clicks the Work page's tab as soon as anything runs after the command: the click
     // waits in the window system's queue like a member's.
     QTabWidget* pages = form_->PageControl1;
-    const QueuedClick click = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(form_->tsData)).center());
+    const QueuedClick click = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(&form_->workPage())).center());
     QTimer::singleShot(0, form_, [click] { queueClick(click); });
     int logCharsAtClick = -1;
     QObject::connect(pages, &QTabWidget::currentChanged, form_, [&](int index) {
-        if (pages->widget(index) == form_->tsData && logCharsAtClick < 0)
-            logCharsAtClick = form_->MemoLog->document()->characterCount();
+        if (pages->widget(index) == &form_->workPage() && logCharsAtClick < 0)
+            logCharsAtClick = form_->logPage().MemoLog->document()->characterCount();
     });
-    form_->gitCommitHistory->trigger();
+    form_->actions().gitCommitHistory->trigger();
     QTRY_VERIFY(logCharsAtClick >= 0);
     QVERIFY(WindowFixture::waitForHistories(*form_));
     // The click took effect before the history was whole.
-    QVERIFY2(logCharsAtClick < form_->MemoLog->document()->characterCount(),
-             qPrintable(QStringLiteral("%1 of %2 characters").arg(logCharsAtClick).arg(form_->MemoLog->document()->characterCount())));
-    QCOMPARE(pages->currentWidget(), form_->tsData);
+    QVERIFY2(logCharsAtClick < form_->logPage().MemoLog->document()->characterCount(),
+             qPrintable(QStringLiteral("%1 of %2 characters").arg(logCharsAtClick).arg(form_->logPage().MemoLog->document()->characterCount())));
+    QCOMPARE(pages->currentWidget(), &form_->workPage());
     // The rest went in while the log was hidden; shown again, it holds the whole history.
-    pages->setCurrentWidget(form_->tsLog);
-    QCOMPARE(form_->MemoLog->toPlainText().count(QStringLiteral("ID:")), commits);
+    pages->setCurrentWidget(&form_->logPage());
+    QCOMPARE(form_->logPage().MemoLog->toPlainText().count(QStringLiteral("ID:")), commits);
 }
 
 void TestLongHistory::logHoldsTheWholeHistoryInFewParagraphs()
@@ -134,11 +137,11 @@ void TestLongHistory::logHoldsTheWholeHistoryInFewParagraphs()
     const QString before = QStringLiteral("a line logged before the history");
     const QString meanwhile = QStringLiteral("In Repos: long a line logged while the history loads");
     form_->logLine(before);
-    form_->gitCommitHistory->trigger();
-    QCOMPARE(form_->PageControl1->currentWidget(), form_->tsLog);
+    form_->actions().gitCommitHistory->trigger();
+    QCOMPARE(form_->PageControl1->currentWidget(), &form_->logPage());
     // Another line comes once the first commits are in: it follows the whole history, where it
     // cannot be read as part of a commit's message.
-    QTRY_VERIFY(form_->MemoLog->document()->characterCount() > before.size() + 2);
+    QTRY_VERIFY(form_->logPage().MemoLog->document()->characterCount() > before.size() + 2);
     QVERIFY(form_->gitContext().historyLoader().loading());
     form_->logLine(meanwhile);
     QVERIFY(WindowFixture::waitForHistories(*form_));
@@ -151,13 +154,13 @@ void TestLongHistory::logHoldsTheWholeHistoryInFewParagraphs()
     QVERIFY(logged.indexOf(meanwhile) >= start + lines.size());
     // The log's own cost follows its text, not its line count: a paragraph per line would cost the
     // document a block, its format and its layout each.
-    const int blocks = form_->MemoLog->document()->blockCount();
+    const int blocks = form_->logPage().MemoLog->document()->blockCount();
     QVERIFY2(blocks * 64 < lines.size(), qPrintable(QStringLiteral("%1 paragraphs for %2 lines").arg(blocks).arg(lines.size())));
 }
 
 void TestLongHistory::idAndSignaturePickedOnTheLongHistory()
 {
-    form_->gitCommitHistory->trigger();
+    form_->actions().gitCommitHistory->trigger();
     QVERIFY(WindowFixture::waitForHistories(*form_));
     // Commit 12340 lies deep in the log, inside a paragraph of many lines; it is signed.
     const int number = 12340;
@@ -167,26 +170,26 @@ void TestLongHistory::idAndSignaturePickedOnTheLongHistory()
 
     selectInLog(QStringLiteral("ID:") + hash);
     QCOMPARE(form_->session().selectedCommitId, hash);
-    QVERIFY(!form_->revertVersion->isHidden());
-    QVERIFY(form_->chkId->isHidden());
+    QVERIFY(!form_->logPage().revertVersion->isHidden());
+    QVERIFY(form_->logPage().chkId->isHidden());
 
     // The line with its break picks nothing, also where the break is one inside a paragraph.
     selectInLog(QStringLiteral("ID:") + hash, true);
-    QVERIFY(form_->MemoLog->textCursor().selectedText().endsWith(QChar::LineSeparator));
+    QVERIFY(form_->logPage().MemoLog->textCursor().selectedText().endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
-    QVERIFY(form_->revertVersion->isHidden());
+    QVERIFY(form_->logPage().revertVersion->isHidden());
 
     const QString signature = longHistorySignature(number);
     fixture_->api().setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee")));
     selectInLog(signature);
-    QVERIFY(!form_->chkId->isHidden());
+    QVERIFY(!form_->logPage().chkId->isHidden());
     fixture_->dialogs().expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee")));
-    form_->chkId->click();
+    form_->logPage().chkId->click();
     VERIFY_DIALOGS_DONE(fixture_->dialogs());
     QString inner = signature.mid(1, signature.size() - 2);
     QCOMPARE(fixture_->api().lastRequest(QStringLiteral("checkUserNameSign")).target,
              QByteArray("/v1/api/checkUserNameSign/") + inner.replace(QLatin1Char(' '), QStringLiteral("%20")).toUtf8());
-    QVERIFY(form_->chkId->isHidden());
+    QVERIFY(form_->logPage().chkId->isHidden());
     VERIFY_NO_UNEXPECTED_REQUESTS(fixture_->api());
 }
 

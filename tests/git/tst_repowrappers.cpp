@@ -1,10 +1,12 @@
 // The main window's repository methods: what they keep in the window (lastRepoRoot, lastHookOrg,
 // ignoreLines, the modified folders, the caption) and what they log and show.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "git/GitContext.h"
+#include "git/window/LogPage.h"
 #include "tests/git/RepoTree.h"
 #include "tests/support/OwnTranslations.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,7 +21,7 @@ const QString renamedWarning = QStringLiteral("WARNING: The Repository working f
 
 int countLines(const TForm1& form, const QString& part)
 {
-    return int(form.MemoLog->toPlainText().split(QLatin1Char('\n')).filter(part).size());
+    return int(form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n')).filter(part).size());
 }
 
 } // namespace
@@ -54,7 +56,7 @@ void TestRepoWrappers::init()
     dialogs_ = &fixture_->dialogs();
     form_ = fixture_->start();
     QVERIFY(form_);
-    form_->MemoLog->clear();
+    form_->logPage().MemoLog->clear();
     texts_ = std::make_unique<OwnTranslations>(texts);
     QVERIFY(texts_->loaded());
     tree_ = std::make_unique<RepoTree>();
@@ -72,7 +74,7 @@ void TestRepoWrappers::cleanup()
 void TestRepoWrappers::lookupFillsOutputsAndLastRoot()
 {
     QVERIFY(tree_->write(QStringLiteral("data/shop/.git/config"), "[remote \"origin\"]\n\turl = git@h:g/shop.git\n"));
-    const RepoLocation repo = form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/docs/dummy.txt")));
+    const RepoLocation repo = form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/shop/docs/dummy.txt")));
     QCOMPARE(repo.name, QStringLiteral("shop"));
     QCOMPARE(repo.below, QStringLiteral("docs/dummy.txt"));
     QCOMPARE(repo.folder, tree_->path(QStringLiteral("data/shop/")));
@@ -84,9 +86,9 @@ void TestRepoWrappers::failedLookupKeepsTheLastRoot()
 {
     QVERIFY(tree_->mkdir(QStringLiteral("data/shop/.git")));
     QVERIFY(tree_->mkdir(QStringLiteral("data/plain")));
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/shop/a.txt"))).found());
+    QVERIFY(form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/shop/a.txt"))).found());
 
-    const RepoLocation none = form_->findRepoOfPath(tree_->path(QStringLiteral("data/plain/a.txt")));
+    const RepoLocation none = form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/plain/a.txt")));
     QCOMPARE(none.name, QString());
     QCOMPARE(none.below, QString());
     QCOMPARE(none.folder, QString());
@@ -97,10 +99,10 @@ void TestRepoWrappers::renamedFolderWarnsAtEveryLookup()
 {
     QVERIFY(tree_->write(QStringLiteral("data/copy/.git/config"), "[remote \"origin\"]\n\turl = git@h:g/shop.git\n"));
     QVERIFY(tree_->mkdir(QStringLiteral("data/sync/.stfolder")));
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/a.txt"))).found());
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/copy/b.txt"))).found());
+    QVERIFY(form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/copy/a.txt"))).found());
+    QVERIFY(form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/copy/b.txt"))).found());
     QCOMPARE(countLines(*form_, renamedWarning), 2);
-    QCOMPARE(form_->findRepoOfPath(tree_->path(QStringLiteral("data/sync/a.txt"))).name, QStringLiteral("sync"));
+    QCOMPARE(form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/sync/a.txt"))).name, QStringLiteral("sync"));
     QCOMPARE(countLines(*form_, renamedWarning), 2);
 }
 
@@ -111,16 +113,16 @@ void TestRepoWrappers::hookCheckFollowsTheLastLookup()
     form_->setOrgName(); // "acme", which the hooks confirm from now on
     form_->gitContext().session().lastHookOrg = QStringLiteral("other");
 
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/theirs/dummy.txt"))).found());
-    QVERIFY(!form_->checkPrePushHook(false));
+    QVERIFY(form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/theirs/dummy.txt"))).found());
+    QVERIFY(!form_->repoModel().checkPrePushHook(false));
     QVERIFY(dialogs_->messages().isEmpty());
-    QVERIFY(!form_->checkPrePushHook(true));
+    QVERIFY(!form_->repoModel().checkPrePushHook(true));
     QCOMPARE(dialogs_->messages(),
              QStringList{QStringLiteral("[b:%1|acme|[a:acme2]]").arg(tree_->path(QStringLiteral("data/theirs")))});
     QCOMPARE(form_->session().lastHookOrg, QStringLiteral("other"));
 
-    QVERIFY(form_->findRepoOfPath(tree_->path(QStringLiteral("data/ours/dummy.txt"))).found());
-    QVERIFY(form_->checkPrePushHook(true));
+    QVERIFY(form_->repoModel().findRepoOfPath(tree_->path(QStringLiteral("data/ours/dummy.txt"))).found());
+    QVERIFY(form_->repoModel().checkPrePushHook(true));
     QCOMPARE(form_->session().lastHookOrg, QStringLiteral("acme"));
     QCOMPARE(dialogs_->messages().size(), 1);
 }
@@ -129,11 +131,11 @@ void TestRepoWrappers::ignoreFileFillsIgnoreLines()
 {
     QVERIFY(tree_->write(QStringLiteral("shop/.gitignore"), "# build output\r\n*.o\r\n"));
     const QString ignoreFile = tree_->path(QStringLiteral("shop/.gitignore"));
-    QVERIFY(form_->matchesIgnoreFile(QStringLiteral("main.o"), ignoreFile));
+    QVERIFY(form_->repoModel().matchesIgnoreFile(QStringLiteral("main.o"), ignoreFile));
     QCOMPARE(form_->session().ignoreLines, (QStringList{"# build output", "*.o"}));
-    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("main.c"), ignoreFile));
+    QVERIFY(!form_->repoModel().matchesIgnoreFile(QStringLiteral("main.c"), ignoreFile));
 
-    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("main.o"), tree_->path(QStringLiteral("other/.gitignore"))));
+    QVERIFY(!form_->repoModel().matchesIgnoreFile(QStringLiteral("main.o"), tree_->path(QStringLiteral("other/.gitignore"))));
     QCOMPARE(form_->session().ignoreLines, (QStringList{"# build output", "*.o"}));
 }
 
@@ -144,11 +146,11 @@ void TestRepoWrappers::refusedIgnoreLineIsLoggedOncePerFile()
     const QString first = tree_->path(QStringLiteral("a/.gitignore"));
     const QString second = tree_->path(QStringLiteral("b/.gitignore"));
 
-    QVERIFY(form_->matchesIgnoreFile(QStringLiteral("x.log"), first));
-    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("x.txt"), first));
+    QVERIFY(form_->repoModel().matchesIgnoreFile(QStringLiteral("x.log"), first));
+    QVERIFY(!form_->repoModel().matchesIgnoreFile(QStringLiteral("x.txt"), first));
     QCOMPARE(countLines(*form_, QStringLiteral("a{2,1}")), 1);
     QCOMPARE(countLines(*form_, first), 1);
-    QVERIFY(!form_->matchesIgnoreFile(QStringLiteral("aa"), second));
+    QVERIFY(!form_->repoModel().matchesIgnoreFile(QStringLiteral("aa"), second));
     QCOMPARE(countLines(*form_, second), 1);
     QVERIFY(dialogs_->calls().isEmpty());
 }
@@ -168,11 +170,11 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     session.addModifiedRepo(gone);
     QCOMPARE(form_->session().modifiedRepos.count(), 2);
 
-    form_->setCurrentFolderCaption(shop);
+    form_->workPage().setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), QStringLiteral("*") + shop);
-    form_->setCurrentFolderCaption(shop + QStringLiteral("docs/"));
+    form_->workPage().setCurrentFolderCaption(shop + QStringLiteral("docs/"));
     QCOMPARE(form_->currFolder->text(), shop + QStringLiteral("docs/"));
-    form_->setCurrentFolderCaption(tree_->path(QStringLiteral("data/shop")));
+    form_->workPage().setCurrentFolderCaption(tree_->path(QStringLiteral("data/shop")));
     QCOMPARE(form_->currFolder->text(), tree_->path(QStringLiteral("data/shop")));
 
     QVERIFY(QDir(gone).removeRecursively());
@@ -182,7 +184,7 @@ void TestRepoWrappers::modifiedFoldersAndCaption()
     session.removeModifiedRepo(QString());
     session.removeModifiedRepo(shop.toUpper());
     QVERIFY(!form_->session().isRepoModified(shop));
-    form_->setCurrentFolderCaption(shop);
+    form_->workPage().setCurrentFolderCaption(shop);
     QCOMPARE(form_->currFolder->text(), shop);
 }
 

@@ -1,9 +1,11 @@
 // Closing while a Git script runs: the script and the git it started are asked to end first, so a
 // real "git add" caught holding the index lock removes it, and the next Git command works.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "git/GitContext.h"
+#include "git/window/GitRuns.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,10 +37,10 @@ void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
     TForm1* started = fixture.start();
     QVERIFY(started);
     TForm1& form = *started;
-    QVERIFY(form.selectTreeFolder(repo));
+    QVERIFY(form.workPage().selectTreeFolder(repo));
     QSignalSpy finished(&form, &TForm1::batchFinished);
-    form.RunExeBatch(QStringLiteral("\\gAdd.bat"), QStringLiteral("-A"), QStringLiteral("alpha"), BatchEnd::Everyday);
-    QVERIFY(form.batchRunning());
+    form.gitRuns().RunExeBatch(QStringLiteral("\\gAdd.bat"), QStringLiteral("-A"), QStringLiteral("alpha"), BatchEnd::Everyday);
+    QVERIFY(form.gitRuns().batchRunning());
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(lock), 20000);
 
     QElapsedTimer shutdown;
@@ -48,7 +50,7 @@ void TestShutdownDuringGit::gitAddInterruptedAtShutdownLeavesNoLock()
     qInfo("shutdown took %lld ms", shutdown.elapsed());
     QVERIFY2(shutdown.elapsed() < 8000, qPrintable(QString::number(shutdown.elapsed())));
     QVERIFY(!QFile::exists(lock));
-    QVERIFY(!form.batchRunning());
+    QVERIFY(!form.gitRuns().batchRunning());
     // A script ended at shutdown is not completed: its end would act on a window going away.
     QCoreApplication::processEvents();
     QCOMPARE(finished.count(), 0);

@@ -2,8 +2,9 @@
 // What the developer tools that make pictures of the main window share (they are not tests): the
 // picture's path from the command line, an install whose data folder is the work folder, the window
 // shown as a login leaves it, and the picture saved.
+#include "core/window/BottomBar.h"
 #include "core/OutsideAddresses.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "tests/support/FakeService.h"
 #include "tests/support/TempInstall.h"
 
@@ -57,8 +58,8 @@ private:
     if (form.FormCreate() != StartupResult::Ok)
         return false;
     form.showPageTabs();
-    for (QWidget* control : {static_cast<QWidget*>(form.currFolder), static_cast<QWidget*>(form.dataFolderBtn),
-                             static_cast<QWidget*>(form.search)})
+    for (QWidget* control : {static_cast<QWidget*>(form.currFolder), static_cast<QWidget*>(form.bottomBar().dataFolderBtn),
+                             static_cast<QWidget*>(form.bottomBar().search)})
         control->show();
     form.resize(1100, 680);
     form.show();

@@ -1,7 +1,11 @@
 #include "tests/support/WindowFixture.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
+#include "git/window/LogPage.h"
+#include "workfolder/window/WorkPage.h"
 
 #include "core/AppException.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "git/CommitHistoryLoader.h"
 #include "git/GitContext.h"
 #include "platform/AppControl.h"
@@ -153,9 +157,9 @@ bool WindowFixture::login(const LoginValues& values)
                                                     "usermagic=%3\r\nusername=%4\r\nfullname=%5\r\ncredits=100\r\n")
                                          .arg(values.token, values.sessionId, values.userMagic, values.identity,
                                               values.fullName)));
-    form.usernameEdit->setText(values.identity);
-    form.passwordEdit->setText(values.password);
-    QTest::mouseClick(form.ButtonStartStop, Qt::LeftButton);
+    form.bottomBar().usernameEdit->setText(values.identity);
+    form.bottomBar().passwordEdit->setText(values.password);
+    QTest::mouseClick(form.bottomBar().ButtonStartStop, Qt::LeftButton);
     return form.loggedIn();
 }
 
@@ -163,7 +167,7 @@ void WindowFixture::showPages()
 {
     TForm1& form = *window_;
     form.showPageTabs();
-    form.PageControl1->setCurrentWidget(form.tsData);
+    form.PageControl1->setCurrentWidget(&form.workPage());
 }
 
 void WindowFixture::stop()
@@ -180,7 +184,7 @@ QString WindowFixture::data(const QString& relative) const
 
 QStringList WindowFixture::logLines() const
 {
-    return window_->MemoLog->toPlainText().split(QLatin1Char('\n'));
+    return window_->logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
 }
 
 QStringList WindowFixture::helpPagesShown()
@@ -196,11 +200,11 @@ void WindowFixture::selectFiles(TForm1& form, const QStringList& names)
 {
     QItemSelection selection;
     for (const QString& name : names) {
-        const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+        const QModelIndex index = form.workPage().fileListModel->index(form.workPage().fileListModel->rowOf(name), 0);
         QVERIFY2(index.isValid(), qPrintable(name));
         selection.select(index, index);
     }
-    form.ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
+    form.workPage().ShellListView1->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect
                                                                  | QItemSelectionModel::Rows);
 }
 
@@ -234,8 +238,8 @@ bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, i
 QStringList WindowFixture::listed(const TForm1& form)
 {
     QStringList names;
-    for (int row = 0; row < form.fileListModel->rowCount(); ++row)
-        names.append(form.fileListModel->fileName(row));
+    for (int row = 0; row < form.workPage().fileListModel->rowCount(); ++row)
+        names.append(form.workPage().fileListModel->fileName(row));
     return names;
 }
 

@@ -2,8 +2,9 @@
 // the capture window take a few copied texts, picks one as a card and saves a picture of the main
 // window with the capture window beside it. scripts/screenshot-capture.sh runs it under Xvfb.
 // Usage: shot_capture <picture.png>
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ int main(int argc, char* argv[])
     TForm1* form = fixture.start();
     if (!form)
         return 1;
-    TcaptureFrm capture(form->captureHost());
+    TcaptureFrm capture(form->companions().captureHost());
     if (!fixture.login())
         return 1;
     form->resize(900, 620);

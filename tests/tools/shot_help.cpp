@@ -1,13 +1,15 @@
 // Developer tool, not a test: one picture of the main window's Info page and, beside it, the help
 // viewer, each showing a page with an image served by a help site on this machine.
 // scripts/screenshot-help.sh runs it under Xvfb. Usage: shot_help <picture.png>
-#include "core/QtDialogs.h"
-#include "core/TForm1.h"
+#include "core/window/InfoPage.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/TForm1.h"
 #include "tests/support/ShotTool.h"
 #include "tests/support/TempInstall.h"
 #include "tests/tools/HelpSite.h"
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -112,18 +114,18 @@ int main(int argc, char* argv[])
     if (!shot::showAsAfterLogin(form))
         return 1;
     form.resize(1000, 640);
-    form.PageControl1->setCurrentWidget(form.tsData);
+    form.PageControl1->setCurrentWidget(&form.workPage());
 
     // The member chooses the Info page: its page comes from the help site, with its picture.
     QTabBar* tabs = form.PageControl1->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(form.tsStart)).center());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(form.PageControl1->indexOf(&form.infoPage())).center());
     QTest::qWait(200);
 
     // F1 over the folder tree opens its page in the help viewer.
     QStatusTipEvent tip(QStringLiteral("The folders of the data folder"));
-    QCoreApplication::sendEvent(form.ShellTreeView1->viewport(), &tip);
+    QCoreApplication::sendEvent(form.workPage().ShellTreeView1->viewport(), &tip);
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(form.ShellTreeView1, &f1);
+    QCoreApplication::sendEvent(form.workPage().ShellTreeView1, &f1);
     if (!Form6 || !QTest::qWaitForWindowExposed(Form6))
         return 1;
     Form6->resize(640, 480);

@@ -3,11 +3,13 @@
 // of a search, the first one opened on the Work page, and saves one picture: the launcher, the main window and the search window side by
 // side. scripts/screenshot-tools.sh runs it under Xvfb.
 // Usage: shot_tools <picture.png>
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "platform/DesktopShortcuts.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,13 +69,13 @@ int main(int argc, char* argv[])
     TForm1* form = fixture.start();
     if (!form)
         return 1;
-    TForm4 launcher(form->launcherHost());
-    TForm5 search(form->searchHost());
+    TForm4 launcher(form->companions().launcherHost());
+    TForm5 search(form->companions().searchHost());
     if (!fixture.login())
         return 1;
     form->resize(900, 620);
     form->show();
-    form->selectTreeFolder(fixture.data(QStringLiteral("(website)/pages/")));
+    form->workPage().selectTreeFolder(fixture.data(QStringLiteral("(website)/pages/")));
     form->shortcutLauncherExecute();
     launcher.ListBox1->setCurrentItem(launcher.ListBox1->topLevelItem(0));
     form->searchClick();

@@ -1,11 +1,14 @@
 // The capture window beside the real main window: the login fills its groups, a copied text
 // reaches it and the main window's status bar, a card goes out with the session's token, the
 // file menu shows it, its help opens the topic's page, and the close query counts its list.
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WindowFixture.h"
 #include "tools/ClipboardListener.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TcaptureFrm.h"
 
 #include <QAction>
@@ -67,7 +70,7 @@ bool TestCaptureMain::start(bool logIn)
     if (!main_)
         return false;
     // As the program does: the capture window comes after the main window's start-up.
-    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
+    capture_ = std::make_unique<TcaptureFrm>(main_->companions().captureHost());
     if (logIn)
         main_->loadUserMemberships();
     return true;
@@ -91,7 +94,7 @@ void TestCaptureMain::captureAndSendAfterLogin()
     // The login reads the groups into the capture window when it exists.
     main_ = fixture_->start();
     QVERIFY(main_);
-    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
+    capture_ = std::make_unique<TcaptureFrm>(main_->companions().captureHost());
     QCOMPARE(capture_->KanGroups->count(), 0);
     QVERIFY(fixture_->login());
     QCOMPARE(capture_->KanGroups->count(), 2);
@@ -101,7 +104,7 @@ void TestCaptureMain::captureAndSendAfterLogin()
     copy(QStringLiteral("  Call the \"printer\" people\nabout C:\\queue  "));
     QCOMPARE(capture_->captures(), QStringList{QStringLiteral("Call the \"printer\" people\nabout C:\\queue")});
     QVERIFY(capture_->isVisible());
-    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("Captured clipboard"));
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), QStringLiteral("Captured clipboard"));
 
     api_->setDefault(QStringLiteral("createNewCard"), FakeReply::text(QStringLiteral("OK, card 88")));
     capture_->capListBoxClick();
@@ -120,9 +123,9 @@ void TestCaptureMain::captureAndSendAfterLogin()
 void TestCaptureMain::fileMenuShowsTheWindow()
 {
     QVERIFY(start(false));
-    QVERIFY(main_->capShow->isVisible());
+    QVERIFY(main_->actions().capShow->isVisible());
     QVERIFY(!capture_->isVisible());
-    main_->capShow->trigger();
+    main_->actions().capShow->trigger();
     QVERIFY(capture_->isVisible());
     // Shown, it takes the main window's height.
     QCOMPARE(capture_->height(), std::max(440, main_->height()));
@@ -131,7 +134,7 @@ void TestCaptureMain::fileMenuShowsTheWindow()
 void TestCaptureMain::helpOpensTheTopicPage()
 {
     QVERIFY(start(false));
-    main_->capShow->trigger();
+    main_->actions().capShow->trigger();
     capture_->helpButton->click();
     QCOMPARE(main_->session().helpTopic, QStringLiteral("hashtagcapture"));
     QCOMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.example.com/hashtagcapture?do=export_xhtml")});
@@ -236,7 +239,7 @@ void TestCaptureMain::managerKeysStayOutOfThePrivateFile()
     // Copied in a mail program (no secret mark), by the listener and by the hot key.
     copy(key);
     capture_->isPaused->setChecked(true);
-    main_->WMHotKey(1);
+    main_->companions().WMHotKey(1);
     capture_->isPaused->setChecked(false);
     copy(QStringLiteral("after the key"));
 

@@ -8,7 +8,7 @@
 #include "tools/HtmlView.h"
 #include "tools/TForm6.h"
 #include "tools/ThtmlViewHelper.h"
-#include "tools/WindowHelp.h"
+#include "widgets/WindowHelp.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -2,16 +2,23 @@
 // released at shutdown, refusals logged once, the capture and launcher keys), the side windows
 // docked to it, the page change however the page comes to the front, the caption, and the launcher
 // and the search window at work on the real Work page.
+#include "admin/window/ManagePage.h"
+#include "core/window/BottomBar.h"
+#include "core/window/InfoPage.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "platform/DesktopShortcuts.h"
 #include "platform/HotKeys.h"
 #include "platform/VersionInfo.h"
 #include "tests/support/WindowFixture.h"
+#include "tools/window/CompanionWindows.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
 #include "tools/TcaptureFrm.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,10 +149,10 @@ bool TestMainServices::start(bool logIn)
     if (!main_)
         return false;
     // As the program does: the companion windows come after the main window's start-up.
-    capture_ = std::make_unique<TcaptureFrm>(main_->captureHost());
-    launcher_ = std::make_unique<TForm4>(main_->launcherHost());
-    search_ = std::make_unique<TForm5>(main_->searchHost());
-    main_->dockSideWindows();
+    capture_ = std::make_unique<TcaptureFrm>(main_->companions().captureHost());
+    launcher_ = std::make_unique<TForm4>(main_->companions().launcherHost());
+    search_ = std::make_unique<TForm5>(main_->companions().searchHost());
+    main_->companions().dockSideWindows();
     return true;
 }
 
@@ -249,7 +256,7 @@ void TestMainServices::captureHotKey()
     emit hotKeys_.keys->activated(1);
     QCOMPARE(capture_->captures(), captures);
     QVERIFY(capture_->isVisible());
-    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("Captured clipboard (global hotkey)"));
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), QStringLiteral("Captured clipboard (global hotkey)"));
 }
 
 void TestMainServices::unknownHotKeyDoesNothing()
@@ -257,13 +264,13 @@ void TestMainServices::unknownHotKeyDoesNothing()
     QVERIFY(start());
     capture_->isPaused->setChecked(true);
     QGuiApplication::clipboard()->setText(QStringLiteral("text"));
-    main_->StatusBar1->showMessage(QStringLiteral("before"));
+    main_->bottomBar().StatusBar1->showMessage(QStringLiteral("before"));
     emit hotKeys_.keys->activated(99);
     emit hotKeys_.keys->activated(0);
     QVERIFY(!capture_->isVisible());
     QVERIFY(!launcher_->isVisible());
     QVERIFY(capture_->captures().isEmpty());
-    QCOMPARE(main_->StatusBar1->currentMessage(), QStringLiteral("before"));
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), QStringLiteral("before"));
 }
 
 void TestMainServices::launcherHotKeyAndMenu()
@@ -273,7 +280,7 @@ void TestMainServices::launcherHotKeyAndMenu()
     QVERIFY(QFile::setPermissions(desktop_->filePath(QStringLiteral("shell.desktop")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(start());
-    QVERIFY(main_->shortcutLauncher->isVisible());
+    QVERIFY(main_->actions().shortcutLauncher->isVisible());
     emit hotKeys_.keys->activated(2);
     QVERIFY(launcher_->isVisible());
     QCOMPARE(launcher_->ListBox1->topLevelItemCount(), 1);
@@ -282,7 +289,7 @@ void TestMainServices::launcherHotKeyAndMenu()
     QCOMPARE(launcher_->height(), main_->height());
     launcher_->close();
     QVERIFY(!launcher_->isVisible());
-    main_->shortcutLauncher->trigger();
+    main_->actions().shortcutLauncher->trigger();
     QVERIFY(launcher_->isVisible());
     QCOMPARE(launcher_->ListBox1->topLevelItemCount(), 1);
 }
@@ -338,8 +345,8 @@ void TestMainServices::sideWindowKeepsItsOwnPlace()
     main_->move(main_->pos() + QPoint(30, 0));
     QTRY_COMPARE(capture_->pos() - main_->pos(), captureOffset);
     QTRY_COMPARE(launcher_->pos() - main_->pos(), launcherOffset);
-    QCOMPARE(main_->docking.captureOffsetTop, captureOffset.y());
-    QCOMPARE(main_->docking.launcherOffsetLeft, launcherOffset.x());
+    QCOMPARE(main_->companions().docking.captureOffsetTop, captureOffset.y());
+    QCOMPARE(main_->companions().docking.launcherOffsetLeft, launcherOffset.x());
 }
 
 void TestMainServices::resizeGivesTheSideWindowsTheHeight()
@@ -369,20 +376,20 @@ void TestMainServices::pageTheMemberChooses()
     QFETCH(QString, page);
     QFETCH(bool, dateShown);
     QVERIFY(start(true));
-    main_->StatusBar1->show();
+    main_->bottomBar().StatusBar1->show();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));
     auto* chosen = main_->findChild<QWidget*>(page);
     QVERIFY(chosen);
     // Away from the page first (a page chosen again changes nothing), with the token shown.
-    clickTab(chosen == main_->tsLog ? main_->tsManage2 : main_->tsLog);
-    main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    clickTab(chosen == &main_->logPage() ? static_cast<QWidget*>(&main_->managePage()) : &main_->logPage());
+    main_->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
     main_->FileDateTime->setVisible(!dateShown);
     clickTab(chosen);
     QVERIFY(!chosen->toolTip().isEmpty());
-    QCOMPARE(main_->StatusBar1->currentMessage(), chosen->toolTip());
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), chosen->toolTip());
     QCOMPARE(main_->session().helpTopic, page);
-    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QCOMPARE(!main_->FileDateTime->isHidden(), dateShown);
 }
 
@@ -404,21 +411,21 @@ void TestMainServices::everyWayToAPageRunsThePageChangeOnce()
     api_->setDefault(QStringLiteral("news"), FakeReply::text(QStringLiteral("gone"), 404));
     QVERIFY(fixture_->setIni(QStringLiteral("[System]\nInfoHTML=") + api_->url(QStringLiteral("news")) + QLatin1Char('\n')));
     QVERIFY(start(true));
-    main_->StatusBar1->show();
+    main_->bottomBar().StatusBar1->show();
     main_->show();
     QVERIFY(QTest::qWaitForWindowExposed(main_));
-    clickTab(main_->tsManage2);
+    clickTab(&main_->managePage());
     // The member shows the token, then leaves the Manage page for the Log page and the Info page.
-    main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
-    clickTab(main_->tsLog);
-    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Password);
-    main_->gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    main_->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
+    clickTab(&main_->logPage());
+    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
+    main_->managePage().gitlabApiToken1->setEchoMode(QLineEdit::Normal);
     main_->FileDateTime->show();
     QCOMPARE(api_->requestCount(QStringLiteral("news")), 0);
 
     QTabBar* tabs = main_->PageControl1->tabBar();
     if (way == QLatin1String("click")) {
-        clickTab(main_->tsStart);
+        clickTab(&main_->infoPage());
     } else if (way == QLatin1String("arrow")) {
         tabs->setFocus();
         QTest::keyClick(tabs, Qt::Key_Right);
@@ -431,13 +438,13 @@ void TestMainServices::everyWayToAPageRunsThePageChangeOnce()
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(tabs, &notch);
     } else {
-        main_->PageControl1->setCurrentWidget(main_->tsStart);
+        main_->PageControl1->setCurrentWidget(&main_->infoPage());
     }
-    QCOMPARE(main_->PageControl1->currentWidget(), main_->tsStart);
+    QCOMPARE(main_->PageControl1->currentWidget(), &main_->infoPage());
     QCOMPARE(api_->requestCount(QStringLiteral("news")), 1);
     QCOMPARE(main_->session().helpTopic, QStringLiteral("tsStart"));
-    QCOMPARE(main_->StatusBar1->currentMessage(), main_->tsStart->toolTip());
-    QCOMPARE(main_->gitlabApiToken1->echoMode(), QLineEdit::Password);
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), main_->infoPage().toolTip());
+    QCOMPARE(main_->managePage().gitlabApiToken1->echoMode(), QLineEdit::Password);
     QVERIFY(main_->FileDateTime->isHidden());
 }
 
@@ -461,12 +468,12 @@ void TestMainServices::launcherFollowsTheWorkPage()
     QVERIFY(TempInstall::writeFile(fixture_->data(QStringLiteral("docs/c.txt")), "x"));
     QVERIFY(start());
     fixture_->showPages();
-    QVERIFY(main_->selectTreeFolder(fixture_->data(QStringLiteral("docs/"))));
+    QVERIFY(main_->workPage().selectTreeFolder(fixture_->data(QStringLiteral("docs/"))));
     QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/")));
     WindowFixture::selectFiles(*main_, {QStringLiteral("a b.txt")});
     QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/a b.txt")));
     QCOMPARE(launcher_->args->selectedText(), launcher_->args->text());
-    main_->ShellListView1->clearSelection();
+    main_->workPage().ShellListView1->clearSelection();
     QCOMPARE(launcher_->args->text(), fixture_->data(QStringLiteral("docs/")));
 }
 
@@ -479,14 +486,14 @@ void TestMainServices::searchHitsMoveTheWorkPage()
                      FakeReply::text(QStringLiteral("(proj)/sub/file.txt,(proj)/sub/gone.txt,(proj)/../../x,KB:G=T")));
     QVERIFY(start(true));
     main_->show();
-    QVERIFY(main_->search->isVisible());
-    QTest::mouseClick(main_->search, Qt::LeftButton);
+    QVERIFY(main_->bottomBar().search->isVisible());
+    QTest::mouseClick(main_->bottomBar().search, Qt::LeftButton);
     QVERIFY(search_->isVisible());
     search_->searchval->setText(QStringLiteral("file"));
     QTest::mouseClick(search_->doSearch, Qt::LeftButton);
     QCOMPARE(api_->lastRequest(QStringLiteral("generalSearch")).authorization(), QStringLiteral("tok-1"));
     QCOMPARE(search_->results->count(), 4);
-    main_->PageControl1->setCurrentWidget(main_->tsLog);
+    main_->PageControl1->setCurrentWidget(&main_->logPage());
 
     const auto open = [this](int row) {
         search_->results->setCurrentRow(row);
@@ -494,23 +501,23 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     };
     open(0);
     const QString sub = fixture_->data(QStringLiteral("(proj)/sub/"));
-    QCOMPARE(main_->PageControl1->currentWidget(), main_->tsData);
-    QCOMPARE(main_->treeFolder(), sub);
-    QCOMPARE(main_->listFolder(), sub);
-    QCOMPARE(main_->selectedFileNames(), QStringList{QStringLiteral("File.TXT")});
-    QCOMPARE(main_->ShellListView1->currentIndex().row(), main_->fileListModel->rowOf(QStringLiteral("File.TXT")));
+    QCOMPARE(main_->PageControl1->currentWidget(), &main_->workPage());
+    QCOMPARE(main_->workPage().treeFolder(), sub);
+    QCOMPARE(main_->workPage().listFolder(), sub);
+    QCOMPARE(main_->workPage().selectedFileNames(), QStringList{QStringLiteral("File.TXT")});
+    QCOMPARE(main_->workPage().ShellListView1->currentIndex().row(), main_->workPage().fileListModel->rowOf(QStringLiteral("File.TXT")));
     QCOMPARE(main_->repoModel().lastRepoRoot(), fixture_->data(QStringLiteral("(proj)")));
 
     // A file that is not there: the folder, nothing selected.
-    main_->selectTreeFolder(fixture_->data());
+    main_->workPage().selectTreeFolder(fixture_->data());
     open(1);
-    QCOMPARE(main_->treeFolder(), sub);
-    QVERIFY(main_->selectedFileNames().isEmpty());
+    QCOMPARE(main_->workPage().treeFolder(), sub);
+    QVERIFY(main_->workPage().selectedFileNames().isEmpty());
 
     // A hit that climbs out of the data folder: nothing moves.
-    main_->selectTreeFolder(fixture_->data(QStringLiteral("(proj)/")));
+    main_->workPage().selectTreeFolder(fixture_->data(QStringLiteral("(proj)/")));
     open(2);
-    QCOMPARE(main_->treeFolder(), fixture_->data(QStringLiteral("(proj)/")));
+    QCOMPARE(main_->workPage().treeFolder(), fixture_->data(QStringLiteral("(proj)/")));
     QVERIFY(dialogs_->calls().isEmpty());
 }
 

@@ -1,9 +1,11 @@
 // The main window's watcher: started on the data folder at start-up, left and restarted around
 // batches, its lost-changes notice logged, its threads gone when the window is.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "watcher/WatcherFactory.h"
 #include "watcher/WatcherThreads.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -95,20 +97,20 @@ void TestWatcherWiring::startUpWatchesTheDataFolder()
     TForm1* started = fixture_->start();
     QVERIFY(started);
     TForm1& form = *started;
-    QVERIFY(form.directoryWatcher);
-    QCOMPARE(form.directoryWatcher->GetDirectory(), fixture_->data());
-    QVERIFY(form.directoryWatcher->GetRecursive());
-    QVERIFY(!form.watcherStopped);
+    QVERIFY(form.workPage().directoryWatcher);
+    QCOMPARE(form.workPage().directoryWatcher->GetDirectory(), fixture_->data());
+    QVERIFY(form.workPage().directoryWatcher->GetRecursive());
+    QVERIFY(!form.workPage().watcherStopped);
     QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
 
     // Around a batch: left, then a new watcher.
-    form.stopDirectoryWatcher();
-    QVERIFY(form.watcherStopped);
-    QVERIFY(!form.directoryWatcher);
+    form.workPage().stopDirectoryWatcher();
+    QVERIFY(form.workPage().watcherStopped);
+    QVERIFY(!form.workPage().directoryWatcher);
     QTRY_COMPARE(liveWatcherThreads(), baseline);
-    form.startDirectoryWatcher();
-    QVERIFY(!form.watcherStopped);
-    QVERIFY(form.directoryWatcher);
+    form.workPage().startDirectoryWatcher();
+    QVERIFY(!form.workPage().watcherStopped);
+    QVERIFY(form.workPage().directoryWatcher);
     QTRY_COMPARE(liveWatcherThreads(), baseline + 2);
 
     // The destruction waits for the threads, so they are gone before the application object.
@@ -139,32 +141,32 @@ void TestWatcherWiring::lostChangesAreLoggedForTheRunningWatcherOnly()
                          + QStringLiteral(", so the folder was read again; the files added, removed or changed "
                                           "meanwhile are reported, each once.");
     std::thread([notice = built[0]->overflow, root = form.settings().workFolderRoot] { notice(root); }).join();
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(line));
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(line));
 
     // A released watcher's notice is dropped, also when a start replaces a running watcher. The
     // inbox keeps the order, so once the newest watcher's notice is logged, an older one would be.
     const auto sentinelLine = [](const QString& folder) {
         return QStringLiteral("Directory watcher: too many changes at once below ") + folder;
     };
-    form.stopDirectoryWatcher();
+    form.workPage().stopDirectoryWatcher();
     built[0]->overflow(form.settings().workFolderRoot); // during a batch: no watcher runs
     for (int turn = 0; turn < 10; ++turn)
         QCoreApplication::processEvents();
-    QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
-    form.startDirectoryWatcher();
+    QCOMPARE(form.logPage().MemoLog->toPlainText().count(line), 1);
+    form.workPage().startDirectoryWatcher();
     QCOMPARE(built.size(), 2);
     built[0]->overflow(form.settings().workFolderRoot);
     built[0]->callback(form.settings().workFolderRoot + QStringLiteral("stale.txt"), detAdded);
     built[1]->overflow(QStringLiteral("/second/"));
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/second/"))));
-    form.startDirectoryWatcher();
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/second/"))));
+    form.workPage().startDirectoryWatcher();
     QCOMPARE(built.size(), 3);
     QCOMPARE(built[2]->starts, 1);
     built[1]->overflow(QStringLiteral("/second/"));
     built[2]->overflow(QStringLiteral("/third/"));
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/third/"))));
-    QCOMPARE(form.MemoLog->toPlainText().count(line), 1);
-    QCOMPARE(form.MemoLog->toPlainText().count(sentinelLine(QStringLiteral("/second/"))), 1);
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(sentinelLine(QStringLiteral("/third/"))));
+    QCOMPARE(form.logPage().MemoLog->toPlainText().count(line), 1);
+    QCOMPARE(form.logPage().MemoLog->toPlainText().count(sentinelLine(QStringLiteral("/second/"))), 1);
     form.FormDestroy();
 }
 
@@ -179,8 +181,8 @@ void TestWatcherWiring::foldersLeftUnwatchedAreLogged()
     // Told on the watcher's own thread, as the system's limit is met during the walk.
     const QString first = form.settings().workFolderRoot + QStringLiteral("big/deep/");
     std::thread([notice = built[0]->unwatched, first] { notice(first, 1234); }).join();
-    QTRY_VERIFY(form.MemoLog->toPlainText().contains(first));
-    const QStringList lines = form.MemoLog->toPlainText().split(QLatin1Char('\n')).filter(first);
+    QTRY_VERIFY(form.logPage().MemoLog->toPlainText().contains(first));
+    const QStringList lines = form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n')).filter(first);
     QCOMPARE(lines.size(), 1);
     // One line: the first folder, how many, and the setting to raise.
     QVERIFY2(lines.first().contains(QLatin1String("1234")), qPrintable(lines.first()));

@@ -1,4 +1,5 @@
 #include "tests/workfolder/FileCommandsFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include "workfolder/FileListModel.h"
 #include "workfolder/WatcherInbox.h"
@@ -57,9 +58,9 @@ TForm1* FileCommandsFixture::startWindow(const QString& ini, bool watching)
     TForm1* form = window->startLoggedIn(me);
     if (!form)
         return nullptr;
-    form->PageControl1->setCurrentWidget(form->tsData);
+    form->PageControl1->setCurrentWidget(&form->workPage());
     if (!watching)
-        form->stopDirectoryWatcher();
+        form->workPage().stopDirectoryWatcher();
     else if (!watcherReports(*form))
         return nullptr;
     form->workContext().session().pulledRepos.markPulled(QStringLiteral("repo"));
@@ -84,7 +85,7 @@ bool FileCommandsFixture::watcherReports(TForm1& form)
     const bool reported = api->requestCount(QStringLiteral("setUserEngagement")) > 0;
     // Its report drawn and settled, so nothing of it is left to come during the test.
     return reported && QFile::remove(sentinel)
-           && QTest::qWaitFor([&] { return form.watcherInbox && form.watcherInbox->queued() == 0
+           && QTest::qWaitFor([&] { return form.workPage().watcherInbox && form.workPage().watcherInbox->queued() == 0
                                              && requestsHolding(QStringLiteral("setUserEngagement"), QStringLiteral("REMOVED")) > 0; });
 }
 

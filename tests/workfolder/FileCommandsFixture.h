@@ -1,8 +1,9 @@
 #pragma once
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/WindowFixture.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,7 +38,7 @@ public:
     [[nodiscard]] TForm1* startIn(const QString& folder)
     {
         TForm1* form = start();
-        return form && form->selectTreeFolder(data(folder)) ? form : nullptr;
+        return form && form->workPage().selectTreeFolder(data(folder)) ? form : nullptr;
     }
     // The same with files opened locked.
     [[nodiscard]] TForm1* startLockingOnLaunch() { return start(QStringLiteral("[System]\nLockOnLaunch=1\n")); }
@@ -45,7 +46,7 @@ public:
     // The folder (below the data folder) in the tree and the list, with the files selected.
     void showFiles(TForm1& form, const QString& folder, const QStringList& names)
     {
-        QVERIFY(form.selectTreeFolder(data(folder)));
+        QVERIFY(form.workPage().selectTreeFolder(data(folder)));
         selectFiles(form, names);
     }
     [[nodiscard]] static QStringList listed(const TForm1& form) { return WindowFixture::listed(form); }

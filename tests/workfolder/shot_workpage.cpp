@@ -1,10 +1,11 @@
 // Developer tool, not a test: starts the main window on a data folder of a few repositories, shows
 // the pages as a login does and saves a picture of the Work page. scripts/screenshot-workpage.sh
 // runs it under Xvfb. Usage: shot_workpage <picture.png>
-#include "core/QtDialogs.h"
-#include "core/TForm1.h"
+#include "core/window/QtDialogs.h"
+#include "core/window/TForm1.h"
 #include "tests/support/ShotTool.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QApplication>
 #include <QFileSystemModel>
@@ -61,22 +62,22 @@ int main(int argc, char* argv[])
     TForm1 form;
     if (!shot::showAsAfterLogin(form))
         return 1;
-    form.PageControl1->setCurrentWidget(form.tsData);
+    form.PageControl1->setCurrentWidget(&form.workPage());
 
-    const QModelIndex data = form.folderTreeModel->index(install.dataDir().chopped(1));
-    if (!QTest::qWaitFor([&] { return form.folderTreeModel->rowCount(data) == 4; }))
+    const QModelIndex data = form.workPage().folderTreeModel->index(install.dataDir().chopped(1));
+    if (!QTest::qWaitFor([&] { return form.workPage().folderTreeModel->rowCount(data) == 4; }))
         std::fprintf(stderr, "the tree has not read the data folder yet\n");
-    form.selectTreeFolder(install.dataDir() + QStringLiteral("shop-website/"));
-    form.expandTreeSelection();
-    const int row = form.fileListModel->rowOf(QStringLiteral("checkout.js"));
-    form.ShellListView1->selectionModel()->setCurrentIndex(form.fileListModel->index(row, 0),
+    form.workPage().selectTreeFolder(install.dataDir() + QStringLiteral("shop-website/"));
+    form.workPage().expandTreeSelection();
+    const int row = form.workPage().fileListModel->rowOf(QStringLiteral("checkout.js"));
+    form.workPage().ShellListView1->selectionModel()->setCurrentIndex(form.workPage().fileListModel->index(row, 0),
                                                            QItemSelectionModel::ClearAndSelect
                                                                | QItemSelectionModel::Rows);
-    form.ShellListView1Click();
+    form.workPage().ShellListView1Click();
     // The tree's folders arrive from the model's reading thread.
     const auto selectedInView = [&] {
-        const QRect shown = form.ShellTreeView1->visualRect(form.ShellTreeView1->currentIndex());
-        return form.ShellTreeView1->viewport()->rect().contains(shown);
+        const QRect shown = form.workPage().ShellTreeView1->visualRect(form.workPage().ShellTreeView1->currentIndex());
+        return form.workPage().ShellTreeView1->viewport()->rect().contains(shown);
     };
     if (!QTest::qWaitFor(selectedInView, 3000))
         std::fprintf(stderr, "the selected folder is not in view\n");

@@ -1,11 +1,15 @@
 // The change handler, the engagement checks, the pull offer and the lock commands inside the running
 // main window: events from the real watcher after a login, the generation of the watcher that
 // delivered an event, the lock commands from the menus, and the pull offer waiting for its pull.
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "git/BatchRun.h"
 #include "git/GitContext.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "git/RepoEvents.h"
 #include "git/Scripts.h"
 #include "tests/support/WindowFixture.h"
@@ -13,8 +17,9 @@
 #include "watcher/WatcherFactory.h"
 #include "workfolder/EngagementChecks.h"
 #include "workfolder/FileListModel.h"
-#include "workfolder/PaintPacer.h"
+#include "workfolder/window/PaintPacer.h"
 #include "workfolder/WorkContext.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -122,7 +127,7 @@ private:
     }
     [[nodiscard]] QStringList logLines(const TForm1& form) const
     {
-        return form.MemoLog->toPlainText().split(QLatin1Char('\n'));
+        return form.logPage().MemoLog->toPlainText().split(QLatin1Char('\n'));
     }
 };
 
@@ -164,9 +169,9 @@ void TestChangeHandler::filesChangedAfterLogin()
     auto form = start();
     QVERIFY(form);
     QCOMPARE(form->session().orgName, QStringLiteral("acme"));
-    form->usernameEdit->setText(QStringLiteral("u"));
-    form->passwordEdit->setText(QStringLiteral("pw"));
-    QTest::mouseClick(form->ButtonStartStop, Qt::LeftButton);
+    form->bottomBar().usernameEdit->setText(QStringLiteral("u"));
+    form->bottomBar().passwordEdit->setText(QStringLiteral("pw"));
+    QTest::mouseClick(form->bottomBar().ButtonStartStop, Qt::LeftButton);
     QVERIFY(form->loggedIn());
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
     api_->clearRequests();
@@ -221,8 +226,8 @@ void TestChangeHandler::filesChangedAfterLogin()
              QStringLiteral("ADDED docs/new file.txt\r\nMODIFIED docs/new file.txt\r\nREMOVED docs/new file.txt\r\n"));
     QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/"))));
     // The Work page shows the folder of the last change; the label names it without the mark.
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("repo/docs/")));
     QCOMPARE(form->currFolder->text(), data(QStringLiteral("repo/docs/")));
     QVERIFY(dialogs_->calls().isEmpty());
     VERIFY_NO_UNEXPECTED_REQUESTS(*api_);
@@ -237,9 +242,9 @@ void TestChangeHandler::eventsOfAReleasedWatcherAreDropped()
     const QString plan = data(QStringLiteral("repo/docs/a.txt"));
 
     // Around a batch: the released watcher's events are dropped, also after the next start.
-    form->stopDirectoryWatcher();
+    form->workPage().stopDirectoryWatcher();
     std::thread([&] { built[0](plan, detModified); }).join();
-    form->startDirectoryWatcher();
+    form->workPage().startDirectoryWatcher();
     QCOMPARE(built.size(), 2);
     std::thread([&] { built[0](plan, detRemoved); }).join();
     // The new watcher's event comes after them: once it is handled, they would have been.
@@ -263,8 +268,8 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
     bool activationHandled = false;
     MainThreadGate::run([&activationHandled] { activationHandled = true; });
     QTRY_VERIFY(activationHandled);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
-    QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/"))));
+    QSignalSpy reads(form->workPage().fileListModel, &FileListModel::folderRead);
     QStringList added;
     for (int i = 0; i < 30; ++i) {
         added << QStringLiteral("new %1.txt").arg(i, 2, 10, QLatin1Char('0'));
@@ -279,7 +284,7 @@ void TestChangeHandler::burstInOneFolderReadsItOnce()
     // The tree moved to the folder once, which read it; the rest of the burst did not.
     QCOMPARE(reads.count(), 1);
     QCOMPARE(reads.first().first().toString(), data(QStringLiteral("repo/docs/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("repo/docs/")));
     // During the burst the list's rows change as it is drawn, at a steady pace: the last ones come
     // with the drawing after it.
     QTRY_COMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt", "my notes.txt"}) + added);
@@ -291,11 +296,11 @@ void TestChangeHandler::changedFileUpdatesItsRow()
     QList<TDirectoryEventCallback> built;
     auto form = startWithTestWatcher(built);
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     WindowFixture::selectFiles(*form, {"b.txt"});
-    QSignalSpy reads(form->fileListModel, &FileListModel::folderRead);
+    QSignalSpy reads(form->workPage().fileListModel, &FileListModel::folderRead);
     const auto sizeOf = [&](const QString& name) {
-        return form->fileListModel->data(form->fileListModel->index(form->fileListModel->rowOf(name), 0), FileListModel::SizeRole);
+        return form->workPage().fileListModel->data(form->workPage().fileListModel->index(form->workPage().fileListModel->rowOf(name), 0), FileListModel::SizeRole);
     };
 
     QVERIFY(install_->writeDataFile(QStringLiteral("repo/docs/a.txt"), "a longer text"));
@@ -306,7 +311,7 @@ void TestChangeHandler::changedFileUpdatesItsRow()
     QTRY_COMPARE(WindowFixture::listed(*form), QStringList({"a.txt", "b.txt"}));
 
     QCOMPARE(reads.count(), 0);
-    QCOMPARE(form->selectedFileNames(), QStringList{"b.txt"});
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"b.txt"});
     QCOMPARE(engagements(*api_), QStringList({"MODIFIED docs/a.txt", "REMOVED docs/my notes.txt"}));
 }
 
@@ -315,10 +320,10 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     QList<TDirectoryEventCallback> built;
     auto form = startWithTestWatcher(built);
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     // The member looks at the log meanwhile.
-    form->PageControl1->setCurrentWidget(form->tsLog);
-    form->MemoLog->clear();
+    form->PageControl1->setCurrentWidget(&form->logPage());
+    form->logPage().MemoLog->clear();
     form->logLine(QStringLiteral("before the burst"));
     QStringList reports;
     // The window's steady clock stands still: each event after the first comes within the drawing
@@ -331,9 +336,9 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
             const QString name = QStringLiteral("new \"%1\" ü.txt").arg(reports.size());
             if (!install_->writeDataFile(QStringLiteral("repo/docs/") + name, "x"))
                 return {};
-            form->OnDirectoryChange(data(QStringLiteral("repo/docs/")) + name, detAdded);
+            form->workPage().OnDirectoryChange(data(QStringLiteral("repo/docs/")) + name, detAdded);
             reports.append(QStringLiteral("In Repos: repo ADDED docs/") + name);
-            if (form->eventPaints->holding())
+            if (form->workPage().eventPaints->holding())
                 return reports.last();
         }
         return {};
@@ -351,10 +356,10 @@ void TestChangeHandler::logLinesOfABurstGoInWithItsDrawing()
     const QString heldAgain = burst();
     QVERIFY(!heldAgain.isEmpty());
     QVERIFY(!logLines(*form).contains(heldAgain));
-    form->clrLogBtn->click();
-    QTRY_VERIFY(!form->eventPaints->holding());
+    form->logPage().clrLogBtn->click();
+    QTRY_VERIFY(!form->workPage().eventPaints->holding());
     QVERIFY(logLines(*form).filter(QStringLiteral("In Repos: ")).isEmpty());
-    QTest::mouseRelease(form->clrLogBtn, Qt::RightButton);
+    QTest::mouseRelease(form->logPage().clrLogBtn, Qt::RightButton);
     lines = logLines(*form);
     QCOMPARE(lines.filter(QStringLiteral("In Repos: ")), reports);
     QVERIFY(lines.indexOf(QStringLiteral("before the burst")) < lines.indexOf(reports.first()));
@@ -372,8 +377,8 @@ void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
     QVERIFY(form);
     fixture_->showPages();
     QTabWidget* pages = form->PageControl1;
-    pages->setCurrentWidget(form->tsData);
-    const QueuedClick onLogTab = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(form->tsLog)).center());
+    pages->setCurrentWidget(&form->workPage());
+    const QueuedClick onLogTab = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(&form->logPage())).center());
     int reportsWhenClicked = -1;
     connect(pages, &QTabWidget::currentChanged, this, [&] {
         if (reportsWhenClicked < 0)
@@ -398,7 +403,7 @@ void TestChangeHandler::clickDuringABacklogIsHandledBeforeItsEnd()
     member.join();
     QVERIFY(done);
     QTRY_VERIFY(reportsWhenClicked >= 0);
-    QCOMPARE(pages->currentWidget(), form->tsLog);
+    QCOMPARE(pages->currentWidget(), &form->logPage());
     QVERIFY2(reportsWhenClicked < backlog, qPrintable(QString::number(reportsWhenClicked)));
 }
 
@@ -406,14 +411,14 @@ void TestChangeHandler::engagementChecksOfTheWindow()
 {
     auto form = start();
     QVERIFY(form);
-    form->stopDirectoryWatcher(); // the test's own files are not events here
+    form->workPage().stopDirectoryWatcher(); // the test's own files are not events here
     api_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QString()));
     api_->enqueue(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
     QVERIFY(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))) != Engagement::Free); // no answer is not free
     QCOMPARE(EngagementChecks(form->workContext()).file(data(QStringLiteral("repo/docs/a.txt"))), Engagement::Free);
 
     api_->setDefault(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
-    const RepoLocation repo = form->findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
+    const RepoLocation repo = form->repoModel().findRepoOfPath(data(QStringLiteral("repo/dummy.txt")));
     QVERIFY(EngagementChecks(form->workContext()).repositoryFree(repo.name));
     QCOMPARE(api_->lastRequest().body, QByteArray(R"({"orgname":"acme","username":"","reposname":"repo"})"));
     QVERIFY(dialogs_->calls().isEmpty());
@@ -423,16 +428,16 @@ void TestChangeHandler::lockCommandsFromTheMenus()
 {
     auto form = start();
     QVERIFY(form);
-    form->stopDirectoryWatcher();
+    form->workPage().stopDirectoryWatcher();
     api_->setDefault(QStringLiteral("addRemoveFileLocks"), FakeReply::text(QStringLiteral("OK")));
-    for (QAction* action : {form->putFileLock, form->removeFileLock, form->userPutsFolderLock, form->remFolderLockByUser})
+    for (QAction* action : {form->actions().putFileLock, form->actions().removeFileLock, form->actions().userPutsFolderLock, form->actions().remFolderLockByUser})
         QVERIFY2(action->isVisible(), qPrintable(action->objectName()));
 
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("repo/docs/")));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("repo/docs/")));
     WindowFixture::selectFiles(*form, {"a.txt", "my notes.txt"});
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
-    form->putFileLock->trigger();
+    form->actions().putFileLock->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest().body,
              QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"docs/a.txt|docs/my notes.txt","isadmin":false,"remove":false})"));
@@ -440,7 +445,7 @@ void TestChangeHandler::lockCommandsFromTheMenus()
 
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg005")), DlgButton::Yes);
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("OK")));
-    form->remFolderLockByUser->trigger();
+    form->actions().remFolderLockByUser->trigger();
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(api_->lastRequest().body,
              QByteArray(R"({"reposname":"repo","orgname":"acme","filepaths":"*","isadmin":false,"remove":true})"));
@@ -452,26 +457,26 @@ void TestChangeHandler::pullOfferWaitsForThePull()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/"))));
     QSignalSpy finished(form, &TForm1::batchFinished);
-    const auto pull = [&] { form->RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
+    const auto pull = [&] { form->gitRuns().RunExeBatch(scripts::pull, QString(), QStringLiteral("repo"), BatchEnd::Everyday); };
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg008")))
         .buttons({DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
 
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("repo"), pull));
 
     // Back only once the pull's completion was handled.
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(finished.size(), 1);
     QVERIFY(logLines(*form).contains(QStringLiteral("pulled ") + data(QStringLiteral("repo/"))));
-    QVERIFY(!form->batchRunning());
+    QVERIFY(!form->gitRuns().batchRunning());
     // Pulled now: the next file of the repository opens without the question.
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("repo"), [] { QFAIL("no pull expected"); }));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("repo"), [] { QFAIL("no pull expected"); }));
 
     // A pull that its guards refuse returns at once.
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), [] {}));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("other"), [] {}));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(finished.size(), 1);
 
@@ -479,9 +484,9 @@ void TestChangeHandler::pullOfferWaitsForThePull()
     {
         const MainThreadGate::Wait wait;
         dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
-        QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("other"), pull));
+        QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("other"), pull));
         VERIFY_DIALOGS_DONE(*dialogs_);
-        QVERIFY(form->batchRunning());
+        QVERIFY(form->gitRuns().batchRunning());
     }
     QTRY_COMPARE(finished.size(), 2);
 }
@@ -496,14 +501,14 @@ void TestChangeHandler::pullOfferAnswers()
 
     // Names are whole: "web" was not pulled because "website" was.
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::No);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("web"), pull));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);
-    QVERIFY(!form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    QVERIFY(!form->gitRuns().askPullIfNotPulledWith(QStringLiteral("web"), pull));
     dialogs_->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Yes);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("web"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("web"), pull));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(pulls, 1);
-    QVERIFY(form->askPullIfNotPulledWith(QStringLiteral("website"), pull));
+    QVERIFY(form->gitRuns().askPullIfNotPulledWith(QStringLiteral("website"), pull));
     QCOMPARE(dialogs_->questions().size(), 3);
 }
 

@@ -3,9 +3,11 @@
 // service first) and a burst that comes while a reply is slow: every file is reported, the window
 // lives on, and no turn of the watcher's inbox ever begins inside another. Handled one inside the
 // other, backlogs of these sizes ran the stack out; bench_eventbacklog takes larger ones.
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
 #include "workfolder/WatcherInbox.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -143,9 +145,9 @@ void TestEventBacklog::verifyAllReported(TForm1& form, const QSet<QString>& expe
     const bool all = arrivals.waitFor(expected, 240000);
     qInfo("%s: %lld files reported in %lld ms (%d reports in all), the deepest nesting of turns %d", what,
           static_cast<long long>(arrivals.reportedOf(expected)), took.elapsed(),
-          api->requestCount(QStringLiteral("setUserEngagement")), form.watcherInbox->maxDepth());
+          api->requestCount(QStringLiteral("setUserEngagement")), form.workPage().watcherInbox->maxDepth());
     QVERIFY2(all, qPrintable(QStringLiteral("%1 of %2 files reported").arg(arrivals.reportedOf(expected)).arg(expected.size())));
-    QCOMPARE(form.watcherInbox->maxDepth(), 1);
+    QCOMPARE(form.workPage().watcherInbox->maxDepth(), 1);
     QVERIFY(form.loggedIn());
     VERIFY_NO_UNEXPECTED_REQUESTS(*api);
 }
@@ -155,7 +157,7 @@ void TestEventBacklog::pasteOfManyFiles()
     constexpr int pasted = 5000;
     TForm1* form = startWatching();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     const QStringList files = stageFiles(install->root() + QStringLiteral("staging/"), QStringLiteral("pasted"), pasted);
     QCOMPARE(files.size(), pasted);
     QList<QUrl> urls;
@@ -168,7 +170,7 @@ void TestEventBacklog::pasteOfManyFiles()
 
     // Each file is checked with the service while the watcher's events of the files before it
     // come in: they wait, thousands of them, until the paste has ended.
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().pasteFile));
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(api->requestCount(QStringLiteral("checkFileEngagement")), pasted);
     QCOMPARE(QDir(data(QStringLiteral("repo/docs/"))).entryList(QDir::Files).size(), pasted + 3);
@@ -182,13 +184,13 @@ void TestEventBacklog::burstDuringASlowReply()
     QVERIFY(QDir(data()).mkpath(QStringLiteral("repo/burst")));
     TForm1* form = startWatching();
     QVERIFY(form);
-    const WatcherInbox& inbox = *form->watcherInbox;
+    const WatcherInbox& inbox = *form->workPage().watcherInbox;
     const QStringList files = stageFiles(install->root() + QStringLiteral("staging/"), QStringLiteral("burst"), burst);
     QCOMPARE(files.size(), burst);
     const QString slow = install->root() + QStringLiteral("slow.txt");
     QVERIFY(write(slow, "slow"));
     QGuiApplication::clipboard()->setText(slow);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
 
     // The check of the pasted file is answered only once the whole burst waits in the inbox. The
     // files come in slices, each once the one before has arrived: the system's queue of changes
@@ -206,7 +208,7 @@ void TestEventBacklog::burstDuringASlowReply()
         queuedDuringTheWait = ok;
         api->releaseHanging(FakeReply::text(QStringLiteral("NOTENGAGED")));
     });
-    const bool chosen = WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile);
+    const bool chosen = WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().pasteFile);
     mover.join();
     QVERIFY(chosen);
     QVERIFY(queuedDuringTheWait);

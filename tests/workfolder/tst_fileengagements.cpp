@@ -1,10 +1,11 @@
 // The file commands when another member is engaged in a file or the repository, when the pull offer
 // is declined, and the locks taken on opening: driven through the service's answers and the member's
 // answers, as the engagement checks, the pull offer and the lock request put them.
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
-#include "workfolder/WorkContext.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkContext.h"
 
 #include <QAction>
 #include <QDir>
@@ -85,7 +86,7 @@ void TestFileEngagements::openSkipsTheEngagedFile()
     selectEngagedFile(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")},
                       QStringLiteral("b.txt"));
 
-    form->openFile->trigger();
+    form->actions().openFile->trigger();
     QCOMPARE(questionedPaths(), (QStringList{"docs/a.txt", "docs/b.txt", "docs/c.txt"}));
     QCOMPARE(desktop->opened, (QStringList{"file " + docs("a.txt"), "file " + docs("c.txt")}));
     // Who is engaged was told.
@@ -127,7 +128,7 @@ void TestFileEngagements::openAfterThePullOffer()
         .caption(TextMatch::key(QStringLiteral("msg008")))
         .buttons({DlgButton::Yes, DlgButton::No, DlgButton::Cancel});
 
-    form->openFile->trigger();
+    form->actions().openFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(dialogs->questions().size(), 1);
     if (opened) {
@@ -147,7 +148,7 @@ void TestFileEngagements::openWithAnEngagedFile()
     QVERIFY(form);
     selectEngagedFile(*form, {QStringLiteral("b.txt")}, QStringLiteral("b.txt"));
 
-    form->openWith->trigger();
+    form->actions().openWith->trigger();
     QCOMPARE(questionedPaths(), QStringList{"docs/b.txt"});
     QVERIFY(desktop->opened.isEmpty());
     QCOMPARE(api->requestCount(QStringLiteral("addRemoveFileLocks")), 0);
@@ -163,7 +164,7 @@ void TestFileEngagements::openWithPullDeclinedLeavesNoLock()
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("b.txt")});
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg008a")), DlgButton::Cancel);
 
-    form->openWith->trigger();
+    form->actions().openWith->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     // Locked only what is opened: a declined pull leaves no lock in the member's name.
     QCOMPARE(api->requestCount(QStringLiteral("addRemoveFileLocks")), 0);
@@ -183,7 +184,7 @@ void TestFileEngagements::deleteLeavesTheEngagedFile()
     dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg157"), {QStringLiteral("2")})), DlgButton::Yes)
         .caption(TextMatch::key(QStringLiteral("msg157a")));
 
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(api->requestCount(QStringLiteral("checkReposEngagement")), 1);
     QCOMPARE(questionedPaths(), (QStringList{"docs/a.txt", "docs/b.txt", "docs/c.txt"}));
@@ -201,7 +202,7 @@ void TestFileEngagements::deleteOfOneEngagedFileDoesNothing()
     QVERIFY(form);
     selectEngagedFile(*form, {QStringLiteral("b.txt")}, QStringLiteral("b.txt"));
 
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     QVERIFY(dialogs->questions().isEmpty());
     // Only who is engaged is told: no trash was asked, so there is no outcome to report.
     QVERIFY(!dialogs->shown(TextMatch::key(QStringLiteral("msg073"))));
@@ -218,7 +219,7 @@ void TestFileEngagements::deleteInAnEngagedRepository()
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     api->enqueue(QStringLiteral("checkReposEngagement"), FakeReply::text(QStringLiteral("By=bob")));
 
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     QVERIFY(dialogs->shown(trFmt(QStringLiteral("msg070"), {QStringLiteral("repo"), QStringLiteral("bob")})));
     QVERIFY(dialogs->questions().isEmpty());
     QCOMPARE(api->requestCount(QStringLiteral("checkFileEngagement")), 0);

@@ -1,8 +1,11 @@
 // Notes, copying, pasting and renaming as members reach them: through the Work page's popup menus of
 // the running window, on a real data folder against the fake service.
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
 #include "tests/workfolder/FileCommandsFixture.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -25,19 +28,19 @@ namespace {
 
 QModelIndex listRow(const TForm1& form, const QString& name)
 {
-    return form.fileListModel->index(form.fileListModel->rowOf(name), 0);
+    return form.workPage().fileListModel->index(form.workPage().fileListModel->rowOf(name), 0);
 }
 
 QModelIndex treeNode(const TForm1& form, const QString& folder)
 {
-    return form.folderTreeModel->index(QDir::cleanPath(folder));
+    return form.workPage().folderTreeModel->index(QDir::cleanPath(folder));
 }
 
 // The member types at the end of the own note.
 void typeIntoOwnNote(TForm1& form, const QString& text)
 {
-    form.notes->moveCursor(QTextCursor::End);
-    QTest::keyClicks(form.notes, text);
+    form.workPage().notes->moveCursor(QTextCursor::End);
+    QTest::keyClicks(form.workPage().notes, text);
 }
 
 QString sentNote(const RecordedRequest& request)
@@ -48,8 +51,8 @@ QString sentNote(const RecordedRequest& request)
 // The member clicks the file's row in the list, as with the mouse: the selection moves, then the click.
 void clickRow(TForm1& form, const QString& name)
 {
-    const QRect row = form.ShellListView1->visualRect(listRow(form, name));
-    QTest::mouseClick(form.ShellListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    const QRect row = form.workPage().ShellListView1->visualRect(listRow(form, name));
+    QTest::mouseClick(form.workPage().ShellListView1->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
 }
 
 } // namespace
@@ -99,21 +102,21 @@ void TestFileMenus::commandsAreOffered()
 {
     auto form = start();
     QVERIFY(form);
-    for (QAction* action : {form->cpyFile, form->pasteFile, form->renameFileAct, form->reloadNotesAct,
-                            form->savefileNotes, form->doAutoLoadNotes})
-        QVERIFY2(action->isVisible() && form->FilesMenu->actions().contains(action), qPrintable(action->objectName()));
-    QVERIFY(form->renDir->isVisible() && form->FoldersMenu->actions().contains(form->renDir));
-    QCOMPARE(form->savefileNotes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    for (QAction* action : {form->actions().cpyFile, form->actions().pasteFile, form->actions().renameFileAct, form->actions().reloadNotesAct,
+                            form->actions().savefileNotes, form->actions().doAutoLoadNotes})
+        QVERIFY2(action->isVisible() && form->workPage().FilesMenu->actions().contains(action), qPrintable(action->objectName()));
+    QVERIFY(form->actions().renDir->isVisible() && form->workPage().FoldersMenu->actions().contains(form->actions().renDir));
+    QCOMPARE(form->actions().savefileNotes->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
 }
 
 void TestFileMenus::commandsSpeakOfThisDesktop()
 {
     auto form = start();
     QVERIFY(form);
-    QCOMPARE(form->openInExplorer->text(), QStringLiteral("Open in file manager"));
-    QCOMPARE(form->actGotoShell->text(), QStringLiteral("Open terminal here"));
+    QCOMPARE(form->actions().openInExplorer->text(), QStringLiteral("Open in file manager"));
+    QCOMPARE(form->actions().actGotoShell->text(), QStringLiteral("Open terminal here"));
     // No command of the menus speaks of another system's programs.
-    for (const QMenu* menu : {form->FoldersMenu, form->FilesMenu})
+    for (const QMenu* menu : {form->workPage().FoldersMenu, form->workPage().FilesMenu})
         for (const QAction* action : menu->actions())
             for (const QString& text : {action->text(), action->toolTip(), action->statusTip()})
                 for (const char* word : {"explorer", "cmd", ".exe"})
@@ -127,30 +130,30 @@ void TestFileMenus::notesLoadedAndSaved()
     api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=mine<BR>more\nOTHER=bob: hi")));
 
     // The right click selects the file, whose notes come at once; "Load notes" asks again.
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->reloadNotesAct,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().reloadNotesAct,
                                            listRow(*form, QStringLiteral("a.txt"))));
-    QCOMPARE(form->selectedFileNames(), QStringList{"a.txt"});
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("mine\nmore"));
-    QCOMPARE(form->othersNotes->toPlainText(), QStringLiteral("bob: hi"));
-    QVERIFY(form->othersNotes->isReadOnly());
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"a.txt"});
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("mine\nmore"));
+    QCOMPARE(form->workPage().othersNotes->toPlainText(), QStringLiteral("bob: hi"));
+    QVERIFY(form->workPage().othersNotes->isReadOnly());
     QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 2);
     QCOMPARE(api->lastRequest(QStringLiteral("loadUserNotes")).bodyText(),
              QStringLiteral(R"({"orgname":"acme","reposname":"repo","username":"me","filepath":"docs/a.txt"})"));
 
     typeIntoOwnNote(*form, QStringLiteral(" \"C:\\new\"  "));
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->savefileNotes,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().savefileNotes,
                                            listRow(*form, QStringLiteral("a.txt"))));
     QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 1);
     const RecordedRequest saved = api->lastRequest(QStringLiteral("saveUserNotes"));
     QVERIFY(saved.bodyText().contains(QStringLiteral(R"("filepath":"docs/a.txt","sessionid":"s1")")));
     QCOMPARE(sentNote(saved), QStringLiteral("mine\nmore \"C:\\new\""));
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("mine\nmore \"C:\\new\""));
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("mine\nmore \"C:\\new\""));
     QCOMPARE(window->logLines().last(), QStringLiteral("Note saved"));
 
     // Ctrl+S saves without the menu.
     QVERIFY(QTest::qWaitForWindowActive(form));
     typeIntoOwnNote(*form, QStringLiteral("!"));
-    QTest::keyClick(form->notes, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(form->workPage().notes, Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 2);
     QCOMPARE(sentNote(api->lastRequest(QStringLiteral("saveUserNotes"))), QStringLiteral("mine\nmore \"C:\\new\"!"));
     QVERIFY(dialogs->calls().isEmpty());
@@ -165,15 +168,15 @@ void TestFileMenus::unsavedNoteAskedBeforeTheSelectionMoves()
 
     // The list read again keeps the note and asks nothing.
     QVERIFY(write(data(QStringLiteral("repo/docs/new.txt")), "n"));
-    form->refreshTreeAndList();
+    form->workPage().refreshTreeAndList();
     QVERIFY(listed(*form).contains(QStringLiteral("new.txt")));
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typed for a"));
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("typed for a"));
     QVERIFY(dialogs->calls().isEmpty());
 
     dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {data(QStringLiteral("repo/docs/a.txt"))})),
                        DlgButton::Yes);
     api->enqueue(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=b's note")));
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->savefileNotes,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().savefileNotes,
                                            listRow(*form, QStringLiteral("b.txt"))));
     VERIFY_DIALOGS_DONE(*dialogs);
 
@@ -216,15 +219,15 @@ void TestFileMenus::unsavedNoteThatCannotBeSavedStaysInThePane()
     VERIFY_DIALOGS_DONE(*dialogs);
     const QString message = dialogs->messages().constLast();
     QVERIFY2(message.contains(a) && message.contains(reason), qPrintable(message));
-    QCOMPARE(form->selectedFileNames(), QStringList{"b.txt"});
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"b.txt"});
     // Nothing the member typed is lost, and the panes still show what they showed for a.txt.
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typed for a"));
-    QCOMPARE(form->othersNotes->toPlainText(), QStringLiteral("bob: on a"));
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("typed for a"));
+    QCOMPARE(form->workPage().othersNotes->toPlainText(), QStringLiteral("bob: on a"));
 
     // Saved again, it goes to the file it was written for.
     dialogs->clearRecord();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    QTest::keyClick(form->notes, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(form->workPage().notes, Qt::Key_S, Qt::ControlModifier);
     const QList<RecordedRequest> saves = api->requests(QStringLiteral("saveUserNotes"));
     QCOMPARE(saves.size(), 2);
     QVERIFY(saves[1].bodyText().contains(QStringLiteral(R"("filepath":"docs/a.txt")")));
@@ -234,7 +237,7 @@ void TestFileMenus::unsavedNoteThatCannotBeSavedStaysInThePane()
     // Saved, the note lets the panes follow the list again.
     api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=c's note")));
     clickRow(*form, QStringLiteral("c.txt"));
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("c's note"));
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("c's note"));
     QVERIFY(dialogs->calls().isEmpty());
 }
 
@@ -261,21 +264,21 @@ void TestFileMenus::noteRefusalsReachTheMember()
     QFETCH(bool, inTheStatusBar);
     auto form = start(ini);
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    QCOMPARE(form->StatusBar1->isVisibleTo(form), inTheStatusBar);
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QCOMPARE(form->bottomBar().StatusBar1->isVisibleTo(form), inTheStatusBar);
     if (!selected.isEmpty()) {
         selectFiles(*form, {selected});
-        form->notes->setPlainText(QStringLiteral(" \n "));
+        form->workPage().notes->setPlainText(QStringLiteral(" \n "));
     }
     if (!inTheStatusBar)
         dialogs->expectMsg(TextMatch::exact(refusal));
 
-    form->savefileNotes->trigger();
+    form->actions().savefileNotes->trigger();
 
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(dialogs->calls().size(), inTheStatusBar ? 0 : 1);
     if (inTheStatusBar)
-        QCOMPARE(form->StatusBar1->currentMessage(), refusal);
+        QCOMPARE(form->bottomBar().StatusBar1->currentMessage(), refusal);
     QCOMPARE(api->requestCount(QStringLiteral("saveUserNotes")), 0);
 }
 
@@ -284,26 +287,26 @@ void TestFileMenus::autoLoadSwitchedInTheMenu()
     auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
     api->setDefault(QStringLiteral("loadUserNotes"), FakeReply::text(QStringLiteral("ME=noted")));
-    QVERIFY(form->doAutoLoadNotes->isChecked());
+    QVERIFY(form->actions().doAutoLoadNotes->isChecked());
     selectFiles(*form, {QStringLiteral("a.txt")});
     QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 1);
 
     // Off: nothing is loaded, and the panes stay as they are.
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->doAutoLoadNotes,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().doAutoLoadNotes,
                                            listRow(*form, QStringLiteral("a.txt"))));
-    QVERIFY(!form->doAutoLoadNotes->isChecked());
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("noted"));
+    QVERIFY(!form->actions().doAutoLoadNotes->isChecked());
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("noted"));
     selectFiles(*form, {QStringLiteral("b.txt")});
-    QVERIFY(form->notes->toPlainText().isEmpty());
+    QVERIFY(form->workPage().notes->toPlainText().isEmpty());
     QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 1);
 
     // On again: the notes of the selected file come at once.
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->doAutoLoadNotes,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().doAutoLoadNotes,
                                            listRow(*form, QStringLiteral("b.txt"))));
-    QVERIFY(form->doAutoLoadNotes->isChecked());
+    QVERIFY(form->actions().doAutoLoadNotes->isChecked());
     QCOMPARE(api->requestCount(QStringLiteral("loadUserNotes")), 2);
     QVERIFY(api->lastRequest(QStringLiteral("loadUserNotes")).bodyText().contains(QStringLiteral("docs/b.txt")));
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("noted"));
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("noted"));
 }
 
 void TestFileMenus::copyAndPasteFiles()
@@ -311,24 +314,24 @@ void TestFileMenus::copyAndPasteFiles()
     auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
     selectFiles(*form, {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->cpyFile,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().cpyFile,
                                            listRow(*form, QStringLiteral("a.txt"))));
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     QVERIFY(clipboard && !clipboard->hasUrls());
     QCOMPARE(QGuiApplication::clipboard()->text(),
              data(QStringLiteral("repo/docs/a.txt\n")) + data(QStringLiteral("repo/docs/b.txt\n")));
 
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().pasteFile));
     QVERIFY(dialogs->calls().isEmpty());
     for (const char* name : {"a.txt", "b.txt"})
         QCOMPARE(read(data(QStringLiteral("plain/") + QString::fromUtf8(name))), QByteArray("repo/docs/") + name);
     QCOMPARE(listed(*form), (QStringList{"a.txt", "b.txt", "x.txt"}));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
 
     // A second paste overwrites nothing.
     QVERIFY(write(data(QStringLiteral("plain/a.txt")), "changed here"));
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().pasteFile));
     QCOMPARE(dialogs->messages(), (QStringList{trFmt(QStringLiteral("msg086"), {data(QStringLiteral("plain/a.txt"))}),
                                                trFmt(QStringLiteral("msg086"), {data(QStringLiteral("plain/b.txt"))})}));
     QCOMPARE(read(data(QStringLiteral("plain/a.txt"))), QByteArray("changed here"));
@@ -368,7 +371,7 @@ void TestFileMenus::pasteCountsAndStopsOnCancel()
         QVERIFY(write(data(QStringLiteral("repo/docs/")) + names.at(existing), "kept"));
     auto form = startWatching();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
     auto* clipboard = new QMimeData;
     clipboard->setUrls(urls);
     QGuiApplication::clipboard()->setMimeData(clipboard);
@@ -380,7 +383,7 @@ void TestFileMenus::pasteCountsAndStopsOnCancel()
     if (handled < offered)
         dialogs->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg743"), {QString::number(pasted), QString::number(offered)})));
 
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().pasteFile));
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(dialogs->messages().size(), (existing >= 0 ? 1 : 0) + (handled < offered ? 1 : 0));
     const QList<ProgressRecord> windows = dialogs->progressWindows();
@@ -432,7 +435,7 @@ void TestFileMenus::pasteFilesOfAFileManager()
                      "cut\n" + QUrl::fromLocalFile(odd).toEncoded() + "\n");
     QGuiApplication::clipboard()->setMimeData(offered);
 
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->pasteFile));
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().pasteFile));
 
     QVERIFY(dialogs->calls().isEmpty());
     QCOMPARE(read(data(QStringLiteral("plain/Größe & \"Maß\" 1.txt"))), QByteArray("odd"));
@@ -449,7 +452,7 @@ void TestFileMenus::renameFile()
         .caption(TextMatch::exact(trFmt(QStringLiteral("msg031"), {QStringLiteral("a.txt")})))
         .initial(TextMatch::exact(QStringLiteral("a.txt")));
 
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().renameFileAct,
                                            listRow(*form, QStringLiteral("a.txt"))));
 
     VERIFY_DIALOGS_DONE(*dialogs);
@@ -458,8 +461,8 @@ void TestFileMenus::renameFile()
     QCOMPARE(api->lastRequest(QStringLiteral("renameReposFile")).bodyText(),
              QStringLiteral(R"({"orgname":"acme","reposname":"repo","username":"me","old":"docs/a.txt","new":"docs/ä renamed.txt"})"));
     QCOMPARE(window->logLines().last(), QStringLiteral("Renamed"));
-    QCOMPARE(form->selectedFileNames(), QStringList{"ä renamed.txt"});
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"ä renamed.txt"});
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("repo/docs/")));
 }
 
 void TestFileMenus::renameFileToNoName()
@@ -470,7 +473,7 @@ void TestFileMenus::renameFileToNoName()
     for (const QString& entered : {QStringLiteral("   "), QString()}) {
         dialogs->expectInput(TextMatch::key(QStringLiteral("msg031a")), entered);
         dialogs->expectMsg(TextMatch::exact(::tr(QStringLiteral("msg062"))));
-        QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+        QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().renameFileAct,
                                                listRow(*form, QStringLiteral("a.txt"))));
         VERIFY_DIALOGS_DONE(*dialogs);
     }
@@ -489,7 +492,7 @@ void TestFileMenus::renameFileWithAnUnsavedNote()
     dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg661"), {data(QStringLiteral("repo/docs/a2.txt"))})),
                        DlgButton::Yes);
 
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellListView1, form->FilesMenu, form->renameFileAct,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().renameFileAct,
                                            listRow(*form, QStringLiteral("a.txt"))));
 
     VERIFY_DIALOGS_DONE(*dialogs);
@@ -497,7 +500,7 @@ void TestFileMenus::renameFileWithAnUnsavedNote()
     QVERIFY(saved.bodyText().contains(QStringLiteral(R"("filepath":"docs/a2.txt")")));
     QCOMPARE(sentNote(saved), QStringLiteral("typed for a"));
     QVERIFY(api->lastRequest(QStringLiteral("renameReposFile")).sequence < saved.sequence);
-    QCOMPARE(form->selectedFileNames(), QStringList{"a2.txt"});
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"a2.txt"});
 }
 
 void TestFileMenus::renameFolder()
@@ -506,17 +509,17 @@ void TestFileMenus::renameFolder()
     QVERIFY(form);
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg031c")), data(QStringLiteral("plain/moved/")))
         .initial(TextMatch::exact(data(QStringLiteral("plain/sub/"))));
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellTreeView1, form->FoldersMenu, form->renDir,
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellTreeView1, form->workPage().FoldersMenu, form->actions().renDir,
                                            treeNode(*form, data(QStringLiteral("plain/sub/")))));
     VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(QFileInfo(data(QStringLiteral("plain/moved"))).isDir());
     QVERIFY(!QFileInfo::exists(data(QStringLiteral("plain/sub"))));
-    QCOMPARE(form->treeFolder(), data());
+    QCOMPARE(form->workPage().treeFolder(), data());
 
     // The data folder itself stays where the watcher and the tree expect it.
     dialogs->clearRecord();
     dialogs->expectMsg(TextMatch::key(QStringLiteral("msg660")));
-    QVERIFY(WindowFixture::chooseFromPopup(form->ShellTreeView1, form->FoldersMenu, form->renDir, treeNode(*form, data())));
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellTreeView1, form->workPage().FoldersMenu, form->actions().renDir, treeNode(*form, data())));
     VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(dialogs->questions().isEmpty());
     QVERIFY(QFileInfo(data()).isDir());

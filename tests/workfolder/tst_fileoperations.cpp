@@ -2,10 +2,13 @@
 // files from the templates, opening, opening with a chosen program, deleting to a trash in a
 // temporary XDG data folder, and the folder helpers. Nobody else is engaged in anything here; the
 // cases where someone is are in tst_fileengagements.
+#include "core/window/MainActions.h"
 #include "core/Translations.h"
+#include "git/window/LogPage.h"
 #include "tests/workfolder/FileCommandsFixture.h"
-#include "workfolder/WorkContext.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/WorkContext.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QDir>
@@ -87,20 +90,20 @@ void TestFileOperations::commandsAreInTheMenus()
     auto form = start();
     QVERIFY(form);
     // Commands without a handler are hidden; these have theirs.
-    for (QAction* action : {form->createFolder, form->openInExplorer, form->actGotoShell, form->actOpenTemplates})
-        QVERIFY2(action->isVisible() && form->FoldersMenu->actions().contains(action), qPrintable(action->objectName()));
-    for (QAction* action : {form->newFile, form->openFile, form->openWith, form->actDeleteFile})
-        QVERIFY2(action->isVisible() && form->FilesMenu->actions().contains(action), qPrintable(action->objectName()));
+    for (QAction* action : {form->actions().createFolder, form->actions().openInExplorer, form->actions().actGotoShell, form->actions().actOpenTemplates})
+        QVERIFY2(action->isVisible() && form->workPage().FoldersMenu->actions().contains(action), qPrintable(action->objectName()));
+    for (QAction* action : {form->actions().newFile, form->actions().openFile, form->actions().openWith, form->actions().actDeleteFile})
+        QVERIFY2(action->isVisible() && form->workPage().FilesMenu->actions().contains(action), qPrintable(action->objectName()));
 
     // The file commands follow the selection, creating a file does not.
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/docs/"))));
-    emit form->FilesMenu->aboutToShow();
-    for (QAction* action : {form->openFile, form->openWith, form->actDeleteFile})
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    emit form->workPage().FilesMenu->aboutToShow();
+    for (QAction* action : {form->actions().openFile, form->actions().openWith, form->actions().actDeleteFile})
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
-    QVERIFY(form->newFile->isEnabled());
+    QVERIFY(form->actions().newFile->isEnabled());
     selectFiles(*form, {QStringLiteral("a.txt")});
-    emit form->FilesMenu->aboutToShow();
-    for (QAction* action : {form->openFile, form->openWith, form->actDeleteFile, form->newFile})
+    emit form->workPage().FilesMenu->aboutToShow();
+    for (QAction* action : {form->actions().openFile, form->actions().openWith, form->actions().actDeleteFile, form->actions().newFile})
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
 }
 
@@ -133,7 +136,7 @@ void TestFileOperations::newFile()
         .caption(TextMatch::key(QStringLiteral("msg050")))
         .initial(TextMatch::exact(QString()));
 
-    form->newFile->trigger();
+    form->actions().newFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     const QString path = data(QStringLiteral("plain/")) + created;
     QVERIFY2(QFileInfo(path).isFile(), qPrintable(path));
@@ -145,7 +148,7 @@ void TestFileOperations::newFile()
         QCOMPARE(dialogs->messages(), QStringList{trFmt(QStringLiteral("msg066"), {typed})});
     }
     // The list shows it at once, in the folder the command began in.
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
     if (!created.contains(QLatin1Char('/')) && !created.startsWith(QLatin1Char('.')))
         QVERIFY(listed(*form).contains(created));
     QVERIFY(api->requests().isEmpty());
@@ -158,12 +161,12 @@ void TestFileOperations::newFileRefused()
     const QStringList before = QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("   "));
-    form->newFile->trigger();
+    form->actions().newFile->trigger();
     QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg062"))});
 
     dialogs->clearRecord();
     dialogs->expectInputCancel(TextMatch::key(QStringLiteral("msg050a")));
-    form->newFile->trigger();
+    form->actions().newFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
@@ -189,7 +192,7 @@ void TestFileOperations::newFileOverAnExistingOne()
     dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg007"), {QStringLiteral("report.docx")})), answer)
         .buttons({DlgButton::Yes, DlgButton::No});
 
-    form->newFile->trigger();
+    form->actions().newFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(read(path), content);
     QCOMPARE(dialogs->shown(TextMatch::key(QStringLiteral("msg064"))), answer == DlgButton::Yes);
@@ -210,7 +213,7 @@ void TestFileOperations::newFileThatCannotBeWritten()
     auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), typed);
-    form->newFile->trigger();
+    form->actions().newFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     // The system's own words say why.
     QCOMPARE(dialogs->messages(), QStringList{trFmt(key, {QStringLiteral("No such file or directory")})});
@@ -252,19 +255,19 @@ void TestFileOperations::createFolder()
         .caption(TextMatch::key(QStringLiteral("msg049")))
         .initial(TextMatch::exact(QString()));
 
-    form->createFolder->trigger();
+    form->actions().createFolder->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     if (key.isEmpty()) {
         QVERIFY2(dialogs->messages().isEmpty(), qPrintable(dialogs->messages().join(QLatin1Char('|'))));
         QVERIFY(QFileInfo(data(QStringLiteral("plain/")) + made).isDir());
-        QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")) + selected);
-        QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")) + selected);
+        QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")) + selected);
+        QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("plain/")) + selected);
     } else {
         QCOMPARE(dialogs->messages().size(), 1);
         QVERIFY2(TextMatch::key(key).matches(dialogs->messages().first()), qPrintable(dialogs->messages().first()));
         if (key != QLatin1String("msg056"))
             QVERIFY(dialogs->messages().first().contains(typed.trimmed()));
-        QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+        QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
         QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  before);
     }
@@ -275,7 +278,7 @@ void TestFileOperations::createFolderCancelled()
     auto form = startIn(QStringLiteral("plain/"));
     QVERIFY(form);
     dialogs->expectInputCancel(TextMatch::key(QStringLiteral("msg049a")));
-    form->createFolder->trigger();
+    form->actions().createFolder->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(QDir(data(QStringLiteral("plain"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"sub"});
@@ -296,7 +299,7 @@ void TestFileOperations::commandsOutsideTheDataFolderAsk()
     auto form = start();
     QVERIFY(form);
     // The templates folder lies beside the program, outside the data folder.
-    QVERIFY(form->selectTreeFolder(install->exeFile(QStringLiteral("templates/"))));
+    QVERIFY(form->workPage().selectTreeFolder(install->exeFile(QStringLiteral("templates/"))));
     selectFiles(*form, {QStringLiteral("template.docx")});
     // The question is whether to stop; Yes stops before anything else is asked or done.
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg101")), DlgButton::Yes);
@@ -319,7 +322,7 @@ void TestFileOperations::deleteOneFile()
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt")});
 
     // One file goes without a question, to the trash.
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     QVERIFY(dialogs->questions().isEmpty());
     QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg074"))});
     QVERIFY(!QFileInfo::exists(data(QStringLiteral("repo/docs/a.txt"))));
@@ -328,7 +331,7 @@ void TestFileOperations::deleteOneFile()
     // The folder shown counts as modified, and its caption says so.
     QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/docs/")));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("repo/docs/")));
 }
 
 void TestFileOperations::deleteSeveralAsksFirst_data()
@@ -349,7 +352,7 @@ void TestFileOperations::deleteSeveralAsksFirst()
         .icon(DlgIcon::Question)
         .buttons({DlgButton::Yes, DlgButton::No});
 
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     const bool deleted = answer == DlgButton::Yes;
     QCOMPARE(QFileInfo::exists(data(QStringLiteral("repo/docs/a.txt"))), !deleted);
@@ -370,14 +373,14 @@ void TestFileOperations::deleteRefusedByTheTrash()
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
 
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     // Kept, never deleted for good; the log says which and why.
     QCOMPARE(read(data(QStringLiteral("repo/docs/a.txt"))), QByteArray("repo/docs/a.txt"));
     QCOMPARE(read(data(QStringLiteral("repo/docs/b.txt"))), QByteArray("repo/docs/b.txt"));
     QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg073"))});
     QVERIFY(!form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
-    const QString log = form->MemoLog->toPlainText();
+    const QString log = form->logPage().MemoLog->toPlainText();
     for (const char* name : {"a.txt", "b.txt"})
         QVERIFY2(log.contains(QStringLiteral("Not moved to the trash, the file is kept: ")
                               + data(QStringLiteral("repo/docs/")) + QLatin1String(name)),
@@ -395,13 +398,13 @@ void TestFileOperations::deletePartlyRefused()
     QVERIFY(QFile::remove(data(QStringLiteral("repo/docs/b.txt"))));
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg157")), DlgButton::Yes);
 
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(QFileInfo::exists(trashed(QStringLiteral("a.txt"))));
     // The failure is told, and so is what was moved.
     QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg073")), ::tr(QStringLiteral("msg074"))}));
     QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
-    QVERIFY(form->MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
+    QVERIFY(form->logPage().MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
     QCOMPARE(listed(*form), QStringList{"c.txt"});
 }
 
@@ -448,7 +451,7 @@ void TestFileOperations::deleteCountsAndStopsOnCancel()
     dialogs->expectMsg(TextMatch::exact(stopped ? trFmt(QStringLiteral("msg741"), {QString::number(moved), QString::number(selected)})
                                                 : ::tr(QStringLiteral("msg074"))));
 
-    form->actDeleteFile->trigger();
+    form->actions().actDeleteFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(dialogs->messages().size(), 1);
     const QList<ProgressRecord> windows = dialogs->progressWindows();
@@ -504,7 +507,7 @@ void TestFileOperations::openFiles()
     QVERIFY(form);
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("c.txt"), QStringLiteral("a.txt")});
 
-    form->openFile->trigger();
+    form->actions().openFile->trigger();
     const QString docs = data(QStringLiteral("repo/docs/"));
     // In list order, each in its own program.
     QCOMPARE(desktop->opened, (QStringList{"file " + docs + "a.txt", "file " + docs + "c.txt"}));
@@ -514,7 +517,7 @@ void TestFileOperations::openFiles()
         : QStringList();
     QCOMPARE(dialogs->messages(), expected);
     // The selection stays for the next command.
-    QCOMPARE(form->selectedFileNames(), (QStringList{"a.txt", "c.txt"}));
+    QCOMPARE(form->workPage().selectedFileNames(), (QStringList{"a.txt", "c.txt"}));
 }
 
 void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
@@ -526,13 +529,13 @@ void TestFileOperations::openFileShortcutOnlyOnTheWorkPage()
     QVERIFY(QTest::qWaitForWindowActive(form));
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("b.txt")});
 
-    form->PageControl1->setCurrentWidget(form->tsLog);
-    QTest::keyClick(form->MemoLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    form->PageControl1->setCurrentWidget(&form->logPage());
+    QTest::keyClick(form->logPage().MemoLog, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(desktop->opened.isEmpty());
     QVERIFY(dialogs->calls().isEmpty());
 
-    form->PageControl1->setCurrentWidget(form->tsData);
-    QTest::keyClick(form->ShellListView1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    form->PageControl1->setCurrentWidget(&form->workPage());
+    QTest::keyClick(form->workPage().ShellListView1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("repo/docs/b.txt"))});
 }
 
@@ -540,8 +543,8 @@ void TestFileOperations::openFileWithNothingSelected()
 {
     auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
-    form->openFile->trigger();
-    form->openWith->trigger();
+    form->actions().openFile->trigger();
+    form->actions().openWith->trigger();
     QVERIFY(desktop->opened.isEmpty());
     QVERIFY(dialogs->calls().isEmpty());
     QVERIFY(api->requests().isEmpty());
@@ -552,7 +555,7 @@ void TestFileOperations::openFileOutsideARepository()
     auto form = startLockingOnLaunch();
     QVERIFY(form);
     showFiles(*form, QStringLiteral("plain/"), {QStringLiteral("x.txt")});
-    form->openFile->trigger();
+    form->actions().openFile->trigger();
     QCOMPARE(desktop->opened, QStringList{"file " + data(QStringLiteral("plain/x.txt"))});
 }
 
@@ -563,8 +566,8 @@ void TestFileOperations::openInARepositoryOfAnotherOrganisation()
     auto form = startLockingOnLaunch();
     QVERIFY(form);
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt")});
-    form->openFile->trigger();
-    form->openWith->trigger();
+    form->actions().openFile->trigger();
+    form->actions().openWith->trigger();
     // Told each time, and nothing is opened, locked or asked of the service.
     QCOMPARE(dialogs->messages().size(), 2);
     for (const QString& message : dialogs->messages())
@@ -590,7 +593,7 @@ void TestFileOperations::openFilesWithoutAProgram()
     desktop->withoutProgram = QStringList{docs + QStringLiteral("b.txt")};
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
 
-    form->openFile->trigger();
+    form->actions().openFile->trigger();
     QCOMPARE(desktop->opened, (QStringList{"file " + docs + "a.txt", "file " + docs + "c.txt"}));
     // The member learns which of the files did not open.
     QStringList expected{trFmt(QStringLiteral("msg013"), {docs + QStringLiteral("b.txt")})};
@@ -653,10 +656,10 @@ void TestFileOperations::openWith()
     QVERIFY(form);
     desktop->succeed = chooserShown;
     showFiles(*form, QStringLiteral("repo/docs/"), {QStringLiteral("b.txt"), QStringLiteral("c.txt")});
-    const QModelIndex pointedAt = form->fileListModel->index(form->fileListModel->rowOf(QStringLiteral("c.txt")), 0);
-    form->ShellListView1->selectionModel()->setCurrentIndex(pointedAt, QItemSelectionModel::NoUpdate);
+    const QModelIndex pointedAt = form->workPage().fileListModel->index(form->workPage().fileListModel->rowOf(QStringLiteral("c.txt")), 0);
+    form->workPage().ShellListView1->selectionModel()->setCurrentIndex(pointedAt, QItemSelectionModel::NoUpdate);
 
-    form->openWith->trigger();
+    form->actions().openWith->trigger();
     // The file the member points at, and only that one.
     QCOMPARE(desktop->opened, QStringList{"chooser " + data(QStringLiteral("repo/docs/c.txt"))});
     QStringList expected;
@@ -675,15 +678,15 @@ void TestFileOperations::terminalAndFileManager()
     auto form = start();
     QVERIFY(form);
     const QString docs = data(QStringLiteral("repo/docs/"));
-    QVERIFY(form->selectTreeFolder(docs));
-    form->actGotoShell->trigger();
-    form->openInExplorer->trigger();
+    QVERIFY(form->workPage().selectTreeFolder(docs));
+    form->actions().actGotoShell->trigger();
+    form->actions().openInExplorer->trigger();
     QCOMPARE(desktop->opened, (QStringList{"terminal " + docs, "url " + QUrl::fromLocalFile(docs).toString()}));
     QVERIFY(dialogs->calls().isEmpty());
 
     // The folder went before the tree noticed: no terminal in a folder that is not there.
     QVERIFY(QDir(docs).removeRecursively());
-    form->actGotoShell->trigger();
+    form->actions().actGotoShell->trigger();
     QCOMPARE(desktop->opened.size(), 2);
     QCOMPARE(dialogs->messages(), QStringList{::tr(QStringLiteral("msg052"))});
 }
@@ -692,12 +695,12 @@ void TestFileOperations::folderHelpersWithoutAFolder()
 {
     auto form = start();
     QVERIFY(form);
-    form->ShellTreeView1->selectionModel()->clear();
-    form->ShellTreeView1->setCurrentIndex(QModelIndex());
-    QCOMPARE(form->treeFolder(), QString());
+    form->workPage().ShellTreeView1->selectionModel()->clear();
+    form->workPage().ShellTreeView1->setCurrentIndex(QModelIndex());
+    QCOMPARE(form->workPage().treeFolder(), QString());
 
-    form->actGotoShell->trigger();
-    form->openInExplorer->trigger();
+    form->actions().actGotoShell->trigger();
+    form->actions().openInExplorer->trigger();
     QVERIFY(desktop->opened.isEmpty());
     QCOMPARE(dialogs->messages(), (QStringList{::tr(QStringLiteral("msg051")), ::tr(QStringLiteral("msg053"))}));
 }
@@ -707,17 +710,17 @@ void TestFileOperations::templatesFolderShown()
     auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
 
-    form->actOpenTemplates->trigger();
+    form->actions().actOpenTemplates->trigger();
     const QString templates = install->exeFile(QStringLiteral("templates/"));
-    QCOMPARE(form->treeFolder(), templates);
+    QCOMPARE(form->workPage().treeFolder(), templates);
     QCOMPARE(listed(*form), (QStringList{"template", "template.docx"}));
     QCOMPARE(form->currFolder->text(), templates);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
+    QCOMPARE(form->PageControl1->currentWidget(), &form->workPage());
     // Showing the templates is no move of the member's.
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/docs/")));
-    QVERIFY(!form->settingTreePath);
+    QVERIFY(!form->workPage().settingTreePath);
     QVERIFY(dialogs->calls().isEmpty());
 }
 
@@ -726,21 +729,21 @@ void TestFileOperations::missingTemplatesFolder()
     QVERIFY(QDir(install->exeFile(QStringLiteral("templates"))).removeRecursively());
     auto form = startIn(QStringLiteral("repo/docs/"));
     QVERIFY(form);
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
     const QString templates = install->exeFile(QStringLiteral("templates/"));
     dialogs->expectBox(TextMatch::key(QStringLiteral("msg001")), DlgButton::Ok).icon(DlgIcon::Error);
 
-    form->actOpenTemplates->trigger();
+    form->actions().actOpenTemplates->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QVERIFY(dialogs->calls().first().text.contains(templates));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("repo/docs/")));
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
-    QVERIFY(!form->settingTreePath);
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("repo/docs/")));
+    QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
+    QVERIFY(!form->workPage().settingTreePath);
 
     // A new file then is simply empty.
-    form->PageControl1->setCurrentWidget(form->tsData);
+    form->PageControl1->setCurrentWidget(&form->workPage());
     dialogs->expectInput(TextMatch::key(QStringLiteral("msg050a")), QStringLiteral("r.docx"));
-    form->newFile->trigger();
+    form->actions().newFile->trigger();
     VERIFY_DIALOGS_DONE(*dialogs);
     QCOMPARE(QFileInfo(data(QStringLiteral("repo/docs/r.docx"))).size(), 0);
 }

@@ -3,7 +3,9 @@
 // and a sort chosen meanwhile follow), a later folder cancels the reading, reading it again keeps
 // the rows until the whole new reading replaces them, file events wait for the end; and in the
 // window a click the window system queues is answered while the rest loads.
-#include "core/TForm1.h"
+#include "core/window/TForm1.h"
+#include "git/window/LogPage.h"
+#include "workfolder/window/WorkPage.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
 #include "workfolder/FileContext.h"
@@ -256,34 +258,34 @@ void TestLargeFolder::clickAnsweredWhileTheWorkPageLoads()
     QVERIFY(form);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    form->fileListModel->setReadSizes(firstFiles, sliceFiles);
+    form->workPage().fileListModel->setReadSizes(firstFiles, sliceFiles);
 
     // The member clicks the Log page's tab as soon as anything runs after choosing the folder: the
     // click waits in the window system's queue like a member's.
     QTabWidget* pages = form->PageControl1;
-    pages->setCurrentWidget(form->tsData);
-    const QueuedClick click = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(form->tsLog)).center());
+    pages->setCurrentWidget(&form->workPage());
+    const QueuedClick click = clickOn(pages->tabBar(), pages->tabBar()->tabRect(pages->indexOf(&form->logPage())).center());
     QTimer::singleShot(0, form, [click] { queueClick(click); });
     int rowsAtClick = -1;
     QObject::connect(pages, &QTabWidget::currentChanged, form, [&](int index) {
-        if (pages->widget(index) == form->tsLog && rowsAtClick < 0)
-            rowsAtClick = form->fileListModel->rowCount();
+        if (pages->widget(index) == &form->logPage() && rowsAtClick < 0)
+            rowsAtClick = form->workPage().fileListModel->rowCount();
     });
-    QVERIFY(form->selectTreeFolder(folder));
-    QCOMPARE(form->fileListModel->rootPath(), folder);
-    QVERIFY(form->fileListModel->rowCount() > 0);
+    QVERIFY(form->workPage().selectTreeFolder(folder));
+    QCOMPARE(form->workPage().fileListModel->rootPath(), folder);
+    QVERIFY(form->workPage().fileListModel->rowCount() > 0);
     // A file a command asks to select that is not listed yet is selected once it is.
     QString later;
     for (int i = 0; later.isEmpty(); ++i)
-        if (form->fileListModel->rowOf(fileName(i)) < 0)
+        if (form->workPage().fileListModel->rowOf(fileName(i)) < 0)
             later = fileName(i);
     form->fileContext().selectListedFile(later);
     QTRY_VERIFY(rowsAtClick >= 0);
-    QTRY_VERIFY(!form->fileListModel->loading());
+    QTRY_VERIFY(!form->workPage().fileListModel->loading());
     // The click took effect while the list still lacked rows; the list is whole at its end.
     QVERIFY2(rowsAtClick < files, qPrintable(QString::number(rowsAtClick)));
     QCOMPARE(WindowFixture::listed(*form), allNames());
-    QCOMPARE(form->selectedFileNames(), QStringList{later});
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{later});
     dropFixture();
 }
 

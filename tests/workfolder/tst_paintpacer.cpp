@@ -3,7 +3,7 @@
 // read when it lets go, however long the machine took to get there.
 #include "platform/Clock.h"
 #include "tests/support/TestClock.h"
-#include "workfolder/PaintPacer.h"
+#include "workfolder/window/PaintPacer.h"
 
 #include <QPaintEvent>
 #include <QTest>

@@ -1,12 +1,17 @@
 // The Work page inside the main window, on a real data folder: the tree and the list following each
 // other, the folder history, type-ahead, sorting, the date label, menu enabling, the Delete key and
 // the refresh operations.
-#include "core/TForm1.h"
+#include "core/window/BottomBar.h"
+#include "core/window/MainActions.h"
+#include "core/window/TForm1.h"
 #include "core/Translations.h"
+#include "git/window/GitRuns.h"
+#include "git/window/LogPage.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/FileContext.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
+#include "workfolder/window/WorkPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,20 +49,20 @@ bool setModified(const QString& path, const QDateTime& when)
 // The actions the folder menu switches, and those it never touches.
 QList<QAction*> gitActions(const TForm1& f)
 {
-    return {f.GitAdd,    f.GitCommit, f.GitPull,   f.GitPush,           f.gitaddSend,         f.gitExtra1,
-            f.gitExtra2, f.gitExtra3, f.gitCommitHistory, f.userPutsFolderLock, f.remFolderLockByUser};
+    return {f.actions().GitAdd,    f.actions().GitCommit, f.actions().GitPull,   f.actions().GitPush,           f.actions().gitaddSend,         f.actions().gitExtra1,
+            f.actions().gitExtra2, f.actions().gitExtra3, f.actions().gitCommitHistory, f.actions().userPutsFolderLock, f.actions().remFolderLockByUser};
 }
 QList<QAction*> fileActions(const TForm1& f)
 {
-    return {f.openFile,    f.openWith,       f.actDeleteFile, f.renameFileAct,  f.savefileNotes,
-            f.cpyFile,     f.reloadNotesAct, f.putFileLock,   f.removeFileLock, f.revertFiles};
+    return {f.actions().openFile,    f.actions().openWith,       f.actions().actDeleteFile, f.actions().renameFileAct,  f.actions().savefileNotes,
+            f.actions().cpyFile,     f.actions().reloadNotesAct, f.actions().putFileLock,   f.actions().removeFileLock, f.actions().revertFiles};
 }
 
 // The commands of later work are hidden until they get their handlers, and a hidden action reports
 // itself disabled: show them all, as once they are bound.
 void showAllActions(TForm1& form)
 {
-    for (QAction* action : form.ActionList1)
+    for (QAction* action : form.actions().ActionList1)
         action->setVisible(true);
 }
 
@@ -142,7 +147,7 @@ TForm1* TestWorkPage::start()
         return nullptr;
     fixture_->showPages();
     form->currFolder->show();
-    form->dataFolderBtn->show();
+    form->bottomBar().dataFolderBtn->show();
     return form;
 }
 
@@ -155,51 +160,51 @@ bool TestWorkPage::showAndWait(TForm1& form)
 
 QPoint TestWorkPage::rowCentre(TForm1& form, const QString& name)
 {
-    const QModelIndex index = form.fileListModel->index(form.fileListModel->rowOf(name), 0);
-    return form.ShellListView1->visualRect(index).center();
+    const QModelIndex index = form.workPage().fileListModel->index(form.workPage().fileListModel->rowOf(name), 0);
+    return form.workPage().ShellListView1->visualRect(index).center();
 }
 
 bool TestWorkPage::dataFolderLoaded(TForm1& form) const
 {
     // The file system model reads folders on a thread of its own.
-    const QModelIndex folder = form.folderTreeModel->index(data().chopped(1));
-    return form.folderTreeModel->rowCount(folder) == 8;
+    const QModelIndex folder = form.workPage().folderTreeModel->index(data().chopped(1));
+    return form.workPage().folderTreeModel->rowCount(folder) == 8;
 }
 
 void TestWorkPage::startOpensTheDataFolder()
 {
     auto form = start();
     QVERIFY(form);
-    QCOMPARE(form->treeFolder(), data());
-    QVERIFY(form->ShellTreeView1->isExpanded(form->ShellTreeView1->currentIndex()));
-    QCOMPARE(form->listFolder(), data());
+    QCOMPARE(form->workPage().treeFolder(), data());
+    QVERIFY(form->workPage().ShellTreeView1->isExpanded(form->workPage().ShellTreeView1->currentIndex()));
+    QCOMPARE(form->workPage().listFolder(), data());
     QCOMPARE(form->currFolder->text(), data());
     QCOMPARE(form->session().currentFolder, data());
-    QVERIFY(form->skipHistoryPush);
+    QVERIFY(form->workPage().skipHistoryPush);
     QCOMPARE(form->session().folderHistoryCount, 0);
-    QVERIFY(form->FileViewTimer->isActive());
+    QVERIFY(form->workPage().FileViewTimer->isActive());
     // Folders only, hidden ones left out.
     QTRY_VERIFY(dataFolderLoaded(*form));
-    const QModelIndex repo = form->folderTreeModel->index(data(QStringLiteral("repo")));
-    form->ShellTreeView1->expand(repo);
-    QTRY_COMPARE(form->folderTreeModel->rowCount(repo), 1); // "src", not ".git" nor the file
+    const QModelIndex repo = form->workPage().folderTreeModel->index(data(QStringLiteral("repo")));
+    form->workPage().ShellTreeView1->expand(repo);
+    QTRY_COMPARE(form->workPage().folderTreeModel->rowCount(repo), 1); // "src", not ".git" nor the file
 }
 
 void TestWorkPage::treeSelectionDrivesListAndCaption()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(WindowFixture::listed(*form), (QStringList{"a.txt", "B.md", "c"})); // no folder, no hidden file
     QCOMPARE(form->currFolder->text(), data(QStringLiteral("plain/")));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
-    QVERIFY(form->FileViewTimer->isActive());
+    QVERIFY(form->workPage().FileViewTimer->isActive());
 
     // A repository with unpushed work shows with a "*".
     form->workContext().addModifiedRepo(data(QStringLiteral("repo/")));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo"))));
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data(QStringLiteral("repo/")));
     QCOMPARE(WindowFixture::listed(*form), QStringList{"readme.txt"});
 }
@@ -215,22 +220,22 @@ void TestWorkPage::selectedFolderStaysInView()
     auto form = start();
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
-    QTreeView* tree = form->ShellTreeView1;
+    QTreeView* tree = form->workPage().ShellTreeView1;
 
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("crowded/zz/inner/"))));
-    const QModelIndex crowded = form->folderTreeModel->index(data(QStringLiteral("crowded")));
-    QTRY_COMPARE(form->folderTreeModel->rowCount(crowded), 201);
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("crowded/zz/inner/"))));
+    const QModelIndex crowded = form->workPage().folderTreeModel->index(data(QStringLiteral("crowded")));
+    QTRY_COMPARE(form->workPage().folderTreeModel->rowCount(crowded), 201);
     QTRY_VERIFY2(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(tree->visualRect(tree->currentIndex()).x()).arg(tree->visualRect(tree->currentIndex()).y()).arg(tree->visualRect(tree->currentIndex()).width()).arg(tree->visualRect(tree->currentIndex()).height()).arg(tree->viewport()->width()).arg(tree->viewport()->height())));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("crowded/zz/inner/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("crowded/zz/inner/")));
 }
 
 void TestWorkPage::vanishedFolderSelectsTheNearestOneAbove()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(!form->selectTreeFolder(data(QStringLiteral("plain/gone/deeper/"))));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QVERIFY(!form->workPage().selectTreeFolder(data(QStringLiteral("plain/gone/deeper/"))));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("plain/")));
     QVERIFY(dialogs_->calls().isEmpty());
 }
 
@@ -239,11 +244,11 @@ void TestWorkPage::folderRemovedUnderTheSelection()
     auto form = start();
     QVERIFY(form);
     QVERIFY(QDir(data()).mkpath(QStringLiteral("doomed/inner")));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("doomed/inner/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("doomed/inner/"))));
 
     QVERIFY(QDir(data(QStringLiteral("doomed"))).removeRecursively());
-    QTRY_COMPARE(form->treeFolder(), data());
-    QCOMPARE(form->listFolder(), data());
+    QTRY_COMPARE(form->workPage().treeFolder(), data());
+    QCOMPARE(form->workPage().listFolder(), data());
     QCOMPARE(form->currFolder->text(), data());
 }
 
@@ -251,19 +256,19 @@ void TestWorkPage::treeModelDroppingItsTopNode()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
     const int recorded = form->session().folderHistoryCount;
     // What the model does when the listing of a folder it no longer knows comes in: its lookup
     // falls back to the invisible root, whose only child "/" is then dropped.
-    const bool invoked = QMetaObject::invokeMethod(form->folderTreeModel, "_q_directoryChanged",
+    const bool invoked = QMetaObject::invokeMethod(form->workPage().folderTreeModel, "_q_directoryChanged",
                                                    Q_ARG(QString, data(QStringLiteral("removed-meanwhile"))),
                                                    Q_ARG(QStringList, QStringList()));
     if (!invoked)
         QSKIP("This Qt reports folder listings differently");
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(form->session().folderHistoryCount, recorded);
-    QVERIFY(form->ShellTreeView1->selectionModel()->isSelected(form->ShellTreeView1->currentIndex()));
+    QVERIFY(form->workPage().ShellTreeView1->selectionModel()->isSelected(form->workPage().ShellTreeView1->currentIndex()));
 }
 
 void TestWorkPage::lateListingKeepsTheSelectedFolder()
@@ -272,20 +277,20 @@ void TestWorkPage::lateListingKeepsTheSelectedFolder()
     QVERIFY(form);
     const QString fresh = data(QStringLiteral("fresh/"));
     QVERIFY(QDir().mkpath(fresh));
-    QVERIFY(form->selectTreeFolder(fresh));
+    QVERIFY(form->workPage().selectTreeFolder(fresh));
     const int recorded = form->session().folderHistoryCount;
     // A listing of the data folder read before "fresh" was made comes in late: the model drops
     // the folder, which is still there.
-    QSignalSpy removed(form->folderTreeModel, &QAbstractItemModel::rowsRemoved);
-    const bool invoked = QMetaObject::invokeMethod(form->folderTreeModel, "_q_directoryChanged",
+    QSignalSpy removed(form->workPage().folderTreeModel, &QAbstractItemModel::rowsRemoved);
+    const bool invoked = QMetaObject::invokeMethod(form->workPage().folderTreeModel, "_q_directoryChanged",
                                                    Q_ARG(QString, QDir::cleanPath(data())), Q_ARG(QStringList, QStringList()));
     if (!invoked)
         QSKIP("This Qt reports folder listings differently");
     QVERIFY(!removed.isEmpty());
-    QCOMPARE(form->selectedFolder(), fresh);
-    QCOMPARE(form->listFolder(), fresh);
+    QCOMPARE(form->gitRuns().selectedFolder(), fresh);
+    QCOMPARE(form->workPage().listFolder(), fresh);
     QCOMPARE(form->session().folderHistoryCount, recorded);
-    QVERIFY(form->ShellTreeView1->selectionModel()->isSelected(form->ShellTreeView1->currentIndex()));
+    QVERIFY(form->workPage().ShellTreeView1->selectionModel()->isSelected(form->workPage().ShellTreeView1->currentIndex()));
 }
 
 void TestWorkPage::historyStepsBackWithTheRightButton()
@@ -298,38 +303,38 @@ void TestWorkPage::historyStepsBackWithTheRightButton()
     const QString a = data(QStringLiteral("Docs/"));
     const QString b = data(QStringLiteral("Downloads/"));
     const QString c = data(QStringLiteral("Music/"));
-    const auto stepBack = [&] { QTest::mouseClick(form->dataFolderBtn, Qt::RightButton); };
+    const auto stepBack = [&] { QTest::mouseClick(form->bottomBar().dataFolderBtn, Qt::RightButton); };
 
     // Nothing recorded yet: the right button does nothing.
     stepBack();
-    QCOMPARE(form->treeFolder(), data());
+    QCOMPARE(form->workPage().treeFolder(), data());
 
-    form->selectTreeFolder(d); // the first change after start-up is not recorded
+    form->workPage().selectTreeFolder(d); // the first change after start-up is not recorded
     QCOMPARE(form->session().folderHistoryCount, 0);
     for (const QString& folder : {a, b, c})
-        form->selectTreeFolder(folder);
+        form->workPage().selectTreeFolder(folder);
     QCOMPARE(form->session().folderHistoryCount, 3);
 
     stepBack();
-    QCOMPARE(form->treeFolder(), a);
-    QCOMPARE(form->listFolder(), a);
+    QCOMPARE(form->workPage().treeFolder(), a);
+    QCOMPARE(form->workPage().listFolder(), a);
     QCOMPARE(form->currFolder->text(), a);
     stepBack();
-    QCOMPARE(form->treeFolder(), d);
+    QCOMPARE(form->workPage().treeFolder(), d);
     QCOMPARE(WindowFixture::listed(*form), (QStringList{"a.txt", "B.md", "c"}));
     stepBack(); // the ring was never filled: nothing before slot 1
-    QCOMPARE(form->treeFolder(), d);
+    QCOMPARE(form->workPage().treeFolder(), d);
     QCOMPARE(form->session().folderHistoryCount, 3); // stepping back records nothing
 
     // D to E stores nothing (slot 1 holds D); E to F stores E; back from F gives D.
-    form->selectTreeFolder(data(QStringLiteral("Music2/")));
-    form->selectTreeFolder(data(QStringLiteral("synced/")));
+    form->workPage().selectTreeFolder(data(QStringLiteral("Music2/")));
+    form->workPage().selectTreeFolder(data(QStringLiteral("synced/")));
     stepBack();
-    QCOMPARE(form->treeFolder(), d);
+    QCOMPARE(form->workPage().treeFolder(), d);
 
     // The left button goes to the data folder.
-    QTest::mouseClick(form->dataFolderBtn, Qt::LeftButton);
-    QCOMPARE(form->treeFolder(), data());
+    QTest::mouseClick(form->bottomBar().dataFolderBtn, Qt::LeftButton);
+    QCOMPARE(form->workPage().treeFolder(), data());
 }
 
 void TestWorkPage::typeAheadFindsByPrefix()
@@ -337,26 +342,26 @@ void TestWorkPage::typeAheadFindsByPrefix()
     auto form = start();
     QVERIFY(form);
     QTRY_VERIFY(dataFolderLoaded(*form));
-    QTreeView* tree = form->ShellTreeView1;
+    QTreeView* tree = form->workPage().ShellTreeView1;
 
     QTest::keyClick(tree, Qt::Key_D); // the data folder itself begins with "D" and stays
-    QCOMPARE(form->treeFolder(), data());
+    QCOMPARE(form->workPage().treeFolder(), data());
     QTest::keyClick(tree, Qt::Key_O);
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("Docs/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("Docs/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("Docs/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("Docs/")));
     QTest::keyClick(tree, Qt::Key_W);
-    QCOMPARE(form->typeAheadText, QStringLiteral("DOW"));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("Downloads/")));
+    QCOMPARE(form->workPage().typeAheadText, QStringLiteral("DOW"));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("Downloads/")));
 
     // Number-pad digits add nothing; the search still runs with the text so far.
     QTest::keyClick(tree, Qt::Key_1, Qt::KeypadModifier);
-    QCOMPARE(form->typeAheadText, QStringLiteral("DOW"));
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("Downloads/")));
+    QCOMPARE(form->workPage().typeAheadText, QStringLiteral("DOW"));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("Downloads/")));
 
-    QCOMPARE(form->Timer1->interval(), typeAheadMs);
-    QVERIFY(expireTimer(*form->Timer1));
-    QVERIFY(form->typeAheadText.isEmpty());
-    QVERIFY(!form->Timer1->isActive());
+    QCOMPARE(form->workPage().Timer1->interval(), typeAheadMs);
+    QVERIFY(expireTimer(*form->workPage().Timer1));
+    QVERIFY(form->workPage().typeAheadText.isEmpty());
+    QVERIFY(!form->workPage().Timer1->isActive());
 }
 
 void TestWorkPage::typeAheadKeepsAMatchingSelection()
@@ -364,16 +369,16 @@ void TestWorkPage::typeAheadKeepsAMatchingSelection()
     auto form = start();
     QVERIFY(form);
     QTRY_VERIFY(dataFolderLoaded(*form));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("Music/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("Music/"))));
     // The view's own search would move on to "Music2".
-    QTest::keyClick(form->ShellTreeView1, Qt::Key_M);
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("Music/")));
-    QTest::keyClick(form->ShellTreeView1, Qt::Key_U);
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("Music/")));
+    QTest::keyClick(form->workPage().ShellTreeView1, Qt::Key_M);
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("Music/")));
+    QTest::keyClick(form->workPage().ShellTreeView1, Qt::Key_U);
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("Music/")));
     // Keys other than letters and digits keep their meaning: Down moves to the next folder.
-    form->Timer1Timer();
-    QTest::keyClick(form->ShellTreeView1, Qt::Key_Down);
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("Music2/")));
+    form->workPage().Timer1Timer();
+    QTest::keyClick(form->workPage().ShellTreeView1, Qt::Key_Down);
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("Music2/")));
 }
 
 void TestWorkPage::typeAheadTextEmptiesAWhileAfterItsFirstKey()
@@ -382,21 +387,21 @@ void TestWorkPage::typeAheadTextEmptiesAWhileAfterItsFirstKey()
     QVERIFY(form);
     // Precise: its remaining time then tells to the millisecond when the wait began (a coarse one of
     // this length is rounded to whole seconds).
-    form->Timer1->setTimerType(Qt::PreciseTimer);
-    QTest::keyClick(form->ShellTreeView1, Qt::Key_D);
-    QVERIFY(form->Timer1->isActive());
-    const int full = form->Timer1->remainingTime();
+    form->workPage().Timer1->setTimerType(Qt::PreciseTimer);
+    QTest::keyClick(form->workPage().ShellTreeView1, Qt::Key_D);
+    QVERIFY(form->workPage().Timer1->isActive());
+    const int full = form->workPage().Timer1->remainingTime();
     // A second key a while later does not restart the wait that began with the first.
-    QTRY_VERIFY(form->Timer1->remainingTime() < full - 100);
-    QTest::keyClick(form->ShellTreeView1, Qt::Key_O);
-    QCOMPARE(form->typeAheadText, QStringLiteral("DO"));
-    QVERIFY(form->Timer1->remainingTime() < full - 100);
-    QVERIFY(expireTimer(*form->Timer1));
-    QVERIFY(form->typeAheadText.isEmpty());
+    QTRY_VERIFY(form->workPage().Timer1->remainingTime() < full - 100);
+    QTest::keyClick(form->workPage().ShellTreeView1, Qt::Key_O);
+    QCOMPARE(form->workPage().typeAheadText, QStringLiteral("DO"));
+    QVERIFY(form->workPage().Timer1->remainingTime() < full - 100);
+    QVERIFY(expireTimer(*form->workPage().Timer1));
+    QVERIFY(form->workPage().typeAheadText.isEmpty());
     // The next key begins a new text and a new wait.
-    QTest::keyClick(form->ShellTreeView1, Qt::Key_M);
-    QCOMPARE(form->typeAheadText, QStringLiteral("M"));
-    QVERIFY(form->Timer1->isActive());
+    QTest::keyClick(form->workPage().ShellTreeView1, Qt::Key_M);
+    QCOMPARE(form->workPage().typeAheadText, QStringLiteral("M"));
+    QVERIFY(form->workPage().Timer1->isActive());
 }
 
 void TestWorkPage::columnClicksSort()
@@ -404,14 +409,14 @@ void TestWorkPage::columnClicksSort()
     auto form = start();
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    QHeaderView* header = form->ShellListView1->header();
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
+    QHeaderView* header = form->workPage().ShellListView1->header();
     const auto clickColumn = [&](int column) {
         const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     };
-    QVERIFY(!form->sortAscending);
-    QCOMPARE(form->fileListModel->sortColumn(), -1);
+    QVERIFY(!form->workPage().sortAscending);
+    QCOMPARE(form->workPage().fileListModel->sortColumn(), -1);
 
     struct Step {
         int column;
@@ -427,7 +432,7 @@ void TestWorkPage::columnClicksSort()
     };
     for (const Step& step : steps) {
         clickColumn(step.column);
-        QCOMPARE(form->sortAscending, step.ascending);
+        QCOMPARE(form->workPage().sortAscending, step.ascending);
         QCOMPARE(WindowFixture::listed(*form), step.order);
         QCOMPARE(header->sortIndicatorSection(), step.column);
         QCOMPARE(header->sortIndicatorOrder(), step.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
@@ -435,7 +440,7 @@ void TestWorkPage::columnClicksSort()
     // Another folder is shown in the same order.
     QVERIFY(writeFile(data(QStringLiteral("Docs/big")), 100));
     QVERIFY(writeFile(data(QStringLiteral("Docs/small")), 1));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("Docs/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("Docs/"))));
     QCOMPARE(WindowFixture::listed(*form), (QStringList{"small", "big"}));
 }
 
@@ -445,21 +450,21 @@ void TestWorkPage::listChangeClearsTheFileDetails()
     QVERIFY(form);
     // While the program moves the tree, the member's current folder stays.
     form->fileContext().moveTreeTo(data(QStringLiteral("plain/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(form->session().currentFolder, data());
     form->FileDateTime->setText(QStringLiteral("1 Jan 2020"));
-    form->notes->setPlainText(QStringLiteral("mine"));
-    form->othersNotes->setPlainText(QStringLiteral("theirs"));
+    form->workPage().notes->setPlainText(QStringLiteral("mine"));
+    form->workPage().othersNotes->setPlainText(QStringLiteral("theirs"));
 
     WindowFixture::selectFiles(*form, {QStringLiteral("a.txt")});
     QVERIFY(form->FileDateTime->text().isEmpty());
-    QVERIFY(form->notes->toPlainText().isEmpty());
-    QVERIFY(form->othersNotes->toPlainText().isEmpty());
+    QVERIFY(form->workPage().notes->toPlainText().isEmpty());
+    QVERIFY(form->workPage().othersNotes->toPlainText().isEmpty());
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
-    QCOMPARE(form->selectedItem(), QStringLiteral("a.txt"));
+    QCOMPARE(form->workPage().selectedItem(), QStringLiteral("a.txt"));
 
     form->fileContext().moveTreeTo(data(QStringLiteral("Docs/")));
-    QCOMPARE(form->listFolder(), data(QStringLiteral("Docs/")));
+    QCOMPARE(form->workPage().listFolder(), data(QStringLiteral("Docs/")));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("plain/")));
 }
 
@@ -479,17 +484,17 @@ void TestWorkPage::clickShowsTheFileDate()
     auto form = start();
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
 
-    QTest::mouseClick(form->ShellListView1->viewport(), Qt::LeftButton, {}, rowCentre(*form, QStringLiteral("B.md")));
-    QCOMPARE(form->selectedFileNames(), QStringList{"B.md"});
+    QTest::mouseClick(form->workPage().ShellListView1->viewport(), Qt::LeftButton, {}, rowCentre(*form, QStringLiteral("B.md")));
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"B.md"});
     QCOMPARE(form->FileDateTime->text(), label);
     QVERIFY(dialogs_->calls().isEmpty());
 
     // With several files selected the click shows the first one's.
-    QTest::mouseClick(form->ShellListView1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+    QTest::mouseClick(form->workPage().ShellListView1->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       rowCentre(*form, QStringLiteral("c")));
-    QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
+    QCOMPARE(form->workPage().selectedFileNames(), (QStringList{"B.md", "c"}));
     QCOMPARE(form->FileDateTime->text(), label);
 }
 
@@ -498,13 +503,13 @@ void TestWorkPage::clickOnAFileThatIsGone()
     auto form = start();
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
     WindowFixture::selectFiles(*form, {QStringLiteral("a.txt")});
     form->FileDateTime->setText(QStringLiteral("stale"));
     QVERIFY(QFile::remove(data(QStringLiteral("plain/a.txt"))));
     dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg055")));
 
-    QTest::mouseClick(form->ShellListView1->viewport(), Qt::LeftButton, {}, rowCentre(*form, QStringLiteral("a.txt")));
+    QTest::mouseClick(form->workPage().ShellListView1->viewport(), Qt::LeftButton, {}, rowCentre(*form, QStringLiteral("a.txt")));
     VERIFY_DIALOGS_DONE(*dialogs_);
     QCOMPARE(dialogs_->messages(), QStringList{::tr(QStringLiteral("msg055"))});
     QVERIFY(form->FileDateTime->text().isEmpty());
@@ -539,21 +544,21 @@ void TestWorkPage::folderMenuEnabling()
         form->setOrgName();
     }
     // The state left by an earlier popup must not survive.
-    for (QAction* action : gitActions(*form) + QList<QAction*>{form->CloneInto})
+    for (QAction* action : gitActions(*form) + QList<QAction*>{form->actions().CloneInto})
         action->setEnabled(!(git || cloneInto));
     if (folder.isEmpty()) {
-        form->ShellTreeView1->selectionModel()->clear();
-        form->ShellTreeView1->setCurrentIndex(QModelIndex());
+        form->workPage().ShellTreeView1->selectionModel()->clear();
+        form->workPage().ShellTreeView1->setCurrentIndex(QModelIndex());
     } else {
-        QVERIFY(form->selectTreeFolder(data(folder)));
+        QVERIFY(form->workPage().selectTreeFolder(data(folder)));
     }
 
-    emit form->FoldersMenu->aboutToShow();
-    QCOMPARE(form->CloneInto->isEnabled(), cloneInto);
+    emit form->workPage().FoldersMenu->aboutToShow();
+    QCOMPARE(form->actions().CloneInto->isEnabled(), cloneInto);
     for (QAction* action : gitActions(*form))
         QVERIFY2(action->isEnabled() == git, qPrintable(action->objectName()));
-    for (QAction* action : {form->openInExplorer, form->actGotoShell, form->createFolder, form->renDir,
-                            form->actOpenTemplates})
+    for (QAction* action : {form->actions().openInExplorer, form->actions().actGotoShell, form->actions().createFolder, form->actions().renDir,
+                            form->actions().actOpenTemplates})
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
 }
 
@@ -562,11 +567,11 @@ void TestWorkPage::filesMenuEnablingBySelection()
     auto form = start();
     QVERIFY(form);
     showAllActions(*form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
-    const QList<QAction*> untouched = {form->shortcutLauncher, form->newFile, form->pasteFile, form->capShow,
-                                       form->doAutoLoadNotes};
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
+    const QList<QAction*> untouched = {form->actions().shortcutLauncher, form->actions().newFile, form->actions().pasteFile, form->actions().capShow,
+                                       form->actions().doAutoLoadNotes};
 
-    emit form->FilesMenu->aboutToShow();
+    emit form->workPage().FilesMenu->aboutToShow();
     for (QAction* action : fileActions(*form))
         QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
     for (QAction* action : untouched)
@@ -574,8 +579,8 @@ void TestWorkPage::filesMenuEnablingBySelection()
 
     // The state stays until the next popup, also for the shortcuts.
     WindowFixture::selectFiles(*form, {QStringLiteral("c")});
-    QVERIFY(!form->openFile->isEnabled());
-    emit form->FilesMenu->aboutToShow();
+    QVERIFY(!form->actions().openFile->isEnabled());
+    emit form->workPage().FilesMenu->aboutToShow();
     for (QAction* action : fileActions(*form))
         QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
 }
@@ -584,28 +589,28 @@ void TestWorkPage::deleteKey()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
     // Only that the key runs the command is tested here; what it does is tested with the file commands.
-    form->actDeleteFile->disconnect(form);
-    QSignalSpy deleteRuns(form->actDeleteFile, &QAction::triggered);
+    form->actions().actDeleteFile->disconnect(form);
+    QSignalSpy deleteRuns(form->actions().actDeleteFile, &QAction::triggered);
 
     // No file selected: nothing runs and the key goes on to the list.
     QKeyEvent unselected(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
-    QVERIFY(!form->ShellListView1KeyDown(&unselected));
-    QTest::keyClick(form->ShellListView1, Qt::Key_Delete);
+    QVERIFY(!form->workPage().ShellListView1KeyDown(&unselected));
+    QTest::keyClick(form->workPage().ShellListView1, Qt::Key_Delete);
     QCOMPARE(deleteRuns.count(), 0);
 
     // A file selected: the delete command runs, with any modifier, also when the last popup had
     // disabled it, and the key goes no further.
-    emit form->FilesMenu->aboutToShow();
+    emit form->workPage().FilesMenu->aboutToShow();
     WindowFixture::selectFiles(*form, {QStringLiteral("a.txt")});
-    QTest::keyClick(form->ShellListView1, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(form->workPage().ShellListView1, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(deleteRuns.count(), 1);
     QKeyEvent selected(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
-    QVERIFY(form->ShellListView1KeyDown(&selected));
+    QVERIFY(form->workPage().ShellListView1KeyDown(&selected));
     QCOMPARE(deleteRuns.count(), 2);
     QKeyEvent other(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QVERIFY(!form->ShellListView1KeyDown(&other));
+    QVERIFY(!form->workPage().ShellListView1KeyDown(&other));
     QCOMPARE(deleteRuns.count(), 2);
 }
 
@@ -614,13 +619,13 @@ void TestWorkPage::doubleClickOpensTheFile()
     auto form = start();
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
     // Only that the double click runs the command is tested here; what it does is tested with the
     // file commands.
-    form->openFile->disconnect(form);
-    QSignalSpy openRuns(form->openFile, &QAction::triggered);
+    form->actions().openFile->disconnect(form);
+    QSignalSpy openRuns(form->actions().openFile, &QAction::triggered);
     // As the window system delivers it: a click, then the second press as a double click.
-    QWidget* viewport = form->ShellListView1->viewport();
+    QWidget* viewport = form->workPage().ShellListView1->viewport();
     const QPoint at = rowCentre(*form, QStringLiteral("c"));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QMouseEvent second(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -628,7 +633,7 @@ void TestWorkPage::doubleClickOpensTheFile()
     QApplication::sendEvent(viewport, &second);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
     QCOMPARE(openRuns.count(), 1);
-    QCOMPARE(form->selectedItem(), QStringLiteral("c"));
+    QCOMPARE(form->workPage().selectedItem(), QStringLiteral("c"));
 }
 
 void TestWorkPage::gotoWatchShowsTheDataFolder()
@@ -637,25 +642,25 @@ void TestWorkPage::gotoWatchShowsTheDataFolder()
     QVERIFY(form);
     form->workContext().addModifiedRepo(data());
     form->workContext().addModifiedRepo(data(QStringLiteral("repo/")));
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("repo/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/"))));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/")));
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
 
-    form->gotoWatch->trigger();
-    QCOMPARE(form->treeFolder(), data());
-    QCOMPARE(form->listFolder(), data());
+    form->actions().gotoWatch->trigger();
+    QCOMPARE(form->workPage().treeFolder(), data());
+    QCOMPARE(form->workPage().listFolder(), data());
     QCOMPARE(form->currFolder->text(), data()); // no "*" though the data folder is listed as modified
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
-    QVERIFY(form->ShellTreeView1->isExpanded(form->ShellTreeView1->currentIndex()));
+    QCOMPARE(form->PageControl1->currentWidget(), &form->workPage());
+    QVERIFY(form->workPage().ShellTreeView1->isExpanded(form->workPage().ShellTreeView1->currentIndex()));
     QCOMPARE(form->session().currentFolder, data(QStringLiteral("repo/"))); // moved by the program, not the member
-    QVERIFY(!form->settingTreePath);
+    QVERIFY(!form->workPage().settingTreePath);
 
     // Already at the data folder: the caption loses its "*" all the same.
-    form->setCurrentFolderCaption(data());
+    form->workPage().setCurrentFolderCaption(data());
     QCOMPARE(form->currFolder->text(), QStringLiteral("*") + data());
-    form->gotoWatchExecute();
+    form->workPage().gotoWatchExecute();
     QCOMPARE(form->currFolder->text(), data());
-    QCOMPARE(form->treeFolder(), data());
+    QCOMPARE(form->workPage().treeFolder(), data());
 }
 
 void TestWorkPage::onAppActivateSelectsAgain()
@@ -663,47 +668,47 @@ void TestWorkPage::onAppActivateSelectsAgain()
     auto form = start();
     QVERIFY(form);
     // The first activation after start-up is not recorded.
-    form->onAppActivate();
-    QCOMPARE(form->treeFolder(), data());
-    QVERIFY(!form->skipHistoryPush);
+    form->workPage().onAppActivate();
+    QCOMPARE(form->workPage().treeFolder(), data());
+    QVERIFY(!form->workPage().skipHistoryPush);
     QCOMPARE(form->session().folderHistoryCount, 0);
 
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
     QCOMPARE(form->session().folderHistoryCount, 1);
     WindowFixture::selectFiles(*form, {QStringLiteral("B.md")});
-    form->notes->setPlainText(QStringLiteral("typing"));
+    form->workPage().notes->setPlainText(QStringLiteral("typing"));
 
     // The folder is selected again; the list, its selection and the note are left alone, and the
     // empty entry seen as the folder left is recorded.
-    form->onAppActivate();
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
-    QCOMPARE(form->selectedFileNames(), QStringList{"B.md"});
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typing"));
+    form->workPage().onAppActivate();
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"B.md"});
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("typing"));
     QCOMPARE(form->session().folderHistoryCount, 2);
     QCOMPARE(form->session().folderHistory[form->session().folderHistoryIndex], QString());
 
     // Nothing selected: the data folder.
-    form->ShellTreeView1->selectionModel()->clear();
-    form->ShellTreeView1->setCurrentIndex(QModelIndex());
-    form->onAppActivate();
-    QCOMPARE(form->treeFolder(), data());
+    form->workPage().ShellTreeView1->selectionModel()->clear();
+    form->workPage().ShellTreeView1->setCurrentIndex(QModelIndex());
+    form->workPage().onAppActivate();
+    QCOMPARE(form->workPage().treeFolder(), data());
 }
 
 void TestWorkPage::activationOfTheApplicationRunsIt()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->skipHistoryPush);
+    QVERIFY(form->workPage().skipHistoryPush);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
-    QVERIFY(form->skipHistoryPush);
+    QVERIFY(form->workPage().skipHistoryPush);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    QVERIFY(!form->skipHistoryPush); // swallowed by the re-selection
-    QCOMPARE(form->treeFolder(), data());
+    QVERIFY(!form->workPage().skipHistoryPush); // swallowed by the re-selection
+    QCOMPARE(form->workPage().treeFolder(), data());
 
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
     QCOMPARE(form->session().folderHistoryCount, 1);
     emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    QCOMPARE(form->treeFolder(), data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().treeFolder(), data(QStringLiteral("plain/")));
     QCOMPARE(form->session().folderHistoryCount, 2);
 }
 
@@ -711,43 +716,43 @@ void TestWorkPage::refreshKeepsTheSelection()
 {
     auto form = start();
     QVERIFY(form);
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("plain/"))));
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("plain/"))));
     WindowFixture::selectFiles(*form, {QStringLiteral("B.md"), QStringLiteral("c")});
-    form->ShellListView1->selectionModel()->setCurrentIndex(
-        form->fileListModel->index(form->fileListModel->rowOf(QStringLiteral("c")), 0), QItemSelectionModel::NoUpdate);
-    form->notes->setPlainText(QStringLiteral("typing"));
-    QSignalSpy selectionChanged(form->ShellListView1->selectionModel(), &QItemSelectionModel::selectionChanged);
+    form->workPage().ShellListView1->selectionModel()->setCurrentIndex(
+        form->workPage().fileListModel->index(form->workPage().fileListModel->rowOf(QStringLiteral("c")), 0), QItemSelectionModel::NoUpdate);
+    form->workPage().notes->setPlainText(QStringLiteral("typing"));
+    QSignalSpy selectionChanged(form->workPage().ShellListView1->selectionModel(), &QItemSelectionModel::selectionChanged);
 
     QVERIFY(writeFile(data(QStringLiteral("plain/0new.txt")), 1));
-    form->refreshTreeAndList();
+    form->workPage().refreshTreeAndList();
     QCOMPARE(WindowFixture::listed(*form), (QStringList{"0new.txt", "a.txt", "B.md", "c"}));
-    QCOMPARE(form->selectedFileNames(), (QStringList{"B.md", "c"}));
-    QCOMPARE(form->selectedItem(), QStringLiteral("c"));
-    QCOMPARE(form->notes->toPlainText(), QStringLiteral("typing"));
+    QCOMPARE(form->workPage().selectedFileNames(), (QStringList{"B.md", "c"}));
+    QCOMPARE(form->workPage().selectedItem(), QStringLiteral("c"));
+    QCOMPARE(form->workPage().notes->toPlainText(), QStringLiteral("typing"));
     QCOMPARE(selectionChanged.count(), 0);
 
     // A selected file that is gone changes what the list points at.
     QVERIFY(QFile::remove(data(QStringLiteral("plain/c"))));
-    form->reloadFileListAt(data(QStringLiteral("plain/")));
-    QCOMPARE(form->selectedFileNames(), QStringList{"B.md"});
-    QVERIFY(form->notes->toPlainText().isEmpty());
+    form->workPage().reloadFileListAt(data(QStringLiteral("plain/")));
+    QCOMPARE(form->workPage().selectedFileNames(), QStringList{"B.md"});
+    QVERIFY(form->workPage().notes->toPlainText().isEmpty());
 
     // Another folder replaces the list.
-    form->reloadFileListAt(data(QStringLiteral("repo/")));
+    form->workPage().reloadFileListAt(data(QStringLiteral("repo/")));
     QCOMPARE(WindowFixture::listed(*form), QStringList{"readme.txt"});
-    QVERIFY(form->selectedFileNames().isEmpty());
+    QVERIFY(form->workPage().selectedFileNames().isEmpty());
 }
 
 void TestWorkPage::fileViewTimerRetriesAnEmptyList()
 {
     auto form = start();
     QVERIFY(form);
-    form->stopDirectoryWatcher(); // the change handler would show the new file by itself
-    QVERIFY(form->selectTreeFolder(data(QStringLiteral("empty/"))));
-    QCOMPARE(form->fileListModel->rowCount(), 0);
+    form->workPage().stopDirectoryWatcher(); // the change handler would show the new file by itself
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("empty/"))));
+    QCOMPARE(form->workPage().fileListModel->rowCount(), 0);
     QVERIFY(writeFile(data(QStringLiteral("empty/late.txt")), 1));
     QTRY_COMPARE(WindowFixture::listed(*form), QStringList{"late.txt"});
-    QVERIFY(!form->FileViewTimer->isActive()); // it fires once per change
+    QVERIFY(!form->workPage().FileViewTimer->isActive()); // it fires once per change
 }
 
 void TestWorkPage::currentFolderLabelShowsTheWorkPage()
@@ -755,11 +760,11 @@ void TestWorkPage::currentFolderLabelShowsTheWorkPage()
     auto form = start();
     QVERIFY(form);
     QVERIFY(showAndWait(*form));
-    form->PageControl1->setCurrentWidget(form->tsLog);
+    form->PageControl1->setCurrentWidget(&form->logPage());
     QTest::mouseClick(form->currFolder, Qt::RightButton);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsLog);
+    QCOMPARE(form->PageControl1->currentWidget(), &form->logPage());
     QTest::mouseClick(form->currFolder, Qt::LeftButton);
-    QCOMPARE(form->PageControl1->currentWidget(), form->tsData);
+    QCOMPARE(form->PageControl1->currentWidget(), &form->workPage());
 }
 
 QTEST_MAIN(TestWorkPage)
