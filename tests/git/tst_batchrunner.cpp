@@ -670,6 +670,7 @@ void TestBatchRunner::stopKillsTheRunAndDropsItsCompletion()
 void TestBatchRunner::stoppedRunLogsNothingMore()
 {
     // Lines of a run still on their way when it is stopped are dropped with its completion.
+    fixture_->clock().current = QDateTime(QDate(2024, 4, 5), QTime(10, 11, 12)); // the start's line is known
     BatchRunner runner;
     QStringList logged;
     runner.setLog([&](QString entry) { logged.append(entry); });
