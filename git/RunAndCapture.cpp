@@ -3,6 +3,7 @@
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
 #include "core/MainThreadGate.h"
+#include "core/TimerIntervals.h"
 #include "core/Translations.h"
 #include "widgets/WaitCursor.h"
 #include "platform/Process.h"
@@ -11,6 +12,12 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
+
+namespace {
+// How long a stopped program may take to end by itself (git removes its lock files) before it is killed.
+constexpr int stopGraceMs = 2000;
+} // namespace
 
 QStringList captureArguments(const QStringList& params)
 {
@@ -62,14 +69,30 @@ CapturedRun runAndCaptureRun(const QString& exe, const QStringList& params, cons
         }
     });
 
+    bool overran = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        overran = true;
+        loop.quit();
+    });
     {
         const MainThreadGate::Wait wait;
         process.start(program.program, program.leading + captureArguments(params));
-        if (!startFailed && process.state() != QProcess::NotRunning)
+        if (!startFailed && process.state() != QProcess::NotRunning) {
+            deadline.start(timerIntervals().capturedRunMs);
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
     }
     if (startFailed)
         throw AppError(QStringLiteral("Cannot run ") + program.file + QStringLiteral(": ") + process.errorString());
+    if (overran) {
+        platform::endProcessTree(process, stopGraceMs);
+        throw AppError(QStringLiteral("%1 had not ended after %2 seconds, so it was stopped; what it was to do may be "
+                                      "done in part.")
+                           .arg(program.file)
+                           .arg(timerIntervals().capturedRunMs / 1000.0));
+    }
     bytes += process.readAll();
     return {true, platform::joinCapturedLines(bytes)};
 }

@@ -17,6 +17,7 @@ struct DesktopShortcut {
     QStringList exec;   // the desktop entry's command line as words, field codes left in; empty for a link
     QString workDir;    // the desktop entry's working folder; empty for a link
     bool document = false; // not a program: it opens in its default program
+    bool terminal = false; // the desktop entry's program runs in a terminal (Terminal=true)
 };
 
 // The folders whose shortcuts the launcher lists, each ending with "/": the member's desktop. A test
@@ -52,7 +53,9 @@ struct LaunchCommand {
 // The command that starts a program shortcut with the argument text, in `workDir` (when empty: the
 // entry's own working folder). A desktop entry's field codes are filled in (%f %F %u %U the
 // arguments, %i the icon, %c the name, %k the entry file, %% a "%"; the rest dropped); without a
-// file or URL field code the arguments go at the end.
+// file or URL field code the arguments go at the end. An entry that runs in a terminal starts the
+// member's terminal (terminalCommand()) with the command after the option by which that terminal
+// takes one; the program is empty when there is no terminal.
 [[nodiscard]] LaunchCommand launchCommand(const DesktopShortcut& shortcut, const QString& argsText,
                                           const QString& workDir);
 

@@ -200,7 +200,34 @@ std::optional<DesktopShortcut> desktopEntry(const QString& file, bool onlyProgra
     shortcut.iconName = values.value(QStringLiteral("Icon"));
     shortcut.exec = *words;
     shortcut.workDir = values.value(QStringLiteral("Path"));
+    shortcut.terminal = values.value(QStringLiteral("Terminal")) == QLatin1String("true");
     return shortcut;
+}
+
+// The option after which a terminal takes the command it runs, its words as they stand. GNOME's
+// terminal has left "-e" for "--", Xfce's "-e" takes the command as one text; the rest (Debian's
+// x-terminal-emulator among them) follow xterm.
+QString commandOption(const QString& terminal)
+{
+    const QString name = QFileInfo(terminal).fileName();
+    if (name == QLatin1String("gnome-terminal"))
+        return QStringLiteral("--");
+    if (name == QLatin1String("xfce4-terminal"))
+        return QStringLiteral("-x");
+    return QStringLiteral("-e");
+}
+
+LaunchCommand inTerminal(const LaunchCommand& command)
+{
+    const QStringList terminal = terminalCommand();
+    if (terminal.isEmpty())
+        return LaunchCommand{QString(), {}, command.workDir};
+    LaunchCommand wrapped;
+    wrapped.program = terminal.first();
+    wrapped.arguments = terminal.mid(1) << commandOption(terminal.first()) << command.program;
+    wrapped.arguments += command.arguments;
+    wrapped.workDir = command.workDir;
+    return wrapped;
 }
 
 // A word with its field codes filled in; %f and %u inside a longer word take the first argument.
@@ -342,7 +369,7 @@ LaunchCommand launchCommand(const DesktopShortcut& shortcut, const QString& args
     }
     if (!usedArguments)
         command.arguments += arguments;
-    return command;
+    return shortcut.terminal ? inTerminal(command) : command;
 }
 
 bool launchShortcut(const DesktopShortcut& shortcut, const QString& argsText, const QString& workDir)
@@ -350,6 +377,8 @@ bool launchShortcut(const DesktopShortcut& shortcut, const QString& argsText, co
     if (shortcut.document)
         return desktop().openFile(shortcut.target);
     const LaunchCommand command = launchCommand(shortcut, argsText, workDir);
+    if (command.program.isEmpty())
+        return false;
     return QProcess::startDetached(command.program, command.arguments, command.workDir);
 }
 

@@ -1,14 +1,13 @@
 #include "platform/HotKeys.h"
 
+#include "platform/X11Keys_linux.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
-
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <memory>
@@ -18,19 +17,6 @@ namespace platform {
 namespace {
 
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
-constexpr xcb_keysym_t keysymF1 = 0xffbe;
-
-// The X11 key symbol of a Qt key; 0 for keys this client does not grab.
-xcb_keysym_t keysymOf(Qt::Key key)
-{
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
-        return keysymF1 + static_cast<xcb_keysym_t>(key - Qt::Key_F1);
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return 'a' + static_cast<xcb_keysym_t>(key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return '0' + static_cast<xcb_keysym_t>(key - Qt::Key_0);
-    return 0;
-}
 
 quint16 modifierMask(Qt::KeyboardModifiers modifiers)
 {
@@ -48,21 +34,6 @@ quint16 modifierMask(Qt::KeyboardModifiers modifiers)
 
 // The modifiers that say which keys are held, as opposed to the lock states.
 constexpr quint16 heldModifiers = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
-
-using KeySymbols = std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)>;
-
-// The key codes that produce the symbol on the current keyboard map.
-QList<xcb_keycode_t> keycodesOf(xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
-{
-    QList<xcb_keycode_t> codes;
-    xcb_keycode_t* found = xcb_key_symbols_get_keycode(symbols, keysym);
-    if (!found)
-        return codes;
-    for (xcb_keycode_t* code = found; *code != XCB_NO_SYMBOL; ++code)
-        codes.append(*code);
-    std::free(found);
-    return codes;
-}
 
 // The modifier bit NumLock sets on this keyboard (usually Mod2).
 quint16 numLockMask(xcb_connection_t* connection, xcb_key_symbols_t* symbols)
@@ -216,9 +187,8 @@ public:
 
 HotKeys* createSystemHotKeys(QObject* parent)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection())
-        return new X11HotKeys(x11->connection(), parent);
+    if (xcb_connection_t* connection = qtX11Connection())
+        return new X11HotKeys(connection, parent);
     return new RefusingHotKeys(parent);
 }
 

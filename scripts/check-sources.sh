@@ -19,7 +19,7 @@ fi
 hits=$(grep -nE '"[^" ]*example\.(com|net|org)[^" ]*"' --include='*.cpp' --include='*.h' -r \
     app core widgets git workfolder admin watcher tools platform)
 if [ -n "$hits" ]; then
-    echo "Deployment addresses belong in CMake cache variables (see the README), not in the sources:"
+    echo "Deployment addresses belong in CMake cache variables (see docs/deployment.md), not in the sources:"
     echo "$hits"
     exit 1
 fi

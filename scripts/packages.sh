@@ -9,13 +9,14 @@ set -eu
 # queues them, for the tests and benchmarks of input during busy work.
 # xdg-utils, shared-mime-info: the desktop's program for a file type, asked before a file is opened.
 # pkgconf, libxcb1-dev, libxcb-keysyms1-dev: the global hot keys' key grabs under X11.
-# xvfb, xauth, xdotool: the test that presses the hot keys on a private X server, and the pictures.
+# xvfb, xauth, xdotool, openbox: the tests that press keys on a private X server (openbox frames,
+# places and minimizes the windows as a desktop does), and the pictures.
 # inotify-tools: inotifywait, the reference of bench_watcher.
 # qgit, iproute2: bench_startup's reference (qgit opening a repository) and the loopback of the network
 # namespace it starts each program in (ip).
 packages="cmake g++ make git openssh-client curl libssl-dev libgl-dev \
 qt6-base-dev qt6-base-private-dev qt6-httpserver-dev qt6-websockets-dev chromium sqlite3 dbus-daemon xdg-utils \
-shared-mime-info pkgconf libxcb1-dev libxcb-keysyms1-dev xvfb xauth xdotool inotify-tools qgit iproute2 $*"
+shared-mime-info pkgconf libxcb1-dev libxcb-keysyms1-dev xvfb xauth xdotool openbox inotify-tools qgit iproute2 $*"
 
 missing=
 for p in $packages; do

@@ -86,7 +86,12 @@ std::optional<QStringList> loadCaptures(const QString& path, QString* error)
 
 bool saveCaptures(const QStringList& captures, const QString& path, QString* error)
 {
+    return saveCaptureBytes(encodeCaptures(captures), path, error);
+}
+
+bool saveCaptureBytes(const QByteArray& bytes, const QString& path, QString* error)
+{
     // Whatever the member copied may be private: the file is theirs alone, also one an earlier
     // version left readable by others (the new file takes its place with its own mode).
-    return platform::writeSecretFile(path, encodeCaptures(captures), error);
+    return platform::writeSecretFile(path, bytes, error);
 }

@@ -23,3 +23,5 @@
 // Replaces the file whole and at once, readable and writable by the owner only (0600): a failed
 // write leaves the old file as it was. False, with `error` saying why, when it could not be written.
 [[nodiscard]] bool saveCaptures(const QStringList& captures, const QString& path, QString* error = nullptr);
+// The same for the file's bytes, encoded already.
+[[nodiscard]] bool saveCaptureBytes(const QByteArray& bytes, const QString& path, QString* error = nullptr);

@@ -23,7 +23,14 @@ public:
     [[nodiscard]] bool writable() const { return writable_; }
 
 private:
+    // The file's bytes for the captures: a list that only grew by one at the end since the last
+    // write adds that one to the bytes written, so a capture costs the write, not the encoding of
+    // thousands.
+    [[nodiscard]] QByteArray bytesFor(const QStringList& captures) const;
+
     QString path_;
     bool writable_ = true;
     bool failureTold_ = false;
+    QStringList written_;     // the captures the file holds as this store last wrote them
+    QByteArray writtenBytes_; // and its bytes; both empty when unknown
 };

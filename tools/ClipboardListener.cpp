@@ -6,12 +6,37 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QStringDecoder>
+
+#include <optional>
 
 namespace {
 
 QClipboard* systemClipboard()
 {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+// The text of a "text/plain;charset=..." form; nothing for other forms, a character set this
+// system does not know, or bytes that are not in it.
+std::optional<QString> plainTextIn(const QString& format, const QByteArray& bytes)
+{
+    const QStringList parts = format.split(QLatin1Char(';'));
+    if (parts.first().trimmed().compare(QLatin1String("text/plain"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    QString charset = QStringLiteral("UTF-8");
+    for (const QString& part : parts.mid(1)) {
+        const QString parameter = part.trimmed();
+        if (parameter.startsWith(QLatin1String("charset="), Qt::CaseInsensitive))
+            charset = parameter.mid(8).remove(QLatin1Char('"'));
+    }
+    QStringDecoder decoder(charset.toLatin1().constData());
+    if (!decoder.isValid())
+        return std::nullopt;
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 } // namespace
@@ -34,7 +59,14 @@ QString clipboardText()
     QClipboard* clipboard = systemClipboard();
     const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
     // A secret the program itself put there (a manager key) is not a text to keep.
-    if (!data || !data->hasFormat(QStringLiteral("text/plain")) || isMarkedSecret(data))
+    if (!data || isMarkedSecret(data))
         return QString();
-    return data->text();
+    // Qt's "text/plain" stands for the X11 string targets too; some programs offer the text only as
+    // "text/plain" with a character set. A file list ("text/uri-list") is no text to capture.
+    if (data->hasFormat(QStringLiteral("text/plain")))
+        return data->text();
+    for (const QString& format : data->formats())
+        if (const std::optional<QString> text = plainTextIn(format, data->data(format)))
+            return *text;
+    return QString();
 }

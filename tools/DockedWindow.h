@@ -11,8 +11,14 @@ class DockedWindow : public QWidget {
 public:
     DockedWindow(std::function<int()> mainWindowHeight, QWidget* parent);
 
-    // Shows the window, gives it the focus and brings it to the front.
+    // Shows the window (also when minimized), gives it the focus and brings it to the front.
     void bringToFront();
+
+    // Where the window's frame goes when it first shows, given the window's size then (the main
+    // window's height taken); called once, at that show.
+    void placeAtFirstShow(std::function<QPoint(QSize)> place) { firstPlace_ = std::move(place); }
+
+    void setVisible(bool visible) override;
 
 signals:
     // The window was moved or resized.
@@ -25,4 +31,6 @@ protected:
 
 private:
     std::function<int()> mainWindowHeight_;
+    std::function<QPoint(QSize)> firstPlace_;
+    bool shownBefore_ = false;
 };

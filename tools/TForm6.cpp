@@ -87,7 +87,6 @@ TForm6::TForm6(HelpViewerHost& host, QWidget* parent)
     HtmlViewer1->setVisitedLimit(HtmlView::defaultVisitedLimit);
     translator->setVisible(host_.trLanguage() != QLatin1String("en"));
     translateControls(this, {});
-    statusTipsFromToolTips(this);
 
     const auto on = [this](auto handler) { return [this, handler] { guarded([this, handler] { (this->*handler)(); }); }; };
     connect(goBack, &QAction::triggered, this, on(&TForm6::goBackClick));

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -30,12 +31,55 @@ TcaptureFrm* captureFrm = nullptr;
 
 namespace {
 
+// What the list shows of a capture: its beginning, on one line. A line of megabytes would be
+// measured and elided at every layout and paint of the list.
+constexpr qsizetype listLineLength = 300;
+
+// The content field wraps its lines; a line without blanks costs the wrapping time that grows with
+// the square of its length (a 20,000-character one takes a fifth of a second), so a capture with a
+// longer line, or a long one altogether, is shown in part.
+constexpr qsizetype longestLineShown = 10000;
+constexpr qsizetype longestCaptureShown = 100000;
+constexpr qsizetype partShown = 10000;
+
+// The text up to `length` characters, not splitting a character that takes two.
+QString beginning(const QString& text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
 // The list shows each capture on one line; the item keeps the capture itself.
 QListWidgetItem* captureItem(const QString& capture)
 {
-    auto* item = new QListWidgetItem(QString(capture).replace(QLatin1Char('\n'), QStringLiteral(" \u21B5 ")));
+    const QString shown = beginning(capture, listLineLength);
+    QString line = QString(shown).replace(QLatin1Char('\n'), QStringLiteral(" \u21B5 "));
+    if (shown.size() < capture.size())
+        line += QStringLiteral(" \u2026");
+    auto* item = new QListWidgetItem(line);
     item->setData(Qt::UserRole, capture);
     return item;
+}
+
+// Whether the content field can show the capture whole without keeping the member waiting.
+bool showsWhole(const QString& capture)
+{
+    if (capture.size() <= longestLineShown)
+        return true;
+    if (capture.size() > longestCaptureShown)
+        return false;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i <= capture.size(); ++i) {
+        if (i < capture.size() && capture.at(i) != QLatin1Char('\n') && capture.at(i) != QLatin1Char('\r'))
+            continue;
+        if (i - lineStart > longestLineShown)
+            return false;
+        lineStart = i + 1;
+    }
+    return true;
 }
 
 // Sets a flag for the length of a scope.
@@ -100,6 +144,8 @@ void TcaptureFrm::build()
     upperColumn->addLayout(groupRow);
     capListBox = makeNamed<QListWidget>("capListBox", upper);
     capListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Every capture takes one line: the list lays out ten thousand of them without measuring each.
+    capListBox->setUniformItemSizes(true);
     capListBox->setToolTip(QStringLiteral("Captured text"));
     upperColumn->addWidget(capListBox, 1);
 
@@ -206,7 +252,36 @@ void TcaptureFrm::clipboardChanged()
 void TcaptureFrm::capListBoxClick()
 {
     if (QListWidgetItem* item = capListBox->currentItem())
-        capMemo->setPlainText(item->data(Qt::UserRole).toString());
+        showCapture(item->data(Qt::UserRole).toString());
+}
+
+void TcaptureFrm::showCapture(const QString& capture)
+{
+    if (showsWhole(capture)) {
+        heldCapture_.clear();
+        capMemo->setReadOnly(false);
+        capMemo->setPlainText(capture);
+        return;
+    }
+    // Held before the field changes: its change judges the card by the whole capture.
+    heldCapture_ = capture;
+    capMemo->setReadOnly(true);
+    const QString part = beginning(capture, partShown);
+    capMemo->setPlainText(part + QStringLiteral("\n\n[\u2026 %1 more characters, not shown here. The capture is kept "
+                                                "whole and the card gets all of it.]")
+                                     .arg(QLocale().toString(capture.size() - part.size())));
+}
+
+void TcaptureFrm::clearContent()
+{
+    heldCapture_.clear();
+    capMemo->setReadOnly(false);
+    capMemo->clear();
+}
+
+QString TcaptureFrm::cardContent() const
+{
+    return heldCapture_.isNull() ? capMemo->toPlainText() : heldCapture_;
 }
 
 void TcaptureFrm::capListBoxSelectionChange()
@@ -216,7 +291,7 @@ void TcaptureFrm::capListBoxSelectionChange()
 
 void TcaptureFrm::capMemoChange()
 {
-    capSubmit->setEnabled(cardReady(capMemo->toPlainText(), titleEdit->text(), KanGroups->currentText()));
+    capSubmit->setEnabled(cardReady(cardContent(), titleEdit->text(), KanGroups->currentText()));
 }
 
 void TcaptureFrm::capSubmitClick()
@@ -224,7 +299,7 @@ void TcaptureFrm::capSubmitClick()
     if (KanGroups->currentIndex() < 0)
         return;
     KanbanCards(host_.tools())
-        .create({KanGroups->currentData().toString(), titleEdit->text(), capMemo->toPlainText(), colnum->currentIndex() + 1});
+        .create({KanGroups->currentData().toString(), titleEdit->text(), cardContent(), colnum->currentIndex() + 1});
 }
 
 void TcaptureFrm::deleteButtonClick()
@@ -237,7 +312,7 @@ void TcaptureFrm::deleteButtonClick()
         if (!capListBox->item(row)->isSelected())
             continue;
         delete capListBox->takeItem(row);
-        capMemo->clear();
+        clearContent();
         removed = true;
     }
     if (removed)
@@ -246,7 +321,7 @@ void TcaptureFrm::deleteButtonClick()
         return;
     capListBox->setCurrentRow(position < capListBox->count() ? position : capListBox->count() - 1,
                              QItemSelectionModel::ClearAndSelect);
-    capMemo->setPlainText(capListBox->currentItem()->data(Qt::UserRole).toString());
+    showCapture(capListBox->currentItem()->data(Qt::UserRole).toString());
 }
 
 QStringList TcaptureFrm::captures() const

@@ -47,6 +47,10 @@ public:
     void capSubmitClick();
     void deleteButtonClick();
 
+    // The card's content: the content field's text, or the whole capture while the field shows
+    // only its beginning (a capture too long to show whole, which cannot be edited there).
+    [[nodiscard]] QString cardContent() const;
+
     // The captures, in list order.
     [[nodiscard]] QStringList captures() const;
     [[nodiscard]] const CaptureStore& store() const { return store_; }
@@ -71,10 +75,15 @@ private:
     void build();
     void wire();
     void save();
+    // The capture in the content field: whole and editable, or its beginning, read-only, with how
+    // much more there is.
+    void showCapture(const QString& capture);
+    void clearContent();
 
     CaptureHost& host_;
     CaptureStore store_;
     bool movingCurrent_ = false; // the program moves the current capture: the memo keeps its text
+    QString heldCapture_;         // the capture the memo shows in part; null while it shows its own text
 };
 
 // The single capture window; null before it is made and after it is gone.

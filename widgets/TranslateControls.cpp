@@ -38,12 +38,3 @@ void translateControls(QWidget* form, const QStringList& excluded)
     if (form)
         translateChildren(form, excluded);
 }
-
-void statusTipsFromToolTips(QWidget* window)
-{
-    if (!window)
-        return;
-    for (QWidget* widget : window->findChildren<QWidget*>())
-        if (widget->statusTip().isEmpty() && !widget->toolTip().isEmpty())
-            widget->setStatusTip(widget->toolTip());
-}

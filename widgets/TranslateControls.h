@@ -7,7 +7,3 @@ class QWidget;
 // object name, in creation order; `excluded` labels keep their caption but still get their hint.
 // Children whose object name is empty or begins with "qt_" are skipped.
 void translateControls(QWidget* form, const QStringList& excluded);
-
-// A hint shows in the status bar and sets the help topic through the status tip: every control of
-// the window with a tool tip and no status tip gets the tool tip as its status tip.
-void statusTipsFromToolTips(QWidget* window);

@@ -2,12 +2,14 @@
 
 #include "core/AppException.h"
 #include "core/ContextHelp.h"
+#include "platform/KeyState.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWhatsThis>
 #include <QWidget>
 
@@ -28,10 +30,26 @@ QWidget* ownerWindow(QWidget* widget)
     return window;
 }
 
-void openFor(QWidget* window)
+// The window's own page: its "?" button and the title bar's help ask for it.
+void openFixedTopic(QWidget* window)
 {
     const QString topic = windows().value(window);
     guarded([&] { openHelpTopic(topic, window); });
+}
+
+// F1 asks for the topic the main window follows, the control under the mouse in any window.
+void openFollowedTopic(QWidget* window)
+{
+    guarded([&] { openHelpTopic(QString(), window); });
+}
+
+// A hint shows in the status bar and sets the help topic through the status tip: every control of
+// the window with a tool tip and no status tip gets the tool tip as its status tip.
+void statusTipsFromToolTips(QWidget* window)
+{
+    for (QWidget* widget : window->findChildren<QWidget*>())
+        if (widget->statusTip().isEmpty() && !widget->toolTip().isEmpty())
+            widget->setStatusTip(widget->toolTip());
 }
 
 // A window that shows the title bar's help button and can be asked through it now.
@@ -46,20 +64,37 @@ bool asksThroughTitleBar(const QWidget* window)
 // question mark).
 class HelpKeys final : public QObject {
 public:
-    using QObject::QObject;
+    explicit HelpKeys(QObject* parent) : QObject(parent)
+    {
+        releaseWatch_.setInterval(releasePollMs);
+        connect(&releaseWatch_, &QTimer::timeout, this, [this] {
+            if (!platform::isKeyDown(Qt::Key_F1).value_or(false))
+                keyUp();
+        });
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress) {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
             auto* key = static_cast<QKeyEvent*>(event);
             auto* widget = qobject_cast<QWidget*>(watched);
-            // Held down, the key repeats: one press opens help once.
-            if (!widget || key->key() != Qt::Key_F1 || key->isAutoRepeat())
+            if (!widget || key->key() != Qt::Key_F1)
                 return false;
+            if (event->type() == QEvent::KeyRelease) {
+                released(key->timestamp());
+                return false;
+            }
             QWidget* window = ownerWindow(widget);
             if (!windows().contains(window))
                 return false;
-            openFor(window);
+            // One press, one page: the presses of a key held down are swallowed too.
+            const bool repeat = isRepeat(*key);
+            if (platform::isKeyDown(Qt::Key_F1).has_value()) {
+                held_ = true;
+                releaseWatch_.start();
+            }
+            if (!repeat)
+                openFollowedTopic(window);
             return true;
         }
         if (event->type() == QEvent::EnterWhatsThisMode && watched->isWidgetType()) {
@@ -71,11 +106,39 @@ public:
             if (active != window && asksThroughTitleBar(active))
                 return false;
             QWhatsThis::leaveWhatsThisMode();
-            openFor(window);
+            openFixedTopic(window);
             return true;
         }
         return false;
     }
+
+private:
+    // Qt marks a repeat only when the window system's events for it are queued already, which
+    // they are not while help is being fetched. An X server repeats a held key as a release and a
+    // press of one time. Where the keyboard can be asked, the key also counts as held from its
+    // press until a release or until the keyboard says it is up: it may come up while another
+    // program has the focus.
+    [[nodiscard]] bool isRepeat(const QKeyEvent& key) const
+    {
+        return key.isAutoRepeat() || held_ || (key.timestamp() != 0 && key.timestamp() == lastRelease_);
+    }
+
+    void released(quint64 timestamp)
+    {
+        lastRelease_ = timestamp;
+        keyUp();
+    }
+
+    void keyUp()
+    {
+        held_ = false;
+        releaseWatch_.stop();
+    }
+
+    static constexpr int releasePollMs = 50;
+    bool held_ = false;
+    quint64 lastRelease_ = 0;
+    QTimer releaseWatch_;
 };
 
 void watchHelpKeys()
@@ -97,10 +160,13 @@ void installWindowHelp(QWidget* window, QAbstractButton* button, const QString& 
     if (!windows().contains(window))
         QObject::connect(window, &QObject::destroyed, [window] { windows().remove(window); });
     windows().insert(window, fixedTopic);
+    // The window's hints set the topic as the main window's do. The "?" button's own hint does not:
+    // F1 over it opens the topic followed so far.
+    statusTipsFromToolTips(window);
     if (button) {
         button->setText(QStringLiteral("?"));
         button->setToolTip(QStringLiteral("Help (F1)"));
-        QObject::connect(button, &QAbstractButton::clicked, window, [window] { openFor(window); });
+        QObject::connect(button, &QAbstractButton::clicked, window, [window] { openFixedTopic(window); });
     }
 }
 

@@ -3,6 +3,7 @@
 #include "admin/OrgCodeRules.h"
 #include "admin/OrgRepoCount.h"
 #include "core/AppException.h"
+#include "core/ContextHelp.h"
 #include "core/Dialogs.h"
 #include "widgets/NamedComponent.h"
 #include "core/ServerReplyText.h"
@@ -95,7 +96,7 @@ void TForm3::fillCodes()
 void TForm3::FormShow()
 {
     orgcodehelp->setText(::tr(QStringLiteral("msg079a")));
-    host_.session().helpTopic = QStringLiteral("org");
+    setHelpTopic(QStringLiteral("org"));
 }
 
 void TForm3::createChkClick(bool checked)

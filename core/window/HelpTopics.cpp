@@ -101,7 +101,6 @@ void TForm1::wireHelpTopics()
     // Every way a page comes to the front (a click, the keys, the wheel over the tabs, the program
     // itself) is a page change: the topic, the token field and the Info page follow the page shown.
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { guarded([this] { PageControl1Change(); }); });
-    statusTipsFromToolTips(this);
 
     // The controls whose topic is their own (or their page's) while the mouse is over them.
     const BottomBar& bar = *bottomBar_;

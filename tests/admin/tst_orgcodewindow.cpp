@@ -142,15 +142,16 @@ void TestOrgCodeWindow::windowAsDesigned()
 
 void TestOrgCodeWindow::showingSetsTheHelp()
 {
-    host_->sessionValues.helpTopic = QStringLiteral("start");
+    host_->help.topic = QStringLiteral("start");
     window_->show();
     QCOMPARE(window_->orgcodehelp->text(), ::tr(QStringLiteral("msg079a")));
-    QCOMPARE(host_->sessionValues.helpTopic, QStringLiteral("org"));
+    QCOMPARE(host_->help.topic, QStringLiteral("org"));
     QVERIFY(host_->helpOpened.isEmpty());
 }
 
 void TestOrgCodeWindow::helpKeyButtonAndTitleBar()
 {
+    // Shown, the window makes its own topic the one followed: F1 opens it as well.
     window_->show();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
     QTest::keyClick(window_->fullownernameEdit, Qt::Key_F1);

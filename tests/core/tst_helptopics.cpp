@@ -396,11 +396,16 @@ void TestHelpTopics::f1OnlyInTheProgramsWindows()
     pressF1(field);
     QVERIFY(WindowFixture::helpPagesShown().isEmpty());
 
-    // A companion window with its own topic.
+    // A companion window with its own topic: F1 there opens the topic the main window follows,
+    // which the hints of the window's controls set as the main window's do.
+    field->setObjectName(QStringLiteral("searchval"));
+    field->setToolTip(QStringLiteral("enter text that you want to search for"));
     installWindowHelp(&stranger, nullptr, QStringLiteral("searchdlg"));
+    QCOMPARE(field->statusTip(), field->toolTip());
+    hint(field, field->statusTip());
     pressF1(field);
-    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("searchdlg"))});
-    QCOMPARE(form->session().helpTopic, QStringLiteral("searchdlg"));
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{pageOf(QStringLiteral("searchval"))});
+    QCOMPARE(form->session().helpTopic, QStringLiteral("searchval"));
 
     // A popup menu of the main window belongs to it.
     setHelpTopic(QStringLiteral("GitPush"));

@@ -262,23 +262,31 @@ void TestAddCommitPushDialog::titleBarHelpOpensTheTopic()
 void TestAddCommitPushDialog::helpKeyAndButton_data()
 {
     QTest::addColumn<bool>("key");
-    QTest::newRow("F1") << true;
-    QTest::newRow("? button") << false;
+    QTest::addColumn<QString>("topic");
+    // F1 opens the topic the main window follows, the control under the mouse; the "?" button the
+    // dialog's own.
+    QTest::newRow("F1") << true << QStringLiteral("commTitle");
+    QTest::newRow("? button") << false << QStringLiteral("addcommitpush");
 }
 
 void TestAddCommitPushDialog::helpKeyAndButton()
 {
     QFETCH(bool, key);
-    execWith([this, key] {
+    QFETCH(QString, topic);
+    bool pointed = false;
+    execWith([this, key, &pointed] {
         form_->activateWindow();
+        QTest::mouseMove(form_->commTitle);
+        pointed = QTest::qWaitFor([this] { return main_->session().helpTopic == QLatin1String("commTitle"); });
         form_->commTitle->setFocus();
         if (key)
             QTest::keyClick(form_->commTitle, Qt::Key_F1);
         else
             form_->helpButton->click();
     });
-    QCOMPARE(main_->session().helpTopic, QStringLiteral("addcommitpush"));
-    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.example.com/addcommitpush?do=export_xhtml")});
+    QVERIFY(pointed);
+    QCOMPARE(main_->session().helpTopic, topic);
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{QStringLiteral("https://help.example.com/%1?do=export_xhtml").arg(topic)});
     QVERIFY(Form6->isVisible());
     QVERIFY(desktop_->opened.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "core/window/BottomBar.h"
 #include "core/window/MainActions.h"
 #include "core/MainThreadGate.h"
+#include "core/TimerIntervals.h"
 #include "core/window/TForm1.h"
 #include "core/Translations.h"
 #include "core/UsageEvents.h"
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -132,6 +134,7 @@ private slots:
     void captureRunsGitInTheWorkingFolder();
     void captureThatCannotStartThrowsAndRestoresTheCursor();
     void captureHoldsBackDeferredWork();
+    void captureThatDoesNotEndIsStoppedAtItsDeadline();
 
     // the batch runner
     void runnerArgumentVector();
@@ -502,6 +505,30 @@ void TestBatchRunner::captureHoldsBackDeferredWork()
     QVERIFY(output.endsWith(QStringLiteral("é end\r\n")));
     QTRY_COMPARE(order, (QStringList{QStringLiteral("timer while waiting"), QStringLiteral("run returned"),
                                      QStringLiteral("deferred work")}));
+}
+
+void TestBatchRunner::captureThatDoesNotEndIsStoppedAtItsDeadline()
+{
+    // A script that hangs (here with a child of its own) holds the member's input while it runs:
+    // at its deadline it is stopped with what it started, and the member is told.
+    TimerIntervals intervals;
+    intervals.capturedRunMs = 300;
+    setTimerIntervals(intervals);
+    const auto restore = qScopeGuard([] { setTimerIntervals({}); });
+    const QString script = install_->exeFile(QStringLiteral("tree.bat"));
+    QString told;
+    try {
+        (void)runAndCapture(script, {});
+    } catch (const AppError& error) {
+        told = error.message();
+    }
+    QVERIFY2(told.contains(install_->exeFile(QStringLiteral("tree.sh"))) && told.contains(QStringLiteral("stopped")),
+             qPrintable(told));
+    const qint64 child = pidIn(out_);
+    QVERIFY(child > 0);
+    QTRY_VERIFY(!processAlive(child));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(!MainThreadGate::busy());
 }
 
 // ---- the batch runner ------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // unregistering or deleting the hot keys gives the keys back. Skipped, with the reason, where Xvfb
 // or xdotool is not installed.
 #include "platform/HotKeys.h"
+#include "tests/support/PrivateXServer.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -13,83 +14,12 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
-
-// An X server of this test's own, on a display number it picks itself and reached only through its
-// local socket; gone when the object is.
-class PrivateXServer {
-public:
-    PrivateXServer()
-    {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) {
-            reason_ = "Xvfb is not installed (Debian package xvfb)";
-            return;
-        }
-        int fds[2];
-        if (pipe(fds) != 0) {
-            reason_ = "no pipe for the display number";
-            return;
-        }
-        const QByteArray program = xvfb.toLocal8Bit();
-        const QByteArray fd = QByteArray::number(fds[1]);
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            // Without auto-repeat ("-r"): a press that a busy machine holds down longer than the
-            // repeat delay (xdotool waiting for the processor between down and up) is one press.
-            execl(program.constData(), "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-r", "-screen", "0",
-                  "640x480x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        if (pid_ < 0) {
-            close(fds[0]);
-            reason_ = "Xvfb could not be started";
-            return;
-        }
-        // Xvfb writes its display number once it accepts connections.
-        QByteArray number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number.append(c);
-        close(fds[0]);
-        if (number.isEmpty()) {
-            reason_ = "Xvfb gave no display number";
-            return;
-        }
-        display_ = ":" + number;
-    }
-
-    ~PrivateXServer()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    PrivateXServer(const PrivateXServer&) = delete;
-    PrivateXServer& operator=(const PrivateXServer&) = delete;
-
-    [[nodiscard]] QByteArray display() const { return display_; }
-    [[nodiscard]] const char* reason() const { return reason_; }
-
-private:
-    pid_t pid_ = -1;
-    QByteArray display_;
-    const char* reason_ = nullptr;
-};
 
 PrivateXServer* xServer = nullptr;
 
@@ -282,14 +212,13 @@ void TestGlobalHotKeys::deletingReleasesTheKeys()
 int main(int argc, char* argv[])
 {
     // The server has to run before the application connects to it.
-    PrivateXServer server;
+    // Without auto-repeat: a press that a busy machine holds down longer than the repeat delay
+    // (xdotool waiting for the processor between down and up) is one press.
+    PrivateXServer::Options options;
+    options.autoRepeat = false;
+    PrivateXServer server(options);
     xServer = &server;
-    if (!server.reason()) {
-        qputenv("DISPLAY", server.display());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        qunsetenv("WAYLAND_DISPLAY");
-        qunsetenv("XAUTHORITY");
-    }
+    server.useForThisProgram();
     QApplication app(argc, argv);
     TestGlobalHotKeys test;
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,7 @@
 #pragma once
-// The two ways a member asks a companion window for help, as a table column: its "?" button, or F1
-// in one of its fields.
+// The two ways a member asks a companion window for help, as a table column: its "?" button, which
+// opens the window's own topic, or F1 in one of its fields, which opens the topic the main window
+// follows (the control under the mouse).
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -62,6 +63,8 @@ private slots:
     void deleteKey_data();
     void deleteKey();
     void pickingACaptureFillsTheContent();
+    void longCaptures_data();
+    void longCaptures();
     void groupsFromTheLogin();
     void submitEnabling_data();
     void submitEnabling();
@@ -435,6 +438,95 @@ void TestCaptureWindow::pickingACaptureFillsTheContent()
     QCOMPARE(w.capMemo->toPlainText(), QStringLiteral("first"));
 }
 
+void TestCaptureWindow::longCaptures_data()
+{
+    QTest::addColumn<QString>("capture");
+    QTest::addColumn<bool>("whole"); // shown whole and editable, else its beginning only
+    const auto repeated = [](const QString& piece, int times) {
+        QString text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    // Lines without blanks are the hardest to wrap: hexadecimal data, and non-ASCII text that ends
+    // in a character of two halves.
+    QTest::newRow("a page of short lines") << repeated(QStringLiteral("a short line of text\n"), 2000) << true;
+    QTest::newRow("3 MB on one line") << repeated(QStringLiteral("0123456789abcdef"), 196608) << false;
+    QTest::newRow("a line of 20,000 characters among short ones")
+        << QStringLiteral("first\n") + QString(20000, QLatin1Char('x')) + QStringLiteral("\nlast") << false;
+    QTest::newRow("non-ASCII, halves of a character at the cut")
+        << repeated(QStringLiteral("\U0001F600\u00FC"), 400000) << false;
+    QTest::newRow("4 MB of short lines") << repeated(QStringLiteral("0123456789abcdef 0123456789\r\n"), 150000) << false;
+}
+
+void TestCaptureWindow::longCaptures()
+{
+    QFETCH(QString, capture);
+    QFETCH(bool, whole);
+    api_->setDefault(QStringLiteral("createNewCard"), FakeReply::text(QStringLiteral("Card created")));
+    TcaptureFrm& w = open();
+    w.setKanbanGroups({{QStringLiteral("Team"), QStringLiteral("7")}});
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    copy({capture, QStringLiteral("short")});
+    // The file keeps every capture whole; the list shows each on one line of its own.
+    const QString kept = capture.trimmed();
+    const QString keptLines = QString(kept).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(loadCaptures(capturesFile()), std::optional<QStringList>(QStringList{keptLines, QStringLiteral("short")}));
+    QCOMPARE(w.captures(), (QStringList{kept, QStringLiteral("short")}));
+    QVERIFY(w.capListBox->item(0)->text().size() < 1000);
+    QVERIFY(!w.capListBox->item(0)->text().contains(QLatin1Char('\n')));
+
+    // Picked with a click, and again with the keys.
+    const QRect first = w.capListBox->visualItemRect(w.capListBox->item(0));
+    QTest::mouseClick(w.capListBox->viewport(), Qt::LeftButton, {}, first.center());
+    for (int pass = 0; pass < 2; ++pass) {
+        const QString shown = w.capMemo->toPlainText();
+        QCOMPARE(w.capMemo->isReadOnly(), !whole);
+        // The field shows line breaks as its own.
+        if (whole) {
+            QCOMPARE(shown, keptLines);
+        } else {
+            // Its beginning, with a word of how much of the capture is not shown; no half of a
+            // character.
+            QVERIFY(shown.size() < 20000);
+            const qsizetype end = shown.lastIndexOf(QStringLiteral("\n\n[\u2026 "));
+            QVERIFY(end >= 1000);
+            const QString part = shown.left(end);
+            QVERIFY(!part.back().isHighSurrogate());
+            const QString word = shown.mid(end + 5);
+            QVERIFY2(word.contains(QStringLiteral(" more characters")), qPrintable(word));
+            bool number = false;
+            const qsizetype more = QLocale().toLongLong(word.section(QLatin1Char(' '), 0, 0), &number);
+            QVERIFY2(number, qPrintable(word));
+            QCOMPARE(QString(kept.left(kept.size() - more)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), part);
+        }
+        QCOMPARE(w.cardContent(), kept);
+        QTest::keyClick(w.capListBox, Qt::Key_Down);
+        QCOMPARE(w.capMemo->toPlainText(), QStringLiteral("short"));
+        QVERIFY(!w.capMemo->isReadOnly());
+        QCOMPARE(w.cardContent(), QStringLiteral("short"));
+        QTest::keyClick(w.capListBox, Qt::Key_Up);
+    }
+
+    // The card gets the whole capture.
+    w.titleEdit->setText(QStringLiteral("Data"));
+    QVERIFY(w.capSubmit->isEnabled());
+    dialogs_->expectBox(TextMatch::exact(QStringLiteral("Card created")), DlgButton::Ok);
+    QTest::mouseClick(w.capSubmit, Qt::LeftButton);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    const QJsonObject body = QJsonDocument::fromJson(api_->lastRequest(QStringLiteral("createNewCard")).body).object();
+    QCOMPARE(body.value(QStringLiteral("content")).toString(), keptLines);
+
+    // Deleted with the key, the next capture shows, and can be edited again.
+    w.capListBox->setFocus();
+    QTest::keyClick(w.capListBox, Qt::Key_Delete);
+    QCOMPARE(w.captures(), QStringList{QStringLiteral("short")});
+    QCOMPARE(w.capMemo->toPlainText(), QStringLiteral("short"));
+    QVERIFY(!w.capMemo->isReadOnly());
+    QCOMPARE(loadCaptures(capturesFile()), std::optional<QStringList>(QStringList{QStringLiteral("short")}));
+}
+
 void TestCaptureWindow::groupsFromTheLogin()
 {
     TcaptureFrm& w = open();
@@ -609,14 +701,18 @@ void TestCaptureWindow::nothingSentWithoutGroupOrContent()
 void TestCaptureWindow::help_data()
 {
     QTest::addColumn<QString>("how");
-    QTest::newRow("? button") << QStringLiteral("button");
-    QTest::newRow("F1") << QStringLiteral("key");
-    QTest::newRow("title bar") << QStringLiteral("title bar");
+    QTest::addColumn<QString>("topic");
+    // F1 opens the topic the main window follows, here the control under the mouse.
+    QTest::newRow("? button") << QStringLiteral("button") << QStringLiteral("hashtagcapture");
+    QTest::newRow("F1") << QStringLiteral("key") << QStringLiteral("capListBox");
+    QTest::newRow("title bar") << QStringLiteral("title bar") << QStringLiteral("hashtagcapture");
 }
 
 void TestCaptureWindow::help()
 {
     QFETCH(QString, how);
+    QFETCH(QString, topic);
+    host_->help.topic = QStringLiteral("capListBox");
     TcaptureFrm& w = open();
     // The title bar's request reaches hidden windows too: they stay quiet.
     QEvent enter(QEvent::EnterWhatsThisMode);
@@ -633,7 +729,7 @@ void TestCaptureWindow::help()
     } else {
         QCoreApplication::sendEvent(&w, &enter);
     }
-    QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("hashtagcapture")});
+    QCOMPARE(host_->helpTopics, QStringList{topic});
 }
 
 void TestCaptureWindow::showTakesTheMainWindowHeight()

@@ -305,9 +305,11 @@ void TestGlobalSearch::help_data()
 void TestGlobalSearch::help()
 {
     QFETCH(bool, byKey);
+    // The member's mouse rests over a control of the window.
+    host_->help.topic = QStringLiteral("results");
     QCOMPARE(window_->windowTitle(), QStringLiteral("Global Search "));
     QVERIFY(askForHelp(*window_, window_->searchval, window_->helpButton, byKey));
-    QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("searchdlg")});
+    QCOMPARE(host_->helpTopics, QStringList{byKey ? QStringLiteral("results") : QStringLiteral("searchdlg")});
 }
 
 QTEST_MAIN(TestGlobalSearch)

@@ -34,6 +34,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolButton>
@@ -101,7 +102,8 @@ private slots:
     void captionWithVersion();
     void launcherFollowsTheWorkPage();
     void searchHitsMoveTheWorkPage();
-    void companionHelpOpensItsTopic();
+    void companionHelp_data();
+    void companionHelp();
 
 private:
     // The window started (logged in when asked) with the side windows the program makes beside it.
@@ -305,13 +307,21 @@ void TestMainServices::hotKeyWaitsForAServiceCall()
     QTRY_VERIFY(launcher_->isVisible());
 }
 
+// Beside the main window where there is room, else at the screen's edge (tst_companionx11 shows the
+// same with a window manager's frames).
 void TestMainServices::sideWindowsStartBesideTheMainWindow()
 {
     QVERIFY(start());
-    main_->move(500, 100);
+    main_->move(launcher_->width() + 10, 100);
     QVERIFY(showAll());
+    const QRect screen = main_->screen()->availableGeometry();
     QCOMPARE(launcher_->frameGeometry().right() + 1, main_->frameGeometry().left());
-    QCOMPARE(capture_->frameGeometry().left(), main_->frameGeometry().right() + 1);
+    if (screen.right() - main_->frameGeometry().right() >= capture_->frameGeometry().width())
+        QCOMPARE(capture_->frameGeometry().left(), main_->frameGeometry().right() + 1);
+    else
+        QCOMPARE(capture_->frameGeometry().right(), screen.right());
+    // This screen is lower than the main window: across, the side windows are whole on it.
+    QVERIFY(capture_->frameGeometry().left() >= screen.left() && capture_->frameGeometry().right() <= screen.right());
     QCOMPARE(launcher_->y(), main_->y());
     QCOMPARE(capture_->y(), main_->y());
 }
@@ -521,18 +531,57 @@ void TestMainServices::searchHitsMoveTheWorkPage()
     QVERIFY(dialogs_->calls().isEmpty());
 }
 
-void TestMainServices::companionHelpOpensItsTopic()
+void TestMainServices::companionHelp_data()
 {
+    QTest::addColumn<QString>("window"); // its objectName
+    QTest::addColumn<QString>("control"); // under the mouse, with a hint
+    QTest::addColumn<QString>("own");     // the window's own topic
+    QTest::newRow("capture window") << "captureFrm" << "capListBox" << "hashtagcapture";
+    QTest::newRow("launcher") << "Form4" << "ListBox1" << "shortcutlaunch";
+    QTest::newRow("search window") << "Form5" << "searchval" << "searchdlg";
+}
+
+void TestMainServices::companionHelp()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QFETCH(QString, own);
     QVERIFY(start());
-    main_->shortcutLauncherExecute();
-    launcher_->helpButton->click();
-    QCOMPARE(main_->session().helpTopic, QStringLiteral("shortcutlaunch"));
-    main_->searchClick();
-    search_->helpButton->click();
-    QCOMPARE(main_->session().helpTopic, QStringLiteral("searchdlg"));
-    QCOMPARE(WindowFixture::helpPagesShown(),
-             (QStringList{QStringLiteral("https://help.example.com/shortcutlaunch?do=export_xhtml"),
-                          QStringLiteral("https://help.example.com/searchdlg?do=export_xhtml")}));
+    main_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(main_));
+    // The member opens the window with the main window's command and points at a control.
+    if (window == QLatin1String("captureFrm"))
+        main_->capShowExecute();
+    else if (window == QLatin1String("Form4"))
+        main_->shortcutLauncherExecute();
+    else
+        main_->searchClick();
+    QWidget* companion = window == QLatin1String("captureFrm") ? static_cast<QWidget*>(capture_.get())
+                         : window == QLatin1String("Form4")    ? static_cast<QWidget*>(launcher_.get())
+                                                               : static_cast<QWidget*>(search_.get());
+    QCOMPARE(companion->objectName(), window);
+    QVERIFY(QTest::qWaitForWindowExposed(companion));
+    // The member has put the window clear of the main window: without a window manager it may
+    // stand under it (the search window is not docked; the side windows keep to this small screen),
+    // and the main window would have the mouse then.
+    companion->move(main_->frameGeometry().right() + 20, main_->y());
+    auto* pointed = companion->findChild<QWidget*>(control);
+    QVERIFY(pointed);
+    QTest::mouseMove(pointed);
+    QTRY_COMPARE(main_->session().helpTopic, control);
+    QCOMPARE(main_->bottomBar().StatusBar1->currentMessage(), pointed->toolTip());
+    const auto page = [](const QString& topic) { return QStringLiteral("https://help.example.com/%1?do=export_xhtml").arg(topic); };
+
+    // F1 opens the control's page; the window's "?" button and the title bar's help its own.
+    companion->activateWindow();
+    pointed->setFocus();
+    QTest::keyClick(pointed, Qt::Key_F1);
+    QCOMPARE(WindowFixture::helpPagesShown(), QStringList{page(control)});
+    companion->findChild<QToolButton*>(QStringLiteral("helpButton"))->click();
+    QCOMPARE(main_->session().helpTopic, own);
+    QEvent titleBar(QEvent::EnterWhatsThisMode);
+    QCoreApplication::sendEvent(companion, &titleBar);
+    QCOMPARE(WindowFixture::helpPagesShown(), (QStringList{page(control), page(own), page(own)}));
 }
 
 QTEST_MAIN(TestMainServices)

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -65,6 +66,8 @@ private slots:
     void loadsAgainWhileNothingWasFound();
     void launch_data();
     void launch();
+    void terminalEntryRunsInTheTerminal_data();
+    void terminalEntryRunsInTheTerminal();
     void nothingSelected();
     void argsClickSelectsAll();
     void help_data();
@@ -343,6 +346,41 @@ void TestShortcutLauncher::launch()
     QVERIFY(dialogs_->calls().isEmpty());
 }
 
+void TestShortcutLauncher::terminalEntryRunsInTheTerminal_data()
+{
+    QTest::addColumn<QString>("terminal"); // the member's terminal, a recording program of this name
+    QTest::addColumn<QString>("option");   // after which it takes the command
+    QTest::newRow("xterm's way") << QStringLiteral("x-terminal-emulator") << QStringLiteral("-e");
+    QTest::newRow("GNOME") << QStringLiteral("gnome-terminal") << QStringLiteral("--");
+    QTest::newRow("Xfce") << QStringLiteral("xfce4-terminal") << QStringLiteral("-x");
+}
+
+// A program of the console (vim's entry) shows nothing started without a terminal.
+void TestShortcutLauncher::terminalEntryRunsInTheTerminal()
+{
+    QFETCH(QString, terminal);
+    QFETCH(QString, option);
+    const QString terminalProgram = dir_->filePath(QStringLiteral("bin/") + terminal);
+    QVERIFY(writeFile(terminalProgram, recordingProgram));
+    const QByteArray before = qgetenv("TERMINAL");
+    const bool had = qEnvironmentVariableIsSet("TERMINAL");
+    qputenv("TERMINAL", terminalProgram.toLocal8Bit());
+    const auto restore = qScopeGuard([&] { had ? qputenv("TERMINAL", before) : qunsetenv("TERMINAL"); });
+    QVERIFY(writeFile(desk(1, QStringLiteral("vi.desktop")),
+                      entryOf(program_, QStringLiteral("Name=Editor\nTerminal=true\nPath=") + dir_->filePath(QStringLiteral("bin")))));
+    window_->loadShortcuts();
+    select(QStringLiteral("Editor"));
+    window_->setArguments(QStringLiteral("\"it's\" a\\b \u00e9t\u00e9"));
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QTest::mouseClick(window_->launchBtn, Qt::LeftButton);
+    QTRY_COMPARE(nulSeparated(terminalProgram + QStringLiteral(".out")),
+                 (QStringList{dir_->filePath(QStringLiteral("bin")), option, program_, QStringLiteral("it's"),
+                              QStringLiteral("a\\b"), QStringLiteral("\u00e9t\u00e9")}));
+    QVERIFY(!QFile::exists(program_ + QStringLiteral(".out")));
+    QVERIFY(dialogs_->calls().isEmpty());
+}
+
 void TestShortcutLauncher::nothingSelected()
 {
     QVERIFY(writeFile(desk(1, QStringLiteral("rec.desktop")), entryOf(program_, QStringLiteral("Name=Recorder\n"))));
@@ -377,8 +415,10 @@ void TestShortcutLauncher::help_data()
 void TestShortcutLauncher::help()
 {
     QFETCH(bool, byKey);
+    // The member's mouse rests over a control of the window.
+    host_->help.topic = QStringLiteral("ListBox1");
     QVERIFY(askForHelp(*window_, window_->args, window_->helpButton, byKey));
-    QCOMPARE(host_->helpTopics, QStringList{QStringLiteral("shortcutlaunch")});
+    QCOMPARE(host_->helpTopics, QStringList{byKey ? QStringLiteral("ListBox1") : QStringLiteral("shortcutlaunch")});
 }
 
 void TestShortcutLauncher::showTakesTheMainWindowHeight()

@@ -10,7 +10,10 @@
 #include "tools/TcaptureFrm.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace {
 // The side windows that exist, with their place in the docking.
@@ -106,20 +109,41 @@ void CompanionWindows::releaseHotKeys()
 
 void CompanionWindows::dockSideWindows()
 {
-    // Until the member places them, the launcher stands left of the main window and the capture
-    // window right of it, rather than over it. Native windows know their frames before they show.
-    for (QWidget* window : {static_cast<QWidget*>(&form_), static_cast<QWidget*>(Form4), static_cast<QWidget*>(captureFrm)})
-        if (window)
-            (void)window->winId();
+    // The launcher stands left of the main window and the capture window right of it, rather than
+    // over it; each is placed when it first shows. Moved before their native windows exist, the
+    // window manager places their frames, not their insides, where they are sent (an X11 window's
+    // gravity is fixed when it is made).
     const QRect frame = form_.frameGeometry();
     if (Form4 && !Form4->testAttribute(Qt::WA_Moved))
-        Form4->move(frame.left() - Form4->frameGeometry().width(), frame.top());
+        Form4->move(frame.left() - Form4->width(), frame.top());
     if (captureFrm && !captureFrm->testAttribute(Qt::WA_Moved))
         captureFrm->move(frame.right() + 1, frame.top());
     rememberSideFormOffsets();
-    for (const auto& [side, window] : sideWindows())
+    for (const auto& [side, window] : sideWindows()) {
         connect(window, &DockedWindow::boundsChanged, this,
                 [this, side = side, window = window] { docking.sideWindowMoved(side, window->pos(), form_.pos()); });
+        window->placeAtFirstShow([this, side = side](QSize size) { return firstSideWindowPlace(side, size); });
+    }
+}
+
+QPoint CompanionWindows::firstSideWindowPlace(SideWindow side, QSize size) const
+{
+    // The window manager frames a side window as it framed the main window: the frames stand side by
+    // side, level, across on the screen (over the main window where there is no room beside it), and
+    // their title bars on it; a side window is as high as the main window, which decides how far down.
+    const QRect frame = form_.frameGeometry();
+    const QRect inside = form_.geometry();
+    const QSize sideFrame = size.grownBy(QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
+                                                  frame.right() - inside.right(), frame.bottom() - inside.bottom()));
+    QPoint at = side == SideWindow::Launcher ? QPoint(frame.left() - sideFrame.width(), frame.top())
+                                             : QPoint(frame.right() + 1, frame.top());
+    const QScreen* shownOn = form_.screen();
+    if (!shownOn)
+        return at;
+    const QRect area = shownOn->availableGeometry();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - sideFrame.width())));
+    at.setY(std::max(area.top(), at.y()));
+    return at;
 }
 
 void CompanionWindows::rememberSideFormOffsets()

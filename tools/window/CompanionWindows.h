@@ -2,6 +2,8 @@
 #include "tools/SideWindowDocking.h"
 
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 
 #include <memory>
 
@@ -42,6 +44,8 @@ public:
     // The launcher and the capture window move with the main window once both exist (main() makes
     // them after the start-up; each side window's own moves record its place beside this one).
     void dockSideWindows();
+    // Where a side window's frame goes as it first shows, its size then given.
+    [[nodiscard]] QPoint firstSideWindowPlace(SideWindow side, QSize size) const;
     void rememberSideFormOffsets();
     void placeSideForms();
     // The side windows take the main window's height and keep their place.
