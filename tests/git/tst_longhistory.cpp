@@ -64,10 +64,6 @@ private slots:
     void scriptLinesWaitForTheHistory();
 
 private:
-    // Selects `text` in the log (with `withBreak` the line break after it too) and releases the
-    // left mouse button over the log.
-    void selectInLog(const QString& text, bool withBreak = false);
-
     QTemporaryDir data_;
     QString repo_;
     std::unique_ptr<WindowFixture> fixture_;
@@ -105,16 +101,6 @@ void TestLongHistory::cleanup()
 {
     fixture_.reset();
     form_ = nullptr;
-}
-
-void TestLongHistory::selectInLog(const QString& text, bool withBreak)
-{
-    QTextCursor found = form_->logPage().MemoLog->document()->find(text);
-    QVERIFY2(!found.isNull(), qPrintable(text));
-    if (withBreak)
-        found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    form_->logPage().MemoLog->setTextCursor(found);
-    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 void TestLongHistory::clickIsAnsweredWhileTheHistoryLoads()
@@ -180,20 +166,20 @@ void TestLongHistory::idAndSignaturePickedOnTheLongHistory()
     QVERIFY(!hash.isEmpty());
     QVERIFY(fixture_->logLines().contains(QStringLiteral("Subject: ") + longHistorySignature(number) + QStringLiteral(" Signed change 12340")));
 
-    selectInLog(QStringLiteral("ID:") + hash);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + hash));
     QCOMPARE(form_->session().selectedCommitId, hash);
     QVERIFY(!form_->logPage().revertVersion->isHidden());
     QVERIFY(form_->logPage().chkId->isHidden());
 
     // The line with its break picks nothing, also where the break is one inside a paragraph.
-    selectInLog(QStringLiteral("ID:") + hash, true);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + hash, true));
     QVERIFY(form_->logPage().MemoLog->textCursor().selectedText().endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
     QVERIFY(form_->logPage().revertVersion->isHidden());
 
     const QString signature = longHistorySignature(number);
     fixture_->api().setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee")));
-    selectInLog(signature);
+    QVERIFY(WindowFixture::selectInLog(*form_, signature));
     QVERIFY(!form_->logPage().chkId->isHidden());
     fixture_->dialogs().expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee")));
     form_->logPage().chkId->click();
