@@ -2,6 +2,7 @@
 // Figures of a benchmark: each measure collects one value per round, and a row prints its minimum,
 // median and maximum beside those of its reference and of their ratio, so that a noisy machine
 // shows as a spread instead of hiding in one number.
+#include <QByteArray>
 #include <QEventLoop>
 #include <QFile>
 #include <QList>
@@ -65,6 +66,12 @@ inline void printRow(const QString& label, const Paired& p, int decimals = 1)
     std::fflush(stdout);
 }
 
+// A row of one measure that has no reference: its minimum, median and maximum.
+inline void printSpread(const char* label, const QList<double>& values, int decimals)
+{
+    std::printf("%-44s %s\n", label, qPrintable(triple(spreadOf(values), decimals)));
+}
+
 // Waits in the event loop (the thread sleeps between wake-ups) until `done` holds or `timeoutMs`
 // have passed; `done` is looked at every `everyMs`. False on time-out.
 inline bool waitFor(const std::function<bool()>& done, int timeoutMs, int everyMs = 5)
@@ -103,6 +110,26 @@ inline void resetPeak()
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
+}
+
+// How much the peak of the resident set grows from its making on over what the process held then.
+class PeakGrowth {
+public:
+    PeakGrowth()
+    {
+        resetPeak();
+        beforeKb_ = statusKb("VmRSS");
+    }
+    [[nodiscard]] double mb() const { return (statusKb("VmHWM") - beforeKb_) / 1024.0; }
+
+private:
+    qint64 beforeKb_ = -1;
+};
+
+// The peak memory `/usr/bin/time -f %M` printed last on the standard error it is given, in MB.
+[[nodiscard]] inline double timePeakMb(const QByteArray& standardError)
+{
+    return standardError.trimmed().split('\n').last().trimmed().toLongLong() / 1024.0;
 }
 
 } // namespace bench

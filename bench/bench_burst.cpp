@@ -6,8 +6,10 @@
 // and in the difference of the two times, which should be about the command's own length.
 //   bench_burst [files] [rounds] [commandMs]    (default 5,000 files, 5 rounds, a reply after 2,000 ms)
 // Exits non-zero when a round did not report every file or the command's answer was not shown.
+#include "bench/AddedReports.h"
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
+#include "bench/BenchWindow.h"
 #include "core/window/TForm1.h"
 #include "git/window/LogPage.h"
 #include "workfolder/window/WorkPage.h"
@@ -18,8 +20,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QSet>
 #include <QTextCursor>
@@ -38,73 +38,14 @@ namespace {
 const QString signature = QStringLiteral("{Ann Lee:572032da23064ea753c6e55124fb993e:1700000000}");
 const QString answer = QStringLiteral("Signed by Ann Lee on 14 Nov 2023");
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QStringList stageFiles(const QString& folder, const QString& stem, int count)
-{
-    if (!QDir().mkpath(folder))
-        return {};
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        files.append(folder + stem + QStringLiteral("-%1.txt").arg(i, 6, 10, QLatin1Char('0')));
-        if (!writeFile(files.last(), "x"))
-            return {};
-    }
-    return files;
-}
-
 struct Round {
     double ms = -1;  // from the first file moved until every file was reported
     int files = 0;   // files reported
 };
 
 // One window, logged in, its watcher reporting, with a repository "repo" in the data folder.
-class Window {
+class Window : public bench::RepoWindow {
 public:
-    bool start()
-    {
-        WindowOptions options;
-        options.ini = QStringLiteral("[System]\nCountRepo=0\n");
-        fixture_ = std::make_unique<WindowFixture>(options);
-        if (!fixture_->isValid() || !QDir(fixture_->data()).mkpath(QStringLiteral("repo/.git"))) {
-            std::fprintf(stderr, "cannot set up: %s\n", qPrintable(fixture_->errorString()));
-            return false;
-        }
-        FakeService& api = fixture_->api();
-        api.setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
-        api.setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-        api.setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
-        form_ = fixture_->startLoggedIn();
-        if (!form_) {
-            std::fprintf(stderr, "the window did not start\n");
-            return false;
-        }
-        form_->resize(1000, 700);
-        form_->show();
-        fixture_->showPages();
-        // The watcher reads the tree on its own thread first: a file that arrives before it got
-        // there goes unseen, so another comes until one is reported.
-        const QString sentinel = fixture_->data(QStringLiteral("repo/sentinel.txt"));
-        for (int i = 0; i < 100 && api.requestCount(QStringLiteral("setUserEngagement")) == 0; ++i) {
-            (void)writeFile(sentinel, QByteArray::number(i));
-            bench::waitFor([&] { return api.requestCount(QStringLiteral("setUserEngagement")) > 0; }, 200);
-        }
-        if (api.requestCount(QStringLiteral("setUserEngagement")) == 0 || !QFile::remove(sentinel)) {
-            std::fprintf(stderr, "the watcher did not start\n");
-            return false;
-        }
-        for (int last = -1; last != api.requestCount();) {
-            last = api.requestCount();
-            bench::waitFor([] { return false; }, 500, 100);
-        }
-        api.clearRequests();
-        return true;
-    }
-
     // Moves the files into their own folder of the repository on another thread, once `begin` says
     // so; the round is timed from the first move until every file was reported.
     Round burst(const QStringList& files, const QString& folder, const std::function<bool()>& begin,
@@ -130,27 +71,14 @@ public:
         QSet<QString> expected;
         for (const QString& file : files)
             expected.insert(folder + QLatin1Char('/') + QFileInfo(file).fileName());
-        FakeService& api = fixture_->api();
-        QSet<QString> added;
-        qint64 lastNs = 0; // when the last of them came in: a look from here every 20 ms would add its own wait
-        qsizetype read = 0;
-        const auto allReported = [&] {
-            const QList<RecordedRequest> reports = api.requests(QStringLiteral("setUserEngagement"));
-            for (; read < reports.size(); ++read) {
-                const QString type =
-                    QJsonDocument::fromJson(reports.at(read).body).object().value(QStringLiteral("engagement_type")).toString();
-                if (type.startsWith(QLatin1String("ADDED ")) && expected.contains(type.mid(6))) {
-                    added.insert(type.mid(6));
-                    lastNs = qMax(lastNs, reports.at(read).receivedNs);
-                }
-            }
-            return added.size() == expected.size();
-        };
-        bench::waitFor(allReported, limitMs, 20);
+        // Timed until the last of them came in, on the service's clock: a look from here every 20 ms
+        // would add its own wait.
+        bench::AddedReports reports(fixture_->api(), expected);
+        bench::waitFor([&] { return reports.look(); }, limitMs, 20);
         Round round;
-        round.files = int(added.size());
+        round.files = reports.count();
         if (round.files == expected.size())
-            round.ms = (lastNs - startNs) / 1e6;
+            round.ms = (reports.lastNs() - startNs) / 1e6;
         return round;
     }
 
@@ -170,11 +98,6 @@ public:
 
     [[nodiscard]] bool answerShown() { return fixture_->dialogs().pendingExpectations() == 0; }
     [[nodiscard]] int checks() const { return fixture_->api().requestCount(QStringLiteral("checkUserNameSign")); }
-    WindowFixture& fixture() { return *fixture_; }
-
-private:
-    std::unique_ptr<WindowFixture> fixture_;
-    TForm1* form_ = nullptr;
 };
 
 } // namespace
@@ -195,19 +118,19 @@ int main(int argc, char** argv)
     bool complete = true;
     for (int r = 0; r < rounds; ++r) {
         const QString staging = window.fixture().install().root() + QStringLiteral("staging%1/").arg(r);
-        const QStringList busy = stageFiles(staging, QStringLiteral("busy"), files);
-        const QStringList idle = stageFiles(staging, QStringLiteral("idle"), files);
-        if (busy.isEmpty() || idle.isEmpty()) {
+        const std::optional<QStringList> busy = bench::stageFiles(staging, QStringLiteral("busy-"), files);
+        const std::optional<QStringList> idle = bench::stageFiles(staging, QStringLiteral("idle-"), files);
+        if (!busy || !idle) {
             std::fprintf(stderr, "cannot stage the files\n");
             return 2;
         }
         // The burst begins once the command's request has reached the service.
         const int checksBefore = window.checks();
         const Round during = window.burst(
-            busy, QStringLiteral("busy%1").arg(r), [&] { return window.checks() > checksBefore; },
+            *busy, QStringLiteral("busy%1").arg(r), [&] { return window.checks() > checksBefore; },
             [&] { window.checkSignatureSlowly(commandMs); }, 1800000);
         const bool answered = window.answerShown();
-        const Round quiet = window.burst(idle, QStringLiteral("idle%1").arg(r), [] { return true; }, [] {}, 1800000);
+        const Round quiet = window.burst(*idle, QStringLiteral("idle%1").arg(r), [] { return true; }, [] {}, 1800000);
         std::printf("round %d: %.0f ms with the command (%d of %d reported), %.0f ms without (%d of %d)\n", r + 1,
                     during.ms, during.files, files, quiet.ms, quiet.files, files);
         std::fflush(stdout);
@@ -225,6 +148,6 @@ int main(int argc, char** argv)
                 files, commandMs, rounds);
     bench::printHeader("ms");
     bench::printRow(QStringLiteral("burst during the command vs without"), times, 0);
-    std::printf("%-44s %s\n", "files reported during the command", qPrintable(bench::triple(bench::spreadOf(reported), 0)));
+    bench::printSpread("files reported during the command", reported, 0);
     return complete ? 0 : 1;
 }

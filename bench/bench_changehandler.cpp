@@ -22,8 +22,8 @@
 //       rounds, a backlog of 2,000 files each; the click comes after a tenth of it)
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
-#include "core/JsonBody.h"
-#include "core/ServiceClient.h"
+#include "bench/BenchWindow.h"
+#include "bench/EventRequests.h"
 #include "core/window/TForm1.h"
 #include "git/window/LogPage.h"
 #include "git/RepoFileCache.h"
@@ -44,17 +44,6 @@
 
 namespace {
 
-QString numbered(const QString& stem, int i)
-{
-    return stem + QStringLiteral("%1.txt").arg(i, 6, 10, QLatin1Char('0'));
-}
-
-bool writeFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
-}
-
 // The data folder with one repository of the organisation, and files waiting outside it.
 class World {
 public:
@@ -74,25 +63,11 @@ public:
     // A folder of the repository holding `count` files already.
     bool makeFolder(const QString& relative, int count)
     {
-        const QString folder = fixture_.data(QStringLiteral("repo/") + relative + QLatin1Char('/'));
-        if (!QDir().mkpath(folder))
-            return false;
-        for (int i = 0; i < count; ++i)
-            if (!writeFile(numbered(folder + QStringLiteral("old"), i)))
-                return false;
-        return true;
+        return bench::stageFiles(folder(relative), QStringLiteral("old"), count).has_value();
     }
-    // Files outside the data folder, to be moved in: each arrives as one addition.
-    QStringList stage(const QString& stem, int count)
-    {
-        QStringList files;
-        for (int i = 0; i < count; ++i) {
-            files.append(numbered(staging() + stem, i));
-            if (!writeFile(files.last()))
-                return {};
-        }
-        return files;
-    }
+    // Files outside the data folder, to be moved in: each arrives as one addition. None when they
+    // could not be written.
+    QStringList stage(const QString& stem, int count) { return bench::stageFiles(staging(), stem, count).value_or(QStringList()); }
     QString folder(const QString& relative) const { return fixture_.data(QStringLiteral("repo/") + relative + QLatin1Char('/')); }
     QString staging() const { return fixture_.install().root() + QStringLiteral("staging/"); }
 
@@ -133,43 +108,15 @@ public:
             std::fprintf(stderr, "cannot set up: %s\n", qPrintable(fixture_->errorString()));
             return false;
         }
-        FakeService& api = fixture_->api();
-        api.setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
-        api.setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-        api.setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
-        form_ = fixture_->startLoggedIn();
-        if (!form_) {
-            std::fprintf(stderr, "the window did not start\n");
+        form_ = bench::startWatched(*fixture_, world_->folder(QStringLiteral("ready")) + QStringLiteral("sentinel.txt"));
+        if (!form_)
             return false;
-        }
-        form_->resize(1000, 700);
-        form_->show();
-        fixture_->showPages();
-        // The watcher reads the tree on its own thread first: a file that arrives before it got
-        // there goes unseen, so another comes until one is reported.
-        for (int i = 0; i < 200 && !reportedSince(0); ++i) {
-            (void)writeFile(numbered(world_->folder(QStringLiteral("ready")) + QStringLiteral("sentinel"), i));
-            bench::waitFor([&] { return reportedSince(0); }, 250);
-        }
-        if (!reportedSince(0)) {
-            std::fprintf(stderr, "the watcher did not start\n");
-            return false;
-        }
-        // Quiet: nothing more arrives for half a second.
-        int last = -1;
-        while (last != api.requestCount()) {
-            last = api.requestCount();
-            bench::waitFor([] { return false; }, 500, 100);
-        }
         // A member's repository was not made a moment before the burst: the window keeps the texts
         // of its configuration, hook and ignore file only once they have not changed for a while.
         const qint64 settledMs = RepoFileCache::settleNs / 1'000'000 + 200;
         bench::waitFor([] { return false; }, int(qMax<qint64>(0, settledMs - made.elapsed())), 100);
         return true;
     }
-
-    // Requests of the window since `baseline` that report a change.
-    bool reportedSince(int baseline) const { return fixture_->api().requestCount() > baseline; }
 
     struct Rates {
         double fromMove = 0;  // events per second from the first move to the last request
@@ -213,27 +160,12 @@ public:
     // The window's two requests of an event, straight through the service client: pairs per second.
     double direct(int pairs)
     {
-        const QString check = fixture_->api().url(QStringLiteral("checkFileEngagement"));
-        const QString report = fixture_->api().url(QStringLiteral("setUserEngagement"));
-        const JsonBody checkBody = JsonBody()
-                                       .str(QStringLiteral("orgname"), QStringLiteral("acme"))
-                                       .str(QStringLiteral("reposname"), QStringLiteral("repo"))
-                                       .str(QStringLiteral("filepath"), QStringLiteral("many/new000001.txt"));
-        const JsonBody reportBody = JsonBody()
-                                        .str(QStringLiteral("orgname"), QStringLiteral("acme"))
-                                        .str(QStringLiteral("reposname"), QStringLiteral("repo"))
-                                        .str(QStringLiteral("username"), QStringLiteral("ann"))
-                                        .str(QStringLiteral("filepath"), QStringLiteral("many/new000001.txt"))
-                                        .str(QStringLiteral("engagement_type"), QStringLiteral("ADDED many/new000001.txt"))
-                                        .str(QStringLiteral("sessionid"), QStringLiteral("s1"))
-                                        .str(QStringLiteral("lat"), QString())
-                                        .str(QStringLiteral("long"), QString())
-                                        .str(QStringLiteral("version"), QStringLiteral("1.0.0.0"));
+        const bench::EventRequests requests(fixture_->api(), QStringLiteral("many/new000001.txt"));
         QElapsedTimer clock;
         clock.start();
         for (int i = 0; i < pairs; ++i) {
-            (void)httpPostJson(check, checkBody, QStringLiteral("tok-1"));
-            (void)httpPostJson(report, reportBody, QStringLiteral("tok-1"));
+            requests.check();
+            requests.report();
         }
         return pairs / (clock.nsecsElapsed() / 1e9);
     }
@@ -422,8 +354,7 @@ int click(int argc, char** argv)
                 backlog, rounds);
     bench::printHeader("ms until the page changed");
     bench::printRow(QStringLiteral("click during a backlog vs idle"), latency, 1);
-    const bench::Spread left = bench::spreadOf(pending);
-    std::printf("%-44s %s\n", "events of the backlog still waiting then", qPrintable(bench::triple(left, 0)));
+    bench::printSpread("events of the backlog still waiting then", pending, 0);
     return 0;
 }
 

@@ -10,11 +10,12 @@
 //   bench_eventbacklog burst [files] [rounds]     (default 20,000 files, 3 rounds)
 //
 // Exits with 1 when a round did not report every file or nested a turn.
+#include "bench/AddedReports.h"
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
-#include "core/JsonBody.h"
+#include "bench/BenchWindow.h"
+#include "bench/EventRequests.h"
 #include "core/window/MainActions.h"
-#include "core/ServiceClient.h"
 #include "core/window/TForm1.h"
 #include "tests/support/WindowFixture.h"
 #include "workfolder/WatcherInbox.h"
@@ -26,8 +27,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
@@ -42,25 +41,6 @@
 #include <thread>
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QStringList stageFiles(const QString& folder, const QString& stem, int count)
-{
-    if (!QDir().mkpath(folder))
-        return {};
-    QStringList files;
-    for (int i = 0; i < count; ++i) {
-        files.append(folder + stem + QStringLiteral(" %1.txt").arg(i, 6, 10, QLatin1Char('0')));
-        if (!writeFile(files.last(), "x"))
-            return {};
-    }
-    return files;
-}
 
 bool pollUntil(const std::function<bool()>& done, int timeoutMs)
 {
@@ -83,73 +63,23 @@ struct Round {
 };
 
 // One window, logged in, its watcher reporting, with a repository "repo" in the data folder.
-class Window {
+class Window : public bench::RepoWindow {
 public:
     bool start()
     {
-        WindowOptions options;
-        options.ini = QStringLiteral("[System]\nCountRepo=0\n");
-        fixture_ = std::make_unique<WindowFixture>(options);
-        if (!fixture_->isValid() || !QDir(fixture_->data()).mkpath(QStringLiteral("repo/.git"))
-            || !QDir(fixture_->data()).mkpath(QStringLiteral("repo/docs")) || !QDir(fixture_->data()).mkpath(QStringLiteral("repo/burst"))) {
-            std::fprintf(stderr, "cannot set up: %s\n", qPrintable(fixture_->errorString()));
-            return false;
-        }
-        FakeService& api = fixture_->api();
-        api.setDefault(QStringLiteral("unintg"), FakeReply::text(QStringLiteral("OK")));
-        api.setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-        api.setDefault(QStringLiteral("setUserEngagement"), FakeReply::text(QStringLiteral("OK")));
-        form_ = fixture_->startLoggedIn();
-        if (!form_) {
-            std::fprintf(stderr, "the window did not start\n");
-            return false;
-        }
-        form_->resize(1000, 700);
-        form_->show();
-        fixture_->showPages();
-        form_->PageControl1->setCurrentWidget(&form_->workPage());
-        // The watcher reads the tree on its own thread first: a file that arrives before it got
-        // there goes unseen, so another comes until one is reported.
-        const QString sentinel = fixture_->data(QStringLiteral("repo/sentinel.txt"));
-        for (int i = 0; i < 100 && api.requestCount(QStringLiteral("setUserEngagement")) == 0; ++i) {
-            (void)writeFile(sentinel, QByteArray::number(i));
-            bench::waitFor([&] { return api.requestCount(QStringLiteral("setUserEngagement")) > 0; }, 200);
-        }
-        if (api.requestCount(QStringLiteral("setUserEngagement")) == 0 || !QFile::remove(sentinel)) {
-            std::fprintf(stderr, "the watcher did not start\n");
-            return false;
-        }
-        // Quiet: nothing more arrives for half a second.
-        for (int last = -1; last != api.requestCount();) {
-            last = api.requestCount();
-            bench::waitFor([] { return false; }, 500, 100);
-        }
-        api.clearRequests();
-        return form_->workPage().selectTreeFolder(fixture_->data(QStringLiteral("repo/docs/")));
+        return RepoWindow::start({QStringLiteral("docs"), QStringLiteral("burst")})
+               && form_->workPage().selectTreeFolder(fixture_->data(QStringLiteral("repo/docs/")));
     }
 
     // Waits until every one of `expected` was reported as added, at most `limitMs`.
     Round finish(const QSet<QString>& expected, const QElapsedTimer& since, int limitMs)
     {
         FakeService& api = fixture_->api();
-        QSet<QString> added;
-        qsizetype read = 0;
-        const auto readReports = [&] {
-            const QList<RecordedRequest> reports = api.requests(QStringLiteral("setUserEngagement"));
-            for (; read < reports.size(); ++read) {
-                const QString type = QJsonDocument::fromJson(reports.at(read).body)
-                                         .object()
-                                         .value(QStringLiteral("engagement_type"))
-                                         .toString();
-                if (type.startsWith(QLatin1String("ADDED ")))
-                    added.insert(type.mid(6));
-            }
-            return added.contains(expected);
-        };
+        bench::AddedReports reports(api, expected);
         Round round;
-        round.complete = bench::waitFor(readReports, int(std::max<qint64>(1, limitMs - since.elapsed())), 100);
+        round.complete = bench::waitFor([&] { return reports.look(); }, int(std::max<qint64>(1, limitMs - since.elapsed())), 100);
         round.ms = since.nsecsElapsed() / 1e6;
-        round.files = int(std::count_if(expected.begin(), expected.end(), [&](const QString& name) { return added.contains(name); }));
+        round.files = reports.count();
         round.requests = api.requestCount();
         round.maxDepth = form_->workPage().watcherInbox->maxDepth();
         return round;
@@ -215,35 +145,17 @@ public:
     // `count` requests straight through the service client, checks and reports in turns: ms.
     double direct(int count)
     {
-        const QString check = fixture_->api().url(QStringLiteral("checkFileEngagement"));
-        const QString report = fixture_->api().url(QStringLiteral("setUserEngagement"));
-        const JsonBody checkBody = JsonBody()
-                                       .str(QStringLiteral("orgname"), QStringLiteral("acme"))
-                                       .str(QStringLiteral("username"), QStringLiteral("ann"))
-                                       .str(QStringLiteral("reposname"), QStringLiteral("repo"))
-                                       .str(QStringLiteral("filepath"), QStringLiteral("docs/pasted 000001.txt"));
-        const JsonBody reportBody = JsonBody()
-                                        .str(QStringLiteral("orgname"), QStringLiteral("acme"))
-                                        .str(QStringLiteral("reposname"), QStringLiteral("repo"))
-                                        .str(QStringLiteral("username"), QStringLiteral("ann"))
-                                        .str(QStringLiteral("filepath"), QStringLiteral("docs/pasted 000001.txt"))
-                                        .str(QStringLiteral("engagement_type"), QStringLiteral("ADDED docs/pasted 000001.txt"))
-                                        .str(QStringLiteral("sessionid"), QStringLiteral("s1"))
-                                        .str(QStringLiteral("lat"), QString())
-                                        .str(QStringLiteral("long"), QString())
-                                        .str(QStringLiteral("version"), QStringLiteral("1.0.0.0"));
+        const bench::EventRequests requests(fixture_->api(), QStringLiteral("docs/pasted 000001.txt"));
         QElapsedTimer clock;
         clock.start();
-        for (int i = 0; i < count; ++i)
-            (void)httpPostJson(i % 2 ? report : check, i % 2 ? reportBody : checkBody, QStringLiteral("tok-1"));
+        for (int i = 0; i < count; ++i) {
+            if (i % 2)
+                requests.report();
+            else
+                requests.check();
+        }
         return clock.nsecsElapsed() / 1e6;
     }
-
-    WindowFixture& fixture() { return *fixture_; }
-
-private:
-    std::unique_ptr<WindowFixture> fixture_;
-    TForm1* form_ = nullptr;
 };
 
 int run(bool burst, int files, int rounds)
@@ -256,13 +168,14 @@ int run(bool burst, int files, int rounds)
         if (!window.start())
             return 2;
         const QString staging = window.fixture().install().root() + QStringLiteral("staging/");
-        const QStringList staged = stageFiles(staging, burst ? QStringLiteral("burst") : QStringLiteral("pasted"), files);
+        const std::optional<QStringList> staged =
+            bench::stageFiles(staging, burst ? QStringLiteral("burst ") : QStringLiteral("pasted "), files);
         const QString slow = window.fixture().install().root() + QStringLiteral("slow.txt");
-        if (staged.isEmpty() || !writeFile(slow, "slow")) {
+        if (!staged || !bench::writeFile(slow, "slow")) {
             std::fprintf(stderr, "cannot stage the files\n");
             return 2;
         }
-        const Round round = burst ? window.burst(staged, slow, 1800000) : window.paste(staged, 1800000);
+        const Round round = burst ? window.burst(*staged, slow, 1800000) : window.paste(*staged, 1800000);
         const double reference = window.direct(round.requests);
         times.add(round.ms, reference);
         reported.append(round.files);
@@ -283,8 +196,8 @@ int run(bool burst, int files, int rounds)
     std::printf("Reference: as many requests as the window sent, straight through the service client. %d rounds.\n", rounds);
     bench::printHeader("ms");
     bench::printRow(burst ? QStringLiteral("burst until all reported") : QStringLiteral("paste until all reported"), times, 0);
-    std::printf("%-44s %s\n", "files reported", qPrintable(bench::triple(bench::spreadOf(reported), 0)));
-    std::printf("%-44s %s\n", "deepest nesting of turns", qPrintable(bench::triple(bench::spreadOf(depths), 0)));
+    bench::printSpread("files reported", reported, 0);
+    bench::printSpread("deepest nesting of turns", depths, 0);
     return allComplete ? 0 : 1;
 }
 

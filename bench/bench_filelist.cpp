@@ -9,10 +9,12 @@
 // or no click was answered while a folder loaded.
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
+#include "bench/BenchWindow.h"
+#include "bench/ClickProbe.h"
+#include "bench/PaintWatch.h"
 #include "core/window/TForm1.h"
 #include "workfolder/window/WorkPage.h"
 #include "tests/support/WindowFixture.h"
-#include "tests/support/WindowSystemInput.h"
 #include "workfolder/FileListModel.h"
 
 #include <QApplication>
@@ -23,8 +25,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QProcess>
-#include <QQueue>
-#include <QTimer>
 #include <QTreeView>
 
 #include <cstdio>
@@ -49,59 +49,6 @@ bool makeFiles(const QString& folder, int count)
     return true;
 }
 
-// The next paint of a widget after arm(), noted once it is over (at the next turn of the loop).
-class PaintWatch final : public QObject {
-public:
-    explicit PaintWatch(const QElapsedTimer& clock) : clock_(clock) {}
-    void arm()
-    {
-        armed_ = true;
-        seen_ = false;
-        paintedNs_ = -1;
-    }
-    [[nodiscard]] qint64 paintedNs() const { return paintedNs_; }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (armed_ && !seen_ && event->type() == QEvent::Paint) {
-            seen_ = true;
-            QTimer::singleShot(0, this, [this] { paintedNs_ = clock_.nsecsElapsed(); });
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer& clock_;
-    bool armed_ = false;
-    bool seen_ = false;
-    qint64 paintedNs_ = -1;
-};
-
-// Clicks on a label of the Work page (its handler shows the Work page, shown already), each timed
-// from its queueing until the label has its release.
-class ClickProbe final : public QObject {
-public:
-    ClickProbe(QWidget* target, const QElapsedTimer& clock) : target_(target), clock_(clock) {}
-    void queueOne()
-    {
-        queued_.enqueue(clock_.nsecsElapsed());
-        queueClick(clickOn(target_, QPoint(turn_++ % 2 ? 30 : 10, target_->height() / 2)));
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == target_ && event->type() == QEvent::MouseButtonRelease && !queued_.isEmpty())
-            answered.append((clock_.nsecsElapsed() - queued_.dequeue()) / 1e6);
-        return false;
-    }
-    [[nodiscard]] bool waiting() const { return !queued_.isEmpty(); }
-    QList<double> answered;
-
-private:
-    QWidget* target_;
-    const QElapsedTimer& clock_;
-    QQueue<qint64> queued_;
-    int turn_ = 0;
-};
-
 // `ls -lU` (sizes, no sorting) of the folder, in milliseconds.
 double lsMs(const QString& folder)
 {
@@ -124,12 +71,13 @@ struct Loading {
 
 class Bench {
 public:
-    Bench(TForm1& form, const QString& parking) : form_(form), parking_(parking), first_(clock_), whole_(clock_), clicks_(form.currFolder, clock_)
+    // Clicks go to a label of the Work page (its handler shows the Work page, shown already).
+    Bench(TForm1& form, const QString& parking)
+        : form_(form), parking_(parking), first_(form.workPage().ShellListView1->viewport(), clock_),
+          whole_(form.workPage().ShellListView1->viewport(), clock_),
+          clicks_(form.currFolder, QPoint(10, form.currFolder->height() / 2), QPoint(30, form.currFolder->height() / 2), clock_,
+                  [&form] { return form.workPage().fileListModel->loading(); })
     {
-        QWidget* viewport = form.workPage().ShellListView1->viewport();
-        viewport->installEventFilter(&first_);
-        viewport->installEventFilter(&whole_);
-        form.currFolder->installEventFilter(&clicks_);
         clock_.start();
     }
 
@@ -145,16 +93,10 @@ public:
             read = true;
             whole_.arm();
         });
-        QTimer clicker;
-        clicker.setInterval(clickEveryMs);
-        QObject::connect(&clicker, &QTimer::timeout, &model, [&] {
-            if (model.loading())
-                clicks_.queueOne();
-        });
         clicks_.answered.clear();
         const qint64 start = clock_.nsecsElapsed();
         first_.arm();
-        clicker.start();
+        clicks_.start(clickEveryMs);
         form_.workPage().selectTreeFolder(folder);
         l.firstRows = model.rowCount();
         if (!model.loading() && model.rootPath() == folder) {
@@ -162,7 +104,7 @@ public:
             whole_.arm();
         }
         bench::waitFor([&] { return read && whole_.paintedNs() >= 0 && first_.paintedNs() >= 0; }, 600000, 1);
-        clicker.stop();
+        clicks_.stop();
         bench::waitFor([&] { return !clicks_.waiting(); }, 5000, 5);
         QObject::disconnect(done);
         l.firstMs = (first_.paintedNs() - start) / 1e6;
@@ -220,9 +162,9 @@ private:
     TForm1& form_;
     const QString parking_;
     QElapsedTimer clock_;
-    PaintWatch first_;
-    PaintWatch whole_;
-    ClickProbe clicks_;
+    bench::PaintWatch first_;
+    bench::PaintWatch whole_;
+    bench::ClickProbe clicks_;
     int added_ = 0;
 };
 
@@ -257,14 +199,11 @@ int main(int argc, char** argv)
     }
     std::printf("Folders of %d and %d files made in %.1f s.\n", smallCount, largeCount, making.nsecsElapsed() / 1e9);
     std::fflush(stdout);
-    TForm1* form = fixture.startLoggedIn();
-    if (!form)
-        return 2;
     // The file each refresh adds is an event for the watcher, which asks the service about it.
     fixture.api().setDefault(QStringLiteral("checkFileEngagement"), FakeReply::text(QStringLiteral("NOTENGAGED")));
-    form->resize(1000, 700);
-    form->show();
-    fixture.showPages();
+    TForm1* form = bench::showLoggedIn(fixture);
+    if (!form)
+        return 2;
     WindowFixture::choosePage(*form, &form->workPage());
     Bench bench(*form, parking);
 
@@ -314,7 +253,7 @@ int main(int argc, char** argv)
     bench::printRow(QStringLiteral("200,000: slowest click while loading vs aim"), clickAim);
     bench::printRow(QStringLiteral("20,000 files refreshed vs ls"), refresh);
     bench::printRow(QStringLiteral("20,000 files sorted by name vs the aim"), sort);
-    std::printf("%-44s %s\n", "200,000 files: rows shown at first", qPrintable(bench::triple(bench::spreadOf(largeRows), 0)));
-    std::printf("%-44s %s\n", "200,000 files: clicks answered while loading", qPrintable(bench::triple(bench::spreadOf(largeClicks), 0)));
+    bench::printSpread("200,000 files: rows shown at first", largeRows, 0);
+    bench::printSpread("200,000 files: clicks answered while loading", largeClicks, 0);
     return complete ? 0 : 1;
 }

@@ -6,8 +6,12 @@
 // that its peak memory is its own; git's is measured by /usr/bin/time.
 //   bench_history [rounds] [commits]    (default 5 rounds, 100000 commits)
 // Exits non-zero when a history did not come whole or no click was answered while one loaded.
+#include "bench/BenchChild.h"
 #include "bench/BenchFigures.h"
 #include "bench/BenchStart.h"
+#include "bench/BenchWindow.h"
+#include "bench/ClickProbe.h"
+#include "bench/PaintWatch.h"
 #include "core/window/TForm1.h"
 #include "core/window/MainActions.h"
 #include "git/window/LogPage.h"
@@ -17,20 +21,16 @@
 #include "git/GitContext.h"
 #include "tests/support/LongHistory.h"
 #include "tests/support/WindowFixture.h"
-#include "tests/support/WindowSystemInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QQueue>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 #include <utility>
 
 namespace {
@@ -48,63 +48,6 @@ struct WindowRun {
     qint64 commits = 0;   // "ID:" lines the history put into the log
 };
 
-// Notes when the log's first paint after an event is over: the filter sees the paint before the
-// log paints, so the clock is read at the next turn of the event loop.
-class PaintWatch final : public QObject {
-public:
-    explicit PaintWatch(const QElapsedTimer& clock) : clock_(clock) {}
-    void arm() { armed_ = true; }
-    [[nodiscard]] qint64 paintedNs() const { return paintedNs_; }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (armed_ && !seen_ && event->type() == QEvent::Paint) {
-            seen_ = true;
-            QTimer::singleShot(0, this, [this] { paintedNs_ = clock_.nsecsElapsed(); });
-        }
-        return false;
-    }
-
-private:
-    const QElapsedTimer& clock_;
-    bool armed_ = false;
-    bool seen_ = false;
-    qint64 paintedNs_ = -1;
-};
-
-// Clicks in the log, each timed from its queueing until the log has its release.
-class ClickProbe final : public QObject {
-public:
-    ClickProbe(QWidget* target, const QElapsedTimer& clock, std::function<bool()> loading)
-        : target_(target), clock_(clock), loading_(std::move(loading))
-    {
-    }
-    void queueOne()
-    {
-        // Two places in turn, so that no two clicks make a double click.
-        const QPoint at(turn_++ % 2 ? 60 : 20, 20);
-        queued_.enqueue(clock_.nsecsElapsed());
-        queueClick(clickOn(target_, at));
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == target_ && event->type() == QEvent::MouseButtonRelease && !queued_.isEmpty()) {
-            answered.append((clock_.nsecsElapsed() - queued_.dequeue()) / 1e6);
-            if (loading_())
-                ++answeredWhileLoading;
-        }
-        return false;
-    }
-    QList<double> answered;
-    int answeredWhileLoading = 0;
-
-private:
-    QWidget* target_;
-    const QElapsedTimer& clock_;
-    std::function<bool()> loading_;
-    QQueue<qint64> queued_;
-    int turn_ = 0;
-};
-
 int windowRun(const QString& dataDir)
 {
     WindowOptions options;
@@ -112,76 +55,57 @@ int windowRun(const QString& dataDir)
     WindowFixture fixture(options);
     if (!fixture.isValid())
         return 2;
-    TForm1* form = fixture.startLoggedIn();
-    if (!form)
-        return 2;
-    form->resize(1000, 700);
-    form->show();
-    fixture.showPages();
-    if (!form->workPage().selectTreeFolder(dataDir + repoName + QLatin1Char('/')))
+    TForm1* form = bench::showLoggedIn(fixture);
+    if (!form || !form->workPage().selectTreeFolder(dataDir + repoName + QLatin1Char('/')))
         return 2;
     bench::waitFor([] { return false; }, 300, 50);
 
     QElapsedTimer clock;
-    PaintWatch first(clock);
-    PaintWatch whole(clock);
+    // The first paint after the history's first lines, and the first after the whole history.
     QWidget* viewport = form->logPage().MemoLog->viewport();
-    viewport->installEventFilter(&first);
-    viewport->installEventFilter(&whole);
+    bench::PaintWatch first(viewport, clock);
+    bench::PaintWatch whole(viewport, clock);
     CommitHistoryLoader& loader = form->gitContext().historyLoader();
-    ClickProbe clicks(viewport, clock, [&loader] { return loader.loading(); });
-    viewport->installEventFilter(&clicks);
+    bench::ClickProbe clicks(viewport, QPoint(20, 20), QPoint(60, 20), clock, [&loader] { return loader.loading(); });
     bool loaded = false;
     QObject::connect(&loader, &CommitHistoryLoader::loaded, form, [&] {
         loaded = true;
         whole.arm();
     });
-    QTimer clicker;
-    clicker.setInterval(clickEveryMs);
-    QObject::connect(&clicker, &QTimer::timeout, form, [&] {
-        if (loader.loading())
-            clicks.queueOne();
-    });
 
     form->logPage().MemoLog->clear();
-    QObject::connect(form->logPage().MemoLog->document(), &QTextDocument::contentsChanged, form, [&] { first.arm(); });
-    bench::resetPeak();
-    const qint64 before = bench::statusKb("VmRSS");
+    QObject::connect(form->logPage().MemoLog->document(), &QTextDocument::contentsChanged, form, [&] { first.arm(); },
+                     Qt::SingleShotConnection);
+    const bench::PeakGrowth peak;
     clock.start();
-    clicker.start();
+    clicks.start(clickEveryMs);
     form->actions().gitCommitHistory->trigger();
     bench::waitFor([&] { return loaded && whole.paintedNs() >= 0; }, 600000, 5);
-    clicker.stop();
+    clicks.stop();
     bench::waitFor([&] { return false; }, 2 * clickEveryMs, 20); // the last click's release
-    WindowRun r;
-    r.wholeMs = whole.paintedNs() / 1e6;
-    r.firstMs = first.paintedNs() / 1e6;
-    r.peakMb = (bench::statusKb("VmHWM") - before) / 1024.0;
-    r.clicks = clicks.answeredWhileLoading;
+    // Before the log's text is copied out to count its commits.
+    const double peakMb = peak.mb();
+    double slowestClickMs = -1;
     for (const double ms : std::as_const(clicks.answered))
-        r.clickMs = qMax(r.clickMs, ms);
+        slowestClickMs = qMax(slowestClickMs, ms);
     const QString text = form->logPage().MemoLog->toPlainText();
-    r.commits = text.count(QStringLiteral("\nID:")) + (text.startsWith(QLatin1String("ID:")) ? 1 : 0);
-    std::printf("%.3f %.3f %.3f %d %.3f %lld\n", r.wholeMs, r.firstMs, r.clickMs, r.clicks, r.peakMb,
-                static_cast<long long>(r.commits));
+    const qsizetype commits = text.count(QStringLiteral("\nID:")) + (text.startsWith(QLatin1String("ID:")) ? 1 : 0);
+    bench::reportToParent({whole.paintedNs() / 1e6, first.paintedNs() / 1e6, slowestClickMs,
+                           double(clicks.answeredWhileLoading), peakMb, double(commits)});
     return loaded ? 0 : 1;
 }
 
 WindowRun child(const QString& dataDir)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), dataDir});
-    process.waitForFinished(-1);
-    const QList<QByteArray> parts = process.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    const QList<double> figures = bench::runInChild({QStringLiteral("--window"), dataDir}, 6);
     WindowRun r;
-    if (process.exitCode() == 0 && parts.size() == 6) {
-        r.wholeMs = parts[0].toDouble();
-        r.firstMs = parts[1].toDouble();
-        r.clickMs = parts[2].toDouble();
-        r.clicks = parts[3].toInt();
-        r.peakMb = parts[4].toDouble();
-        r.commits = parts[5].toLongLong();
+    if (!figures.isEmpty()) {
+        r.wholeMs = figures[0];
+        r.firstMs = figures[1];
+        r.clickMs = figures[2];
+        r.clicks = int(figures[3]);
+        r.peakMb = figures[4];
+        r.commits = qint64(figures[5]);
     }
     return r;
 }
@@ -211,7 +135,7 @@ GitRun gitLog(const QString& repo)
     bench::waitFor([&] { return git.state() == QProcess::NotRunning; }, 600000, 1);
     r.bytes += git.readAllStandardOutput().size();
     r.wholeMs = clock.nsecsElapsed() / 1e6;
-    r.peakMb = git.readAllStandardError().trimmed().split('\n').last().trimmed().toLongLong() / 1024.0;
+    r.peakMb = bench::timePeakMb(git.readAllStandardError());
     return r;
 }
 
@@ -275,8 +199,8 @@ int main(int argc, char** argv)
     bench::printRow(QStringLiteral("first commits painted vs git's first output"), first);
     bench::printHeader("MB");
     bench::printRow(QStringLiteral("peak growth vs git's output"), memory);
-    std::printf("%-44s %s\n", "git log's own peak, MB", qPrintable(bench::triple(bench::spreadOf(gitPeak), 1)));
-    std::printf("%-44s %s\n", "slowest click while loading, ms", qPrintable(bench::triple(bench::spreadOf(clickMs), 1)));
-    std::printf("%-44s %s\n", "clicks answered while loading", qPrintable(bench::triple(bench::spreadOf(clickCounts), 0)));
+    bench::printSpread("git log's own peak, MB", gitPeak, 1);
+    bench::printSpread("slowest click while loading, ms", clickMs, 1);
+    bench::printSpread("clicks answered while loading", clickCounts, 0);
     return complete ? 0 : 1;
 }

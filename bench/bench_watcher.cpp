@@ -159,6 +159,17 @@ int runWatcher(const QString& root)
     return QCoreApplication::exec();
 }
 
+// The lines `output` completes, after what the last call left in `partial`; what follows the last
+// line break waits there for the next call.
+QList<QByteArray> wholeLines(QByteArray& partial, const QByteArray& output)
+{
+    QByteArray bytes = partial + output;
+    const qsizetype end = bytes.lastIndexOf('\n');
+    partial = bytes.mid(end + 1);
+    bytes.truncate(end + 1);
+    return bytes.split('\n');
+}
+
 // inotifywait's side: its output, parsed as it comes.
 struct ToolOutput {
     Delivered counts;
@@ -168,12 +179,9 @@ struct ToolOutput {
 
     void take(const QByteArray& output)
     {
-        QByteArray bytes = partial + output;
-        const qsizetype end = bytes.lastIndexOf('\n');
-        partial = bytes.mid(end + 1);
-        bytes.truncate(end + 1);
+        const QList<QByteArray> lines = wholeLines(partial, output);
         const qint64 now = nowNs();
-        for (const QByteArray& line : bytes.split('\n')) {
+        for (const QByteArray& line : lines) {
             if (line.isEmpty())
                 continue;
             const QByteArray events = line.left(line.indexOf(' '));
@@ -219,11 +227,7 @@ struct WatcherOutput {
 
     void take(const QByteArray& output)
     {
-        QByteArray bytes = partial + output;
-        const qsizetype end = bytes.lastIndexOf('\n');
-        partial = bytes.mid(end + 1);
-        bytes.truncate(end + 1);
-        for (const QByteArray& line : bytes.split('\n')) {
+        for (const QByteArray& line : wholeLines(partial, output)) {
             if (line == "reset") {
                 ++resets;
                 continue;

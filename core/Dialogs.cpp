@@ -22,6 +22,11 @@ public:
     }
     std::optional<QString> inputQuery(const QString&, const QString&, const QString&) override { return std::nullopt; }
 };
+class NoProgressWindow final : public ProgressWindow {
+public:
+    void setDone(int) override {}
+    bool cancelled() const override { return false; }
+};
 } // namespace
 
 Dialogs& dialogs()
@@ -38,6 +43,11 @@ std::optional<QString> Dialogs::openFileName(const FileDialogRequest&)
 std::optional<QString> Dialogs::saveFileName(const FileDialogRequest&)
 {
     return std::nullopt;
+}
+
+std::unique_ptr<ProgressWindow> Dialogs::progress(const QString&, int)
+{
+    return std::make_unique<NoProgressWindow>();
 }
 
 void installDialogs(Dialogs* implementation)

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 enum class DlgButton { None, Ok, Cancel, Yes, No };
@@ -15,6 +16,17 @@ struct FileDialogRequest {
     QString folder;        // where it opens; empty: where the last one was left
     QString defaultSuffix; // added to a typed name without one ("csv")
     QStringList filters;   // as Qt writes them: "CSV file (*.csv)"
+};
+
+// The progress window of a command over many files: a count of the files done, and a Cancel
+// button. The command asks cancelled() before each file, so Cancel stops it after the file in hand.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    // `done` of the total are done. Lets the window show it and take the member's Cancel.
+    virtual void setDone(int done) = 0;
+    // The member pressed Cancel.
+    [[nodiscard]] virtual bool cancelled() const = 0;
 };
 
 // Every question and message the client puts to the member goes through this seam: the production
@@ -40,6 +52,11 @@ public:
     // The path to write to; a file that exists is only returned once the member agreed to replace
     // it. std::nullopt on Cancel. An implementation that shows no windows answers both as Cancel.
     virtual std::optional<QString> saveFileName(const FileDialogRequest& request);
+
+    // A progress window captioned `caption` over `total` files, shown once the work has gone on a
+    // moment (a short one shows nothing) and closed when the result is destroyed. An implementation
+    // that shows no windows gives one that is never cancelled.
+    [[nodiscard]] virtual std::unique_ptr<ProgressWindow> progress(const QString& caption, int total);
 };
 
 // The installed implementation. Production installs one at start; tests install their fakes.

@@ -7,6 +7,7 @@ struct TimerIntervals {
     int fileViewRetryMs = 500; // an empty list is read again this long after a folder change
     int helpPollMs = 500;      // how often the help timer looks for requests of the web application
     int delayedPushMs = 500;   // the push of a clone's default files waits for the clone's end
+    int batchStatusMs = 1000;  // how often the bottom bar renews a running Git script's time
     // A program run for its output holds the member's input while it runs: one that has not ended
     // this long after its start is stopped, so a hanging script cannot hold the window for ever.
     int capturedRunMs = 300000;

@@ -10,12 +10,10 @@
 #include "git/GitGuards.h"
 #include "git/RepoEvents.h"
 #include "git/RepoModel.h"
-#include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Paths.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QUrl>
 
 #include <exception>
@@ -30,26 +28,11 @@ void openHelpSitePage(const QString& helpSite, const QString& page)
         platform::desktop().openUrl(QUrl(helpSite + page));
 }
 
-// The date and time line, then the output, which the log takes.
-void logOutput(GitContext& context, QString output)
-{
-    const QDateTime now = platform::clock().now();
-    const QLocale locale = QLocale::system();
-    context.log(locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-                + locale.toString(now.time(), QLocale::LongFormat));
-    // The log line ends where the output does.
-    if (output.endsWith(QLatin1Char('\n')))
-        output.chop(1);
-    context.logLarge(std::move(output));
-}
-
 } // namespace
 
-BatchJudgement BatchCompletion::logAndJudge(BatchRun& run)
+BatchJudgement BatchCompletion::judge(const BatchRun& run)
 {
-    // Judged before the log takes the text; the member still sees the log before any message.
     const BatchJudgement judgement = judgeBatchOutput(run.script, run.output, run.exitStatus);
-    logOutput(context_, std::exchange(run.output, QString()));
     switch (judgement.report) {
     case BatchJudgement::Report::HostKey:
         showMsg(::tr(QStringLiteral("msg088")));
@@ -76,9 +59,10 @@ BatchJudgement BatchCompletion::logAndJudge(BatchRun& run)
 
 void BatchCompletion::everyday(BatchRun& run)
 {
-    // The runner has put the normal cursor back; let the window show it before the log grows.
+    // The runner has put the normal cursor back; let the window show it, with the log's last
+    // lines, before any message.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    logAndJudge(run);
+    judge(run);
     // Whatever the output said: a failed pull still fetched what it could, and asking again would
     // not help the member.
     if (marksRepoPulled(run.script))
@@ -124,7 +108,7 @@ bool BatchCompletion::prepareClonedRepo(const BatchRun& run, const QString& repo
 void BatchCompletion::clone(BatchRun& run)
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const bool failed = logAndJudge(run).report != BatchJudgement::Report::None;
+    const bool failed = judge(run).report != BatchJudgement::Report::None;
 
     // The clone ran in the folder selected when it started, whatever the member selected since.
     const QString parent = run.folder;

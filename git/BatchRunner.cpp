@@ -5,11 +5,13 @@
 #include "core/MainThreadGate.h"
 #include "core/Translations.h"
 #include "git/BatchThread.h"
-#include "widgets/WaitCursor.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "widgets/WaitCursor.h"
 
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 constexpr int shutdownWaitMs = 10000; // the thread's grace period and its kill, with room for a stuck kernel
@@ -19,7 +21,8 @@ BatchRunner::BatchRunner(QObject* parent) : QObject(parent) {}
 
 BatchRunner::~BatchRunner()
 {
-    stop(); // no script may outlive its window
+    blockSignals(true); // what listens may be half gone
+    stop();             // no script may outlive its window
 }
 
 QString BatchRunner::scriptFile(const QString& script)
@@ -42,6 +45,8 @@ bool BatchRunner::start(BatchRun run, Completion completion)
     cursorShown_ = true;
     currentScript_ = run.script;
     emit starting(run);
+    if (log_)
+        log_(dateTimeLine());
 
     run.scriptPath = program.file;
     // The folder is always one word, whatever it holds; the argument text is split as a batch file would.
@@ -54,10 +59,27 @@ bool BatchRunner::start(BatchRun run, Completion completion)
                 self->complete(generation, completion, finished);
         });
     };
-    auto* thread = new TBatchThread(std::move(run), program, arguments, this, std::move(onDone));
+    TBatchThread::Lines onLines;
+    if (log_)
+        onLines = [this, generation](QString lines) { logLines(generation, std::move(lines)); };
+    auto* thread = new TBatchThread(std::move(run), program, arguments, this, std::move(onDone), std::move(onLines));
     thread_ = thread;
     thread->start();
     return true;
+}
+
+QString BatchRunner::dateTimeLine()
+{
+    const QDateTime now = platform::clock().now();
+    const QLocale locale = QLocale::system();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(now.time(), QLocale::LongFormat);
+}
+
+void BatchRunner::logLines(quint64 generation, QString lines)
+{
+    // Lines of a stopped run, still on their way, are dropped with its completion.
+    if (generation == generation_ && active_ && log_)
+        guarded([&] { log_(std::move(lines)); });
 }
 
 QString BatchRunner::currentScriptFile() const
@@ -71,6 +93,7 @@ void BatchRunner::complete(quint64 generation, const Completion& completion, Bat
         return; // a run dropped by stop()
     thread_ = nullptr; // the thread has handed over and deletes itself
     restoreCursor();
+    emit scriptEnded();
     bool handled = false;
     guarded([&] {
         if (completion)
@@ -95,6 +118,7 @@ void BatchRunner::stop()
     restoreCursor();
     active_ = false;
     currentScript_.clear();
+    emit scriptEnded();
 }
 
 void BatchRunner::restoreCursor()

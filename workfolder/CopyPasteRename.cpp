@@ -1,6 +1,7 @@
 #include "workfolder/CopyPasteRename.h"
 
 #include "core/Dialogs.h"
+#include "core/MainThreadGate.h"
 #include "core/Translations.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -75,34 +76,56 @@ void CopyPasteRename::pasteFiles()
         if (answer != DlgButton::Yes)
             return;
     }
-    for (const QString& source : *sources) {
-        const QString name = pastedName(source);
-        if (name.isEmpty()) {
-            showMsg(trFmt(QStringLiteral("msg085"), {source}));
-            continue;
+    // The files are counted in a window whose Cancel stops the paste after the file in hand. What
+    // the watcher and the timers start meanwhile waits until the paste has ended, as it waits
+    // during each check with the service: the window only paints and takes the Cancel.
+    std::unique_ptr<ProgressWindow> progress = dialogs().progress(::tr(QStringLiteral("msg158a")), int(sources->size()));
+    int done = 0;
+    int pasted = 0;
+    {
+        const MainThreadGate::Wait wait;
+        for (const QString& source : *sources) {
+            if (progress->cancelled())
+                break;
+            if (pasteFile(source, into))
+                ++pasted;
+            progress->setDone(++done);
         }
-        const QString target = into + name;
-        if (EngagementChecks(context_).file(target) != Engagement::Free)
-            continue;
-        if (taken(target)) {
-            showMsg(trFmt(QStringLiteral("msg086"), {target}));
-            continue;
-        }
-        if (!QFileInfo(source).isFile()) {
-            showMsg(trFmt(QStringLiteral("msg085"), {source}));
-            continue;
-        }
-        // QFile::copy refuses a target that appeared meanwhile, so nothing is overwritten.
-        if (!QFile::copy(source, target)) {
-            showMsg(trFmt(QStringLiteral("msg084"), {source}));
-            continue;
-        }
-        const WriteResult stamped = stampModified(target, platform::clock().now());
-        if (!stamped.ok)
-            context_.log(QStringLiteral("The copy %1 keeps the time of %2: %3").arg(target, source, stamped.error));
     }
+    progress.reset();
     context_.refreshTreeAndList();
     context_.refreshAfterFileCommand(folder);
+    if (done < sources->size())
+        showMsg(trFmt(QStringLiteral("msg743"), {QString::number(pasted), QString::number(sources->size())}));
+}
+
+bool CopyPasteRename::pasteFile(const QString& source, const QString& into)
+{
+    const QString name = pastedName(source);
+    if (name.isEmpty()) {
+        showMsg(trFmt(QStringLiteral("msg085"), {source}));
+        return false;
+    }
+    const QString target = into + name;
+    if (EngagementChecks(context_).file(target) != Engagement::Free)
+        return false;
+    if (taken(target)) {
+        showMsg(trFmt(QStringLiteral("msg086"), {target}));
+        return false;
+    }
+    if (!QFileInfo(source).isFile()) {
+        showMsg(trFmt(QStringLiteral("msg085"), {source}));
+        return false;
+    }
+    // QFile::copy refuses a target that appeared meanwhile, so nothing is overwritten.
+    if (!QFile::copy(source, target)) {
+        showMsg(trFmt(QStringLiteral("msg084"), {source}));
+        return false;
+    }
+    const WriteResult stamped = stampModified(target, platform::clock().now());
+    if (!stamped.ok)
+        context_.log(QStringLiteral("The copy %1 keeps the time of %2: %3").arg(target, source, stamped.error));
+    return true;
 }
 
 // ---- renaming ---------------------------------------------------------------------------------------

@@ -14,6 +14,8 @@ public:
     void copyFiles();
     // Copies the clipboard's files (or the files its text names) into the list's folder, after a
     // question when there are five or more. Each copy is a new file with a fresh modification time.
+    // A progress window counts the files; its Cancel stops after the file in hand and the member is
+    // told how many were pasted.
     void pasteFiles();
     // Asks a new name for the selected file and renames it; a "\" or "/" in the name moves the file
     // into that sub-folder. The renamed file stays selected.
@@ -31,5 +33,9 @@ public:
     [[nodiscard]] static QString folderTarget(const QString& folder, const QString& typed);
 
 private:
+    // Copies one source into the folder `into`; true when it was copied, else the member was told
+    // why not (or the engagement check did).
+    bool pasteFile(const QString& source, const QString& into);
+
     FileContext& context_;
 };

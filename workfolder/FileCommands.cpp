@@ -2,6 +2,7 @@
 
 #include "core/AppErrors.h"
 #include "core/Dialogs.h"
+#include "core/MainThreadGate.h"
 #include "core/Translations.h"
 #include "git/GitGuards.h"
 #include "git/ShellOpeners.h"
@@ -224,20 +225,50 @@ void FileCommands::deleteFiles()
 void FileCommands::deleteSelectedFiles(const QStringList& files)
 {
     const auto refresh = qScopeGuard([this] { context_.refreshTreeAndList(); });
+    const QString caption = ::tr(QStringLiteral("msg157a"));
+    // Both rounds count their files in a window whose Cancel stops after the file in hand. What
+    // the watcher and the timers start meanwhile waits until the round has ended, as it waits
+    // during each check with the service.
     QStringList free;
-    for (const QString& file : files)
-        if (EngagementChecks(context_).file(file) == Engagement::Free)
-            free.append(file);
+    qsizetype checked = 0;
+    {
+        const std::unique_ptr<ProgressWindow> progress = dialogs().progress(caption, int(files.size()));
+        const MainThreadGate::Wait wait;
+        for (const QString& file : files) {
+            if (progress->cancelled())
+                break;
+            if (EngagementChecks(context_).file(file) == Engagement::Free)
+                free.append(file);
+            progress->setDone(int(++checked));
+        }
+    }
+    if (checked < files.size()) {
+        showMsg(trFmt(QStringLiteral("msg741"), {QStringLiteral("0"), QString::number(files.size())}));
+        return;
+    }
     if (free.isEmpty())
         return;
     if (free.size() >= 2) {
-        const DlgButton answer = dialogs().messageBox(DlgIcon::Question, ::tr(QStringLiteral("msg157a")),
+        const DlgButton answer = dialogs().messageBox(DlgIcon::Question, caption,
                                                       trFmt(QStringLiteral("msg157"), {QString::number(free.size())}),
                                                       {DlgButton::Yes, DlgButton::No});
         if (answer != DlgButton::Yes)
             return;
     }
-    const TrashOutcome outcome = moveFilesToTrash(free);
+    TrashOutcome outcome;
+    qsizetype handled = 0;
+    {
+        const std::unique_ptr<ProgressWindow> progress = dialogs().progress(caption, int(free.size()));
+        const MainThreadGate::Wait wait;
+        for (const QString& file : std::as_const(free)) {
+            if (progress->cancelled())
+                break;
+            TrashOutcome one = moveFilesToTrash({file});
+            outcome.moved += one.moved;
+            outcome.refused += one.refused;
+            progress->setDone(int(++handled));
+        }
+    }
     for (const TrashOutcome::Refusal& refusal : outcome.refused)
         context_.log(QStringLiteral("Not moved to the trash, the file is kept: %1 (%2)").arg(refusal.path, refusal.reason));
     if (!outcome.refused.isEmpty())
@@ -246,8 +277,11 @@ void FileCommands::deleteSelectedFiles(const QStringList& files)
         const QString folder = context_.treeFolder();
         context_.addModifiedRepo(folder);
         context_.setCurrentFolderCaption(folder);
-        showMsg(::tr(QStringLiteral("msg074")));
     }
+    if (handled < free.size())
+        showMsg(trFmt(QStringLiteral("msg741"), {QString::number(outcome.moved.size()), QString::number(free.size())}));
+    else if (!outcome.moved.isEmpty())
+        showMsg(::tr(QStringLiteral("msg074")));
 }
 
 // ---- folder helpers -----------------------------------------------------------------------------

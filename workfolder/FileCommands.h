@@ -24,7 +24,9 @@ public:
     void openTemplates();
 
     // Sends the files (full paths) no other member is engaged in to the trash, after a question when
-    // there are two or more; a file the trash refuses stays and is logged.
+    // there are two or more; a file the trash refuses stays and is logged. The checks and the moves
+    // are counted in progress windows; their Cancel stops after the file in hand and the member is
+    // told how many files were moved.
     void deleteSelectedFiles(const QStringList& files);
 
 private:

@@ -41,6 +41,9 @@ void BottomBar::build()
     org->setTextFormat(Qt::PlainText);
     StatusBar1 = makeNamed<QStatusBar>("StatusBar1", this);
     StatusBar1->setSizeGripEnabled(false);
+    batchStatus = makeNamed<QLabel>("batchStatus", this);
+    batchStatus->setTextFormat(Qt::PlainText);
+    batchStatus->hide();
     onTop = makeNamed<QCheckBox>("onTop", QStringLiteral("Up"), this);
     onTop->hide();
     dataFolderBtn = makeNamed<QToolButton>("dataFolderBtn", this);
@@ -72,7 +75,12 @@ void BottomBar::build()
     row->addWidget(passwordEdit);
     row->addWidget(ButtonStartStop);
     row->addWidget(creditsval);
-    rows->addWidget(StatusBar1);
+    // The running script's line stays beside the hints, also while the member has them hidden.
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->addWidget(StatusBar1, 1);
+    statusRow->addWidget(batchStatus);
+    rows->addLayout(statusRow);
 }
 
 void BottomBar::wire(EventHooks& events)

@@ -13,7 +13,7 @@ struct SettingsValues;
 
 // The main window's bottom bar: the organisation code, the "Up" box, the search and data-folder
 // buttons, the identity and password fields with the login button, the credits, and the status
-// bar on a row of its own below them. The main window connects the login, the organisation code,
+// bar on a row of its own below them, with the running Git script and its time beside it. The main window connects the login, the organisation code,
 // the search and the data folder; the bar's own handlers concern only its controls.
 class BottomBar final : public QFrame {
 public:
@@ -21,6 +21,7 @@ public:
 
     QLabel* org = nullptr;
     QStatusBar* StatusBar1 = nullptr;
+    QLabel* batchStatus = nullptr; // beside the status bar while a Git script runs: which, for how long
     QCheckBox* onTop = nullptr;
     QPushButton* search = nullptr;
     QToolButton* dataFolderBtn = nullptr;

@@ -1,12 +1,14 @@
 #include "core/window/QtDialogs.h"
 
 #include "core/AppException.h"
+#include "core/Translations.h"
 #include "core/window/StayOnTop.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 
 namespace {
 
@@ -44,6 +46,35 @@ QMessageBox::Icon toIcon(DlgIcon icon)
     }
     return QMessageBox::NoIcon;
 }
+
+constexpr int progressAfterMs = 500; // a command done sooner shows no window
+
+class QtProgressWindow final : public ProgressWindow {
+public:
+    QtProgressWindow(const QString& caption, int total)
+        : total_(total), dialog_(QString(), QProgressDialog::tr("Cancel"), 0, qMax(total, 1), QApplication::activeWindow())
+    {
+        dialog_.setObjectName(QStringLiteral("progressWindow"));
+        dialog_.setWindowTitle(caption);
+        // Only Cancel may be pressed while the command goes on: the window the command works on
+        // must not start another one in the middle of it.
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
+        dialog_.setMinimumDuration(progressAfterMs);
+        setDone(0);
+    }
+    void setDone(int done) override
+    {
+        dialog_.setLabelText(trFmt(QStringLiteral("msg742"), {QString::number(done), QString::number(total_)}));
+        dialog_.setValue(done); // once shown, lets the window paint and take the Cancel
+    }
+    bool cancelled() const override { return dialog_.wasCanceled(); }
+
+private:
+    int total_;
+    QProgressDialog dialog_;
+};
 
 std::optional<QString> runFileDialog(const FileDialogRequest& request, QFileDialog::AcceptMode mode)
 {
@@ -113,4 +144,11 @@ std::optional<QString> QtDialogs::openFileName(const FileDialogRequest& request)
 std::optional<QString> QtDialogs::saveFileName(const FileDialogRequest& request)
 {
     return runFileDialog(request, QFileDialog::AcceptSave);
+}
+
+std::unique_ptr<ProgressWindow> QtDialogs::progress(const QString& caption, int total)
+{
+    if (shutdownReportSinkSet())
+        return Dialogs::progress(caption, total);
+    return std::make_unique<QtProgressWindow>(caption, total);
 }

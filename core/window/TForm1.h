@@ -64,6 +64,8 @@ public:
     // logLarge takes a text that may be large (a script's output): the log frees it as it goes in.
     void logLine(const QString& line);
     void logLarge(QString text);
+    // Lines of a running script's output, as they come: as logLarge, held alike.
+    void logOutput(QString lines);
     void flushHeldLog();
     // Runs `handler` (inside the exception guard) when `watched` receives an event of `type`;
     // the handler returns true to stop the event there.

@@ -10,6 +10,7 @@
 #include "core/Translations.h"
 #include "git/BatchCompletion.h"
 #include "git/BatchRunner.h"
+#include "git/BatchStatus.h"
 #include "git/GitContext.h"
 #include "git/window/LogPage.h"
 #include "platform/Paths.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -26,6 +28,15 @@
 GitRuns::GitRuns(TForm1& form) : QObject(&form), form_(form)
 {
     batchRunner_ = new BatchRunner(this);
+    // The log shows a script's output as it comes; the bottom bar what runs, and for how long.
+    batchRunner_->setLog([this](QString lines) { form_.logOutput(std::move(lines)); });
+    auto* status = new BatchStatus(
+        [this](const QString& text) {
+            QLabel* label = form_.bottomBar().batchStatus;
+            label->setText(text);
+            label->setVisible(!text.isEmpty());
+        },
+        this);
     // The commands that start Git scripts are off while one runs.
     gitActionGroup_ = new QActionGroup(this);
     gitActionGroup_->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
@@ -33,12 +44,14 @@ GitRuns::GitRuns(TForm1& form) : QObject(&form), form_(form)
     for (QAction* action : {a.gitaddSend, a.GitPull, a.CloneInto, a.GitAdd, a.GitCommit, a.GitPush, a.gitExtra1,
                             a.gitExtra2, a.gitExtra3, a.revertFiles})
         gitActionGroup_->addAction(action);
-    connect(batchRunner_, &BatchRunner::starting, this, [this](const BatchRun& run) {
+    connect(batchRunner_, &BatchRunner::starting, this, [this, status](const BatchRun& run) {
         gitActionGroup_->setEnabled(false);
         form_.workPage().stopDirectoryWatcher(form_.closing);
         if (!run.script.contains(QLatin1String("gClone")))
             form_.PageControl1->setCurrentWidget(&form_.logPage());
+        status->started(batchRunner_->currentScriptFile());
     });
+    connect(batchRunner_, &BatchRunner::scriptEnded, status, &BatchStatus::ended);
     connect(batchRunner_, &BatchRunner::ended, this, [this](const BatchRun& run, bool handled) {
         gitActionGroup_->setEnabled(true);
         // An end that failed half-way must not leave the directory watcher stopped.

@@ -5,6 +5,7 @@
 
 #include "git/CommitHistoryLoader.h"
 #include "git/window/FormGitContext.h"
+#include "git/window/LogAppend.h"
 #include "git/window/LogPage.h"
 #include "workfolder/window/PaintPacer.h"
 #include "workfolder/window/WorkPage.h"
@@ -36,6 +37,19 @@ void TForm1::logLarge(QString text)
     flushHeldLog();
     if (logPage_)
         logPage_->append(std::move(text));
+}
+
+void TForm1::logOutput(QString lines)
+{
+    if (historyLoading()) {
+        heldLogLines_.append(std::move(lines));
+        return;
+    }
+    flushHeldLog();
+    // What arrived while the log took the entry before comes as one: a fast script's output in
+    // entries of megabytes, whose lines the log groups as it groups a large entry's.
+    if (logPage_)
+        logPage_->append(std::move(lines), streamedPieceChars);
 }
 
 bool TForm1::historyLoading() const

@@ -6,6 +6,10 @@ class QPlainTextEdit;
 // How long the pieces of a large entry are, in characters: the entry is freed a piece at a time,
 // so a piece is the most of it that the log and the entry both hold.
 inline constexpr qsizetype logPieceChars = qsizetype(1) << 20;
+// The same for the entries of a running script's output, which come as fast as the log takes them:
+// a script printing fast gives entries of a few megabytes, whose lines, a paragraph each, would take
+// the log ten times as long as grouped; a few lines at a time stay a paragraph each.
+inline constexpr qsizetype streamedPieceChars = qsizetype(1) << 16;
 
 // Adds one entry (a line, or many lines at once) as the last paragraphs of the log. A large entry
 // goes in as pieces of whole lines, its lines grouped into paragraphs of about a hundred: the log reads

@@ -89,9 +89,9 @@ void LogPage::wire(EventHooks& events)
     });
 }
 
-void LogPage::append(QString entry)
+void LogPage::append(QString entry, qsizetype pieceSize)
 {
-    appendLogEntry(*MemoLog, std::move(entry));
+    appendLogEntry(*MemoLog, std::move(entry), pieceSize);
 }
 
 QString LogPage::text() const

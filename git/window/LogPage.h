@@ -1,4 +1,6 @@
 #pragma once
+#include "git/window/LogAppend.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -24,7 +26,8 @@ public:
     QPlainTextEdit* MemoLog = nullptr;
 
     // One entry (a line, or many lines at once) after the last; a large one is freed as it goes in.
-    void append(QString entry);
+    // `pieceSize`: see appendLogEntry.
+    void append(QString entry, qsizetype pieceSize = logPieceChars);
     // The whole text, lines joined by "\n"; replacing it.
     [[nodiscard]] QString text() const;
     void setText(const QString& text);

@@ -1,10 +1,14 @@
 // The file dialogs the member sees: what they offer, the suffix a typed name gets, Cancel, and that
-// none opens once the shutdown has begun.
+// none opens once the shutdown has begun; the progress window of a long command and its Cancel.
 #include "core/AppException.h"
 #include "core/window/QtDialogs.h"
 #include "tests/support/ModalAnswer.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +19,7 @@ private slots:
     void saveDialogOffersWhatItIsGiven();
     void openDialogCancelled();
     void noFileDialogDuringShutdown();
+    void progressWindowCountsAndCancels();
 };
 
 void TestQtDialogs::saveDialogOffersWhatItIsGiven()
@@ -83,6 +88,32 @@ void TestQtDialogs::noFileDialogDuringShutdown()
     QCOMPARE(chosen, std::nullopt);
     // A dialog would have been closed by the answer, and counted.
     QCOMPARE(answer.unanswered(), 0);
+}
+
+void TestQtDialogs::progressWindowCountsAndCancels()
+{
+    QtDialogs dialogs;
+    std::unique_ptr<ProgressWindow> progress = dialogs.progress(QStringLiteral("Paste files"), 3);
+    QPointer<QProgressDialog> window;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("progressWindow"))
+            window = qobject_cast<QProgressDialog*>(widget);
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Paste files"));
+    QCOMPARE(window->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(window->maximum(), 3);
+    progress->setDone(2);
+    QCOMPARE(window->value(), 2);
+    QVERIFY(!progress->cancelled());
+    auto* cancel = window->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    cancel->click();
+    QVERIFY(progress->cancelled());
+    // The last count does not close it: the command does, when it is done with it.
+    progress->setDone(3);
+    QVERIFY(window);
+    progress.reset();
+    QVERIFY(!window);
 }
 
 QTEST_MAIN(TestQtDialogs)

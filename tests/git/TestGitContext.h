@@ -22,6 +22,12 @@
 
 class TestGitContext final : public TestAreaContext<GitContext> {
 public:
+    // The runs are logged here as the window logs them: the date and time, then the output as it comes.
+    TestGitContext()
+    {
+        runner.setLog([this](QString entry) { logLarge(std::move(entry)); });
+    }
+
     // The repository model: the window's own kind, over this context's session and log.
     RepoModel repoModel{sessionValues, [this](const QString& line) { log(line); },
                         [this](const QString& code) { rememberOrgName(code); }};

@@ -7,11 +7,13 @@
 #include "core/TimerIntervals.h"
 #include "core/window/TForm1.h"
 #include "core/Translations.h"
+#include "core/UsageEvents.h"
 #include "git/BatchRun.h"
 #include "git/BatchRunner.h"
 #include "git/BatchThread.h"
 #include "git/GitContext.h"
 #include "git/window/GitRuns.h"
+#include "git/window/LogAppend.h"
 #include "git/window/LogPage.h"
 #include "git/RunAndCapture.h"
 #include "git/Scripts.h"
@@ -24,6 +26,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
@@ -51,6 +54,10 @@ const QMap<QString, QByteArray> fakeScripts = {
     {QStringLiteral("bytes.sh"), "printf \"$1\"\nsleep 0.3\nprintf \"$2\"\n"},
     // runs until the test creates $GO
     {QStringLiteral("wait.sh"), "while [ ! -e \"$GO\" ]; do sleep 0.02; done\necho \"released $1\"\n"},
+    // the bytes of $1 (octal escapes), then, once the test has created $GO, those of $2
+    {QStringLiteral("stream.sh"), "printf \"$1\"\nwhile [ ! -e \"$GO\" ]; do sleep 0.02; done\nprintf \"$2\"\n"},
+    // a line every 20 ms until ended
+    {QStringLiteral("ticks.sh"), "while :; do echo tick; sleep 0.02; done\n"},
     // starts a child that would outlive it, records the child's pid, and waits
     {QStringLiteral("tree.sh"), "sleep 300 &\necho $! >\"$OUT\"\nwait\n"},
     {QStringLiteral("brackets.sh"), "for a; do printf '[%s]' \"$a\"; done\necho\n"},
@@ -62,6 +69,16 @@ const QMap<QString, QByteArray> fakeScripts = {
     {QStringLiteral("crlf.sh"), "awk 'BEGIN { for (i = 0; i < 60000; i++) printf \"remote: Z\\303\\244hlen %d\\r\\n\", i; "
                                 "printf \"progress 10%%\\rdone\\r\\nlast line\" }'\n"},
 };
+
+// The text of a log that held one line and then took `entries`.
+QString logOf(const QStringList& entries)
+{
+    QPlainTextEdit log;
+    log.appendPlainText(QStringLiteral("earlier"));
+    for (const QString& entry : entries)
+        appendLogEntry(log, entry);
+    return log.toPlainText();
+}
 
 // What a test's completion saw.
 struct Completions {
@@ -103,6 +120,8 @@ private slots:
     void characterSplitAcrossReadsIsDecoded();
     void bytesDecodeAsAWholeWould_data();
     void bytesDecodeAsAWholeWould();
+    void linesArriveWhileTheScriptRuns_data();
+    void linesArriveWhileTheScriptRuns();
     void abortAtOnceEndsTheRun();
     void programThatCannotStartCompletesWithAnError();
     void abortKillsTheScriptAndWhatItStartedAndDropsTheCompletion();
@@ -125,8 +144,10 @@ private slots:
     void completionGetsTheRecordOfItsStart();
     void failingCompletionStillEndsIdle();
     void stopKillsTheRunAndDropsItsCompletion();
+    void stoppedRunLogsNothingMore();
 
     // batch runs of the main window
+    void logAndBottomBarFollowTheRunningScript();
     void windowStateFromStartToCompletion();
     void cloneLeavesThePageAlone();
     void largeOutputReadsInTheLogAsPrinted();
@@ -156,6 +177,7 @@ void TestBatchRunner::init()
 {
     WindowOptions options;
     options.install.dataName = QStringLiteral("my data"); // a blank in the selected folder
+    options.intervals.batchStatusMs = 3600 * 1000; // renewed by the tests alone
     for (auto it = fakeScripts.cbegin(); it != fakeScripts.cend(); ++it)
         options.install.extraFiles.insert(it.key(), it.value());
     // The Git scripts of the tests are the fakes under the names the client uses.
@@ -164,6 +186,10 @@ void TestBatchRunner::init()
     options.install.extraFiles.insert(QStringLiteral("gClone.sh"), fakeScripts.value(QStringLiteral("wait.sh")));
     options.install.extraFiles.insert(QStringLiteral("gPull.sh"), fakeScripts.value(QStringLiteral("tree.sh")));
     options.install.extraFiles.insert(QStringLiteral("gExtra1.sh"), fakeScripts.value(QStringLiteral("crlf.sh")));
+    options.install.extraFiles.insert(QStringLiteral("gExtra2.sh"), fakeScripts.value(QStringLiteral("ticks.sh")));
+    // $FIRST, then, once the test has created $GO, $SECOND
+    options.install.extraFiles.insert(QStringLiteral("gExtra3.sh"),
+                                      "printf '%s' \"$FIRST\"\nwhile [ ! -e \"$GO\" ]; do sleep 0.02; done\nprintf '%s' \"$SECOND\"\n");
     fixture_ = std::make_unique<WindowFixture>(options);
     QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
     install_ = &fixture_->install();
@@ -206,6 +232,8 @@ namespace {
 // Runs one script on a TBatchThread to its completion.
 struct ThreadRun {
     std::optional<BatchRun> done;
+    QStringList entries; // what the log got, in order
+    int entriesAtDone = -1;
     QPointer<TBatchThread> thread;
 
     void start(const QString& script, const QStringList& args, const QString& program = QString())
@@ -215,8 +243,13 @@ struct ThreadRun {
             resolved.program = program;
         BatchRun run;
         run.script = script;
-        thread = new TBatchThread(run, resolved, args, QCoreApplication::instance(),
-                                  [this](const BatchRun& finished) { done = finished; });
+        thread = new TBatchThread(
+            run, resolved, args, QCoreApplication::instance(),
+            [this](const BatchRun& finished) {
+                done = finished;
+                entriesAtDone = int(entries.size());
+            },
+            [this](QString entry) { entries.append(entry); });
         thread->start();
     }
 };
@@ -299,6 +332,51 @@ void TestBatchRunner::bytesDecodeAsAWholeWould()
     QCOMPARE(r.done->output, QString::fromUtf8(bytes));
 }
 
+// The log gets the output's lines while the script still runs, and once it has ended reads as the
+// whole output would; all of it has arrived before the completion, which still gets the whole.
+void TestBatchRunner::linesArriveWhileTheScriptRuns_data()
+{
+    QTest::addColumn<QByteArray>("first");     // printf escapes, printed before the script waits
+    QTest::addColumn<QByteArray>("second");    // printed after it
+    QTest::addColumn<QString>("output");       // all of it
+    QTest::addColumn<QString>("whileWaiting"); // the log while the script waits; null: not looked at
+    QTest::addColumn<QString>("atTheEnd");
+    QTest::newRow("lines") << QByteArray("one\\ntwo") << QByteArray("\\nthree\\n") << QStringLiteral("one\ntwo\nthree\n")
+                           << QStringLiteral("earlier\none") << QStringLiteral("earlier\none\ntwo\nthree");
+    QTest::newRow("non-ASCII, quotes, backslash last") << QByteArray("Z\\303\\244hlen \"q\" \\\\\\n")
+                                                      << QByteArray("\\360\\237\\230\\200\\n")
+                                                      << QStringLiteral("Zählen \"q\" \\\n😀\n")
+                                                      << QStringLiteral("earlier\nZählen \"q\" \\")
+                                                      << QStringLiteral("earlier\nZählen \"q\" \\\n😀");
+    QTest::newRow("carriage return, then its line feed") << QByteArray("a\\r") << QByteArray("\\nb\\r\\n")
+                                                        << QStringLiteral("a\r\nb\r\n") << QString()
+                                                        << QStringLiteral("earlier\na\nb\n");
+    QTest::newRow("progress over carriage returns") << QByteArray("10%%\\r20%%\\r") << QByteArray("done\\n")
+                                                   << QStringLiteral("10%\r20%\rdone\n") << QStringLiteral("earlier\n10%")
+                                                   << QStringLiteral("earlier\n10%\n20%\ndone");
+    QTest::newRow("nothing") << QByteArray() << QByteArray() << QString() << QString() << QStringLiteral("earlier\n");
+}
+
+void TestBatchRunner::linesArriveWhileTheScriptRuns()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QString, output);
+    QFETCH(QString, whileWaiting);
+    QFETCH(QString, atTheEnd);
+    ThreadRun r;
+    r.start(install_->exeFile(QStringLiteral("stream.bat")), {QString::fromLatin1(first), QString::fromLatin1(second)});
+    if (!whileWaiting.isNull()) {
+        QTRY_COMPARE_WITH_TIMEOUT(logOf(r.entries), whileWaiting, 10000);
+        QVERIFY(!r.done.has_value());
+    }
+    QVERIFY(TempInstall::writeFile(go_, ""));
+    QTRY_VERIFY_WITH_TIMEOUT(r.done.has_value(), 10000);
+    QCOMPARE(r.entriesAtDone, r.entries.size());
+    QCOMPARE(logOf(r.entries), atTheEnd);
+    QCOMPARE(r.done->output, output);
+}
+
 void TestBatchRunner::abortAtOnceEndsTheRun()
 {
     ThreadRun r;
@@ -321,6 +399,8 @@ void TestBatchRunner::programThatCannotStartCompletesWithAnError()
     QVERIFY2(r.done->output.startsWith(QStringLiteral("error: cannot start ") + install_->exeFile(QStringLiteral("env.sh"))),
              qPrintable(r.done->output));
     QVERIFY(r.done->output.endsWith(QLatin1Char('\n')));
+    // The log shows it, as it would show what a script printed.
+    QCOMPARE(r.entries, QStringList{r.done->output.chopped(1)});
 }
 
 void TestBatchRunner::abortKillsTheScriptAndWhatItStartedAndDropsTheCompletion()
@@ -614,7 +694,83 @@ void TestBatchRunner::stopKillsTheRunAndDropsItsCompletion()
     QVERIFY(seen_.runs.isEmpty());
 }
 
+void TestBatchRunner::stoppedRunLogsNothingMore()
+{
+    // Lines of a run still on their way when it is stopped are dropped with its completion.
+    fixture_->clock().current = QDateTime(QDate(2024, 4, 5), QTime(10, 11, 12)); // the start's line is known
+    BatchRunner runner;
+    QStringList logged;
+    runner.setLog([&](QString entry) { logged.append(entry); });
+    QVERIFY(runner.start(runOf(scripts::extra2), recorder(runner)));
+    QTRY_VERIFY_WITH_TIMEOUT(logged.size() >= 2, 10000); // the date and time, then ticks
+    QCOMPARE(logged.first(), BatchRunner::dateTimeLine());
+    QVERIFY2(logged.at(1).startsWith(QStringLiteral("tick")), qPrintable(logged.at(1)));
+    runner.stop();
+    const QStringList atStop = logged;
+    bool sentinel = false;
+    QMetaObject::invokeMethod(&runner, [&] { sentinel = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(sentinel);
+    QCOMPARE(logged, atStop);
+    QVERIFY(seen_.runs.isEmpty());
+}
+
 // ---- batch runs of the main window -----------------------------------------------------------------
+
+// While a script runs, the Log page shows its output as it comes, after the date and time of its
+// start, and the bottom bar says which script runs and for how long; at the end the log holds the
+// output once, as the whole output reads, and the bottom bar says nothing of it any more.
+void TestBatchRunner::logAndBottomBarFollowTheRunningScript()
+{
+    form_ = makeForm();
+    QVERIFY(form_);
+    QPlainTextEdit* log = form_->logPage().MemoLog;
+    QLabel* status = form_->bottomBar().batchStatus;
+    TestClock& clock = fixture_->clock();
+    clock.current = QDateTime(QDate(2024, 4, 5), QTime(10, 11, 12));
+    clock.steady = 5000;
+    QSignalSpy finished(form_, &TForm1::batchFinished);
+    QTRY_VERIFY_WITH_TIMEOUT(!usageEventsPending(), 10000); // its failure is logged when it comes
+    log->clear();                                            // the start-up lines
+    log->appendPlainText(QStringLiteral("earlier"));
+    const QString first = QStringLiteral("Cloning into 'shop'...\nremote: Z\u00e4hlen: 10%\rremote: Z\u00e4hlen: 20%\r");
+    const QString second = QStringLiteral("\nReceiving objects: 100%, done.\r\nfatal: \"q\" \\\n");
+    env_->set("FIRST", first.toUtf8());
+    env_->set("SECOND", second.toUtf8());
+    form_->gitRuns().RunExeBatch(scripts::extra3, QString(), QStringLiteral("shop"), BatchEnd::Everyday);
+    QVERIFY(form_->gitRuns().batchRunning());
+    const QString dateLine = BatchRunner::dateTimeLine();
+
+    // running: the lines complete so far, after the date and time
+    QTRY_COMPARE_WITH_TIMEOUT(log->toPlainText(),
+                              QStringLiteral("earlier\n") + dateLine + QStringLiteral("\nCloning into 'shop'...\nremote: Zählen: 10%"),
+                              10000);
+    QVERIFY(form_->gitRuns().batchRunning());
+    QVERIFY(status->isVisibleTo(form_));
+    QCOMPARE(status->text(), trFmt(QStringLiteral("msg740"), {QStringLiteral("gExtra3.sh"), QStringLiteral("0:00")}));
+    QCOMPARE(status->text(), QStringLiteral("gExtra3.sh is running (0:00)"));
+    auto* timer = form_->findChild<QTimer*>(QStringLiteral("batchStatusTimer"));
+    QVERIFY(timer);
+    clock.steady = 5000 + 65 * 1000 + 999;
+    QVERIFY(expireTimer(*timer));
+    QCOMPARE(status->text(), QStringLiteral("gExtra3.sh is running (1:05)"));
+    clock.steady = 5000 + 3725 * 1000;
+    QVERIFY(expireTimer(*timer));
+    QCOMPARE(status->text(), QStringLiteral("gExtra3.sh is running (1:02:05)"));
+
+    // ended: the whole output once, read as one entry of it
+    dialogs_->expectMsg(TextMatch::key(QStringLiteral("msg089")));
+    QVERIFY(TempInstall::writeFile(go_, ""));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    VERIFY_DIALOGS_DONE(*dialogs_);
+    QPlainTextEdit whole;
+    whole.appendPlainText(QStringLiteral("earlier"));
+    whole.appendPlainText(dateLine);
+    whole.appendPlainText((first + second).chopped(1));
+    QCOMPARE(log->toPlainText(), whole.toPlainText());
+    QVERIFY(!status->isVisibleTo(form_));
+    QVERIFY(status->text().isEmpty());
+    QVERIFY(!timer->isActive());
+}
 
 void TestBatchRunner::windowStateFromStartToCompletion()
 {

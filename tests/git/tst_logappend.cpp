@@ -1,5 +1,7 @@
 // The log takes an entry of any size: cut into pieces at line feeds, it holds exactly what one
-// insertion of the whole entry would give.
+// insertion of the whole entry would give. A script's output, logged in entries as it arrives, reads
+// as the whole output logged at its end would.
+#include "git/BatchLogLines.h"
 #include "git/window/LogAppend.h"
 
 #include <QPlainTextEdit>
@@ -33,6 +35,8 @@ private slots:
     void logAtItsEndStaysThere();
     void hiddenLogLaysOutNothingUntilShown_data();
     void hiddenLogLaysOutNothingUntilShown();
+    void outputLoggedAsItArrivesReadsAsTheWhole_data();
+    void outputLoggedAsItArrivesReadsAsTheWhole();
 };
 
 void TestLogAppend::pieces_data()
@@ -281,6 +285,85 @@ void TestLogAppend::hiddenLogLaysOutNothingUntilShown()
     appendLogEntry(*plain, QStringLiteral("after"), piece);
     QCOMPARE(heldBar->value(), plainBar->value());
     QCOMPARE(held->toPlainText(), plain->toPlainText());
+}
+
+void TestLogAppend::outputLoggedAsItArrivesReadsAsTheWhole_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("one line feed") << QStringLiteral("\n");
+    QTest::newRow("empty lines") << QStringLiteral("\n\n\n");
+    QTest::newRow("no final line feed") << QStringLiteral("a\nb");
+    QTest::newRow("final line feed") << QStringLiteral("a\nb\n");
+    QTest::newRow("Windows line ends") << QStringLiteral("a\r\nb\r\n");
+    QTest::newRow("Windows line ends, none last") << QStringLiteral("a\r\nb");
+    QTest::newRow("carriage return last") << QStringLiteral("a\nb\r");
+    QTest::newRow("progress over carriage returns") << QStringLiteral("Receiving 10%\rReceiving 20%\rdone.\n");
+    QTest::newRow("two carriage returns, a line feed") << QStringLiteral("x\r\r\ny\n");
+    QTest::newRow("line feed, carriage return") << QStringLiteral("x\n\ry\n\r");
+    QTest::newRow("only carriage returns") << QStringLiteral("\r\r\n\r");
+    QTest::newRow("odd texts") << QStringLiteral("fatal: \"q\" back\\slash\nnaïve ✓ 😀\n");
+    QTest::newRow("separators and frame marks")
+        << QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b\n") + QChar::LineSeparator
+               + QChar(0xFDD0) + QStringLiteral("c\r\n");
+}
+
+void TestLogAppend::outputLoggedAsItArrivesReadsAsTheWhole()
+{
+    QFETCH(QString, output);
+    const QString dateLine = QStringLiteral("4/5/24 10:11:12 AM");
+    // At its end, as one entry: the date and time line, then the output without its last line feed.
+    QPlainTextEdit whole;
+    whole.setUndoRedoEnabled(false);
+    whole.appendPlainText(QStringLiteral("earlier line"));
+    whole.appendPlainText(dateLine);
+    QString entry = output;
+    if (entry.endsWith(QLatin1Char('\n')))
+        entry.chop(1);
+    appendLogEntry(whole, entry);
+
+    // As it arrives: in three parts cut anywhere, each part's complete lines logged as they come
+    // (or, when the log is busy, those of all parts in one entry), the rest when the output ends.
+    // Small pieces put the lines of an entry into paragraph groups as a large entry's are.
+    for (const qsizetype pieceSize : {qsizetype(2), logPieceChars}) {
+        for (const bool joined : {false, true}) {
+            for (qsizetype first = 0; first <= output.size(); ++first) {
+                for (qsizetype second = first; second <= output.size(); ++second) {
+                    const QString description = QStringLiteral("cut at %1 and %2, %3, pieces of %4")
+                                                    .arg(first)
+                                                    .arg(second)
+                                                    .arg(joined ? QStringLiteral("joined") : QStringLiteral("one by one"))
+                                                    .arg(pieceSize);
+                    QPlainTextEdit streamed;
+                    streamed.setUndoRedoEnabled(false);
+                    streamed.appendPlainText(QStringLiteral("earlier line"));
+                    streamed.appendPlainText(dateLine);
+                    const auto log = [&](QStringView lines) {
+                        QString taken = lines.toString();
+                        taken.truncate(BatchLogLines::entrySize(taken));
+                        appendLogEntry(streamed, std::move(taken), pieceSize);
+                    };
+                    BatchLogLines lines;
+                    QString waiting;
+                    for (const qsizetype end : {first, second, output.size()}) {
+                        if (const std::optional<QStringView> complete = lines.completed(QStringView(output).first(end))) {
+                            if (joined)
+                                waiting += *complete;
+                            else
+                                log(*complete);
+                        }
+                    }
+                    if (!waiting.isEmpty())
+                        log(waiting);
+                    if (const std::optional<QStringView> rest = lines.rest(output))
+                        appendLogEntry(streamed, rest->toString(), pieceSize);
+                    QVERIFY2(streamed.toPlainText() == whole.toPlainText(),
+                             qPrintable(description + QStringLiteral(": ") + streamed.toPlainText().toUtf8().toPercentEncoding()));
+                    QVERIFY2(streamed.document()->characterCount() == whole.document()->characterCount(), qPrintable(description));
+                }
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestLogAppend)

@@ -47,9 +47,6 @@ private slots:
 private:
     // Commits everything in the repository; the new commit's hash, empty on failure.
     [[nodiscard]] QString commitAll(const QString& message);
-    // Selects `text` in the log (the first place it occurs; with `withBreak` the line break after
-    // it too) and releases the left mouse button over the log.
-    void selectInLog(const QString& text, bool withBreak = false);
     [[nodiscard]] bool waitForScript(const QString& script);
     [[nodiscard]] QStringList reported() const;
 
@@ -116,16 +113,6 @@ QString TestLogPage::commitAll(const QString& message)
     return git_->git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}, repo_).output.trimmed();
 }
 
-void TestLogPage::selectInLog(const QString& text, bool withBreak)
-{
-    QTextCursor found = form_->logPage().MemoLog->document()->find(text);
-    QVERIFY2(!found.isNull(), qPrintable(text));
-    if (withBreak)
-        found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    form_->logPage().MemoLog->setTextCursor(found);
-    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-}
-
 bool TestLogPage::waitForScript(const QString& script)
 {
     return WindowFixture::waitForScript(*finished_, script, runTimeoutMs);
@@ -155,12 +142,12 @@ void TestLogPage::historyAndSelections()
     QVERIFY(form_->logPage().revertVersion->isHidden() && form_->logPage().chkId->isHidden());
 
     // An "ID:" text on one line picks the id.
-    selectInLog(QStringLiteral("ID:") + v1_);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + v1_));
     QCOMPARE(form_->session().selectedCommitId, v1_);
     QVERIFY(!form_->logPage().revertVersion->isHidden());
     QVERIFY(form_->logPage().chkId->isHidden());
     // The whole line with its break picks nothing and hides the button again.
-    selectInLog(QStringLiteral("ID:") + v1_, true);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + v1_, true));
     const QString withBreak = form_->logPage().MemoLog->textCursor().selectedText();
     QVERIFY(withBreak.endsWith(QChar::ParagraphSeparator) || withBreak.endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
@@ -168,7 +155,7 @@ void TestLogPage::historyAndSelections()
 
     // A signature shows its check; the service's answer is shown as it comes.
     api_->setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
-    selectInLog(signature);
+    QVERIFY(WindowFixture::selectInLog(*form_, signature));
     QVERIFY(!form_->logPage().chkId->isHidden());
     QVERIFY(form_->logPage().revertVersion->isHidden());
     dialogs_->expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee on 14 Nov 2023")));
@@ -180,7 +167,7 @@ void TestLogPage::historyAndSelections()
     QVERIFY(!form_->logPage().MemoLog->textCursor().hasSelection());
 
     // A plain click: nothing selected, nothing picked.
-    selectInLog(QStringLiteral("ID:") + v2_);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + v2_));
     QVERIFY(!form_->logPage().revertVersion->isHidden());
     QTextCursor cursor = form_->logPage().MemoLog->textCursor();
     cursor.clearSelection();
@@ -232,7 +219,7 @@ void TestLogPage::revertFilesThenTheWholeRepository()
 
     // The file holds work not committed: the member is asked, the file named, before it goes.
     QVERIFY(TempInstall::writeFile(docs + QStringLiteral("c.txt"), "not committed\n"));
-    selectInLog(QStringLiteral("ID:") + v1_);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + v1_));
     QCOMPARE(form_->session().selectedCommitId, v1_);
     dialogs_->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg680"), {v1_.left(7), QStringLiteral("docs/c.txt")})),
                         DlgButton::Yes)

@@ -1,7 +1,7 @@
 // The commit history of a repository of 20,000 commits in the running window: a click the window
 // system queues while the history loads is answered before the history is complete, the log ends
 // with exactly the lines of git's whole output and holds them in few paragraphs, and picking an id
-// or a signature in it works as on a short history.
+// or a signature in it works as on a short history; a running script's lines wait until it is in.
 #include "core/window/TForm1.h"
 #include "core/window/MainActions.h"
 #include "git/window/LogPage.h"
@@ -9,11 +9,18 @@
 #include "git/CommitHistory.h"
 #include "git/CommitHistoryLoader.h"
 #include "git/GitContext.h"
+#include "git/Scripts.h"
+#include "git/window/GitRuns.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempInstall.h"
 #include "tests/support/LongHistory.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
 
 #include <QAction>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabBar>
@@ -54,12 +61,9 @@ private slots:
     void clickIsAnsweredWhileTheHistoryLoads();
     void logHoldsTheWholeHistoryInFewParagraphs();
     void idAndSignaturePickedOnTheLongHistory();
+    void scriptLinesWaitForTheHistory();
 
 private:
-    // Selects `text` in the log (with `withBreak` the line break after it too) and releases the
-    // left mouse button over the log.
-    void selectInLog(const QString& text, bool withBreak = false);
-
     QTemporaryDir data_;
     QString repo_;
     std::unique_ptr<WindowFixture> fixture_;
@@ -78,6 +82,10 @@ void TestLongHistory::init()
 {
     WindowOptions options;
     options.ini = QStringLiteral("[Work]\nWorkFolderRoot=") + data_.path() + QStringLiteral("/\n");
+    // A line, then, once the file its argument names exists, another.
+    options.install.extraFiles.insert(QStringLiteral("gExtra1.sh"), "echo 'script line one'\n"
+                                                                   "while [ ! -e \"$2\" ]; do sleep 0.02; done\n"
+                                                                   "echo 'script line two'\n");
     fixture_ = std::make_unique<WindowFixture>(options);
     QVERIFY2(fixture_->isValid(), qPrintable(fixture_->errorString()));
     form_ = fixture_->startLoggedIn();
@@ -93,16 +101,6 @@ void TestLongHistory::cleanup()
 {
     fixture_.reset();
     form_ = nullptr;
-}
-
-void TestLongHistory::selectInLog(const QString& text, bool withBreak)
-{
-    QTextCursor found = form_->logPage().MemoLog->document()->find(text);
-    QVERIFY2(!found.isNull(), qPrintable(text));
-    if (withBreak)
-        found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    form_->logPage().MemoLog->setTextCursor(found);
-    QTest::mouseRelease(form_->logPage().MemoLog->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 void TestLongHistory::clickIsAnsweredWhileTheHistoryLoads()
@@ -168,20 +166,20 @@ void TestLongHistory::idAndSignaturePickedOnTheLongHistory()
     QVERIFY(!hash.isEmpty());
     QVERIFY(fixture_->logLines().contains(QStringLiteral("Subject: ") + longHistorySignature(number) + QStringLiteral(" Signed change 12340")));
 
-    selectInLog(QStringLiteral("ID:") + hash);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + hash));
     QCOMPARE(form_->session().selectedCommitId, hash);
     QVERIFY(!form_->logPage().revertVersion->isHidden());
     QVERIFY(form_->logPage().chkId->isHidden());
 
     // The line with its break picks nothing, also where the break is one inside a paragraph.
-    selectInLog(QStringLiteral("ID:") + hash, true);
+    QVERIFY(WindowFixture::selectInLog(*form_, QStringLiteral("ID:") + hash, true));
     QVERIFY(form_->logPage().MemoLog->textCursor().selectedText().endsWith(QChar::LineSeparator));
     QVERIFY(form_->session().selectedCommitId.isEmpty());
     QVERIFY(form_->logPage().revertVersion->isHidden());
 
     const QString signature = longHistorySignature(number);
     fixture_->api().setDefault(QStringLiteral("checkUserNameSign"), FakeReply::text(QStringLiteral("Signed by Ann Lee")));
-    selectInLog(signature);
+    QVERIFY(WindowFixture::selectInLog(*form_, signature));
     QVERIFY(!form_->logPage().chkId->isHidden());
     fixture_->dialogs().expectMsg(TextMatch::exact(QStringLiteral("Signed by Ann Lee")));
     form_->logPage().chkId->click();
@@ -191,6 +189,52 @@ void TestLongHistory::idAndSignaturePickedOnTheLongHistory()
              QByteArray("/v1/api/checkUserNameSign/") + inner.replace(QLatin1Char(' '), QStringLiteral("%20")).toUtf8());
     QVERIFY(form_->logPage().chkId->isHidden());
     VERIFY_NO_UNEXPECTED_REQUESTS(fixture_->api());
+}
+
+// A script runs while the member shows a history: its lines that come while the history goes in
+// follow the whole history, where they cannot be read as part of a commit's message. The history's
+// git stops half-way until the test lets it go on, so the script's end falls inside it.
+void TestLongHistory::scriptLinesWaitForTheHistory()
+{
+    const QStringList lines = commitHistoryLines(gitOutput(repo_, commitHistoryArguments()));
+    QVERIFY(!lines.isEmpty());
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString realGit = QStandardPaths::findExecutable(QStringLiteral("git"));
+    QVERIFY(!realGit.isEmpty());
+    const QString hold = bin.path() + QStringLiteral("/hold");
+    const QString go = bin.path() + QStringLiteral("/go");
+    QVERIFY(TempInstall::writeFile(bin.path() + QStringLiteral("/git"),
+                                   "#!/bin/sh\n"
+                                   "case \" $* \" in\n"
+                                   "*\" log \"*) \"$REAL_GIT\" \"$@\" | head -c 200000\n"
+                                   "  while [ ! -e \"$HOLD\" ]; do sleep 0.02; done\n"
+                                   "  \"$REAL_GIT\" \"$@\" | tail -c +200001 ;;\n"
+                                   "*) exec \"$REAL_GIT\" \"$@\" ;;\n"
+                                   "esac\n"));
+    QVERIFY(QFile::setPermissions(bin.path() + QStringLiteral("/git"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ScopedEnvironment env;
+    env.set("PATH", bin.path() + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    env.set("REAL_GIT", realGit);
+    env.set("HOLD", hold);
+
+    QSignalSpy finished(form_, &TForm1::batchFinished);
+    form_->gitRuns().RunExeBatch(scripts::extra1, go, repoName, BatchEnd::Everyday);
+    QTRY_VERIFY(fixture_->logLines().contains(QStringLiteral("script line one")));
+    form_->actions().gitCommitHistory->trigger();
+    QTRY_VERIFY(fixture_->logLines().contains(lines.first()));
+    QVERIFY(TempInstall::writeFile(go, ""));
+    QVERIFY(WindowFixture::waitForScript(finished, scripts::extra1));
+    QVERIFY(form_->gitContext().historyLoader().loading());
+    QVERIFY(!fixture_->logLines().contains(QStringLiteral("script line two")));
+    QVERIFY(TempInstall::writeFile(hold, ""));
+    QVERIFY(WindowFixture::waitForHistories(*form_));
+
+    const QStringList logged = fixture_->logLines();
+    const qsizetype start = logged.indexOf(lines.first());
+    QVERIFY(logged.indexOf(QStringLiteral("script line one")) < start);
+    QCOMPARE(logged.mid(start, lines.size()), lines);
+    QVERIFY(logged.indexOf(QStringLiteral("script line two")) >= start + lines.size());
 }
 
 QTEST_MAIN(TestLongHistory)

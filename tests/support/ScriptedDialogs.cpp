@@ -203,7 +203,7 @@ QString DialogExpectation::describe() const
 
 ScriptedDialogs::~ScriptedDialogs()
 {
-    if (!verified_ && !script_.empty())
+    if (!verified_ && (!script_.empty() || !cancelAt_.empty()))
         (void)verifyDone(__FILE__, __LINE__);
 }
 
@@ -362,6 +362,56 @@ std::optional<QString> ScriptedDialogs::answerText(DialogCall call)
     return call.input;
 }
 
+namespace {
+class ScriptedProgressWindow final : public ProgressWindow {
+public:
+    ScriptedProgressWindow(std::shared_ptr<ProgressRecord> record, std::optional<int> cancelAt)
+        : record_(std::move(record)), cancelAt_(cancelAt)
+    {
+    }
+    ~ScriptedProgressWindow() override { record_->open = false; }
+    void setDone(int done) override
+    {
+        record_->done.append(done);
+        if (cancelAt_ && done >= *cancelAt_)
+            record_->cancelled = true;
+    }
+    bool cancelled() const override { return record_->cancelled; }
+
+private:
+    std::shared_ptr<ProgressRecord> record_;
+    std::optional<int> cancelAt_;
+};
+} // namespace
+
+std::unique_ptr<ProgressWindow> ScriptedDialogs::progress(const QString& caption, int total)
+{
+    auto record = std::make_shared<ProgressRecord>();
+    record->caption = caption;
+    record->total = total;
+    progress_.append(record);
+    std::optional<int> cancelAt;
+    if (!cancelAt_.empty()) {
+        cancelAt = cancelAt_.front();
+        cancelAt_.pop_front();
+    }
+    return std::make_unique<ScriptedProgressWindow>(std::move(record), cancelAt);
+}
+
+void ScriptedDialogs::cancelProgressAt(int done)
+{
+    verified_ = false;
+    cancelAt_.push_back(done);
+}
+
+QList<ProgressRecord> ScriptedDialogs::progressWindows() const
+{
+    QList<ProgressRecord> records;
+    for (const auto& record : progress_)
+        records.append(*record);
+    return records;
+}
+
 QStringList ScriptedDialogs::messages() const
 {
     QStringList texts;
@@ -396,9 +446,11 @@ QList<DialogCall> ScriptedDialogs::questions() const
 bool ScriptedDialogs::verifyDone(const char* file, int line)
 {
     verified_ = true;
-    if (script_.empty())
+    if (script_.empty() && cancelAt_.empty())
         return true;
-    QString message = QStringLiteral("%1 scripted call(s) were not made:").arg(script_.size());
+    QString message = QStringLiteral("%1 scripted call(s) were not made:").arg(script_.size() + cancelAt_.size());
+    for (const int done : cancelAt_)
+        message += QStringLiteral("\n   Cancel in a progress window at %1 done").arg(done);
     for (const DialogExpectation& e : script_)
         message += QStringLiteral("\n   ") + e.describe();
     if (!calls_.isEmpty()) {
@@ -413,5 +465,6 @@ bool ScriptedDialogs::verifyDone(const char* file, int line)
 void ScriptedDialogs::clearRecord()
 {
     calls_.clear();
+    progress_.clear();
     failures_.clear();
 }

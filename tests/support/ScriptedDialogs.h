@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // How a scripted call recognises a caption or a text.
@@ -51,6 +52,15 @@ struct DialogCall {
     [[nodiscard]] QString describe() const;
 };
 
+// A progress window the client opened, and what it showed.
+struct ProgressRecord {
+    QString caption;
+    int total = 0;
+    QList<int> done;        // every count it was given, in order
+    bool cancelled = false; // the scripted member pressed Cancel
+    bool open = true;       // false once the client closed it
+};
+
 // One scripted call. Refine it with the builder methods:
 //   dialogs.expectBox(TextMatch::key("msg022a"), DlgButton::Yes).caption(TextMatch::key("msg022")).buttons({DlgButton::Yes, DlgButton::Cancel});
 class DialogExpectation {
@@ -85,7 +95,7 @@ private:
 //   the buttons the box offers fails too.
 // - a message (showMsg) consumes it when it matches; otherwise it is only recorded, since messages
 //   need no answer.
-// Expectations left over when the object is destroyed (or verifyDone() is called) fail the test.
+// Expectations (and scripted Cancels) left over when the object is destroyed (or verifyDone() is called) fail the test.
 // Every call is recorded in order.
 class ScriptedDialogs : public Dialogs {
 public:
@@ -112,6 +122,13 @@ public:
                                       const QString& initial) override;
     std::optional<QString> openFileName(const FileDialogRequest& request) override;
     std::optional<QString> saveFileName(const FileDialogRequest& request) override;
+    std::unique_ptr<ProgressWindow> progress(const QString& caption, int total) override;
+
+    // The member presses Cancel in the next progress window that opens, once it shows `done` files
+    // done; a Cancel that no window took is left over (see verifyDone). Progress windows need no
+    // script otherwise: they are recorded.
+    void cancelProgressAt(int done);
+    [[nodiscard]] QList<ProgressRecord> progressWindows() const;
 
     [[nodiscard]] const QList<DialogCall>& calls() const { return calls_; }
     [[nodiscard]] QStringList messages() const;            // the texts given to showMsg, in order
@@ -123,7 +140,7 @@ public:
 
     // Fails the test (at file:line) when expectations are left; true when the script was used up.
     [[nodiscard]] bool verifyDone(const char* file, int line);
-    // Forgets the recorded calls and failures (the script stays).
+    // Forgets the recorded calls, progress windows and failures (the script stays).
     void clearRecord();
 
     // Runs just before each message box is answered: a member who acts (puts a file in place)
@@ -143,6 +160,8 @@ private:
     [[nodiscard]] QString nextDescription() const;
 
     std::deque<DialogExpectation> script_; // a deque keeps references to the back stable
+    std::deque<int> cancelAt_;
+    QList<std::shared_ptr<ProgressRecord>> progress_; // shared with the windows the client holds
     QList<DialogCall> calls_;
     QStringList failures_;
     std::function<void(const QString&)> handler_;

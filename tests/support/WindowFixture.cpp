@@ -28,6 +28,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -218,6 +220,19 @@ bool WindowFixture::waitForHistories(TForm1& form, int timeoutMs)
 {
     const CommitHistoryLoader& loader = form.gitContext().historyLoader();
     return QTest::qWaitFor([&] { return !loader.loading(); }, timeoutMs);
+}
+
+bool WindowFixture::selectInLog(TForm1& form, const QString& text, bool withBreak)
+{
+    QPlainTextEdit& log = *form.logPage().MemoLog;
+    QTextCursor found = log.document()->find(text);
+    if (found.isNull())
+        return false;
+    if (withBreak)
+        found.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    log.setTextCursor(found);
+    QTest::mouseRelease(log.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    return true;
 }
 
 bool WindowFixture::waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs)

@@ -68,6 +68,10 @@ public:
     [[nodiscard]] static bool waitForScript(QSignalSpy& finished, const QString& script, int timeoutMs = 30000);
     // Waits until every commit history asked for is in the log; false when that did not come in time.
     [[nodiscard]] static bool waitForHistories(TForm1& form, int timeoutMs = 30000);
+    // Selects `text` in the log (the first place it occurs; with `withBreak` the line break after it
+    // too) and releases the left mouse button over the log, as a member picks it; false when the log
+    // does not hold it.
+    [[nodiscard]] static bool selectInLog(TForm1& form, const QString& text, bool withBreak = false);
 
     explicit WindowFixture(const WindowOptions& options = {});
     // For a Git world of the test's own (GitFixture): its install is used, with the fixture's ini.

@@ -1,5 +1,6 @@
 // The file list's model on real folders: what it lists, how it sorts, and that reading the same
 // folder again keeps the selection.
+#include "tests/workfolder/FileListRows.h"
 #include "workfolder/FileListModel.h"
 
 #include <QDir>
@@ -10,29 +11,6 @@
 #include <QTest>
 
 namespace {
-
-bool writeFile(const QString& path, qsizetype size)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
-}
-
-QStringList names(const FileListModel& model)
-{
-    QStringList result;
-    for (int row = 0; row < model.rowCount(); ++row)
-        result.append(model.fileName(row));
-    return result;
-}
-
-QStringList selectedNames(const FileListModel& model, const QItemSelectionModel& selection)
-{
-    QStringList result;
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (selection.isRowSelected(row, QModelIndex()))
-            result.append(model.fileName(row));
-    return result;
-}
 
 // A folder of files whose order differs by every column.
 class Folder {

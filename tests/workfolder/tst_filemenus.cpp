@@ -77,6 +77,8 @@ private slots:
     void autoLoadSwitchedInTheMenu();
     void copyAndPasteFiles();
     void pasteFilesOfAFileManager();
+    void pasteCountsAndStopsOnCancel_data();
+    void pasteCountsAndStopsOnCancel();
     void renameFile();
     void renameFileToNoName();
     void renameFileWithAnUnsavedNote();
@@ -333,6 +335,92 @@ void TestFileMenus::copyAndPasteFiles()
     QCOMPARE(dialogs->messages(), (QStringList{trFmt(QStringLiteral("msg086"), {data(QStringLiteral("plain/a.txt"))}),
                                                trFmt(QStringLiteral("msg086"), {data(QStringLiteral("plain/b.txt"))})}));
     QCOMPARE(read(data(QStringLiteral("plain/a.txt"))), QByteArray("changed here"));
+}
+
+// A paste of many files counts them in a progress window; its Cancel stops the paste after the
+// file in hand and the member is told how many were pasted. The watcher, on all along, reports the
+// pasted files once the paste has ended, and nothing else.
+void TestFileMenus::pasteCountsAndStopsOnCancel_data()
+{
+    QTest::addColumn<int>("cancelAt");  // the count at which the member presses Cancel; -1: never
+    QTest::addColumn<int>("existing");  // a source whose name the folder has already; -1: none
+    QTest::addColumn<int>("handled");   // the sources gone through
+    QTest::addColumn<int>("pasted");
+    QTest::newRow("to the end") << -1 << -1 << 12 << 12;
+    QTest::newRow("stopped after the fifth") << 5 << -1 << 5 << 5;
+    QTest::newRow("stopped, one of them refused") << 5 << 2 << 5 << 4;
+    QTest::newRow("Cancel with the last file: all done") << 12 << -1 << 12 << 12;
+}
+
+void TestFileMenus::pasteCountsAndStopsOnCancel()
+{
+    QFETCH(int, cancelAt);
+    QFETCH(int, existing);
+    QFETCH(int, handled);
+    QFETCH(int, pasted);
+    constexpr int offered = 12;
+    const QString staging = install->root() + QStringLiteral("staging/");
+    QStringList names;
+    QList<QUrl> urls;
+    for (int i = 0; i < offered; ++i) {
+        names.append(QStringLiteral("Größe \"%1\" \\.txt").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(write(staging + names.last(), QByteArray::number(i)));
+        urls.append(QUrl::fromLocalFile(staging + names.last()));
+    }
+    if (existing >= 0)
+        QVERIFY(write(data(QStringLiteral("repo/docs/")) + names.at(existing), "kept"));
+    auto form = startWatching();
+    QVERIFY(form);
+    QVERIFY(form->workPage().selectTreeFolder(data(QStringLiteral("repo/docs/"))));
+    auto* clipboard = new QMimeData;
+    clipboard->setUrls(urls);
+    QGuiApplication::clipboard()->setMimeData(clipboard);
+    dialogs->expectBox(TextMatch::key(QStringLiteral("msg158")), DlgButton::Yes);
+    if (existing >= 0)
+        dialogs->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg086"), {data(QStringLiteral("repo/docs/")) + names.at(existing)})));
+    if (cancelAt >= 0)
+        dialogs->cancelProgressAt(cancelAt);
+    if (handled < offered)
+        dialogs->expectMsg(TextMatch::exact(trFmt(QStringLiteral("msg743"), {QString::number(pasted), QString::number(offered)})));
+
+    QVERIFY(WindowFixture::chooseFromPopup(form->workPage().ShellListView1, form->workPage().FilesMenu, form->actions().pasteFile));
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(dialogs->messages().size(), (existing >= 0 ? 1 : 0) + (handled < offered ? 1 : 0));
+    const QList<ProgressRecord> windows = dialogs->progressWindows();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first().caption, ::tr(QStringLiteral("msg158a")));
+    QCOMPARE(windows.first().total, offered);
+    QList<int> counts;
+    for (int done = 1; done <= handled; ++done)
+        counts.append(done);
+    QCOMPARE(windows.first().done, counts);
+    QVERIFY(!windows.first().open);
+    QCOMPARE(api->requestCount(QStringLiteral("checkFileEngagement")), handled);
+    for (int i = 0; i < offered; ++i) {
+        const QString target = data(QStringLiteral("repo/docs/")) + names.at(i);
+        if (i < handled || i == existing)
+            QCOMPARE(read(target), i == existing ? QByteArray("kept") : QByteArray::number(i));
+        else
+            QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+    }
+
+    // The watcher's reports come after the paste: the pasted files, then a file written after
+    // them, and none of the sources the paste did not reach.
+    const QString after = data(QStringLiteral("repo/docs/after.txt"));
+    QVERIFY(write(after, "after"));
+    QTRY_COMPARE_WITH_TIMEOUT(requestsHolding(QStringLiteral("setUserEngagement"), QStringLiteral("ADDED docs/after.txt")), 1, 20000);
+    QStringList added;
+    for (const RecordedRequest& request : api->requests(QStringLiteral("setUserEngagement"))) {
+        const QString type = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("engagement_type")).toString();
+        if (type.startsWith(QLatin1String("ADDED ")))
+            added.append(type.mid(6));
+    }
+    QStringList expected;
+    for (int i = 0; i < handled; ++i)
+        if (i != existing)
+            expected.append(QStringLiteral("docs/") + names.at(i));
+    expected.append(QStringLiteral("docs/after.txt"));
+    QCOMPARE(added, expected);
 }
 
 void TestFileMenus::pasteFilesOfAFileManager()

@@ -12,6 +12,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -51,6 +53,8 @@ private slots:
     void deleteSeveralAsksFirst();
     void deleteRefusedByTheTrash();
     void deletePartlyRefused();
+    void deleteCountsAndStopsOnCancel_data();
+    void deleteCountsAndStopsOnCancel();
 
     void openFiles_data();
     void openFiles();
@@ -402,6 +406,89 @@ void TestFileOperations::deletePartlyRefused()
     QVERIFY(form->session().isRepoModified(data(QStringLiteral("repo/docs/"))));
     QVERIFY(form->logPage().MemoLog->toPlainText().contains(data(QStringLiteral("repo/docs/b.txt"))));
     QCOMPARE(listed(*form), QStringList{"c.txt"});
+}
+
+// Deleting many files counts the checks with the service and then the moves to the trash in
+// progress windows; Cancel stops after the file in hand and the member is told how many files were
+// moved. The watcher, on all along, reports the moved files once the command has ended.
+void TestFileOperations::deleteCountsAndStopsOnCancel_data()
+{
+    QTest::addColumn<int>("cancelChecksAt"); // -1: never
+    QTest::addColumn<int>("cancelMovesAt");  // -1: never
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<int>("moved");
+    QTest::newRow("to the end") << -1 << -1 << 12 << 12;
+    QTest::newRow("stopped while checking") << 3 << -1 << 3 << 0;
+    QTest::newRow("stopped while moving") << -1 << 5 << 12 << 5;
+    QTest::newRow("Cancel with the last file: all done") << -1 << 12 << 12 << 12;
+}
+
+void TestFileOperations::deleteCountsAndStopsOnCancel()
+{
+    QFETCH(int, cancelChecksAt);
+    QFETCH(int, cancelMovesAt);
+    QFETCH(int, checked);
+    QFETCH(int, moved);
+    constexpr int selected = 12;
+    QVERIFY(QDir(data()).mkpath(QStringLiteral("repo/many")));
+    QStringList names;
+    for (int i = 0; i < selected; ++i) {
+        names.append(QStringLiteral("Größe \"%1\" \\.txt").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(write(data(QStringLiteral("repo/many/")) + names.last(), QByteArray::number(i)));
+    }
+    auto form = startWatching();
+    QVERIFY(form);
+    showFiles(*form, QStringLiteral("repo/many/"), names);
+    if (cancelChecksAt >= 0) {
+        dialogs->cancelProgressAt(cancelChecksAt);
+    } else {
+        dialogs->cancelProgressAt(selected + 1); // the checks' window: never
+        dialogs->expectBox(TextMatch::exact(trFmt(QStringLiteral("msg157"), {QString::number(selected)})), DlgButton::Yes);
+        if (cancelMovesAt >= 0)
+            dialogs->cancelProgressAt(cancelMovesAt);
+    }
+    const bool stopped = checked < selected || moved < selected;
+    dialogs->expectMsg(TextMatch::exact(stopped ? trFmt(QStringLiteral("msg741"), {QString::number(moved), QString::number(selected)})
+                                                : ::tr(QStringLiteral("msg074"))));
+
+    form->actions().actDeleteFile->trigger();
+    VERIFY_DIALOGS_DONE(*dialogs);
+    QCOMPARE(dialogs->messages().size(), 1);
+    const QList<ProgressRecord> windows = dialogs->progressWindows();
+    QCOMPARE(windows.size(), checked < selected ? 1 : 2);
+    const auto upTo = [](int last) {
+        QList<int> counts;
+        for (int done = 1; done <= last; ++done)
+            counts.append(done);
+        return counts;
+    };
+    QCOMPARE(windows.first().done, upTo(checked));
+    if (windows.size() == 2)
+        QCOMPARE(windows.last().done, upTo(moved));
+    for (const ProgressRecord& window : windows) {
+        QCOMPARE(window.caption, ::tr(QStringLiteral("msg157a")));
+        QCOMPARE(window.total, selected);
+        QVERIFY(!window.open);
+    }
+    QCOMPARE(api->requestCount(QStringLiteral("checkFileEngagement")), checked);
+    for (int i = 0; i < selected; ++i) {
+        QCOMPARE(QFileInfo::exists(trashed(names.at(i))), i < moved);
+        QCOMPARE(QFileInfo::exists(data(QStringLiteral("repo/many/")) + names.at(i)), i >= moved);
+    }
+    QCOMPARE(form->session().isRepoModified(data(QStringLiteral("repo/many/"))), moved > 0);
+
+    // The watcher's reports come after the command: the moved files, then a file written after them.
+    const QString after = data(QStringLiteral("repo/many/after.txt"));
+    QVERIFY(write(after, "after"));
+    QTRY_COMPARE_WITH_TIMEOUT(requestsHolding(QStringLiteral("setUserEngagement"), QStringLiteral("ADDED many/after.txt")), 1, 20000);
+    QStringList reported;
+    for (const RecordedRequest& request : api->requests(QStringLiteral("setUserEngagement")))
+        reported.append(QJsonDocument::fromJson(request.body).object().value(QStringLiteral("engagement_type")).toString());
+    QStringList expected;
+    for (int i = 0; i < moved; ++i)
+        expected.append(QStringLiteral("REMOVED many/") + names.at(i));
+    expected.append(QStringLiteral("ADDED many/after.txt"));
+    QCOMPARE(reported, expected);
 }
 
 // ---- opening ------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "workfolder/window/WorkPage.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowSystemInput.h"
+#include "tests/workfolder/FileListRows.h"
 #include "workfolder/FileContext.h"
 #include "workfolder/FileListModel.h"
 
@@ -29,12 +30,6 @@ constexpr int files = 3000;
 constexpr qsizetype firstFiles = 100;
 constexpr qsizetype sliceFiles = 50;
 
-bool writeFile(const QString& path, qsizetype size)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
-}
-
 // "f0000.txt" ... with sizes and types that order differently from the names.
 QString fileName(int i)
 {
@@ -44,23 +39,6 @@ QString fileName(int i)
 qsizetype fileSize(int i)
 {
     return (i * 7919) % 1000;
-}
-
-QStringList names(const FileListModel& model)
-{
-    QStringList result;
-    for (int row = 0; row < model.rowCount(); ++row)
-        result.append(model.fileName(row));
-    return result;
-}
-
-QStringList selectedNames(const FileListModel& model, const QItemSelectionModel& selection)
-{
-    QStringList result;
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (selection.isRowSelected(row, QModelIndex()))
-            result.append(model.fileName(row));
-    return result;
 }
 
 bool isSorted(const QStringList& list)

@@ -8,6 +8,7 @@
 #include "git/window/GitRuns.h"
 #include "git/window/LogPage.h"
 #include "tests/support/WindowFixture.h"
+#include "tests/workfolder/FileListRows.h"
 #include "workfolder/FileContext.h"
 #include "workfolder/FileDateText.h"
 #include "workfolder/FileListModel.h"
@@ -33,12 +34,6 @@ namespace {
 
 // The type-ahead's wait: longer than any test, which lets it expire when its time has come.
 constexpr int typeAheadMs = 3600 * 1000;
-
-bool writeFile(const QString& path, qsizetype size)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
-}
 
 bool setModified(const QString& path, const QDateTime& when)
 {
