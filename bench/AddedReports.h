@@ -22,13 +22,17 @@ public:
     // Reads what came since the last look; true once every expected file was reported.
     bool look()
     {
-        const QList<RecordedRequest> reports = api_.requests(QStringLiteral("setUserEngagement"));
-        for (; read_ < reports.size(); ++read_) {
+        // Every look runs on the window's own thread: copying all earlier reports again at each one
+        // would take that thread from the window as they pile up.
+        const qsizetype all = api_.requestCount();
+        const QList<RecordedRequest> reports = api_.requestsSince(read_, QStringLiteral("setUserEngagement"));
+        read_ = all;
+        for (const RecordedRequest& report : reports) {
             const QString type =
-                QJsonDocument::fromJson(reports.at(read_).body).object().value(QStringLiteral("engagement_type")).toString();
+                QJsonDocument::fromJson(report.body).object().value(QStringLiteral("engagement_type")).toString();
             if (type.startsWith(QLatin1String("ADDED ")) && expected_.contains(type.mid(6))) {
                 added_.insert(type.mid(6));
-                lastNs_ = std::max(lastNs_, reports.at(read_).receivedNs);
+                lastNs_ = std::max(lastNs_, report.receivedNs);
             }
         }
         return added_.size() == expected_.size();

@@ -65,6 +65,7 @@ private slots:
     void recordsPostBodyAndHeaders();
     void keepsHeaderOrderAndServesKeepAlive();
     void playsQueueThenDefault();
+    void readsOnlyWhatCameSince();
     void usedUpScriptIsUnexpected();
     void hangsUntilClientGivesUp();
     void releasesHangingRequests();
@@ -225,6 +226,31 @@ void TestFakeService::playsQueueThenDefault()
         QVERIFY(later.credits.isEmpty());
     }
     QCOMPARE(service.requestCount(e), 4);
+    VERIFY_NO_UNEXPECTED_REQUESTS(service);
+}
+
+void TestFakeService::readsOnlyWhatCameSince()
+{
+    FakeService service;
+    const QString report = QStringLiteral("setUserEngagement");
+    const QString check = QStringLiteral("checkReposEngagement");
+    service.setDefault(report, FakeReply::text(QStringLiteral("OK")));
+    service.setDefault(check, FakeReply::text(QStringLiteral("ACTION=NotEngaged")));
+    const QStringList order{report, check, report, report, check};
+    for (const QString& endpoint : order)
+        QCOMPARE(get(service.url(endpoint)).status, 200);
+
+    QCOMPARE(service.requestCount(report), 3);
+    QCOMPARE(service.requestCount(check), 2);
+    QCOMPARE(service.requestsSince(0, report).size(), 3);
+    const QList<RecordedRequest> since = service.requestsSince(2, report);
+    QCOMPARE(since.size(), 2);
+    const QList<RecordedRequest> all = service.requests();
+    QCOMPARE(since.first().receivedNs, all.at(2).receivedNs);
+    QCOMPARE(since.last().receivedNs, all.at(3).receivedNs);
+    QVERIFY(service.requestsSince(4, report).isEmpty());
+    QVERIFY(service.requestsSince(5, check).isEmpty());
+    QCOMPARE(service.requestsSince(-1, check).size(), 2);
     VERIFY_NO_UNEXPECTED_REQUESTS(service);
 }
 

@@ -661,6 +661,17 @@ QList<RecordedRequest> FakeService::requests(const QString& endpoint) const
     return result;
 }
 
+QList<RecordedRequest> FakeService::requestsSince(qsizetype from, const QString& endpoint) const
+{
+    const QString e = fakeservice_detail::normalisedEndpoint(endpoint);
+    QList<RecordedRequest> result;
+    std::lock_guard lock(shared_->mutex);
+    for (qsizetype i = qMax<qsizetype>(0, from); i < shared_->requests.size(); ++i)
+        if (shared_->requests.at(i).endpoint == e)
+            result.append(shared_->requests.at(i));
+    return result;
+}
+
 int FakeService::requestCount() const
 {
     std::lock_guard lock(shared_->mutex);
@@ -669,7 +680,10 @@ int FakeService::requestCount() const
 
 int FakeService::requestCount(const QString& endpoint) const
 {
-    return int(requests(endpoint).size());
+    const QString e = fakeservice_detail::normalisedEndpoint(endpoint);
+    std::lock_guard lock(shared_->mutex);
+    return int(std::count_if(shared_->requests.cbegin(), shared_->requests.cend(),
+                             [&](const RecordedRequest& r) { return r.endpoint == e; }));
 }
 
 RecordedRequest FakeService::lastRequest(const QString& endpoint) const

@@ -105,6 +105,9 @@ public:
     // Everything received, in order (unexpected requests included). Safe from any thread.
     [[nodiscard]] QList<RecordedRequest> requests() const;
     [[nodiscard]] QList<RecordedRequest> requests(const QString& endpoint) const;
+    // The requests from the `from`-th on (of all, in order), to an endpoint: what came since a
+    // look of a caller that polls while thousands arrive, without copying every earlier one again.
+    [[nodiscard]] QList<RecordedRequest> requestsSince(qsizetype from, const QString& endpoint) const;
     // When each request from the `from`-th on came in (RecordedRequest::receivedNs), cheaply.
     [[nodiscard]] QList<qint64> receivedTimes(qsizetype from = 0) const;
     [[nodiscard]] int requestCount() const;

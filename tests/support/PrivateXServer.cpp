@@ -12,12 +12,23 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int startTimeoutMs = 20000;
+
+// In a child just forked: it goes when the test does, also when the test is killed or aborts (a
+// sanitizer's report, a crash) and never runs its destructor. A server left behind would hold the
+// test's output open, and CTest would wait for it until the test's time-out.
+void endWithParent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(127); // the test ended before the line above
+}
 
 void stop(pid_t pid)
 {
@@ -65,8 +76,10 @@ PrivateXServer::PrivateXServer(const Options& options)
     const QByteArray fd = QByteArray::number(fds[1]);
     const QByteArray screen = QByteArray::number(options.screen.width()) + 'x'
                               + QByteArray::number(options.screen.height()) + "x24";
+    const pid_t test = getpid();
     server_ = fork();
     if (server_ == 0) {
+        endWithParent(test);
         close(fds[0]);
         execl(program.constData(), "Xvfb", "-displayfd", fd.constData(), "-nolisten", "tcp", "-screen", "0",
               screen.constData(), options.autoRepeat ? "r" : "-r", static_cast<char*>(nullptr));
@@ -107,8 +120,10 @@ void PrivateXServer::startWindowManager()
         reason_ = "openbox is not installed (Debian package openbox)";
         return;
     }
+    const pid_t test = getpid();
     windowManager_ = fork();
     if (windowManager_ == 0) {
+        endWithParent(test);
         setenv("DISPLAY", display_.constData(), 1);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
